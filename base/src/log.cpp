@@ -1,0 +1,60 @@
+#include "base/log.h"
+
+#include <fmt/format.h>
+
+namespace base {
+namespace {
+
+std::atomic<std::shared_ptr<Subscriber>>& subscriber_slot() {
+    static std::atomic<std::shared_ptr<Subscriber>> slot;
+    return slot;
+}
+
+} // namespace
+
+std::string_view level_name(Level level) {
+    switch (level) {
+    case Level::Trace:
+        return "TRACE";
+    case Level::Debug:
+        return "DEBUG";
+    case Level::Info:
+        return "INFO";
+    case Level::Warn:
+        return "WARN";
+    case Level::Error:
+        return "ERROR";
+    }
+    return "ERROR";
+}
+
+std::string field_text(const FieldValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>)
+                return v ? "true" : "false";
+            else if constexpr (std::is_same_v<V, std::string>)
+                return v;
+            else
+                return fmt::format("{}", v);
+        },
+        value);
+}
+
+std::shared_ptr<Subscriber> set_subscriber(std::shared_ptr<Subscriber> subscriber) {
+    return subscriber_slot().exchange(std::move(subscriber));
+}
+
+std::shared_ptr<Subscriber> current_subscriber() {
+    return subscriber_slot().load();
+}
+
+namespace detail {
+void dispatch(Subscriber& subscriber, Level level, std::string_view target,
+              std::string_view message, std::vector<Field> fields) {
+    subscriber.record(Record{level, target, message, fields});
+}
+} // namespace detail
+
+} // namespace base
