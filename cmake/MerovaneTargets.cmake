@@ -20,3 +20,33 @@ function(merovane_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# merovane_bench(<name> SOURCES ... DEPS ...)
+# A Google Benchmark program; built only with MEROVANE_BUILD_BENCH (Release).
+function(merovane_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# merovane_fuzz(<name> SOURCE <file> DEPS ... [CORPUS <dir>])
+# A libFuzzer target (LLVMFuzzerTestOneInput). With clang and MEROVANE_FUZZ it
+# links libFuzzer; otherwise it links a driver that runs every file of the
+# corpus once, registered as a CTest test, so the corpus is replayed under the
+# sanitizers by every test run.
+function(merovane_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+  endif()
+  if(MEROVANE_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  elseif(MEROVANE_BUILD_TESTS)
+    add_executable(${name} ${ARG_SOURCE} "${PROJECT_SOURCE_DIR}/fuzz/corpus_driver.cpp")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    add_test(NAME ${name}.corpus COMMAND ${name} "${ARG_CORPUS}")
+  endif()
+endfunction()
