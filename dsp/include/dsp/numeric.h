@@ -2,6 +2,7 @@
 // cast of NaN or of an out-of-range value is undefined behaviour.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <limits>
@@ -28,6 +29,23 @@ template <std::integral Int>
 template <std::integral Int>
 [[nodiscard]] Int saturating_floor(double value) {
     return saturating_cast<Int>(std::floor(value));
+}
+
+} // namespace dsp
+
+namespace dsp {
+
+// `value` rounded to float, with magnitudes beyond FLT_MAX clamped to
+// +-FLT_MAX (infinities keep their sign); a plain cast of such a double is
+// undefined behaviour.
+[[nodiscard]] inline float saturating_f32(double value) {
+    constexpr double max = static_cast<double>(std::numeric_limits<float>::max());
+    if (std::isnan(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (std::isinf(value))
+        return value > 0 ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(std::clamp(value, -max, max));
 }
 
 } // namespace dsp
