@@ -6,39 +6,58 @@
 
 namespace dsp {
 
+namespace {
+
+// Four lanes of doubles; GCC lowers the operations to whatever vector width
+// the target has (two SSE2 halves by default, one AVX register in the AVX2
+// clone below). No FMA is enabled, so every clone rounds identically.
+typedef double Lanes __attribute__((vector_size(32)));
+
+// Multiplies the cascade into the accumulators of `blocks` four-point blocks.
+__attribute__((target_clones("avx2", "default"))) void
+cascade_blocks(const Section* sections, std::size_t section_count, const ZBlock* z1,
+               const ZBlock* z2, std::size_t blocks, double* out_re, double* out_im) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        Lanes z1r, z1i, z2r, z2i;
+        __builtin_memcpy(&z1r, z1[b].re.data(), sizeof z1r);
+        __builtin_memcpy(&z1i, z1[b].im.data(), sizeof z1i);
+        __builtin_memcpy(&z2r, z2[b].re.data(), sizeof z2r);
+        __builtin_memcpy(&z2i, z2[b].im.data(), sizeof z2i);
+        Lanes acc_re = {1.0, 1.0, 1.0, 1.0};
+        Lanes acc_im = {0.0, 0.0, 0.0, 0.0};
+        for (std::size_t i = 0; i < section_count; ++i) {
+            const Section& s = sections[i];
+            const Lanes n_re = s.b0 + s.b1 * z1r + s.b2 * z2r;
+            const Lanes n_im = s.b1 * z1i + s.b2 * z2i;
+            const Lanes d_re = s.a0 + s.a1 * z1r + s.a2 * z2r;
+            const Lanes d_im = s.a1 * z1i + s.a2 * z2i;
+            // N / D as N conj(D) / |D|^2: one division per section and point.
+            const Lanes inv = 1.0 / (d_re * d_re + d_im * d_im);
+            const Lanes h_re = (n_re * d_re + n_im * d_im) * inv;
+            const Lanes h_im = (n_im * d_re - n_re * d_im) * inv;
+            const Lanes r = acc_re * h_re - acc_im * h_im;
+            acc_im = acc_re * h_im + acc_im * h_re;
+            acc_re = r;
+        }
+        __builtin_memcpy(out_re + 4 * b, &acc_re, sizeof acc_re);
+        __builtin_memcpy(out_im + 4 * b, &acc_im, sizeof acc_im);
+    }
+}
+
+} // namespace
+
 Response cascade_response(const std::vector<Section>& sections, const Grid& grid) {
     const auto& z1 = grid.z1();
     const auto& z2 = grid.z2();
     const std::size_t blocks = std::min(z1.size(), z2.size());
     const std::size_t m = std::min(grid.size(), 4 * blocks);
+    std::vector<double> re(4 * blocks);
+    std::vector<double> im(4 * blocks);
+    cascade_blocks(sections.data(), sections.size(), z1.data(), z2.data(), blocks, re.data(),
+                   im.data());
     Response out(m);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        // Each lane's accumulator stays in registers across the whole cascade;
-        // the lane loops are what the compiler vectorises.
-        alignas(32) double acc_re[4] = {1.0, 1.0, 1.0, 1.0};
-        alignas(32) double acc_im[4] = {0.0, 0.0, 0.0, 0.0};
-        const ZBlock& p1 = z1[b];
-        const ZBlock& p2 = z2[b];
-        for (const Section& s : sections) {
-#pragma GCC ivdep
-            for (std::size_t l = 0; l < 4; ++l) {
-                const double n_re = s.b0 + s.b1 * p1.re[l] + s.b2 * p2.re[l];
-                const double n_im = s.b1 * p1.im[l] + s.b2 * p2.im[l];
-                const double d_re = s.a0 + s.a1 * p1.re[l] + s.a2 * p2.re[l];
-                const double d_im = s.a1 * p1.im[l] + s.a2 * p2.im[l];
-                // N / D as N conj(D) / |D|^2.
-                const double inv = 1.0 / (d_re * d_re + d_im * d_im);
-                const double h_re = (n_re * d_re + n_im * d_im) * inv;
-                const double h_im = (n_im * d_re - n_re * d_im) * inv;
-                const double r = acc_re[l] * h_re - acc_im[l] * h_im;
-                const double i = acc_re[l] * h_im + acc_im[l] * h_re;
-                acc_re[l] = r;
-                acc_im[l] = i;
-            }
-        }
-        for (std::size_t l = 0; l < 4 && 4 * b + l < m; ++l)
-            out[4 * b + l] = {acc_re[l], acc_im[l]};
-    }
+    for (std::size_t i = 0; i < m; ++i)
+        out[i] = {re[i], im[i]};
     return out;
 }
 
