@@ -158,7 +158,8 @@ std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum& spectrum, const G
             const double sinc =
                 v < epsilon ? 1.0 : ((d % 2 == 0) ? 1.0 : -1.0) * sin_pi_t / (pi * u);
             const double pos = 64.0 * v;
-            const auto j = static_cast<std::size_t>(pos); // 0 <= pos < 512
+            const auto j =
+                std::min<std::size_t>(saturating_cast<std::size_t>(pos), 511); // 0 <= pos < 512
             const double window = w[j] + (w[j + 1] - w[j]) * (pos - static_cast<double>(j));
             const double weight = window * sinc;
             // Indices stay far from overflow: |i0| is bounded by the grid range.
