@@ -15,8 +15,12 @@ using namespace dsp;
 void design_crossover_order_8(benchmark::State& state) {
     const auto shape = static_cast<CrossoverShape>(state.range(0));
     const std::uint8_t slope = shape == CrossoverShape::LinkwitzRiley ? 3 : 7;
-    const Crossover c{shape, slope, BesselNormalisation::Magnitude, 25000,
-                      shape == CrossoverShape::Chebyshev1 ? 100u : 600u, true};
+    const Crossover c{shape,
+                      slope,
+                      BesselNormalisation::Magnitude,
+                      25000,
+                      shape == CrossoverShape::Chebyshev1 ? 100u : 600u,
+                      true};
     state.SetLabel(std::string(crossover_shape_name(shape)));
     for (auto _ : state)
         benchmark::DoNotOptimize(design_crossover(c, SampleRate::Sr192, FilterPass::HighPass));
@@ -28,9 +32,9 @@ std::vector<Section> many_sections(std::size_t count) {
     std::vector<Section> out;
     for (std::size_t i = 0; i < count; ++i) {
         const auto f = static_cast<std::uint32_t>(200 + i * 3000);
-        auto s = eq_filter_design(eq::Peak{true, f, static_cast<std::int16_t>(i % 2 ? 30 : -30),
-                                           2000},
-                                  SampleRate::Sr192);
+        auto s =
+            eq_filter_design(eq::Peak{true, f, static_cast<std::int16_t>(i % 2 ? 30 : -30), 2000},
+                             SampleRate::Sr192);
         out.insert(out.end(), s.begin(), s.end());
     }
     return out;
