@@ -2,6 +2,7 @@
 # telemetry frame, upgrade status, flash dump checks and the loader image.
 set(dsp_protocol_record_targets
     fuzz_global_settings
+    fuzz_connect_summary
     fuzz_telemetry_frame
     fuzz_upgrade_status
     fuzz_loader_image)
