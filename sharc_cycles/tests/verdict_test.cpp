@@ -151,3 +151,57 @@ TEST(LoadCheck, ZeroRateGivesNoVerdict) {
 
 } // namespace
 } // namespace sharc_cycles
+
+#include "dsp_protocol/default_profile.h"
+
+namespace sharc_cycles {
+namespace {
+
+// A Kestavo-8 profile whose one output runs 36,864 taps: about 4.8 million
+// FIR accelerator cycles per block at 0.25 cycles per tap and sample, within
+// the 96 kHz budget and twice over the 192 kHz one.
+dsp_protocol::DeviceProfile heavy_fir_profile(dsp::SampleRate rate) {
+    auto p = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
+    p.meta.sampling_rate = rate;
+    p.outputs[0].source = dsp_protocol::OutputSource::Left;
+    p.outputs[0].fir.taps.assign(36'864, 0.0F);
+    return p;
+}
+
+TEST(CheckDspLoad, EmptyProfileFits) {
+    const auto p = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
+    EXPECT_EQ(check_dsp_load(p, dsp_protocol::Model::Kestavo8, 1, 9, 0), std::nullopt);
+}
+
+TEST(CheckDspLoad, RefusesAProfileThatOverrunsAt192kHz) {
+    using dsp_protocol::Model;
+    EXPECT_EQ(check_dsp_load(heavy_fir_profile(dsp::SampleRate::Sr96), Model::Kestavo8, 1, 9, 0),
+              std::nullopt);
+    const auto over =
+        check_dsp_load(heavy_fir_profile(dsp::SampleRate::Sr192), Model::Kestavo8, 1, 9, 0);
+    ASSERT_TRUE(over.has_value());
+    EXPECT_EQ(over->engine, "fira");
+    EXPECT_EQ(over->budget, 2'666'666U);
+    EXPECT_EQ(over->rate, dsp::SampleRate::Sr192);
+    // 9 partials of 4,096 taps, 4 MAC iterations each, on current firmware.
+    const double fira =
+        2911.7685000951806 + 9 * (7.015888000156565 + 11158.31084715742 * 4 + 0.25 * 4096 * 512.0);
+    EXPECT_NEAR(over->cycles, fira, 1e-6);
+}
+
+TEST(CheckDspLoad, OlderFirmwarePricesTheSameProfileHigher) {
+    const auto older = check_dsp_load(heavy_fir_profile(dsp::SampleRate::Sr192),
+                                      dsp_protocol::Model::Kestavo8, 1, 6, 0);
+    const auto current = check_dsp_load(heavy_fir_profile(dsp::SampleRate::Sr192),
+                                        dsp_protocol::Model::Kestavo8, 1, 7, 0);
+    ASSERT_TRUE(older && current);
+    EXPECT_GT(older->cycles, current->cycles);
+    // A disabled FIR costs nothing when the unit skips disabled channels.
+    auto p = heavy_fir_profile(dsp::SampleRate::Sr192);
+    p.outputs[0].fir.enabled = false;
+    EXPECT_EQ(check_dsp_load(p, dsp_protocol::Model::Kestavo8, 1, 9, 1), std::nullopt);
+    EXPECT_TRUE(check_dsp_load(p, dsp_protocol::Model::Kestavo8, 1, 9, 0).has_value());
+}
+
+} // namespace
+} // namespace sharc_cycles
