@@ -1,0 +1,92 @@
+// The crossover designer: a low- or high-pass IIR crossover of a profile,
+// designed into second-order sections at the unit's rate.
+#pragma once
+
+#include "dsp/analog_prototype.h"
+#include "dsp/sample_rate.h"
+#include "dsp/section.h"
+#include "dsp/zpk.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dsp {
+
+// The side of a crossover.
+enum class FilterPass : std::uint8_t {
+    LowPass = 0,  // "low-pass"
+    HighPass = 1, // "high-pass"
+};
+
+[[nodiscard]] std::string_view filter_pass_name(FilterPass pass);
+
+// The crossover shapes; the values are the profile's shape codes.
+enum class CrossoverShape : std::uint8_t {
+    Bessel = 0,        // "Bessel"
+    Butterworth = 1,   // "Butterworth"
+    Chebyshev1 = 2,    // "Chebyshev1"
+    Chebyshev2 = 3,    // "Chebyshev2"
+    LinkwitzRiley = 4, // "Linkwitz-Riley"
+};
+
+[[nodiscard]] std::string_view crossover_shape_name(CrossoverShape shape);
+
+// One crossover of an output channel, in the profile's units. The designer
+// relies on the profile's ranges: frequency 100..=400,000 (0.1 Hz); slope the
+// order index 0..=7 (order 1..8), for Linkwitz-Riley the order index 0..=3 of
+// its Butterworth half; `parameter` the Chebyshev1 ripple in 0.01 dB
+// (1..=500) or the Chebyshev2 attenuation in 0.1 dB (200..=1,200), unread for
+// the other shapes; `normalisation` read for Bessel only. `enabled` is the
+// band's flag, which the designer does not read.
+struct Crossover {
+    CrossoverShape shape = CrossoverShape::Butterworth;
+    std::uint8_t slope = 1;
+    BesselNormalisation normalisation = BesselNormalisation::Magnitude;
+    std::uint32_t frequency = 10000;
+    std::uint32_t parameter = 0;
+    bool enabled = true;
+
+    friend bool operator==(const Crossover&, const Crossover&) = default;
+};
+
+// How many sections the crossover designs to: 1, 1, 2, 2, 3, 3, 4, 4 by
+// slope index, for Linkwitz-Riley 2 (slope 0, 1) or 4 (slope 2, 3).
+[[nodiscard]] std::size_t crossover_section_count(const Crossover& crossover);
+
+// The crossover's sections in double precision (a0 = 1), in cascade order:
+// the prototype of its shape, scaled, transformed and paired into sections;
+// Linkwitz-Riley is the Butterworth list appended to itself. Parameters
+// outside the ranges above are an invariant violation.
+[[nodiscard]] std::vector<Section> design_crossover_sections(const Crossover& crossover,
+                                                             SampleRate rate, FilterPass pass);
+
+// The same design narrowed to single precision; within the ranges every
+// coefficient narrows, so this does not fail.
+[[nodiscard]] std::vector<SecondOrderSection> design_crossover(const Crossover& crossover,
+                                                               SampleRate rate, FilterPass pass);
+
+// What the crossover editor draws: the design in both precisions and the
+// editor's flag, passed through.
+struct CrossoverStage {
+    std::vector<Section> sections;
+    std::vector<SecondOrderSection> sections_f32;
+    std::uint8_t flag = 0;
+
+    friend bool operator==(const CrossoverStage&, const CrossoverStage&) = default;
+};
+
+// The editor form: none when the editor selects no shape.
+[[nodiscard]] std::optional<CrossoverStage>
+design_crossover_stage(const std::optional<Crossover>& crossover, FilterPass pass, SampleRate rate,
+                       std::uint8_t flag);
+
+// The analog-to-digital steps: prewarping at `fc` Hz (the sampling frequency
+// normalised to 2), the low-pass or high-pass transform, the bilinear
+// transform and the pairing of roots into sections.
+[[nodiscard]] std::vector<Section> design_sections(Zpk prototype, FilterPass pass, double fc,
+                                                   double fs);
+
+} // namespace dsp
