@@ -64,20 +64,16 @@ std::filesystem::path DailyFileWriter::current_path() const {
 
 void DailyFileWriter::prune(const std::string& keep) const {
     std::vector<Candidate> files;
-    bool keep_exists = false;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(options_.folder, error)) {
         std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(error) || !name.starts_with(options_.prefix) ||
             !name.ends_with(options_.suffix))
             continue;
-        if (name == keep) {
-            keep_exists = true;
+        if (name == keep)
             continue;
-        }
         files.push_back({creation_time(entry.path()), name});
     }
-    (void)keep_exists;
     // The file about to be opened always stays and counts towards the limit.
     const std::size_t others_allowed = options_.max_files > 0 ? options_.max_files - 1 : 0;
     if (files.size() <= others_allowed)

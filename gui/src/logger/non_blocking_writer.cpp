@@ -59,8 +59,15 @@ void NonBlockingWriter::run() {
             batch.swap(queue_);
             last = closing_;
         }
-        for (const auto& line : batch)
-            sink_(line);
+        for (const auto& line : batch) {
+            // A failing sink (a panic while writing, on this thread) loses
+            // its line, never the writer: flush_log must still be able to
+            // end this thread.
+            try {
+                sink_(line);
+            } catch (...) {
+            }
+        }
         batch.clear();
         if (last) {
             // Lines queued between the swap and the close were refused, so the

@@ -92,10 +92,8 @@ void LogPipeline::record(const base::Record& record) {
         std::lock_guard lock(guard_mutex_);
         file = file_;
     }
-    if (!file) {
-        ++dropped_after_close_;
-        return;
-    }
+    if (!file)
+        return; // flushed meanwhile
     (void)file->push(file_format_.format(at, record, current_thread_name(main_thread_)));
 }
 

@@ -1,8 +1,10 @@
 #include "gui/config/loader.h"
 #include "gui/config/saver.h"
+#include "gui/config/toml_numbers.h"
 #include "gui/config/writer.h"
 #include "test_support.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +34,20 @@ TEST(ConfigWriter, FloatTexts) {
                           Case{std::numeric_limits<float>::infinity(), "inf"},
                           Case{-std::numeric_limits<float>::infinity(), "-inf"}})
         EXPECT_EQ(toml_float_text(c.value), c.text) << c.text;
+}
+
+TEST(TomlNumbers, NarrowingNeverOverflows) {
+    // Rounds like the hardware: half an ulp above FLT_MAX still rounds down.
+    EXPECT_EQ(narrow_to_float(1e39), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(narrow_to_float(-1e300), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(narrow_to_float(static_cast<double>(FLT_MAX)), FLT_MAX);
+    EXPECT_EQ(narrow_to_float(static_cast<double>(FLT_MAX) * (1 + 1e-9)), FLT_MAX);
+    EXPECT_EQ(narrow_to_float(0.1), 0.1F);
+    EXPECT_TRUE(std::isnan(narrow_to_float(std::nan(""))));
+
+    auto text = read_text(fixture("config/default_v5.toml"));
+    text.replace(text.find("scale_factor = 1.0"), 18, "scale_factor = 1e39");
+    EXPECT_EQ(config_from_text(text).window.scale_factor, std::numeric_limits<float>::infinity());
 }
 
 TEST(ConfigWriter, ChartChoicesAndPairsAreWrittenByName) {

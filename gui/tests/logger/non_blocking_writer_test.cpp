@@ -3,6 +3,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace merovane::logger {
@@ -79,6 +80,22 @@ TEST(NonBlockingWriter, CloseWritesEverythingQueued) {
     ASSERT_EQ(lines.size(), 500u);
     EXPECT_EQ(lines.front(), "0");
     EXPECT_EQ(lines.back(), "499");
+}
+
+TEST(NonBlockingWriter, AThrowingSinkLosesOnlyThatLine) {
+    std::vector<std::string> lines;
+    NonBlockingWriter writer(
+        [&](std::string_view l) {
+            if (l == "bad")
+                throw std::runtime_error("disk on fire");
+            lines.emplace_back(l);
+        },
+        8);
+    ASSERT_TRUE(writer.push("one"));
+    ASSERT_TRUE(writer.push("bad"));
+    ASSERT_TRUE(writer.push("two"));
+    writer.close();
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
 }
 
 TEST(NonBlockingWriter, CloseFromTheWriterThreadDoesNotDeadlock) {

@@ -65,7 +65,6 @@ private:
     mutable std::mutex guard_mutex_;
     std::shared_ptr<NonBlockingWriter> file_;
     std::atomic<bool> file_open_{false};
-    std::atomic<std::uint64_t> dropped_after_close_{0};
 };
 
 } // namespace merovane::logger
