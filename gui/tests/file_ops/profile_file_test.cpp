@@ -157,11 +157,11 @@ TEST(ProfileFile, AnyChangedByteFailsTheIntegrityCheck) {
 
 // A file with the given header around `image`, sealed with a valid tag.
 base::Bytes sealed(std::uint8_t format, std::uint8_t channels, const base::Bytes& image) {
-    base::Bytes body{format, channels};
-    body.insert(body.end(), image.begin(), image.end());
-    auto tag = integrity_tag(body, key);
-    body.insert(body.end(), tag.begin(), tag.end());
-    return body;
+    base::ByteBuilder file;
+    file.put<std::uint8_t>(format).put<std::uint8_t>(channels).put_bytes(image);
+    const auto tag = integrity_tag(file.bytes(), key);
+    file.put_bytes(tag);
+    return std::move(file).take();
 }
 
 TEST(ProfileFile, HeaderChecksInOrder) {
