@@ -1,0 +1,24 @@
+// Loading the settings at start-up: find, read, recognise the schema, migrate
+// in memory and read strictly. Never fails.
+#pragma once
+
+#include "gui/config/config.h"
+#include "gui/config/environment.h"
+
+#include <string_view>
+
+namespace merovane::config {
+
+// The Config the application runs with: read from the settings file, or the
+// defaults whenever the file cannot be used (logged under merovane::config,
+// except a file that is not TOML at all, which falls back silently). Blocks on
+// file access; does not write the file, but may create its folder.
+[[nodiscard]] Config load_config(const Environment& env);
+
+// The same, from a document's text already read (for tests and tools).
+[[nodiscard]] Config config_from_text(std::string_view text);
+
+// Whether `text` is well-formed UTF-8.
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+} // namespace merovane::config

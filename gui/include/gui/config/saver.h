@@ -1,0 +1,42 @@
+// Writing the settings file, one save at a time, newest wins.
+#pragma once
+
+#include "base/result.h"
+#include "gui/config/config.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace merovane::config {
+
+// Writes the record's text to `path` atomically (temporary file, flush,
+// rename), so the file always holds the complete text of one save. A failure
+// is logged as "Failed to save config file to disk" (target merovane::config)
+// and returned for tests; callers drop it.
+base::Result<void, std::string> save_config(const Config& config,
+                                            const std::filesystem::path& path);
+
+// Orders settings saves that run on background threads: each save is numbered
+// when it is requested, saves never write at the same time, and a save that
+// finds a newer one already written does nothing, so an older record never
+// replaces a newer one. Thread-safe; jobs may outlive the saver.
+class ConfigSaver {
+public:
+    ConfigSaver();
+
+    // Takes a copy of the record now and returns the job that writes it, to be
+    // run on the pool for blocking work.
+    [[nodiscard]] std::function<void()> prepare(Config config, std::filesystem::path path);
+
+    // How many prepared saves were skipped because a newer one had landed.
+    [[nodiscard]] std::uint64_t skipped() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace merovane::config

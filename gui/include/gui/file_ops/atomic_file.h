@@ -1,0 +1,45 @@
+// Whole-file writes that never leave a truncated file, and size-bounded reads.
+#pragma once
+
+#include "base/bytes.h"
+#include "base/result.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <variant>
+
+namespace merovane::file_ops {
+
+// A failed file operation: the system's error and its display text.
+struct IoError {
+    std::error_code code;
+    std::string text;
+
+    friend bool operator==(const IoError&, const IoError&) = default;
+};
+
+// Replaces the file at `path` with `content`: writes a temporary file in the
+// same folder (mode 0666 less the umask), flushes it to disk and renames it
+// over the target, so a crash or a full disk leaves either the old file or the
+// new one, never part of one. Fails with the first system error; the
+// temporary file is removed on failure.
+[[nodiscard]] base::Result<void, IoError> write_file_atomically(const std::filesystem::path& path,
+                                                                base::ByteSpan content);
+
+// Why a bounded read failed.
+struct ReadTooLarge {
+    std::uintmax_t limit;
+    friend bool operator==(const ReadTooLarge&, const ReadTooLarge&) = default;
+};
+
+// Reads the whole file when it holds at most `limit` bytes; a longer file is
+// refused as ReadTooLarge without being read whole.
+struct ReadFailure {
+    std::variant<IoError, ReadTooLarge> reason;
+};
+[[nodiscard]] base::Result<base::Bytes, ReadFailure>
+read_file_bounded(const std::filesystem::path& path, std::size_t limit);
+
+} // namespace merovane::file_ops

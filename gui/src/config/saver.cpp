@@ -1,0 +1,56 @@
+#include "gui/config/saver.h"
+
+#include "base/log.h"
+#include "gui/config/writer.h"
+#include "gui/file_ops/atomic_file.h"
+
+#include <mutex>
+
+namespace merovane::config {
+
+base::Result<void, std::string> save_config(const Config& config,
+                                            const std::filesystem::path& path) {
+    const std::string text = config_to_toml(config);
+    auto bytes = base::ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    auto written = file_ops::write_file_atomically(path, bytes);
+    if (!written) {
+        base::warn("merovane::config", "Failed to save config file to disk",
+                   base::field("error", written.error().text));
+        return base::Err(written.error().text);
+    }
+    return {};
+}
+
+struct ConfigSaver::State {
+    std::mutex mutex;
+    std::uint64_t next = 1;
+    std::uint64_t last_written = 0;
+    std::uint64_t skipped = 0;
+};
+
+ConfigSaver::ConfigSaver() : state_(std::make_shared<State>()) {}
+
+std::function<void()> ConfigSaver::prepare(Config config, std::filesystem::path path) {
+    std::uint64_t number;
+    {
+        std::lock_guard lock(state_->mutex);
+        number = state_->next++;
+    }
+    return [state = state_, number, config = std::move(config), path = std::move(path)] {
+        // Held across the write so that two saves never write at once.
+        std::lock_guard lock(state->mutex);
+        if (number < state->last_written) {
+            ++state->skipped;
+            return;
+        }
+        state->last_written = number;
+        (void)save_config(config, path);
+    };
+}
+
+std::uint64_t ConfigSaver::skipped() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->skipped;
+}
+
+} // namespace merovane::config

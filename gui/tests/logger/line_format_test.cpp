@@ -1,0 +1,50 @@
+#include "gui/logger/line_format.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::logger {
+namespace {
+
+// 2026-12-15T03:04:05.000042Z
+Clock::time_point instant() {
+    return Clock::time_point(std::chrono::seconds(1797303845) + std::chrono::microseconds(42));
+}
+
+TEST(LineFormat, TimestampAndDateAreUtc) {
+    EXPECT_EQ(utc_timestamp(instant()), "2026-12-15T03:04:05.000042Z");
+    EXPECT_EQ(utc_date(instant()), "2026-12-15");
+    EXPECT_EQ(utc_date(Clock::time_point(std::chrono::seconds(1797292799))), "2026-12-14");
+}
+
+TEST(LineFormat, TerminalAndFileLines) {
+    std::vector<base::Field> fields{base::field("consecutive_failures", 3),
+                                    base::field("path", "/tmp/a b")};
+    base::Record record{base::Level::Info, "merovane::config", "Configuration file found", fields};
+    LineFormatter terminal(LineStyle{false, false});
+    EXPECT_EQ(terminal.format(instant(), record, "ignored"),
+              "2026-12-15T03:04:05.000042Z  INFO merovane::config: Configuration file found "
+              "consecutive_failures=3 path=/tmp/a b\n");
+
+    LineFormatter file(LineStyle{false, true});
+    std::vector<base::Field> none;
+    base::Record error{base::Level::Error, "dsp_device", "lost", none};
+    EXPECT_EQ(file.format(instant(), error, "main"),
+              "2026-12-15T03:04:05.000042Z ERROR main dsp_device: lost\n");
+    // Names are padded to the widest seen so far.
+    EXPECT_EQ(file.format(instant(), error, "log-writer"),
+              "2026-12-15T03:04:05.000042Z ERROR log-writer dsp_device: lost\n");
+    EXPECT_EQ(file.format(instant(), error, "main"),
+              "2026-12-15T03:04:05.000042Z ERROR main       dsp_device: lost\n");
+}
+
+TEST(LineFormat, ColoursOnlyWhenAsked) {
+    std::vector<base::Field> none;
+    base::Record record{base::Level::Warn, "t", "m", none};
+    auto coloured = LineFormatter(LineStyle{true, false}).format(instant(), record, {});
+    EXPECT_NE(coloured.find("\x1b[33m WARN\x1b[0m"), std::string::npos);
+    auto plain = LineFormatter(LineStyle{false, true}).format(instant(), record, "x");
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+}
+
+} // namespace
+} // namespace merovane::logger
