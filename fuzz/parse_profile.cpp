@@ -4,6 +4,7 @@
 
 #include "dsp_protocol/profile/serialise_profile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,11 +31,31 @@ void check_model(base::ByteSpan image, dsp_protocol::Model model) {
     (void)dsp_protocol::serialise_profile(*parsed, FormatVersion::V1, model);
 }
 
+// Short inputs also become an image: their first 256 bytes the headers,
+// the rest the band and section areas, where the structure lives; so the
+// fuzzer need not carry the FIR areas through every mutation.
+base::Bytes spread_into_image(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t image_size = 0x37C00;
+    constexpr std::size_t header_area = 0x100;
+    constexpr std::size_t band_area = 0x34100;
+    base::Bytes image(image_size, 0);
+    const auto head = std::min(size, header_area);
+    std::copy(data, data + head, image.begin());
+    const auto rest = std::min(size - head, image_size - band_area);
+    std::copy(data + head, data + head + rest, image.begin() + band_area);
+    return image;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const base::ByteSpan image(data, size);
     check_model(image, dsp_protocol::Model::Kestavo8);
     check_model(image, dsp_protocol::Model::Kestavo4);
+    if (size < 0x37C00) {
+        const auto spread = spread_into_image(data, size);
+        check_model(spread, dsp_protocol::Model::Kestavo8);
+        check_model(spread, dsp_protocol::Model::Kestavo4);
+    }
     return 0;
 }
