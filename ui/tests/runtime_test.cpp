@@ -1,3 +1,4 @@
+#include "base/log_capture.h"
 #include "ui/runtime.h"
 #include "ui/testing/harness.h"
 
@@ -194,6 +195,27 @@ TEST(Subscriptions, AStreamTakesItemsFromAnyThreadAndIsStartedOnce) {
     EXPECT_EQ(probe->stops, 0);
 }
 
+TEST(Subscriptions, AStreamThatLeavesTheSetIsStoppedAndItsLatePushesAreDropped) {
+    auto probe = std::make_shared<StreamProbe>();
+    auto program = sub_program(probe);
+    auto inner = program.subscription;
+    program.subscription = [inner](const SubState& s) {
+        return s.timer_on ? inner(s) : ui::Subscription<SubMsg>::none();
+    };
+    Harness<SubState, SubMsg> h(program, {});
+    ASSERT_TRUE(probe->sink);
+    const ui::StreamSink<SubMsg> sink = *probe->sink;
+    sink.push(Item{1}); // queued before the stop, delivered after it: dropped
+    h.core().enqueue(std::any(SubMsg(SetTimer{false})));
+    h.core().drain();
+    EXPECT_EQ(probe->stops, 1);
+    sink.push(Item{2});
+    h.settle();
+    EXPECT_TRUE(h.state().items.empty());
+    h.dispatch(SetTimer{true});
+    EXPECT_EQ(probe->starts, 2);
+}
+
 // Effects as data: inspected, scripted, chained.
 
 struct SaveSettings {
@@ -215,12 +237,28 @@ struct Info {
     ui::SystemInfo info;
 };
 struct AskInfo {};
-using FxMsg = std::variant<Copy, Copied, Quit, Saved, Info, AskInfo>;
+struct Import {};
+struct Picked {
+    std::optional<std::filesystem::path> path;
+};
+struct Visit {};
+struct Unknown {};
+using FxMsg =
+    std::variant<Copy, Copied, Quit, Saved, Info, AskInfo, Import, Picked, Visit, Unknown>;
+
+// A kind nobody performs.
+struct Unperformed {
+    using Output = int;
+    static constexpr std::string_view name = "unperformed";
+    friend bool operator==(const Unperformed&, const Unperformed&) = default;
+};
 
 struct FxState {
     std::optional<bool> copied;
     std::optional<bool> saved;
     std::optional<ui::SystemInfo> info;
+    std::vector<std::optional<std::filesystem::path>> picked;
+    int unknown_results = 0;
 };
 
 ui::Program<FxState, FxMsg> fx_program() {
@@ -245,6 +283,19 @@ ui::Program<FxState, FxMsg> fx_program() {
                               [](ui::SystemInfo i) { return Info{std::move(i)}; });
         if (auto* i = std::get_if<Info>(&m))
             s.info = i->info;
+        if (std::holds_alternative<Import>(m)) {
+            ui::FileDialogRequest req;
+            req.title = "Import profile";
+            req.filters = {{"Profiles", {"dat"}}};
+            return T::perform(ui::effect::PickFile{req},
+                              [](std::optional<std::filesystem::path> p) { return Picked{p}; });
+        }
+        if (auto* pk = std::get_if<Picked>(&m))
+            s.picked.push_back(pk->path);
+        if (std::holds_alternative<Visit>(m))
+            return T::fire(ui::effect::OpenUrl{"https://example.org/"});
+        if (std::holds_alternative<Unknown>(m))
+            return T::perform(Unperformed{}, [](int) { return Unknown{}; });
         return T();
     };
     p.view = [](const FxState&, ui::WindowId) { return ui::Elements<FxMsg>::text("x"); };
@@ -295,6 +346,39 @@ TEST(Effects, GuiEffectsRunOnTheGuiThreadAndOthersOnTheBackgroundExecutor) {
     settle();
     ASSERT_TRUE(rt.state().info);
     EXPECT_EQ(rt.state().info->graphics_adapter, "offscreen");
+
+    // File dialogs answer later, without a nested event loop.
+    rt.dispatch(Import{});
+    settle();
+    ASSERT_EQ(fakes.file_dialogs->requests.size(), 1u);
+    EXPECT_EQ(fakes.file_dialogs->requests[0].filters[0].extensions,
+              std::vector<std::string>{"dat"});
+    EXPECT_TRUE(rt.state().picked.empty());
+    ASSERT_TRUE(fakes.file_dialogs->answer(std::filesystem::path("/tmp/a.dat")));
+    settle();
+    rt.dispatch(Import{});
+    ASSERT_TRUE(fakes.file_dialogs->answer(std::nullopt));
+    settle();
+    EXPECT_EQ(rt.state().picked, (std::vector<std::optional<std::filesystem::path>>{
+                                     std::filesystem::path("/tmp/a.dat"), std::nullopt}));
+
+    rt.dispatch(Visit{});
+    EXPECT_EQ(fakes.urls->opened, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST(Effects, AnEffectWithoutAPerformerIsLoggedAndDropped) {
+    base::ScopedLogCapture log;
+    ui::testing::FakeServices fakes;
+    ui::RuntimeEnv env;
+    env.services = fakes.services();
+    env.background = std::make_shared<ui::testing::ManualExecutor>();
+    ui::Runtime<FxState, FxMsg> rt(fx_program(), {}, std::move(env));
+    rt.dispatch(Unknown{});
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const auto events = log.with_message("No performer for an effect; dropping it");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(base::field_text(*events[0].find("effect")), "unperformed");
 }
 
 } // namespace
