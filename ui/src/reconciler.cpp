@@ -612,7 +612,6 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
     next.reserve(count);
     std::unordered_map<std::string_view, std::size_t> keyed;
     bool keyed_built = false;
-    bool order_changed = old.size() != count;
 
     for (std::size_t i = 0; i < count; ++i) {
         Resolved res = resolve(now.children[i], as_chain(chain), {});
@@ -632,14 +631,12 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
             if (it != keyed.end() && old[it->second] &&
                 same_kind(*res.node, old[it->second]->kind, old[it->second]->tag)) {
                 match = std::move(old[it->second]);
-                order_changed = true;
             }
         }
         if (match) {
             patch(*match, now.children[i], chain, scale_changed);
             next.push_back(std::move(match));
         } else {
-            order_changed = true;
             next.push_back(create(now.children[i], chain, {}));
         }
     }
@@ -650,7 +647,6 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
             destroy(std::move(o));
         }
     r.kids = std::move(next);
-    (void)order_changed;
     place_children(r);
 }
 
