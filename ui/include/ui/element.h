@@ -1,0 +1,333 @@
+// Element<Msg>: the light tree a view builds afresh every time, whose
+// handlers produce the application's messages; Elements<Msg> builds it.
+#pragma once
+
+#include "base/panic.h"
+#include "ui/node.h"
+
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+
+namespace ui {
+
+template <class Msg>
+class Element;
+
+namespace detail {
+template <class Msg>
+std::any wrap(Msg m) {
+    static_assert(std::is_copy_constructible_v<Msg>,
+                  "messages must be copyable; hold large or move-only payloads in a shared_ptr");
+    return std::any(std::move(m));
+}
+} // namespace detail
+
+// A handle on one node under construction. Copies share the node, so an
+// element is built once and then handed to its parent. Setters that do not
+// apply to the element's kind are a programming error and panic.
+template <class Msg>
+class Element {
+public:
+    using Message = Msg;
+
+    explicit Element(std::shared_ptr<detail::Node> node) : node_(std::move(node)) {}
+
+    // Pairs the element with a key: among its siblings, a keyed element keeps
+    // its widget (and focus, caret, scroll) wherever it moves.
+    Element key(std::string k) const {
+        return set([&](auto& n) { n.key = std::move(k); });
+    }
+    Element width(Length l) const {
+        return set([&](auto& n) { n.width = l; });
+    }
+    Element height(Length l) const {
+        return set([&](auto& n) { n.height = l; });
+    }
+    Element padding(Padding p) const {
+        return set([&](auto& n) { n.padding = p; });
+    }
+    Element spacing(double s) const {
+        return set([&](auto& n) { n.spacing = s; });
+    }
+    Element align_x(Align a) const {
+        return set([&](auto& n) { n.align_x = a; });
+    }
+    Element align_y(Align a) const {
+        return set([&](auto& n) { n.align_y = a; });
+    }
+    Element style(ContainerStyle s) const {
+        return set([&](auto& n) { n.style = s; });
+    }
+    Element size(double text_px) const {
+        return set([&](auto& n) { n.text_size = text_px; });
+    }
+    Element bold(bool b = true) const {
+        return set([&](auto& n) { n.bold = b; });
+    }
+    Element color(Color c) const {
+        return set([&](auto& n) { n.color = c; });
+    }
+    Element wrap(bool w = true) const {
+        return set([&](auto& n) { n.wrap = w; });
+    }
+    Element secure(bool s = true) const {
+        return set([&](auto& n) { n.secure = s; });
+    }
+    Element placeholder(std::string p) const {
+        return set([&](auto& n) { n.placeholder = std::move(p); });
+    }
+    Element revision(std::uint64_t r) const {
+        return set([&](auto& n) { n.revision = r; });
+    }
+    Element gap(double g) const {
+        return set([&](auto& n) { n.gap = g; });
+    }
+
+    // Adds a child to a column, row or stack.
+    Element push(Element child) const {
+        expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Stack}, "push");
+        node_->children.push_back(std::move(child.node_));
+        return *this;
+    }
+
+    // Button: the message sent on a click; without one the button is disabled.
+    Element on_press(Msg m) const {
+        expect({detail::Kind::Button}, "on_press");
+        node_->enabled = true;
+        node_->on_press = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    // Slider: value -> Msg while dragging.
+    template <class F>
+    Element on_change(F f) const {
+        expect({detail::Kind::Slider}, "on_change");
+        node_->on_change = [f = std::move(f)](double v) { return detail::wrap<Msg>(f(v)); };
+        return *this;
+    }
+    Element on_release(Msg m) const {
+        expect({detail::Kind::Slider}, "on_release");
+        node_->on_release = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    // Checkbox, toggler: new state -> Msg.
+    template <class F>
+    Element on_toggle(F f) const {
+        expect({detail::Kind::Checkbox, detail::Kind::Toggler}, "on_toggle");
+        node_->on_toggle = [f = std::move(f)](bool v) { return detail::wrap<Msg>(f(v)); };
+        return *this;
+    }
+    // Text input: the whole new text -> Msg, on every edit by the user.
+    template <class F>
+    Element on_input(F f) const {
+        expect({detail::Kind::TextInput}, "on_input");
+        node_->on_input = [f = std::move(f)](std::string s) {
+            return detail::wrap<Msg>(f(std::move(s)));
+        };
+        return *this;
+    }
+    Element on_submit(Msg m) const {
+        expect({detail::Kind::TextInput}, "on_submit");
+        node_->on_submit = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    // Canvas: pointer event -> optional<Msg>.
+    template <class F>
+    Element on_pointer(F f) const {
+        expect({detail::Kind::Canvas}, "on_pointer");
+        node_->on_pointer = [f = std::move(f)](const PointerEvent& e) -> std::any {
+            std::optional<Msg> m = f(e);
+            return m ? detail::wrap(std::move(*m)) : std::any();
+        };
+        return *this;
+    }
+    // Overlay: sent on a press outside the layer or on Escape.
+    Element on_dismiss(Msg m) const {
+        expect({detail::Kind::Overlay}, "on_dismiss");
+        node_->on_dismiss = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+
+    // Lifts this element's messages into the parent's message type.
+    template <class F>
+    Element<std::invoke_result_t<F, Msg>> map(F f) const {
+        using Out = std::invoke_result_t<F, Msg>;
+        auto n = std::make_shared<detail::Node>();
+        n->kind = detail::Kind::Map;
+        n->width = node_->width;
+        n->height = node_->height;
+        n->mapper = [f = std::move(f)](std::any in) -> std::any {
+            return detail::wrap<Out>(f(std::any_cast<Msg&&>(std::move(in))));
+        };
+        n->children.push_back(node_);
+        return Element<Out>(std::move(n));
+    }
+
+    [[nodiscard]] detail::NodePtr node() const { return node_; }
+
+private:
+    template <class F>
+    Element set(F&& f) const {
+        f(*node_);
+        return *this;
+    }
+    void expect(std::initializer_list<detail::Kind> kinds, const char* what) const {
+        for (auto k : kinds)
+            if (node_->kind == k)
+                return;
+        base::panic(std::string("ui::Element::") + what + " does not apply to a " +
+                    std::string(detail::kind_name(node_->kind)));
+    }
+
+    std::shared_ptr<detail::Node> node_;
+};
+
+// The element builders for one message type: `using E = ui::Elements<Message>;`
+// then `E::column({E::text("Volume"), E::button("Save").on_press(Save{})})`.
+template <class Msg>
+struct Elements {
+    using El = Element<Msg>;
+
+    static El column(std::initializer_list<El> children = {}) {
+        return parent(detail::Kind::Column, children);
+    }
+    static El column(std::vector<El> children) { return parent(detail::Kind::Column, children); }
+    static El row(std::initializer_list<El> children = {}) {
+        return parent(detail::Kind::Row, children);
+    }
+    static El row(std::vector<El> children) { return parent(detail::Kind::Row, children); }
+    // Children laid over each other, the last on top.
+    static El stack(std::initializer_list<El> children = {}) {
+        return parent(detail::Kind::Stack, children);
+    }
+    static El stack(std::vector<El> children) { return parent(detail::Kind::Stack, children); }
+    static El container(El child) {
+        return parent(detail::Kind::Container, std::initializer_list<El>{child});
+    }
+    static El scrollable(El child) {
+        return parent(detail::Kind::Scrollable, std::initializer_list<El>{child});
+    }
+
+    static El text(std::string content) {
+        auto n = make(detail::Kind::Text);
+        n->text = std::move(content);
+        return El(std::move(n));
+    }
+    // A disabled button until on_press is set.
+    static El button(std::string label) {
+        auto n = make(detail::Kind::Button);
+        n->text = std::move(label);
+        n->enabled = false;
+        n->padding = Padding::xy(5, 10);
+        return El(std::move(n));
+    }
+    static El slider(double min, double max, double value, double step = 1.0) {
+        auto n = make(detail::Kind::Slider);
+        n->min = min;
+        n->max = max;
+        n->value = value;
+        n->step = step;
+        n->width = Length::fill();
+        return El(std::move(n));
+    }
+    static El checkbox(std::string label, bool checked) {
+        auto n = make(detail::Kind::Checkbox);
+        n->text = std::move(label);
+        n->checked = checked;
+        return El(std::move(n));
+    }
+    static El toggler(std::string label, bool on) {
+        auto n = make(detail::Kind::Toggler);
+        n->text = std::move(label);
+        n->checked = on;
+        return El(std::move(n));
+    }
+    static El text_input(std::string placeholder, std::string value) {
+        auto n = make(detail::Kind::TextInput);
+        n->placeholder = std::move(placeholder);
+        n->text = std::move(value);
+        n->padding = Padding::all(5);
+        return El(std::move(n));
+    }
+    // The image is shared, not copied; a new pointer means a new picture.
+    static El image(std::shared_ptr<const QImage> picture) {
+        auto n = make(detail::Kind::Image);
+        n->image = std::move(picture);
+        return El(std::move(n));
+    }
+    static El svg(std::shared_ptr<const std::string> document) {
+        auto n = make(detail::Kind::Svg);
+        n->svg = std::move(document);
+        return El(std::move(n));
+    }
+    // Painted by `paint` over a QPainter in logical pixels (the zoom is
+    // already applied to the painter); repainted when `revision` changes.
+    static El canvas(std::function<void(QPainter&, QSizeF)> paint, std::uint64_t revision) {
+        auto n = make(detail::Kind::Canvas);
+        n->paint = std::move(paint);
+        n->revision = revision;
+        n->width = Length::fill();
+        n->height = Length::fill();
+        return El(std::move(n));
+    }
+    static El space(Length width = Length::shrink(), Length height = Length::shrink()) {
+        auto n = make(detail::Kind::Space);
+        n->width = width;
+        n->height = height;
+        return El(std::move(n));
+    }
+    static El horizontal_space() { return space(Length::fill(), Length::shrink()); }
+    static El vertical_space() { return space(Length::shrink(), Length::fill()); }
+
+    // `layer` laid over the window content next to `anchor` (or centred on a
+    // backdrop) by the window's overlay host; it sees events first.
+    static El overlay(El anchor, std::optional<El> layer, OverlayPlacement placement) {
+        auto n = make(detail::Kind::Overlay);
+        n->placement = placement;
+        n->width = anchor.node()->width;
+        n->height = anchor.node()->height;
+        n->children.push_back(anchor.node());
+        if (layer)
+            n->children.push_back(layer->node());
+        return El(std::move(n));
+    }
+    // A dialog over `content`, centred on an input-blocking backdrop.
+    static El modal(El content, El dialog) {
+        return overlay(std::move(content), std::move(dialog), OverlayPlacement::Centered);
+    }
+
+    // A custom widget W: a QWidget implementing CustomWidget, constructible
+    // from std::shared_ptr<WidgetContext>, with a nested `Record` type. The
+    // widget type is the element's kind for the reconciler.
+    template <class W>
+    static El custom(typename W::Record record) {
+        auto n = make(detail::Kind::Custom);
+        n->custom_tag = std::type_index(typeid(W));
+        n->record = std::any(std::move(record));
+        n->make_custom = [](std::shared_ptr<WidgetContext> ctx) -> std::unique_ptr<QWidget> {
+            return std::make_unique<W>(std::move(ctx));
+        };
+        return El(std::move(n));
+    }
+
+private:
+    static std::shared_ptr<detail::Node> make(detail::Kind kind) {
+        auto n = std::make_shared<detail::Node>();
+        n->kind = kind;
+        return n;
+    }
+    template <class Range>
+    static El parent(detail::Kind kind, const Range& children) {
+        auto n = make(kind);
+        n->children.reserve(children.size());
+        for (const auto& c : children)
+            n->children.push_back(c.node());
+        if (kind == detail::Kind::Container || kind == detail::Kind::Scrollable) {
+            n->width = children.begin()->node()->width;
+            n->height = children.begin()->node()->height;
+        }
+        return El(std::move(n));
+    }
+};
+
+} // namespace ui

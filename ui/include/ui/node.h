@@ -1,0 +1,133 @@
+// The type-erased element tree: what a view builds and the reconciler reads.
+// Applications use Element<Msg> (element.h); this is its representation.
+#pragma once
+
+#include "ui/custom_widget.h"
+#include "ui/input.h"
+#include "ui/metrics.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+class QPainter;
+class QWidget;
+
+namespace ui {
+
+// Where an overlay is laid over the window content.
+enum class OverlayPlacement : std::uint8_t {
+    Below,        // under the anchor, left edges aligned
+    Above,        // over the anchor
+    Right,        // beside the anchor
+    Centered,     // centred in the window, on a backdrop that blocks input
+    BottomCenter, // at the bottom of the window (toasts)
+};
+
+struct ContainerStyle {
+    std::optional<Color> background;
+    std::optional<Color> border_color;
+    double border_width = 0;
+    double radius = 0;
+    friend bool operator==(const ContainerStyle&, const ContainerStyle&) = default;
+};
+
+namespace detail {
+
+enum class Kind : std::uint8_t {
+    Column,
+    Row,
+    Container,
+    Scrollable,
+    Stack,
+    Text,
+    Button,
+    Slider,
+    Checkbox,
+    Toggler,
+    TextInput,
+    Image,
+    Svg,
+    Canvas,
+    Space,
+    Custom,
+    Overlay,
+    Map,
+};
+
+[[nodiscard]] std::string_view kind_name(Kind kind);
+
+using Mapper = std::function<std::any(std::any)>;
+using CustomFactory = std::function<std::unique_ptr<QWidget>(std::shared_ptr<WidgetContext>)>;
+
+// One element. Every field has a meaning for some kinds only; the builders
+// of element.h set the ones of their kind. Nodes are built afresh by every
+// view and never change once handed to the reconciler.
+struct Node {
+    Kind kind = Kind::Space;
+    std::string key;
+    Length width;
+    Length height;
+
+    // Layout elements.
+    double spacing = 0;
+    Padding padding;
+    Align align_x = Align::Start;
+    Align align_y = Align::Start;
+    ContainerStyle style;
+
+    // Content.
+    std::string text; // text, button or checkbox label, text-input value
+    std::string placeholder;
+    double text_size = 0; // 0: the default text size
+    bool bold = false;
+    std::optional<Color> color;
+    bool wrap = false;
+    bool secure = false;
+    bool enabled = true;
+    double min = 0, max = 1, step = 0, value = 0;
+    bool checked = false;
+    bool horizontal = true;
+    std::shared_ptr<const QImage> image;
+    std::shared_ptr<const std::string> svg;
+    std::uint64_t revision = 0; // canvas: repainted when it changes
+
+    // Overlay: children[0] is the anchor, children[1] (when present) the layer.
+    OverlayPlacement placement = OverlayPlacement::Below;
+    double gap = 0;
+
+    // Custom widgets.
+    std::optional<std::type_index> custom_tag;
+    std::any record;
+    CustomFactory make_custom;
+
+    // Handlers; an empty std::any result sends nothing.
+    std::function<std::any()> on_press;
+    std::function<std::any()> on_release;
+    std::function<std::any()> on_submit;
+    std::function<std::any(double)> on_change;
+    std::function<std::any(bool)> on_toggle;
+    std::function<std::any(std::string)> on_input;
+    std::function<std::any()> on_dismiss; // overlay: outside press or Escape
+    std::function<void(QPainter&, QSizeF)> paint;
+    std::function<std::any(const PointerEvent&)> on_pointer;
+    Mapper mapper; // Map: lifts the child's messages
+
+    std::vector<std::shared_ptr<const Node>> children;
+
+    // Whether every field but the children and the handlers is equal.
+    [[nodiscard]] bool same_props(const Node& other) const;
+};
+
+using NodePtr = std::shared_ptr<const Node>;
+
+} // namespace detail
+} // namespace ui

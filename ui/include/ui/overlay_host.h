@@ -1,0 +1,88 @@
+// The in-window overlay host: pop-ups, menus, drop-downs, tooltips, dialogs
+// and toasts laid over a window's content as child widgets of the window,
+// never Qt::Popup windows or nested event loops. Layers get key events
+// before the focused widget and close on presses outside them.
+#pragma once
+
+#include "ui/metrics.h"
+#include "ui/node.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+
+namespace ui {
+
+struct LayerSpec {
+    OverlayPlacement placement = OverlayPlacement::Below;
+    // The anchor's rectangle in window coordinates (unused when centred).
+    std::function<QRect()> anchor;
+    double gap = 0;     // logical pixels between anchor and layer (zoomed by the caller)
+    double index = 1.0; // stacking order; higher is on top
+    // Called on Escape and on a press outside the layer (and its anchor).
+    std::function<void()> on_dismiss;
+    // Sees key presses first; true when it captured the key.
+    std::function<bool(QKeyEvent&)> on_key;
+};
+
+class OverlayLayer;
+
+// Owned by one window; must be used on the GUI thread.
+class OverlayHost {
+public:
+    explicit OverlayHost(QWidget* window);
+    ~OverlayHost();
+    OverlayHost(const OverlayHost&) = delete;
+    OverlayHost& operator=(const OverlayHost&) = delete;
+
+    // Lays `content` over the window until close(); the layer owns it.
+    OverlayLayer* open(std::unique_ptr<QWidget> content, LayerSpec spec);
+    void update_spec(OverlayLayer* layer, LayerSpec spec);
+    // Destroys the layer and its content (later, so a handler running inside
+    // it can return).
+    void close(OverlayLayer* layer);
+    // Places every layer again (the window or an anchor moved).
+    void relayout();
+
+    // Offers a key press to the layers, topmost first. Escape dismisses the
+    // topmost layer that has a dismiss handler.
+    bool deliver_key(QKeyEvent& event);
+    // A press at `window_pos`: dismisses the layers it falls outside of,
+    // from the top down to the first layer that holds it.
+    void deliver_press(QPoint window_pos);
+
+    [[nodiscard]] std::size_t size() const { return layers_.size(); }
+    [[nodiscard]] QWidget* window() const { return window_; }
+    [[nodiscard]] std::vector<OverlayLayer*> layers() const;
+
+private:
+    void place(OverlayLayer& layer);
+    void restack();
+
+    QWidget* window_;
+    std::vector<QPointer<OverlayLayer>> layers_;
+};
+
+// One layer: a transparent child of the window holding its content.
+class OverlayLayer final : public QWidget {
+public:
+    OverlayLayer(QWidget* window, LayerSpec spec);
+    [[nodiscard]] const LayerSpec& spec() const { return spec_; }
+    void set_spec(LayerSpec spec) { spec_ = std::move(spec); }
+    void set_content(std::unique_ptr<QWidget> content);
+    [[nodiscard]] QWidget* content() const { return content_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LayerSpec spec_;
+    QWidget* content_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,47 @@
+// The Qt implementations of the platform services. Need a QApplication.
+#pragma once
+
+#include "ui/services.h"
+
+namespace ui {
+
+class QtClock final : public Clock {
+public:
+    [[nodiscard]] TimePoint now() const override;
+    [[nodiscard]] std::unique_ptr<TimerHandle> call_at(TimePoint deadline,
+                                                       std::function<void()> fn) override;
+};
+
+class QtTextMeasurer final : public TextMeasurer {
+public:
+    [[nodiscard]] double width(const std::string& text, const FontSpec& font) const override;
+    [[nodiscard]] double line_height(const FontSpec& font) const override;
+};
+
+class QtClipboard final : public Clipboard {
+public:
+    [[nodiscard]] base::Result<void, std::string> write(const std::string& text) override;
+    [[nodiscard]] std::optional<std::string> read() const override;
+};
+
+class QtUrlOpener final : public UrlOpener {
+public:
+    [[nodiscard]] bool open(const std::string& url) override;
+};
+
+// Non-modal QFileDialog windows (never a nested event loop).
+class QtFileDialogs final : public FileDialogs {
+public:
+    void pick(const FileDialogRequest& request,
+              std::function<void(std::optional<std::filesystem::path>)> done) override;
+};
+
+class QtSystemInfo final : public SystemInfoSource {
+public:
+    [[nodiscard]] SystemInfo query() const override;
+};
+
+// All of the above.
+[[nodiscard]] Services qt_services();
+
+} // namespace ui

@@ -1,0 +1,100 @@
+// The reconciler: realises an element tree as Qt widgets under a host
+// widget and, on every later view, patches them in place. An element of the
+// same kind at the same place, or with the same key among its siblings,
+// keeps its widget with its focus, caret, selection, scroll and hover; only
+// elements whose properties changed are touched. Every length, padding,
+// spacing and font size passes through the scale. Values the reconciler
+// writes never come back as messages (signals are blocked while it writes).
+#pragma once
+
+#include "ui/metrics.h"
+#include "ui/node.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Clock;
+class TextMeasurer;
+class OverlayHost;
+class PressBroadcast;
+
+struct ReconcilerEnv {
+    Clock* clock = nullptr;
+    const TextMeasurer* text = nullptr;
+    PressBroadcast* presses = nullptr;
+    OverlayHost* overlays = nullptr; // may be null: overlay layers are then not shown
+    // Receives every message the widgets produce, already lifted by the maps.
+    std::function<void(std::any)> sink;
+    std::string font_family; // empty: Qt's default family
+    double text_size = 15.0; // default text size in logical pixels
+};
+
+// Counts of what the last reconcile did, for tests and benchmarks.
+struct ReconcileStats {
+    std::size_t created = 0;   // widgets made
+    std::size_t destroyed = 0; // widgets removed
+    std::size_t patched = 0;   // kept widgets whose properties were written
+    std::size_t kept = 0;      // kept widgets left untouched
+};
+
+// One realised element, as tests and the harness see it.
+struct ElementRef {
+    const detail::Node* node = nullptr;
+    std::string key; // its own, or that of a map around it
+    QWidget* widget = nullptr;
+    // Sends `message` (as built by one of the node's handlers) through the
+    // element's map chain to the sink.
+    std::function<void(std::any)> send;
+};
+
+// Must be used on the GUI thread. The host's layout is owned by the
+// reconciler; the widgets it makes are children of the host.
+class Reconciler {
+public:
+    Reconciler(QWidget* host, ReconcilerEnv env);
+    ~Reconciler();
+    Reconciler(const Reconciler&) = delete;
+    Reconciler& operator=(const Reconciler&) = delete;
+
+    void reconcile(const detail::NodePtr& root, Scale scale);
+
+    [[nodiscard]] const ReconcileStats& stats() const { return stats_; }
+    [[nodiscard]] Scale scale() const { return scale_; }
+    // Every realised element, parents before children, overlay layers after
+    // their anchors.
+    [[nodiscard]] std::vector<ElementRef> elements() const;
+    // The widget of the first element with `key`, or nullptr.
+    [[nodiscard]] QWidget* widget_for_key(std::string_view key) const;
+
+    struct Realized;
+
+private:
+    std::unique_ptr<Realized> create(const detail::NodePtr& node, std::shared_ptr<const void> chain,
+                                     std::string key);
+    void patch(Realized& r, const detail::NodePtr& node, std::shared_ptr<const void> chain,
+               bool scale_changed);
+    void apply(Realized& r, const detail::Node* old, const detail::Node& now, bool scale_changed);
+    void children(Realized& r, const detail::Node& now, const std::shared_ptr<const void>& chain,
+                  bool scale_changed);
+    void place_children(Realized& r);
+    void overlay_layer(Realized& r, const detail::Node& now,
+                       const std::shared_ptr<const void>& chain, bool scale_changed);
+    void destroy(std::unique_ptr<Realized> r);
+    void detach(Realized& r);
+
+    QWidget* host_;
+    ReconcilerEnv env_;
+    Scale scale_;
+    bool first_ = true;
+    std::unique_ptr<Realized> root_;
+    ReconcileStats stats_;
+};
+
+} // namespace ui

@@ -1,0 +1,77 @@
+// Window identities, the settings a window opens with, and its events.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace ui {
+
+// Names one window for the whole run; ids are never reused.
+struct WindowId {
+    std::uint64_t value = 0;
+    friend auto operator<=>(const WindowId&, const WindowId&) = default;
+};
+
+struct Point {
+    double x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+struct Size {
+    double width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// How a window opens. A window never closes by itself: a close request from
+// the window system arrives as WindowEvent CloseRequested, and only the
+// CloseWindow effect closes it.
+struct WindowSettings {
+    Size size{1024, 768};
+    std::optional<Point> position;
+    Size min_size{0, 0};
+    std::optional<Size> max_size;
+    bool resizable = true;
+    bool decorated = true;
+    bool visible = true;
+
+    friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
+};
+
+namespace window_event {
+struct Moved {
+    double x = 0, y = 0;
+    friend bool operator==(const Moved&, const Moved&) = default;
+};
+struct Resized {
+    double width = 0, height = 0;
+    friend bool operator==(const Resized&, const Resized&) = default;
+};
+struct CloseRequested {
+    friend bool operator==(const CloseRequested&, const CloseRequested&) = default;
+};
+struct Closed {
+    friend bool operator==(const Closed&, const Closed&) = default;
+};
+struct Focused {
+    friend bool operator==(const Focused&, const Focused&) = default;
+};
+struct Unfocused {
+    friend bool operator==(const Unfocused&, const Unfocused&) = default;
+};
+} // namespace window_event
+
+// Positions and sizes are logical pixels as the window system reports them.
+using WindowEvent =
+    std::variant<window_event::Moved, window_event::Resized, window_event::CloseRequested,
+                 window_event::Closed, window_event::Focused, window_event::Unfocused>;
+
+} // namespace ui
+
+template <>
+struct std::hash<ui::WindowId> {
+    std::size_t operator()(const ui::WindowId& id) const noexcept {
+        return std::hash<std::uint64_t>{}(id.value);
+    }
+};

@@ -1,0 +1,164 @@
+#include "ui/overlay_host.h"
+
+#include "widgets/qt_color.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+// The dimming behind a centred dialog.
+const Color backdrop{0.0F, 0.0F, 0.0F, 0.45F};
+} // namespace
+
+OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
+    : QWidget(window), spec_(std::move(spec)) {
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    if (spec_.placement == OverlayPlacement::Centered)
+        lay->setAlignment(Qt::AlignCenter);
+}
+
+void OverlayLayer::set_content(std::unique_ptr<QWidget> content) {
+    if (content_) {
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = content.release();
+    layout()->addWidget(content_);
+    content_->show();
+}
+
+void OverlayLayer::paintEvent(QPaintEvent*) {
+    if (spec_.placement != OverlayPlacement::Centered)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), widgets::to_qcolor(backdrop));
+}
+
+OverlayHost::OverlayHost(QWidget* window) : window_(window) {}
+
+OverlayHost::~OverlayHost() = default;
+
+OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec) {
+    auto* layer = new OverlayLayer(window_, std::move(spec));
+    layer->set_content(std::move(content));
+    layers_.emplace_back(layer);
+    restack();
+    place(*layer);
+    layer->show();
+    return layer;
+}
+
+void OverlayHost::update_spec(OverlayLayer* layer, LayerSpec spec) {
+    if (!layer)
+        return;
+    const bool restack_needed = layer->spec().index != spec.index;
+    layer->set_spec(std::move(spec));
+    if (restack_needed)
+        restack();
+    place(*layer);
+}
+
+void OverlayHost::close(OverlayLayer* layer) {
+    auto it = std::find(layers_.begin(), layers_.end(), layer);
+    if (it == layers_.end())
+        return;
+    layers_.erase(it);
+    layer->hide();
+    layer->deleteLater();
+}
+
+std::vector<OverlayLayer*> OverlayHost::layers() const {
+    std::vector<OverlayLayer*> out;
+    for (const auto& l : layers_)
+        if (l)
+            out.push_back(l);
+    return out;
+}
+
+void OverlayHost::restack() {
+    std::erase_if(layers_, [](const QPointer<OverlayLayer>& l) { return l.isNull(); });
+    std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) {
+        return a->spec().index < b->spec().index;
+    });
+    for (auto& l : layers_)
+        l->raise();
+}
+
+void OverlayHost::relayout() {
+    for (auto& l : layers_)
+        if (l)
+            place(*l);
+}
+
+void OverlayHost::place(OverlayLayer& layer) {
+    const QRect win = window_->rect();
+    const LayerSpec& spec = layer.spec();
+    if (spec.placement == OverlayPlacement::Centered) {
+        if (layer.geometry() != win)
+            layer.setGeometry(win);
+        return;
+    }
+    QSize want = layer.sizeHint().expandedTo(layer.minimumSizeHint());
+    want = want.boundedTo(win.size());
+    const QRect anchor = spec.anchor ? spec.anchor() : QRect();
+    const int gap = static_cast<int>(std::lround(spec.gap));
+    QPoint at;
+    switch (spec.placement) {
+    case OverlayPlacement::Below:
+        at = QPoint(anchor.left(), anchor.bottom() + 1 + gap);
+        break;
+    case OverlayPlacement::Above:
+        at = QPoint(anchor.left(), anchor.top() - gap - want.height());
+        break;
+    case OverlayPlacement::Right:
+        at = QPoint(anchor.right() + 1 + gap, anchor.top());
+        break;
+    case OverlayPlacement::BottomCenter:
+        at = QPoint((win.width() - want.width()) / 2, win.height() - want.height() - gap);
+        break;
+    case OverlayPlacement::Centered:
+        break;
+    }
+    // Kept inside the window on both axes, so every item stays reachable.
+    at.setX(std::clamp(at.x(), 0, std::max(0, win.width() - want.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, win.height() - want.height())));
+    const QRect g(at, want);
+    if (layer.geometry() != g)
+        layer.setGeometry(g);
+}
+
+bool OverlayHost::deliver_key(QKeyEvent& event) {
+    const auto list = layers();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        OverlayLayer* l = *it;
+        if (l->spec().on_key && l->spec().on_key(event))
+            return true;
+        if (event.key() == Qt::Key_Escape && l->spec().on_dismiss) {
+            l->spec().on_dismiss();
+            return true;
+        }
+    }
+    return false;
+}
+
+void OverlayHost::deliver_press(QPoint window_pos) {
+    const auto list = layers();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        OverlayLayer* l = *it;
+        if (l->geometry().contains(window_pos))
+            return;
+        const QRect anchor = l->spec().anchor ? l->spec().anchor() : QRect();
+        if (anchor.contains(window_pos))
+            return; // the anchor toggles its own layer
+        if (l->spec().on_dismiss)
+            l->spec().on_dismiss();
+    }
+}
+
+} // namespace ui

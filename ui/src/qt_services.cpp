@@ -1,0 +1,181 @@
+#include "ui/qt_services.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+
+class QtTimerHandle final : public TimerHandle {
+public:
+    QtTimerHandle(std::chrono::milliseconds delay, std::function<void()> fn)
+        : timer_(new QTimer()) {
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, timer_, std::move(fn));
+        timer_->start(delay);
+    }
+    ~QtTimerHandle() override {
+        if (timer_) {
+            timer_->stop();
+            // The handle may be dropped from inside the timer's own callback.
+            timer_->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+QFont font_of(const FontSpec& spec) {
+    QFont f = QGuiApplication::font();
+    if (!spec.family.empty())
+        f.setFamily(QString::fromStdString(spec.family));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.pixel_size))));
+    f.setBold(spec.bold);
+    return f;
+}
+
+std::string first_line_with(const QString& path, const QString& prefix) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine());
+        if (line.startsWith(prefix)) {
+            const auto colon = line.indexOf(':');
+            return line.mid(colon + 1).trimmed().toStdString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TimePoint QtClock::now() const {
+    return std::chrono::steady_clock::now();
+}
+
+std::unique_ptr<TimerHandle> QtClock::call_at(TimePoint deadline, std::function<void()> fn) {
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
+    return std::make_unique<QtTimerHandle>(std::max(delay, std::chrono::milliseconds(0)),
+                                           std::move(fn));
+}
+
+double QtTextMeasurer::width(const std::string& text, const FontSpec& font) const {
+    return QFontMetricsF(font_of(font)).horizontalAdvance(QString::fromStdString(text));
+}
+
+double QtTextMeasurer::line_height(const FontSpec& font) const {
+    return QFontMetricsF(font_of(font)).height();
+}
+
+base::Result<void, std::string> QtClipboard::write(const std::string& text) {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c)
+        return base::Err(std::string("no clipboard is available"));
+    c->setText(QString::fromStdString(text));
+    return {};
+}
+
+std::optional<std::string> QtClipboard::read() const {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c)
+        return std::nullopt;
+    return c->text().toStdString();
+}
+
+bool QtUrlOpener::open(const std::string& url) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+void QtFileDialogs::pick(const FileDialogRequest& request,
+                         std::function<void(std::optional<std::filesystem::path>)> done) {
+    auto* dialog = new QFileDialog(nullptr, QString::fromStdString(request.title),
+                                   QString::fromStdString(request.directory.string()));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    switch (request.mode) {
+    case FileDialogMode::Open:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileDialogMode::Save:
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    case FileDialogMode::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        break;
+    }
+    if (!request.suggested_name.empty())
+        dialog->selectFile(QString::fromStdString(request.suggested_name));
+    QStringList filters;
+    for (const auto& f : request.filters) {
+        QStringList globs;
+        for (const auto& e : f.extensions)
+            globs << QStringLiteral("*.") + QString::fromStdString(e);
+        filters << QString::fromStdString(f.name) + QStringLiteral(" (") + globs.join(' ') +
+                       QStringLiteral(")");
+    }
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [done, answered](const QString& file) {
+                         *answered = true;
+                         done(std::filesystem::path(file.toStdString()));
+                     });
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
+        if (!*answered)
+            done(std::nullopt);
+    });
+    // open() shows it without a nested event loop.
+    dialog->open();
+}
+
+SystemInfo QtSystemInfo::query() const {
+    SystemInfo info;
+    info.os = QSysInfo::prettyProductName().toStdString();
+    info.kernel =
+        (QSysInfo::kernelType() + QStringLiteral(" ") + QSysInfo::kernelVersion()).toStdString();
+    info.cpu = first_line_with(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
+    if (info.cpu.empty())
+        info.cpu = QSysInfo::currentCpuArchitecture().toStdString();
+    const std::string mem =
+        first_line_with(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"));
+    // "16314564 kB"
+    std::uint64_t kib = 0;
+    for (char c : mem) {
+        if (c < '0' || c > '9')
+            break;
+        if (kib > (UINT64_MAX - 9) / 10)
+            break;
+        kib = kib * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    info.memory_bytes = kib > UINT64_MAX / 1024 ? UINT64_MAX : kib * 1024;
+    info.graphics_backend = "Qt raster";
+    info.graphics_adapter = QGuiApplication::platformName().toStdString();
+    return info;
+}
+
+Services qt_services() {
+    Services s;
+    s.clock = std::make_shared<QtClock>();
+    s.text = std::make_shared<QtTextMeasurer>();
+    s.clipboard = std::make_shared<QtClipboard>();
+    s.urls = std::make_shared<QtUrlOpener>();
+    s.file_dialogs = std::make_shared<QtFileDialogs>();
+    s.system_info = std::make_shared<QtSystemInfo>();
+    return s;
+}
+
+} // namespace ui

@@ -1,0 +1,840 @@
+#include "ui/reconciler.h"
+
+#include "base/panic.h"
+#include "ui/overlay_host.h"
+#include "ui/press_broadcast.h"
+#include "ui/services.h"
+#include "widgets/controls.h"
+#include "widgets/panel.h"
+#include "widgets/qt_color.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <unordered_map>
+
+namespace ui {
+
+using detail::Kind;
+using detail::Node;
+using detail::NodePtr;
+
+namespace {
+
+// The map functions between an element and the root, innermost first.
+struct Chain {
+    detail::Mapper lift;
+    std::shared_ptr<const Chain> outer;
+};
+using ChainPtr = std::shared_ptr<const Chain>;
+
+ChainPtr as_chain(const std::shared_ptr<const void>& p) {
+    return std::static_pointer_cast<const Chain>(p);
+}
+
+std::any lift_through(const Chain* c, std::any m) {
+    for (; c && m.has_value(); c = c->outer.get())
+        m = c->lift(std::move(m));
+    return m;
+}
+
+struct Resolved {
+    NodePtr node;
+    ChainPtr chain;
+    std::string key;
+};
+
+// Map elements have no widget: their functions join the chain.
+Resolved resolve(NodePtr node, ChainPtr chain, std::string key) {
+    while (node->kind == Kind::Map) {
+        if (key.empty())
+            key = node->key;
+        chain = std::make_shared<const Chain>(Chain{node->mapper, std::move(chain)});
+        node = node->children.front();
+    }
+    if (key.empty())
+        key = node->key;
+    return {std::move(node), std::move(chain), std::move(key)};
+}
+
+bool same_kind(const Node& a, Kind kind, const std::optional<std::type_index>& tag) {
+    return a.kind == kind && a.custom_tag == tag;
+}
+
+Qt::Alignment horizontal(Align a) {
+    switch (a) {
+    case Align::Start:
+        return Qt::AlignLeft;
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::End:
+        return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+Qt::Alignment vertical(Align a) {
+    switch (a) {
+    case Align::Start:
+        return Qt::AlignTop;
+    case Align::Center:
+        return Qt::AlignVCenter;
+    case Align::End:
+        return Qt::AlignBottom;
+    }
+    return Qt::AlignTop;
+}
+
+bool fills(const Length& l) {
+    return l.kind == Length::Kind::Fill || l.kind == Length::Kind::FillPortion;
+}
+int stretch_of(const Length& l) {
+    if (l.kind == Length::Kind::Fill)
+        return 1;
+    if (l.kind == Length::Kind::FillPortion)
+        return std::max(1, saturating_round(l.value));
+    return 0;
+}
+
+// A slider's integer positions for a value range and step.
+struct SliderSteps {
+    int count;
+    double step;
+};
+SliderSteps slider_steps(const Node& n) {
+    const double span = n.max - n.min;
+    if (!(span > 0) || !std::isfinite(span))
+        return {0, 1.0};
+    double step = n.step;
+    if (!(step > 0) || !std::isfinite(step) || span / step > 1e6)
+        step = span / 1000.0;
+    return {std::max(1, saturating_round(span / step)), step};
+}
+
+} // namespace
+
+// What a realised element's signal connections call: always the latest
+// node and map chain; detached once the element has left the tree.
+struct Slot {
+    NodePtr node;
+    ChainPtr chain;
+    std::shared_ptr<std::function<void(std::any)>> sink;
+    bool alive = true;
+
+    void send(std::any m) const {
+        if (!alive || !m.has_value())
+            return;
+        m = lift_through(chain.get(), std::move(m));
+        if (m.has_value() && *sink)
+            (*sink)(std::move(m));
+    }
+};
+
+namespace {
+
+class Context final : public WidgetContext {
+public:
+    Context(std::shared_ptr<Slot> slot, const ReconcilerEnv& env, Scale scale)
+        : slot_(std::move(slot)), env_(env), scale_(scale) {}
+    void publish(std::any message) override { slot_->send(std::move(message)); }
+    [[nodiscard]] Scale scale() const override { return scale_; }
+    [[nodiscard]] Clock& clock() override { return *env_.clock; }
+    [[nodiscard]] const TextMeasurer& text() const override { return *env_.text; }
+    [[nodiscard]] OverlayHost* overlays() override {
+        return slot_->alive ? env_.overlays : nullptr;
+    }
+    [[nodiscard]] PressBroadcast& presses() override { return *env_.presses; }
+    void set_scale(Scale s) { scale_ = s; }
+
+private:
+    std::shared_ptr<Slot> slot_;
+    const ReconcilerEnv& env_;
+    Scale scale_;
+};
+
+} // namespace
+
+struct Reconciler::Realized {
+    Kind kind = Kind::Space;
+    std::optional<std::type_index> tag;
+    std::string key;
+    QWidget* widget = nullptr;
+    QLayout* layout = nullptr; // layout elements
+    std::shared_ptr<Slot> slot;
+    std::shared_ptr<Context> context; // custom widgets
+    std::vector<std::unique_ptr<Realized>> kids;
+    QPointer<OverlayLayer> layer;
+    std::unique_ptr<Realized> layer_content;
+};
+
+Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std::move(env)) {
+    auto* lay = new QVBoxLayout(host_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+}
+
+Reconciler::~Reconciler() {
+    if (root_)
+        detach(*root_);
+}
+
+void Reconciler::detach(Realized& r) {
+    r.slot->alive = false;
+    for (auto& k : r.kids)
+        detach(*k);
+    if (r.layer_content)
+        detach(*r.layer_content);
+    if (r.layer && env_.overlays)
+        env_.overlays->close(r.layer);
+    r.layer = nullptr;
+}
+
+void Reconciler::destroy(std::unique_ptr<Realized> r) {
+    detach(*r);
+    ++stats_.destroyed;
+    QWidget* w = r->widget;
+    w->hide();
+    // Leaving the parent removes it from its layout; deletion waits for the
+    // event loop so an event being delivered to it can finish.
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
+                                                         std::shared_ptr<const void> chain_in,
+                                                         std::string key_in) {
+    auto [node, chain, key] = resolve(node_in, as_chain(chain_in), std::move(key_in));
+    const Node& n = *node;
+    auto r = std::make_unique<Realized>();
+    r->kind = n.kind;
+    r->tag = n.custom_tag;
+    r->key = key;
+    r->slot = std::make_shared<Slot>();
+    r->slot->node = node;
+    r->slot->chain = chain;
+    r->slot->sink = std::make_shared<std::function<void(std::any)>>(env_.sink);
+    std::shared_ptr<Slot> slot = r->slot;
+
+    switch (n.kind) {
+    case Kind::Column:
+    case Kind::Row:
+    case Kind::Container:
+    case Kind::Overlay: {
+        auto* w = new widgets::Panel();
+        QBoxLayout* lay = n.kind == Kind::Row ? static_cast<QBoxLayout*>(new QHBoxLayout(w))
+                                              : static_cast<QBoxLayout*>(new QVBoxLayout(w));
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        r->layout = lay;
+        r->widget = w;
+        if (n.kind == Kind::Overlay)
+            w->set_on_geometry([this] {
+                if (env_.overlays)
+                    env_.overlays->relayout();
+            });
+        break;
+    }
+    case Kind::Stack: {
+        auto* w = new widgets::Panel();
+        auto* lay = new QGridLayout(w);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        r->layout = lay;
+        r->widget = w;
+        break;
+    }
+    case Kind::Scrollable: {
+        auto* w = new QScrollArea();
+        w->setWidgetResizable(true);
+        w->setFrameShape(QFrame::NoFrame);
+        r->widget = w;
+        break;
+    }
+    case Kind::Text: {
+        auto* w = new QLabel();
+        w->setTextFormat(Qt::PlainText);
+        r->widget = w;
+        break;
+    }
+    case Kind::Button: {
+        auto* w = new widgets::Button();
+        QObject::connect(w, &QPushButton::clicked, w, [slot] {
+            if (slot->node->on_press)
+                slot->send(slot->node->on_press());
+        });
+        r->widget = w;
+        break;
+    }
+    case Kind::Slider: {
+        auto* w = new QSlider(n.horizontal ? Qt::Horizontal : Qt::Vertical);
+        QObject::connect(w, &QSlider::valueChanged, w, [slot](int i) {
+            const Node& cur = *slot->node;
+            if (!cur.on_change)
+                return;
+            const double v = std::min(cur.max, cur.min + i * slider_steps(cur).step);
+            slot->send(cur.on_change(v));
+        });
+        QObject::connect(w, &QSlider::sliderReleased, w, [slot] {
+            if (slot->node->on_release)
+                slot->send(slot->node->on_release());
+        });
+        r->widget = w;
+        break;
+    }
+    case Kind::Checkbox:
+    case Kind::Toggler: {
+        QAbstractButton* w = n.kind == Kind::Checkbox
+                                 ? static_cast<QAbstractButton*>(new QCheckBox())
+                                 : static_cast<QAbstractButton*>(new widgets::Toggler());
+        QObject::connect(w, &QAbstractButton::clicked, w, [slot](bool on) {
+            if (slot->node->on_toggle)
+                slot->send(slot->node->on_toggle(on));
+        });
+        r->widget = w;
+        break;
+    }
+    case Kind::TextInput: {
+        auto* w = new QLineEdit();
+        // textEdited fires for the user's edits only, never for setText.
+        QObject::connect(w, &QLineEdit::textEdited, w, [slot](const QString& s) {
+            if (slot->node->on_input)
+                slot->send(slot->node->on_input(s.toStdString()));
+        });
+        QObject::connect(w, &QLineEdit::returnPressed, w, [slot] {
+            if (slot->node->on_submit)
+                slot->send(slot->node->on_submit());
+        });
+        r->widget = w;
+        break;
+    }
+    case Kind::Image:
+        r->widget = new widgets::ImageView();
+        break;
+    case Kind::Svg:
+        r->widget = new widgets::SvgView();
+        break;
+    case Kind::Canvas: {
+        auto* w = new widgets::Canvas();
+        w->set_on_pointer([slot](const PointerEvent& e) {
+            if (slot->node->on_pointer)
+                slot->send(slot->node->on_pointer(e));
+        });
+        r->widget = w;
+        break;
+    }
+    case Kind::Space:
+        r->widget = new QWidget();
+        break;
+    case Kind::Custom: {
+        r->context = std::make_shared<Context>(slot, env_, scale_);
+        std::unique_ptr<QWidget> w = n.make_custom(r->context);
+        if (!w || !dynamic_cast<CustomWidget*>(w.get()))
+            base::panic("a custom element's widget must implement ui::CustomWidget");
+        r->widget = w.release();
+        break;
+    }
+    case Kind::Map:
+        base::panic("map elements are resolved before realising");
+    }
+    ++stats_.created;
+    apply(*r, nullptr, n, true);
+    children(*r, n, chain, true);
+    overlay_layer(*r, n, chain, true);
+    return r;
+}
+
+void Reconciler::patch(Realized& r, const NodePtr& node_in, std::shared_ptr<const void> chain_in,
+                       bool scale_changed) {
+    auto [node, chain, key] = resolve(node_in, as_chain(chain_in), r.key);
+    NodePtr old = r.slot->node;
+    r.slot->node = node;
+    r.slot->chain = chain;
+    r.key = key;
+    const bool changed = !old->same_props(*node);
+    if (changed || scale_changed) {
+        apply(r, old.get(), *node, scale_changed);
+        ++stats_.patched;
+    } else {
+        // Controlled values may have been changed by the user without the
+        // application taking the change: bring the widget back in line.
+        apply(r, old.get(), *node, false);
+        ++stats_.kept;
+    }
+    children(r, *node, chain, scale_changed);
+    overlay_layer(r, *node, chain, scale_changed);
+}
+
+void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_changed) {
+    QWidget* w = r.widget;
+    const QSignalBlocker block(w);
+    const bool full = old == nullptr || scale_changed;
+    const bool props = full || !old->same_props(n);
+
+    // Controlled values: compared with the widget itself, so a value the
+    // user typed and the application kept is never written again (the caret
+    // and selection stay), and one it refused is put back.
+    switch (n.kind) {
+    case Kind::TextInput: {
+        auto* e = static_cast<QLineEdit*>(w);
+        const QString text = QString::fromStdString(n.text);
+        if (e->text() != text) {
+            const int caret = e->cursorPosition();
+            e->setText(text);
+            e->setCursorPosition(std::min<int>(caret, static_cast<int>(text.size())));
+        }
+        break;
+    }
+    case Kind::Slider: {
+        auto* s = static_cast<QSlider*>(w);
+        const SliderSteps steps = slider_steps(n);
+        if (s->maximum() != steps.count)
+            s->setRange(0, steps.count);
+        const int pos =
+            steps.count == 0
+                ? 0
+                : std::clamp(saturating_round((n.value - n.min) / steps.step), 0, steps.count);
+        if (s->value() != pos)
+            s->setValue(pos);
+        break;
+    }
+    case Kind::Checkbox:
+    case Kind::Toggler: {
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->isChecked() != n.checked)
+            b->setChecked(n.checked);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!props)
+        return;
+
+    const Scale s = scale_;
+    // Sizes.
+    auto size_axis = [&](const Length& l, bool is_width) {
+        if (l.kind == Length::Kind::Fixed) {
+            const int px = std::max(0, s.px(l.value));
+            if (is_width)
+                w->setFixedWidth(px);
+            else
+                w->setFixedHeight(px);
+            return QSizePolicy::Fixed;
+        }
+        if (old && old->kind == n.kind) {
+            const Length& before = is_width ? old->width : old->height;
+            if (before.kind == Length::Kind::Fixed) {
+                if (is_width) {
+                    w->setMinimumWidth(0);
+                    w->setMaximumWidth(QWIDGETSIZE_MAX);
+                } else {
+                    w->setMinimumHeight(0);
+                    w->setMaximumHeight(QWIDGETSIZE_MAX);
+                }
+            }
+        }
+        if (fills(l))
+            return QSizePolicy::Expanding;
+        return n.kind == Kind::Space ? QSizePolicy::Fixed : QSizePolicy::Preferred;
+    };
+    if (full || old->width != n.width || old->height != n.height) {
+        const QSizePolicy::Policy hp = size_axis(n.width, true);
+        const QSizePolicy::Policy vp = size_axis(n.height, false);
+        QSizePolicy pol = w->sizePolicy();
+        if (n.kind != Kind::Slider && n.kind != Kind::TextInput && n.kind != Kind::Checkbox &&
+            n.kind != Kind::Button) {
+            pol.setHorizontalPolicy(hp);
+            pol.setVerticalPolicy(vp);
+        } else {
+            // Keep Qt's own vertical policy for single-line controls.
+            if (n.width.kind != Length::Kind::Shrink)
+                pol.setHorizontalPolicy(hp);
+            if (n.height.kind != Length::Kind::Shrink)
+                pol.setVerticalPolicy(vp);
+        }
+        if (pol != w->sizePolicy())
+            w->setSizePolicy(pol);
+        if (n.kind == Kind::Space) {
+            if (n.width.kind == Length::Kind::Shrink)
+                w->setFixedWidth(0);
+            if (n.height.kind == Length::Kind::Shrink)
+                w->setFixedHeight(0);
+        }
+    }
+
+    // Fonts: elements without a size of their own inherit the host's font,
+    // which carries the default size times the zoom.
+    const bool has_text = n.kind == Kind::Text || n.kind == Kind::Button ||
+                          n.kind == Kind::Checkbox || n.kind == Kind::Toggler ||
+                          n.kind == Kind::TextInput;
+    if (has_text && (full || old->text_size != n.text_size || old->bold != n.bold)) {
+        if (n.text_size > 0 || n.bold) {
+            QFont f = host_->font();
+            f.setPixelSize(std::max(1, s.px(n.text_size > 0 ? n.text_size : env_.text_size)));
+            f.setBold(n.bold);
+            if (w->font() != f)
+                w->setFont(f);
+        } else if (old && (old->text_size > 0 || old->bold)) {
+            w->setFont(QFont());
+        }
+    }
+    if (has_text && (full || old->color != n.color) && (n.color || old)) {
+        QPalette pal = w->palette();
+        if (n.color) {
+            pal.setColor(QPalette::WindowText, widgets::to_qcolor(*n.color));
+            pal.setColor(QPalette::ButtonText, widgets::to_qcolor(*n.color));
+            pal.setColor(QPalette::Text, widgets::to_qcolor(*n.color));
+            w->setPalette(pal);
+        } else {
+            w->setPalette(QPalette());
+        }
+    }
+
+    switch (n.kind) {
+    case Kind::Column:
+    case Kind::Row:
+    case Kind::Container:
+    case Kind::Stack:
+    case Kind::Overlay: {
+        auto* panel = static_cast<widgets::Panel*>(w);
+        panel->set_style(n.style, s.factor());
+        const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
+                         s.px(n.padding.bottom));
+        if (r.layout->contentsMargins() != m)
+            r.layout->setContentsMargins(m);
+        const int sp = s.px(n.spacing);
+        if (r.layout->spacing() != sp)
+            r.layout->setSpacing(sp);
+        break;
+    }
+    case Kind::Text: {
+        auto* l = static_cast<QLabel*>(w);
+        const QString t = QString::fromStdString(n.text);
+        if (l->text() != t)
+            l->setText(t);
+        if (l->wordWrap() != n.wrap)
+            l->setWordWrap(n.wrap);
+        break;
+    }
+    case Kind::Button: {
+        auto* b = static_cast<widgets::Button*>(w);
+        const QString t = QString::fromStdString(n.text);
+        if (b->text() != t)
+            b->setText(t);
+        b->set_padding(n.padding, s);
+        const bool enabled = static_cast<bool>(n.on_press);
+        if (b->isEnabled() != enabled)
+            b->setEnabled(enabled);
+        break;
+    }
+    case Kind::Slider: {
+        auto* sl = static_cast<QSlider*>(w);
+        const Qt::Orientation o = n.horizontal ? Qt::Horizontal : Qt::Vertical;
+        if (sl->orientation() != o)
+            sl->setOrientation(o);
+        sl->setEnabled(static_cast<bool>(n.on_change));
+        break;
+    }
+    case Kind::Checkbox:
+    case Kind::Toggler: {
+        auto* b = static_cast<QAbstractButton*>(w);
+        const QString t = QString::fromStdString(n.text);
+        if (b->text() != t) {
+            b->setText(t);
+            b->updateGeometry();
+        }
+        b->setEnabled(static_cast<bool>(n.on_toggle));
+        break;
+    }
+    case Kind::TextInput: {
+        auto* e = static_cast<QLineEdit*>(w);
+        const QString ph = QString::fromStdString(n.placeholder);
+        if (e->placeholderText() != ph)
+            e->setPlaceholderText(ph);
+        const auto mode = n.secure ? QLineEdit::Password : QLineEdit::Normal;
+        if (e->echoMode() != mode)
+            e->setEchoMode(mode);
+        const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
+                         s.px(n.padding.bottom));
+        if (e->textMargins() != m)
+            e->setTextMargins(m);
+        const bool ro = !n.on_input;
+        if (e->isReadOnly() != ro)
+            e->setReadOnly(ro);
+        break;
+    }
+    case Kind::Image:
+        static_cast<widgets::ImageView*>(w)->set_image(n.image, s);
+        break;
+    case Kind::Svg:
+        static_cast<widgets::SvgView*>(w)->set_document(n.svg, s);
+        break;
+    case Kind::Canvas:
+        static_cast<widgets::Canvas*>(w)->set_content(n.paint, n.revision, s);
+        break;
+    case Kind::Custom: {
+        auto* c = dynamic_cast<CustomWidget*>(w);
+        if (scale_changed || old == nullptr) {
+            r.context->set_scale(s);
+            c->set_scale(s);
+        }
+        break;
+    }
+    case Kind::Scrollable:
+    case Kind::Space:
+    case Kind::Map:
+        break;
+    }
+}
+
+void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<const void>& chain,
+                          bool scale_changed) {
+    if (r.kind == Kind::Custom) {
+        // The record goes over on every view; the widget compares it.
+        const QSignalBlocker block(r.widget);
+        dynamic_cast<CustomWidget*>(r.widget)->set_record(now.record);
+        return;
+    }
+    const bool has_children = r.kind == Kind::Column || r.kind == Kind::Row ||
+                              r.kind == Kind::Stack || r.kind == Kind::Container ||
+                              r.kind == Kind::Scrollable || r.kind == Kind::Overlay;
+    if (!has_children)
+        return;
+    const std::size_t count = r.kind == Kind::Overlay
+                                  ? std::min<std::size_t>(1, now.children.size())
+                                  : now.children.size();
+    std::vector<std::unique_ptr<Realized>> old = std::move(r.kids);
+    std::vector<std::unique_ptr<Realized>> next;
+    next.reserve(count);
+    std::unordered_map<std::string_view, std::size_t> keyed;
+    bool keyed_built = false;
+
+    for (std::size_t i = 0; i < count; ++i) {
+        Resolved res = resolve(now.children[i], as_chain(chain), {});
+        std::unique_ptr<Realized> match;
+        // The same place, with the same key (or both without one).
+        if (i < old.size() && old[i] && old[i]->key == res.key &&
+            same_kind(*res.node, old[i]->kind, old[i]->tag)) {
+            match = std::move(old[i]);
+        } else if (!res.key.empty()) {
+            if (!keyed_built) {
+                for (std::size_t j = 0; j < old.size(); ++j)
+                    if (old[j] && !old[j]->key.empty())
+                        keyed.emplace(old[j]->key, j);
+                keyed_built = true;
+            }
+            auto it = keyed.find(res.key);
+            if (it != keyed.end() && old[it->second] &&
+                same_kind(*res.node, old[it->second]->kind, old[it->second]->tag)) {
+                match = std::move(old[it->second]);
+            }
+        }
+        if (match) {
+            patch(*match, now.children[i], chain, scale_changed);
+            next.push_back(std::move(match));
+        } else {
+            next.push_back(create(now.children[i], chain, {}));
+        }
+    }
+    for (auto& o : old)
+        if (o) {
+            if (r.kind == Kind::Scrollable)
+                static_cast<QScrollArea*>(r.widget)->takeWidget();
+            destroy(std::move(o));
+        }
+    r.kids = std::move(next);
+    place_children(r);
+}
+
+void Reconciler::place_children(Realized& r) {
+    const Node& n = *r.slot->node;
+    switch (r.kind) {
+    case Kind::Scrollable: {
+        auto* area = static_cast<QScrollArea*>(r.widget);
+        QWidget* want = r.kids.empty() ? nullptr : r.kids.front()->widget;
+        if (area->widget() != want && want)
+            area->setWidget(want);
+        return;
+    }
+    case Kind::Stack: {
+        auto* grid = static_cast<QGridLayout*>(r.layout);
+        bool changed = grid->count() != static_cast<int>(r.kids.size());
+        for (std::size_t i = 0; i < r.kids.size() && !changed; ++i)
+            changed = grid->itemAt(static_cast<int>(i))->widget() != r.kids[i]->widget;
+        if (!changed)
+            return;
+        for (auto& k : r.kids)
+            grid->removeWidget(k->widget);
+        for (auto& k : r.kids) {
+            const Node& c = *k->slot->node;
+            Qt::Alignment a;
+            if (!fills(c.width))
+                a |= horizontal(n.align_x);
+            if (!fills(c.height))
+                a |= vertical(n.align_y);
+            grid->addWidget(k->widget, 0, 0, a);
+            k->widget->raise();
+        }
+        return;
+    }
+    case Kind::Column:
+    case Kind::Row:
+    case Kind::Container:
+    case Kind::Overlay: {
+        auto* box = static_cast<QBoxLayout*>(r.layout);
+        const bool is_row = r.kind == Kind::Row;
+        bool any_fill = false;
+        for (std::size_t i = 0; i < r.kids.size(); ++i) {
+            QWidget* w = r.kids[i]->widget;
+            const int idx = static_cast<int>(i);
+            if (idx >= box->count() || box->itemAt(idx)->widget() != w) {
+                box->removeWidget(w);
+                box->insertWidget(idx, w);
+            }
+            const Node& c = *r.kids[i]->slot->node;
+            const Length& main = is_row ? c.width : c.height;
+            const Length& cross = is_row ? c.height : c.width;
+            any_fill = any_fill || fills(main);
+            const int stretch = r.kind == Kind::Overlay ? 1 : stretch_of(main);
+            if (box->stretch(idx) != stretch)
+                box->setStretch(idx, stretch);
+            Qt::Alignment a;
+            if (r.kind == Kind::Container) {
+                if (!fills(c.width))
+                    a |= horizontal(n.align_x);
+                if (!fills(c.height))
+                    a |= vertical(n.align_y);
+            } else if (r.kind != Kind::Overlay && !fills(cross)) {
+                a = is_row ? vertical(n.align_y) : horizontal(n.align_x);
+            }
+            if (box->itemAt(idx)->alignment() != a)
+                box->setAlignment(w, a);
+        }
+        // With nothing that fills the main axis, the children keep their own
+        // sizes and sit at the start (or the centre, or the end).
+        Qt::Alignment whole;
+        if (!any_fill && (r.kind == Kind::Column || r.kind == Kind::Row))
+            whole = is_row ? horizontal(n.align_x) : vertical(n.align_y);
+        if (box->alignment() != whole)
+            box->setAlignment(whole);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Reconciler::overlay_layer(Realized& r, const Node& now,
+                               const std::shared_ptr<const void>& chain, bool scale_changed) {
+    if (r.kind != Kind::Overlay)
+        return;
+    const bool want = now.children.size() > 1 && env_.overlays != nullptr;
+    if (!want) {
+        if (r.layer_content) {
+            detach(*r.layer_content);
+            r.layer_content.reset();
+        }
+        if (r.layer && env_.overlays)
+            env_.overlays->close(r.layer);
+        r.layer = nullptr;
+        return;
+    }
+    LayerSpec spec;
+    spec.placement = now.placement;
+    spec.gap = scale_.fpx(now.gap);
+    QPointer<QWidget> anchor = r.widget;
+    OverlayHost* host = env_.overlays;
+    spec.anchor = [anchor, host]() -> QRect {
+        // Before the anchor is placed in the window it has no position there.
+        if (!anchor || !host->window()->isAncestorOf(anchor))
+            return {};
+        return QRect(anchor->mapTo(host->window(), QPoint(0, 0)), anchor->size());
+    };
+    std::weak_ptr<Slot> weak = r.slot;
+    if (now.on_dismiss)
+        spec.on_dismiss = [weak] {
+            if (auto s = weak.lock(); s && s->node->on_dismiss)
+                s->send(s->node->on_dismiss());
+        };
+    const NodePtr& layer_node = now.children[1];
+    Resolved res = resolve(layer_node, as_chain(chain), {});
+    if (r.layer && r.layer_content &&
+        same_kind(*res.node, r.layer_content->kind, r.layer_content->tag)) {
+        patch(*r.layer_content, layer_node, chain, scale_changed);
+        host->update_spec(r.layer, std::move(spec));
+        return;
+    }
+    if (r.layer_content) {
+        detach(*r.layer_content);
+        r.layer_content.reset();
+    }
+    if (r.layer)
+        host->close(r.layer);
+    auto content = create(layer_node, chain, {});
+    r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
+    r.layer_content = std::move(content);
+}
+
+void Reconciler::reconcile(const NodePtr& root, Scale scale) {
+    stats_ = {};
+    const bool scale_changed = first_ || scale != scale_;
+    scale_ = scale;
+    if (scale_changed) {
+        QFont f = host_->font();
+        if (!env_.font_family.empty())
+            f.setFamily(QString::fromStdString(env_.font_family));
+        f.setPixelSize(std::max(1, scale.px(env_.text_size)));
+        host_->setFont(f);
+        if (env_.overlays)
+            env_.overlays->window()->setFont(f);
+    }
+    first_ = false;
+    auto* lay = static_cast<QVBoxLayout*>(host_->layout());
+    Resolved res = resolve(root, nullptr, {});
+    if (root_ && same_kind(*res.node, root_->kind, root_->tag)) {
+        patch(*root_, root, nullptr, scale_changed);
+    } else {
+        if (root_)
+            destroy(std::move(root_));
+        root_ = create(root, nullptr, {});
+        lay->addWidget(root_->widget, 1);
+    }
+    if (env_.overlays)
+        env_.overlays->relayout();
+}
+
+namespace {
+void walk(const Reconciler::Realized& r, std::vector<ElementRef>& out);
+}
+
+std::vector<ElementRef> Reconciler::elements() const {
+    std::vector<ElementRef> out;
+    if (root_)
+        walk(*root_, out);
+    return out;
+}
+
+namespace {
+void walk(const Reconciler::Realized& r, std::vector<ElementRef>& out) {
+    std::shared_ptr<Slot> slot = r.slot;
+    out.push_back(
+        {slot->node.get(), r.key, r.widget, [slot](std::any m) { slot->send(std::move(m)); }});
+    for (const auto& k : r.kids)
+        walk(*k, out);
+    if (r.layer_content)
+        walk(*r.layer_content, out);
+}
+} // namespace
+
+QWidget* Reconciler::widget_for_key(std::string_view key) const {
+    for (const auto& e : elements())
+        if (e.key == key)
+            return e.widget;
+    return nullptr;
+}
+
+} // namespace ui

@@ -1,0 +1,210 @@
+#include "widgets/controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace ui::widgets {
+
+Modifiers modifiers_from(Qt::KeyboardModifiers m) {
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier),
+            m.testFlag(Qt::AltModifier), m.testFlag(Qt::MetaModifier)};
+}
+
+PointerButton button_from(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::NoButton:
+        return PointerButton::None;
+    case Qt::LeftButton:
+        return PointerButton::Left;
+    case Qt::RightButton:
+        return PointerButton::Right;
+    case Qt::MiddleButton:
+        return PointerButton::Middle;
+    default:
+        return PointerButton::Other;
+    }
+}
+
+void Button::set_padding(Padding padding, Scale scale) {
+    if (padding == padding_ && scale == scale_)
+        return;
+    padding_ = padding;
+    scale_ = scale;
+    updateGeometry();
+}
+
+QSize Button::sizeHint() const {
+    const QFontMetrics fm = fontMetrics();
+    const QSize text = fm.size(Qt::TextShowMnemonic, this->text());
+    // Two pixels of frame on each side, as Qt's own buttons draw.
+    const int w = text.width() + scale_.px(padding_.left + padding_.right) + 4;
+    const int h = text.height() + scale_.px(padding_.top + padding_.bottom) + 4;
+    return {w, h};
+}
+
+Toggler::Toggler(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize Toggler::sizeHint() const {
+    const QFontMetrics fm = fontMetrics();
+    const int h = fm.height();
+    const int track = h * 2;
+    const int label = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + h / 2;
+    return {label + track, h + 4};
+}
+
+void Toggler::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFontMetrics fm = fontMetrics();
+    const int h = fm.height();
+    const int label = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + h / 2;
+    if (!text().isEmpty())
+        p.drawText(QRect(0, 0, label, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRectF track(label, (height() - h) / 2.0, h * 2.0, h);
+    const QColor on = palette().color(QPalette::Highlight);
+    const QColor off = palette().color(QPalette::Mid);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? on : off);
+    p.drawRoundedRect(track, h / 2.0, h / 2.0);
+    const double d = h - 4.0;
+    const double x = isChecked() ? track.right() - d - 2 : track.left() + 2;
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+}
+
+void ImageView::set_image(std::shared_ptr<const QImage> image, Scale scale) {
+    if (image == image_ && scale == scale_)
+        return;
+    image_ = std::move(image);
+    scale_ = scale;
+    updateGeometry();
+    update();
+}
+
+QSize ImageView::sizeHint() const {
+    if (!image_)
+        return {0, 0};
+    return {scale_.px(image_->width()), scale_.px(image_->height())};
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    if (!image_ || image_->isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = image_->size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                       fitted);
+    p.drawImage(target, *image_);
+}
+
+void SvgView::set_document(std::shared_ptr<const std::string> svg, Scale scale) {
+    const bool same_doc = svg == document_ || (svg && document_ && *svg == *document_);
+    if (same_doc && scale == scale_)
+        return;
+    if (!same_doc) {
+        document_ = std::move(svg);
+        renderer_.load(document_ ? QByteArray::fromStdString(*document_) : QByteArray());
+    }
+    scale_ = scale;
+    updateGeometry();
+    update();
+}
+
+QSize SvgView::sizeHint() const {
+    if (!renderer_.isValid())
+        return {0, 0};
+    const QSize s = renderer_.defaultSize();
+    return {scale_.px(s.width()), scale_.px(s.height())};
+}
+
+void SvgView::paintEvent(QPaintEvent*) {
+    if (!renderer_.isValid())
+        return;
+    QPainter p(this);
+    const QSize fitted = renderer_.defaultSize().scaled(size(), Qt::KeepAspectRatio);
+    renderer_.render(
+        &p, QRectF(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0),
+                   QSizeF(fitted)));
+}
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
+
+void Canvas::set_content(Paint paint, std::uint64_t revision, Scale scale) {
+    paint_ = std::move(paint);
+    if (painted_once_ && revision == revision_ && scale == scale_)
+        return;
+    painted_once_ = true;
+    revision_ = revision;
+    scale_ = scale;
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    if (!paint_)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double f = scale_.factor();
+    p.scale(f, f);
+    paint_(p, QSizeF(width() / f, height() / f));
+}
+
+void Canvas::send(PointerEvent e) {
+    if (on_pointer_)
+        on_pointer_(e);
+}
+
+namespace {
+PointerEvent pointer(PointerEvent::Kind kind, const QMouseEvent& e, double f) {
+    PointerEvent p;
+    p.kind = kind;
+    p.x = e.position().x() / f;
+    p.y = e.position().y() / f;
+    p.button = button_from(e.button());
+    p.modifiers = modifiers_from(e.modifiers());
+    return p;
+}
+} // namespace
+
+void Canvas::mousePressEvent(QMouseEvent* e) {
+    send(pointer(PointerEvent::Kind::Pressed, *e, scale_.factor()));
+}
+void Canvas::mouseReleaseEvent(QMouseEvent* e) {
+    send(pointer(PointerEvent::Kind::Released, *e, scale_.factor()));
+}
+void Canvas::mouseMoveEvent(QMouseEvent* e) {
+    send(pointer(PointerEvent::Kind::Moved, *e, scale_.factor()));
+}
+void Canvas::leaveEvent(QEvent*) {
+    PointerEvent p;
+    p.kind = PointerEvent::Kind::Left;
+    send(p);
+}
+void Canvas::wheelEvent(QWheelEvent* e) {
+    PointerEvent p;
+    p.kind = PointerEvent::Kind::Wheel;
+    p.x = e->position().x() / scale_.factor();
+    p.y = e->position().y() / scale_.factor();
+    p.modifiers = modifiers_from(e->modifiers());
+    if (!e->pixelDelta().isNull()) {
+        p.wheel_in_lines = false;
+        p.wheel_dx = e->pixelDelta().x();
+        p.wheel_dy = e->pixelDelta().y();
+    } else {
+        // 120 eighths of a degree make one line step.
+        p.wheel_dx = e->angleDelta().x() / 120.0;
+        p.wheel_dy = e->angleDelta().y() / 120.0;
+    }
+    send(p);
+}
+
+} // namespace ui::widgets

@@ -1,0 +1,106 @@
+// The plain widgets the reconciler realises leaf elements with, where Qt's
+// own do not fit: a padded push button, a toggler, image and SVG views and
+// the canvas.
+#pragma once
+
+#include "ui/input.h"
+#include "ui/metrics.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui::widgets {
+
+// A push button whose size is its label plus a zoomed padding.
+class Button final : public QPushButton {
+public:
+    explicit Button(QWidget* parent = nullptr) : QPushButton(parent) {}
+    void set_padding(Padding padding, Scale scale);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    Padding padding_;
+    Scale scale_;
+};
+
+// An on/off switch with its label.
+class Toggler final : public QAbstractButton {
+public:
+    explicit Toggler(QWidget* parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Draws a shared image scaled to fit, keeping its aspect ratio.
+class ImageView final : public QWidget {
+public:
+    explicit ImageView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void set_image(std::shared_ptr<const QImage> image, Scale scale);
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<const QImage> image_;
+    Scale scale_;
+};
+
+// Draws an SVG document scaled to fit.
+class SvgView final : public QWidget {
+public:
+    explicit SvgView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void set_document(std::shared_ptr<const std::string> svg, Scale scale);
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<const std::string> document_;
+    QSvgRenderer renderer_;
+    Scale scale_;
+};
+
+// Paints through a callback in logical pixels (the zoom is applied to the
+// painter) and turns pointer events into calls of `on_pointer`.
+class Canvas final : public QWidget {
+public:
+    using Paint = std::function<void(QPainter&, QSizeF)>;
+    explicit Canvas(QWidget* parent = nullptr);
+    // Repaints when the revision or the scale changed.
+    void set_content(Paint paint, std::uint64_t revision, Scale scale);
+    void set_on_pointer(std::function<void(const PointerEvent&)> fn) {
+        on_pointer_ = std::move(fn);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void send(PointerEvent e);
+    Paint paint_;
+    std::uint64_t revision_ = 0;
+    bool painted_once_ = false;
+    Scale scale_;
+    std::function<void(const PointerEvent&)> on_pointer_;
+};
+
+// Modifier keys of a Qt event as ui modifiers.
+Modifiers modifiers_from(Qt::KeyboardModifiers m);
+PointerButton button_from(Qt::MouseButton b);
+
+} // namespace ui::widgets

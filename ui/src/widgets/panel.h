@@ -1,0 +1,30 @@
+// The plain widget under layout elements: paints an optional background and
+// border, and tells its owner when it moves or resizes (overlay anchors).
+#pragma once
+
+#include "ui/node.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace ui::widgets {
+
+class Panel final : public QWidget {
+public:
+    explicit Panel(QWidget* parent = nullptr);
+    // Repaints only when the style changed.
+    void set_style(const ContainerStyle& style, double scale);
+    void set_on_geometry(std::function<void()> fn) { on_geometry_ = std::move(fn); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ContainerStyle style_;
+    double scale_ = 1.0;
+    std::function<void()> on_geometry_;
+};
+
+} // namespace ui::widgets

@@ -1,0 +1,80 @@
+#include "window_host.h"
+
+#include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+int px(double v) {
+    return std::max(0, saturating_round(v));
+}
+} // namespace
+
+WindowHost::WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEnv env,
+                       std::function<void(WindowId, const WindowEvent&)> on_event)
+    : id_(id), content_(new QWidget(this)), overlays_(this), on_event_(std::move(on_event)) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(content_);
+    env.overlays = &overlays_;
+    reconciler_ = std::make_unique<Reconciler>(content_, std::move(env));
+
+    if (!settings.decorated)
+        setWindowFlag(Qt::FramelessWindowHint);
+    setMinimumSize(px(settings.min_size.width), px(settings.min_size.height));
+    if (settings.max_size)
+        setMaximumSize(px(settings.max_size->width), px(settings.max_size->height));
+    resize(std::max(px(settings.size.width), minimumWidth()),
+           std::max(px(settings.size.height), minimumHeight()));
+    if (!settings.resizable)
+        setFixedSize(size());
+    if (settings.position)
+        move(saturating_round(settings.position->x), saturating_round(settings.position->y));
+}
+
+WindowHost::~WindowHost() {
+    // The reconciler's widgets are children of this window; detach its slots
+    // before Qt deletes them.
+    reconciler_.reset();
+}
+
+void WindowHost::set_title(const std::string& title) {
+    if (title == title_)
+        return;
+    title_ = title;
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void WindowHost::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    on_event_(id_, window_event::CloseRequested{});
+}
+
+void WindowHost::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    on_event_(id_, window_event::Moved{static_cast<double>(event->pos().x()),
+                                       static_cast<double>(event->pos().y())});
+}
+
+void WindowHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    overlays_.relayout();
+    on_event_(id_, window_event::Resized{static_cast<double>(event->size().width()),
+                                         static_cast<double>(event->size().height())});
+}
+
+void WindowHost::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            on_event_(id_, window_event::Focused{});
+        else
+            on_event_(id_, window_event::Unfocused{});
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,43 @@
+// One top-level window of the runtime: the content the reconciler fills,
+// the overlay host over it, and its window events. It never closes by
+// itself: a close request is reported and ignored.
+#pragma once
+
+#include "ui/overlay_host.h"
+#include "ui/reconciler.h"
+#include "ui/window.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class WindowHost final : public QWidget {
+public:
+    WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEnv env,
+               std::function<void(WindowId, const WindowEvent&)> on_event);
+    ~WindowHost() override;
+
+    [[nodiscard]] WindowId id() const { return id_; }
+    [[nodiscard]] Reconciler& reconciler() { return *reconciler_; }
+    [[nodiscard]] OverlayHost& overlays() { return overlays_; }
+    void set_title(const std::string& title);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    WindowId id_;
+    QWidget* content_;
+    OverlayHost overlays_;
+    std::unique_ptr<Reconciler> reconciler_;
+    std::function<void(WindowId, const WindowEvent&)> on_event_;
+    std::string title_;
+};
+
+} // namespace ui

@@ -1,0 +1,110 @@
+#include "ui/testing/harness.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <variant>
+
+namespace {
+
+struct Toggle {};
+struct Dismiss {};
+struct Pick {
+    int item;
+};
+using Msg = std::variant<Toggle, Dismiss, Pick>;
+struct State {
+    bool open = false;
+    std::vector<std::string> log;
+};
+
+ui::Program<State, Msg> menu_program() {
+    ui::Program<State, Msg> p;
+    p.update = [](State& s, Msg m) {
+        if (std::holds_alternative<Toggle>(m)) {
+            s.open = !s.open;
+            s.log.push_back("toggle");
+        } else if (std::holds_alternative<Dismiss>(m)) {
+            s.open = false;
+            s.log.push_back("dismiss");
+        } else {
+            s.open = false;
+            s.log.push_back("pick " + std::to_string(std::get<Pick>(m).item));
+        }
+        return ui::Task<Msg>();
+    };
+    p.view = [](const State& s, ui::WindowId) {
+        using E = ui::Elements<Msg>;
+        std::optional<ui::Element<Msg>> list;
+        if (s.open)
+            list = E::column({E::button("First").on_press(Pick{1}).key("first"),
+                              E::button("Second").on_press(Pick{2}).key("second")});
+        return E::column({E::overlay(E::button("Profile").on_press(Toggle{}).key("anchor"), list,
+                                     ui::OverlayPlacement::Below)
+                              .on_dismiss(Dismiss{}),
+                          E::text_input("Name", "")
+                              .on_input([](std::string) { return Msg(Dismiss{}); })
+                              .key("name"),
+                          E::vertical_space(),
+                          E::button("Elsewhere").on_press(Toggle{}).key("elsewhere")})
+            .spacing(6)
+            .padding(ui::Padding::all(10));
+    };
+    return p;
+}
+
+QPoint centre_in_window(QWidget* w) {
+    return w->mapTo(w->window(), w->rect().center());
+}
+
+TEST(Overlays, ADropDownLiesOverTheContentGetsItsClicksAndClosesOnAPressOutside) {
+    ui::testing::Harness<State, Msg> h(menu_program(), {});
+    ui::WindowSettings ws;
+    ws.size = {300, 240};
+    const ui::WindowId id = h.open_window(ws);
+    QWidget* win = h.core().window(id);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    QWidget* anchor = h.core().reconciler(id)->widget_for_key("anchor");
+
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, centre_in_window(anchor));
+    h.settle();
+    ASSERT_TRUE(h.state().open);
+    QWidget* first = h.core().reconciler(id)->widget_for_key("first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->window(), win) << "drop-downs live in the window, not in Qt::Popup windows";
+    // The list covers the text input under it; clicks there reach the list.
+    QWidget* name = h.core().reconciler(id)->widget_for_key("name");
+    QWidget* layer = first->parentWidget()->parentWidget();
+    ASSERT_EQ(layer->parentWidget(), win);
+    EXPECT_TRUE(layer->geometry().intersects(QRect(name->mapTo(win, QPoint(0, 0)), name->size())));
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, centre_in_window(first));
+    h.settle();
+    EXPECT_EQ(h.state().log, (std::vector<std::string>{"toggle", "pick 1"}));
+    EXPECT_EQ(h.core().overlays(id)->size(), 0u);
+
+    // Open again, then press outside the list: it is dismissed, and the
+    // press still reaches the button there.
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, centre_in_window(anchor));
+    h.settle();
+    QWidget* elsewhere = h.core().reconciler(id)->widget_for_key("elsewhere");
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, centre_in_window(elsewhere));
+    h.settle();
+    EXPECT_EQ(h.state().log,
+              (std::vector<std::string>{"toggle", "pick 1", "toggle", "dismiss", "toggle"}));
+}
+
+TEST(Overlays, EscapeReachesTheOpenLayerBeforeTheFocusedField) {
+    ui::testing::Harness<State, Msg> h(menu_program(), {});
+    const ui::WindowId id = h.open_window();
+    QWidget* win = h.core().window(id);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    h.dispatch(Toggle{});
+    h.core().reconciler(id)->widget_for_key("name")->setFocus();
+    QTest::keyClick(win->windowHandle(), Qt::Key_Escape);
+    h.settle();
+    EXPECT_EQ(h.state().log, (std::vector<std::string>{"toggle", "dismiss"}));
+    EXPECT_FALSE(h.state().open);
+}
+
+} // namespace

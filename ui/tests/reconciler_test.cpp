@@ -1,0 +1,346 @@
+#include "ui/element.h"
+#include "ui/overlay_host.h"
+#include "ui/press_broadcast.h"
+#include "ui/reconciler.h"
+#include "ui/testing/fakes.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <variant>
+
+namespace {
+
+struct Rename {
+    std::string text;
+    friend bool operator==(const Rename&, const Rename&) = default;
+};
+struct Pressed {
+    int id;
+    friend bool operator==(const Pressed&, const Pressed&) = default;
+};
+struct Volume {
+    double value;
+    friend bool operator==(const Volume&, const Volume&) = default;
+};
+struct Muted {
+    bool on;
+    friend bool operator==(const Muted&, const Muted&) = default;
+};
+using Msg = std::variant<Rename, Pressed, Volume, Muted>;
+using E = ui::Elements<Msg>;
+
+// A window with a content area the reconciler fills, and the messages the
+// widgets produced.
+class ReconcilerTest : public ::testing::Test {
+protected:
+    ReconcilerTest() : overlays(&window) {
+        auto* lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        content = new QWidget(&window);
+        lay->addWidget(content);
+        ui::ReconcilerEnv env;
+        env.clock = fakes.clock.get();
+        env.text = fakes.text.get();
+        env.presses = &presses;
+        env.overlays = &overlays;
+        env.sink = [this](std::any m) { sent.push_back(std::any_cast<Msg>(m)); };
+        reconciler = std::make_unique<ui::Reconciler>(content, env);
+        window.resize(400, 300);
+    }
+    void render(const ui::Element<Msg>& root, double zoom = 1.0) {
+        reconciler->reconcile(root.node(), ui::Scale(zoom));
+    }
+    void show() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    template <class W>
+    W* keyed(std::string_view key) {
+        auto* w = qobject_cast<W*>(reconciler->widget_for_key(key));
+        EXPECT_NE(w, nullptr) << "no widget for key " << key;
+        return w;
+    }
+
+    ui::testing::FakeServices fakes;
+    ui::PressBroadcast presses;
+    QWidget window;
+    ui::OverlayHost overlays;
+    QWidget* content = nullptr;
+    std::unique_ptr<ui::Reconciler> reconciler;
+    std::vector<Msg> sent;
+};
+
+ui::Element<Msg> form(int count, const std::string& name) {
+    return E::column({
+        E::text("Count " + std::to_string(count)).key("count"),
+        E::text_input("Name", name).on_input([](std::string s) { return Rename{s}; }).key("name"),
+    });
+}
+
+TEST_F(ReconcilerTest, TextInputKeepsFocusCaretAndSelectionWhenASiblingChanges) {
+    render(form(1, "hello world"));
+    show();
+    auto* edit = keyed<QLineEdit>("name");
+    edit->setFocus();
+    edit->setSelection(2, 5); // "llo w", caret at 7
+    ASSERT_EQ(edit->selectedText(), "llo w");
+    const int caret = edit->cursorPosition();
+
+    render(form(2, "hello world"));
+
+    EXPECT_EQ(keyed<QLineEdit>("name"), edit);
+    EXPECT_EQ(keyed<QLabel>("count")->text(), "Count 2");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->cursorPosition(), caret);
+    EXPECT_EQ(edit->selectedText(), "llo w");
+    EXPECT_EQ(reconciler->stats().created, 0u);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ReconcilerTest, TypedTextThatTheApplicationKeepsIsNotWrittenBack) {
+    render(form(1, "ab"));
+    show();
+    auto* edit = keyed<QLineEdit>("name");
+    edit->setFocus();
+    edit->setCursorPosition(1);
+    QTest::keyClick(window.windowHandle(), Qt::Key_X);
+    ASSERT_EQ(sent, (std::vector<Msg>{Rename{"axb"}}));
+    ASSERT_EQ(edit->cursorPosition(), 2);
+
+    render(form(1, "axb")); // the application took the edit
+    EXPECT_EQ(edit->cursorPosition(), 2);
+
+    render(form(1, "AXB")); // the application rewrote it
+    EXPECT_EQ(edit->text(), "AXB");
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    EXPECT_EQ(sent.size(), 1u) << "a value the reconciler writes must not come back";
+}
+
+ui::Element<Msg> list(const std::vector<std::string>& keys) {
+    auto col = E::column();
+    for (const auto& k : keys)
+        col.push(E::text_input("", k).on_input([](std::string s) { return Rename{s}; }).key(k));
+    return col;
+}
+
+TEST_F(ReconcilerTest, KeyedItemsKeepTheirWidgetsWhenAnItemIsInsertedBeforeThem) {
+    render(list({"b", "c"}));
+    show();
+    QWidget* b = reconciler->widget_for_key("b");
+    QWidget* c = reconciler->widget_for_key("c");
+    c->setFocus();
+
+    render(list({"a", "b", "c"}));
+
+    EXPECT_EQ(reconciler->widget_for_key("b"), b);
+    EXPECT_EQ(reconciler->widget_for_key("c"), c);
+    EXPECT_TRUE(c->hasFocus());
+    EXPECT_EQ(reconciler->stats().created, 1u);
+    EXPECT_EQ(reconciler->stats().destroyed, 0u);
+    // And the layout shows them in the new order.
+    auto* box = content->findChild<QBoxLayout*>(QString(), Qt::FindChildrenRecursively);
+    ASSERT_NE(box, nullptr);
+    QWidget* column = content->layout()->itemAt(0)->widget();
+    QLayout* lay = column->layout();
+    ASSERT_EQ(lay->count(), 3);
+    EXPECT_EQ(lay->itemAt(0)->widget(), reconciler->widget_for_key("a"));
+    EXPECT_EQ(lay->itemAt(1)->widget(), b);
+    EXPECT_EQ(lay->itemAt(2)->widget(), c);
+
+    // Removing the first keeps the others too.
+    render(list({"b", "c"}));
+    EXPECT_EQ(reconciler->widget_for_key("b"), b);
+    EXPECT_EQ(reconciler->widget_for_key("c"), c);
+    EXPECT_EQ(reconciler->stats().destroyed, 1u);
+}
+
+TEST_F(ReconcilerTest, AnElementOfAnotherKindAtTheSamePlaceReplacesTheWidget) {
+    render(E::column({E::text("Save").key("x")}));
+    QWidget* before = reconciler->widget_for_key("x");
+    render(E::column({E::button("Save").on_press(Pressed{1}).key("x")}));
+    QWidget* after = reconciler->widget_for_key("x");
+    EXPECT_NE(before, after);
+    EXPECT_NE(qobject_cast<QPushButton*>(after), nullptr);
+    EXPECT_EQ(reconciler->stats().created, 1u);
+    EXPECT_EQ(reconciler->stats().destroyed, 1u);
+}
+
+ui::Element<Msg> padded() {
+    return E::container(E::column({
+                                      E::text("Volume").key("label"),
+                                      E::text("Big").size(20).key("big"),
+                                      E::button("Apply").on_press(Pressed{1}).key("apply"),
+                                  })
+                            .spacing(4))
+        .padding(ui::Padding::all(10))
+        .key("box");
+}
+
+TEST_F(ReconcilerTest, ZoomRescalesFontsPaddingsAndSpacingsWithoutRebuilding) {
+    render(padded());
+    QWidget* label = reconciler->widget_for_key("label");
+    QWidget* big = reconciler->widget_for_key("big");
+    QWidget* box = reconciler->widget_for_key("box");
+    QWidget* apply = reconciler->widget_for_key("apply");
+    EXPECT_EQ(label->font().pixelSize(), 15);
+    EXPECT_EQ(big->font().pixelSize(), 20);
+    EXPECT_EQ(box->layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+    const QSize apply_hint = apply->sizeHint();
+
+    render(padded(), 2.0);
+
+    EXPECT_EQ(reconciler->stats().created, 0u);
+    EXPECT_EQ(reconciler->stats().destroyed, 0u);
+    EXPECT_EQ(reconciler->widget_for_key("label"), label);
+    EXPECT_EQ(reconciler->widget_for_key("box"), box);
+    EXPECT_EQ(label->font().pixelSize(), 30);
+    EXPECT_EQ(big->font().pixelSize(), 40);
+    EXPECT_EQ(box->layout()->contentsMargins(), QMargins(20, 20, 20, 20));
+    QWidget* column = box->layout()->itemAt(0)->widget();
+    EXPECT_EQ(column->layout()->spacing(), 8);
+    EXPECT_GT(apply->sizeHint().height(), apply_hint.height());
+
+    // Out-of-range zooms are held to 0.1 .. 3.0.
+    render(padded(), 9.0);
+    EXPECT_EQ(label->font().pixelSize(), 45);
+}
+
+ui::Element<Msg> controls(double volume, bool muted) {
+    return E::column({
+        E::slider(-255, 0, volume, 1).on_change([](double v) { return Volume{v}; }).key("volume"),
+        E::checkbox("Mute", muted).on_toggle([](bool b) { return Muted{b}; }).key("mute"),
+    });
+}
+
+TEST_F(ReconcilerTest, ControlledValuesFollowTheStateAndOnlyUserChangesSendMessages) {
+    render(controls(-100, false));
+    show();
+    auto* slider = keyed<QSlider>("volume");
+    auto* mute = keyed<QCheckBox>("mute");
+    EXPECT_EQ(slider->value(), 155); // -100 is 155 steps above -255
+
+    render(controls(-40, true));
+    EXPECT_EQ(slider->value(), 215);
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_TRUE(sent.empty());
+
+    // The user's changes come back as messages...
+    slider->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      mute->mapTo(&window, QPoint(8, mute->height() / 2)));
+    ASSERT_EQ(sent, (std::vector<Msg>{Volume{-39}, Muted{false}}));
+
+    // ...and a change the application refused is put back by the next view.
+    render(controls(-40, true));
+    EXPECT_EQ(slider->value(), 215);
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+struct Child {
+    int n;
+};
+struct Parent {
+    int n;
+    friend bool operator==(const Parent&, const Parent&) = default;
+};
+
+TEST_F(ReconcilerTest, MapLiftsAChildsMessagesAndAMapChangeNeedsNoNewWidget) {
+    std::vector<Parent> got;
+    ui::ReconcilerEnv env;
+    env.clock = fakes.clock.get();
+    env.text = fakes.text.get();
+    env.presses = &presses;
+    env.sink = [&](std::any m) { got.push_back(std::any_cast<Parent>(m)); };
+    QWidget host;
+    ui::Reconciler r(&host, env);
+    using C = ui::Elements<Child>;
+    auto view = [](int offset) {
+        return C::button("Go").on_press(Child{1}).key("go").map(
+            [offset](Child c) { return Parent{c.n + offset}; });
+    };
+    r.reconcile(view(10).node(), ui::Scale(1));
+    QWidget* go = r.widget_for_key("go");
+    static_cast<QPushButton*>(go)->click();
+    r.reconcile(view(20).node(), ui::Scale(1));
+    EXPECT_EQ(r.widget_for_key("go"), go);
+    static_cast<QPushButton*>(go)->click();
+    EXPECT_EQ(got, (std::vector<Parent>{{11}, {21}}));
+}
+
+TEST_F(ReconcilerTest, ScrollPositionSurvivesARerender) {
+    auto view = [](int marker) {
+        auto col = E::column();
+        for (int i = 0; i < 60; ++i)
+            col.push(E::text(i == 0 ? "Row " + std::to_string(marker) : "Row"));
+        return E::scrollable(col).height(ui::Length::fixed(100)).key("scroll");
+    };
+    render(view(0));
+    show();
+    auto* area = keyed<QScrollArea>("scroll");
+    QApplication::processEvents();
+    area->verticalScrollBar()->setValue(200);
+    render(view(1));
+    EXPECT_EQ(keyed<QScrollArea>("scroll"), area);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 200);
+}
+
+TEST_F(ReconcilerTest, OverlayLayerLiesOverTheWindowAndCanBeDismissed) {
+    auto view = [](bool open) {
+        std::optional<ui::Element<Msg>> menu;
+        if (open)
+            menu = E::column({E::button("Item").on_press(Pressed{2}).key("item")});
+        return E::column({E::overlay(E::button("Open").on_press(Pressed{1}).key("open"), menu,
+                                     ui::OverlayPlacement::Below)
+                              .on_dismiss(Pressed{0}),
+                          E::text("Below the menu")});
+    };
+    render(view(true));
+    show();
+    QWidget* item = reconciler->widget_for_key("item");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->window(), &window) << "an overlay is never a window of its own";
+    EXPECT_EQ(overlays.size(), 1u);
+    QWidget* open = reconciler->widget_for_key("open");
+    const QPoint anchor_bottom = open->mapTo(&window, QPoint(0, open->height()));
+    EXPECT_GE(item->mapTo(&window, QPoint(0, 0)).y(), anchor_bottom.y() - 1);
+
+    // Escape reaches the layer first, and so does a press outside it.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(overlays.deliver_key(esc));
+    overlays.deliver_press(QPoint(390, 290));
+    EXPECT_EQ(sent, (std::vector<Msg>{Pressed{0}, Pressed{0}}));
+
+    render(view(false));
+    EXPECT_EQ(overlays.size(), 0u);
+    EXPECT_EQ(reconciler->widget_for_key("item"), nullptr);
+}
+
+TEST_F(ReconcilerTest, PressesOutsideAListeningWidgetAreAnnounced) {
+    render(E::row({E::text("A").key("a"), E::text("B").key("b")}));
+    QWidget* a = reconciler->widget_for_key("a");
+    QWidget* b = reconciler->widget_for_key("b");
+    std::vector<bool> heard;
+    auto listening =
+        presses.listen(a, [&](const ui::PressNotice& n) { heard.push_back(n.pressed); });
+    presses.broadcast(a, {QPoint(), Qt::LeftButton, true});
+    presses.broadcast(b, {QPoint(), Qt::LeftButton, true});
+    presses.broadcast(b, {QPoint(), Qt::LeftButton, false});
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    listening = {};
+    presses.broadcast(b, {QPoint(), Qt::LeftButton, true});
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+} // namespace
