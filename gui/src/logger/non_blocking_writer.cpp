@@ -5,7 +5,11 @@
 namespace merovane::logger {
 
 NonBlockingWriter::NonBlockingWriter(Sink sink, std::size_t capacity)
-    : sink_(std::move(sink)), capacity_(capacity), thread_([this] { run(); }) {}
+    : state_(std::make_shared<State>()) {
+    state_->sink = std::move(sink);
+    state_->capacity = capacity;
+    thread_ = std::thread(&NonBlockingWriter::run, state_);
+}
 
 NonBlockingWriter::~NonBlockingWriter() {
     close();
@@ -13,26 +17,27 @@ NonBlockingWriter::~NonBlockingWriter() {
 
 bool NonBlockingWriter::push(std::string line) {
     {
-        std::lock_guard lock(mutex_);
-        if (closing_ || queue_.size() >= capacity_) {
-            ++dropped_;
+        std::lock_guard lock(state_->mutex);
+        if (state_->closing || state_->queue.size() >= state_->capacity) {
+            ++state_->dropped;
             return false;
         }
-        queue_.push_back(std::move(line));
+        state_->queue.push_back(std::move(line));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
     return true;
 }
 
 void NonBlockingWriter::close() {
     {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->closing = true;
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
     if (!thread_.joinable())
         return;
-    // The writer thread cannot wait for itself; it ends after its current batch.
+    // The writer thread cannot wait for itself; it ends after its current
+    // batch, keeping the shared state alive until then.
     if (is_writer_thread())
         thread_.detach();
     else
@@ -40,31 +45,31 @@ void NonBlockingWriter::close() {
 }
 
 std::uint64_t NonBlockingWriter::dropped() const {
-    std::lock_guard lock(mutex_);
-    return dropped_;
+    std::lock_guard lock(state_->mutex);
+    return state_->dropped;
 }
 
 bool NonBlockingWriter::is_writer_thread() const {
     return std::this_thread::get_id() == thread_.get_id();
 }
 
-void NonBlockingWriter::run() {
+void NonBlockingWriter::run(std::shared_ptr<State> state) {
     pthread_setname_np(pthread_self(), "log-writer");
     std::deque<std::string> batch;
     while (true) {
         bool last;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-            batch.swap(queue_);
-            last = closing_;
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->closing || !state->queue.empty(); });
+            batch.swap(state->queue);
+            last = state->closing;
         }
         for (const auto& line : batch) {
             // A failing sink (a panic while writing, on this thread) loses
             // its line, never the writer: flush_log must still be able to
             // end this thread.
             try {
-                sink_(line);
+                state->sink(line);
             } catch (...) {
             }
         }

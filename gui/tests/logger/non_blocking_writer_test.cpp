@@ -1,5 +1,6 @@
 #include "gui/logger/non_blocking_writer.h"
 
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
@@ -113,6 +114,29 @@ TEST(NonBlockingWriter, CloseFromTheWriterThreadDoesNotDeadlock) {
     ASSERT_TRUE(writer->push("x"));
     ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(writer->push("y"));
+}
+
+TEST(NonBlockingWriter, ClosedFromItsOwnThreadMayBeDestroyedAtOnce) {
+    // A writer closed from its own thread detaches and finishes its loop after
+    // the owner may already have destroyed the object; it must not touch it.
+    std::atomic<NonBlockingWriter*> self{nullptr};
+    std::promise<void> detached;
+    auto writer = std::make_unique<NonBlockingWriter>(
+        [&](std::string_view line) {
+            if (line == "a") {
+                self.load()->close();
+                detached.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        },
+        8);
+    self = writer.get();
+    ASSERT_TRUE(writer->push("a"));
+    detached.get_future().wait();
+    writer.reset();
+    // Give the detached thread time to run to its end inside this test.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    SUCCEED();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,15 +37,20 @@ public:
     [[nodiscard]] bool is_writer_thread() const;
 
 private:
-    void run();
+    // Shared with the thread, so that a writer closed from its own thread (and
+    // therefore detached) can finish its last batch after this object is gone.
+    struct State {
+        Sink sink;
+        std::size_t capacity;
+        mutable std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::string> queue;
+        bool closing = false;
+        std::uint64_t dropped = 0;
+    };
+    static void run(std::shared_ptr<State> state);
 
-    Sink sink_;
-    std::size_t capacity_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::string> queue_;
-    bool closing_ = false;
-    std::uint64_t dropped_ = 0;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 
