@@ -39,6 +39,11 @@ Runtime::~Runtime() {
     }
 }
 
+ExternalWork::ExternalWork(const asio::any_io_executor& executor)
+    : core_(&detail::core_of(executor)) {
+    core_->add_external();
+}
+
 asio::any_io_executor Runtime::executor() {
     return io_.get_executor();
 }
@@ -79,8 +84,9 @@ bool Runtime::step(std::optional<TimePoint> limit) {
     if (io_.poll() > 0)
         return true;
     VirtualClock* clock = core_->virtual_clock();
-    if (clock == nullptr) {
-        // Steady clock: wait for the timer thread or another thread to post.
+    if (clock == nullptr || core_->external() > 0) {
+        // Wait for the timer thread or another thread to post (the clock
+        // must not jump while an outside thread owes the runtime a wake).
         auto guard = asio::make_work_guard(io_);
         io_.run_one_for(std::chrono::milliseconds(20));
         return true;

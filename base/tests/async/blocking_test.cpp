@@ -1,6 +1,8 @@
 #include "base/async/blocking.h"
+#include "base/async/mpsc.h"
 #include "base/async/post_target.h"
 #include "base/async/runtime.h"
+#include "base/async/select.h"
 #include "base/async/task.h"
 #include "base/async/time.h"
 
@@ -47,6 +49,25 @@ TEST(Blocking, VirtualTimeDoesNotJumpWhileACallIsInFlight) {
     }());
     ASSERT_TRUE(r);
     EXPECT_TRUE(*r);
+}
+
+TEST(Blocking, HeldExternalWorkKeepsVirtualTimeFromJumpingPastAReply) {
+    Runtime rt(RuntimeOptions{.clock = ClockKind::Virtual});
+    auto [tx, rx] = mpsc::channel<int>(1);
+    ExternalWork owed(rt.executor());
+    std::thread usb_thread([tx = std::move(tx), owed = std::move(owed)]() mutable {
+        std::this_thread::sleep_for(30ms);
+        (void)tx.try_send(4);
+        owed.release();
+    });
+    auto r = rt.block_on([](mpsc::Receiver<int>& rx) -> asio::awaitable<std::size_t> {
+        const TimePoint t0 = co_await now();
+        auto won = co_await select_in_order(on::recv(rx), on::deadline(t0 + 5s));
+        co_return won.index();
+    }(rx));
+    usb_thread.join();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, 0u); // the reply, not the 5 s time-out
 }
 
 TEST(Blocking, AnExceptionFromTheCallIsRethrownInTheTask) {

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace base {
@@ -39,6 +40,31 @@ struct RuntimeOptions {
     // the system in steady mode and a fixed one in virtual mode (tests are
     // then reproducible).
     std::uint64_t seed = 0;
+};
+
+// Held by a thread outside the runtime (a USB event thread, a test's
+// producer) while it owes the runtime a wake-up: under a virtual clock the
+// runtime is not idle while any is held, so time does not jump past a reply
+// that is on its way. No effect under the steady clock. Movable; thread-safe.
+class ExternalWork {
+public:
+    explicit ExternalWork(const asio::any_io_executor& executor);
+    ExternalWork(ExternalWork&& other) noexcept : core_(std::exchange(other.core_, nullptr)) {}
+    ExternalWork& operator=(ExternalWork&& other) noexcept {
+        if (this != &other) {
+            release();
+            core_ = std::exchange(other.core_, nullptr);
+        }
+        return *this;
+    }
+    ~ExternalWork() { release(); }
+    void release() {
+        if (core_)
+            std::exchange(core_, nullptr)->drop_external();
+    }
+
+private:
+    detail::Core* core_;
 };
 
 class Runtime {
@@ -63,16 +89,17 @@ public:
     // Virtual clock only, on the owning thread, never while start() runs:
     // runs every ready task, moving the clock to the next deadline whenever
     // every task waits, until no task can make progress. Returns the number
-    // of handlers run. Blocks while blocking calls are in flight.
+    // of rounds run. Blocks while blocking calls are in flight or ExternalWork
+    // is held.
     std::size_t run_until_idle();
     // As run_until_idle, but moves the clock no further than now() + span,
     // then sets it to now() + span and runs what that made ready.
     void run_for(Duration span);
 
     // Runs `body` as a task and blocks the calling thread until it finishes;
-    // for tests and for a program's main. Without worker threads it drives the
-    // runtime on the calling thread (virtual clock: as run_until_idle, and
-    // Stalled when the runtime goes idle before the task ends).
+    // for tests and for a program's main, never from a runtime thread. Without worker threads it
+    // drives the runtime on the calling thread (virtual clock: as run_until_idle, and Stalled when
+    // the runtime goes idle before the task ends).
     template <class T>
     Result<T, JoinError> block_on(asio::awaitable<T> body) {
         auto handle = spawn(executor(), std::move(body));

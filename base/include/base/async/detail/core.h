@@ -105,6 +105,11 @@ public:
     // A uniformly distributed index below `n` (n > 0); deterministic per seed.
     [[nodiscard]] std::size_t random_below(std::size_t n);
 
+    // Work promised by threads outside the runtime (see ExternalWork).
+    void add_external() { external_.fetch_add(1, std::memory_order_acq_rel); }
+    void drop_external() { external_.fetch_sub(1, std::memory_order_acq_rel); }
+    [[nodiscard]] std::size_t external() const { return external_.load(std::memory_order_acquire); }
+
     void track(const SlotPtr& slot);
     void untrack(std::uint64_t id);
     [[nodiscard]] std::size_t pending_waits();
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<BlockingPool> pool_;
     std::atomic<std::uint64_t> rng_{0};
     std::atomic<bool> shutting_down_{false};
+    std::atomic<std::size_t> external_{0};
 
     std::mutex registry_mutex_;
     std::uint64_t next_id_ = 1;
