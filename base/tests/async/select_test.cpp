@@ -6,10 +6,13 @@
 #include "base/async/task.h"
 #include "base/async/time.h"
 #include "base/async/watch.h"
+#include "base/panic.h"
 
 #include <array>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -276,6 +279,23 @@ TEST(Select, NoItemIsLostUnderRacingSendsFromOtherThreads) {
     EXPECT_TRUE(r->right_channel);
     for (int n : r->next)
         EXPECT_EQ(n, per_thread);
+}
+
+TEST(Select, SelectingWithEverySourceDisabledPanics) {
+    auto previous =
+        set_panic_hook([](std::string_view text) { throw std::runtime_error(std::string(text)); });
+    Runtime rt(virtual_clock());
+    auto r = rt.block_on([]() -> asio::awaitable<std::string> {
+        try {
+            (void)co_await select_in_order(on::when(false, on::ready()));
+        } catch (const std::runtime_error& e) {
+            co_return e.what();
+        }
+        co_return "no panic";
+    }());
+    set_panic_hook(previous);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "select called with every source disabled");
 }
 
 } // namespace
