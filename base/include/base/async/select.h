@@ -23,6 +23,11 @@
 //   ready()                       Unit at once (a branch gated only by a condition)
 //   when(bool, source)            the source, or never ready when the condition is false
 // Selecting with every source disabled is a programming error and panics.
+//
+// A source is any type with `output`, `enabled()`, `try_take(core, put)`
+// (a non-blocking take that passes the item to `put` and returns true, or
+// returns false having taken nothing) and `arm(core, slot)` (registers the
+// wake-up under the source's own lock, waking it at once when already ready).
 #pragma once
 
 #include "base/async/detail/core.h"
@@ -52,13 +57,16 @@ struct MpscRecv {
     using output = std::optional<T>;
     mpsc::Receiver<T>* rx;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) {
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
         auto r = rx->try_recv();
         if (r)
-            return output(std::move(r).value());
-        if (r.error() == mpsc::RecvFailure::Closed)
-            return output(std::nullopt);
-        return std::nullopt;
+            put(output(std::move(r).value()));
+        else if (r.error() == mpsc::RecvFailure::Closed)
+            put(output());
+        else
+            return false;
+        return true;
     }
     void arm(detail::Core&, const detail::SlotPtr& slot) { rx->shared_state().arm_recv(slot); }
 };
@@ -68,11 +76,13 @@ struct OneshotRecv {
     using output = Result<T, oneshot::RecvFailure>;
     oneshot::Receiver<T>* rx;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) {
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
         auto r = rx->try_recv();
         if (!r && r.error() == oneshot::RecvFailure::Empty)
-            return std::nullopt;
-        return std::optional<output>(std::move(r));
+            return false;
+        put(std::move(r));
+        return true;
     }
     void arm(detail::Core&, const detail::SlotPtr& slot) { rx->shared_state().arm_recv(slot); }
 };
@@ -82,12 +92,15 @@ struct WatchChanged {
     using output = std::optional<T>;
     watch::Receiver<T>* rx;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) {
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
         if (auto v = rx->shared_state().take_newer(rx->seen_version()))
-            return output(std::move(v));
-        if (rx->shared_state().closed())
-            return output(std::nullopt);
-        return std::nullopt;
+            put(std::move(v));
+        else if (rx->shared_state().closed())
+            put(output());
+        else
+            return false;
+        return true;
     }
     void arm(detail::Core&, const detail::SlotPtr& slot) {
         rx->shared_state().arm_changed(slot, rx->seen_version());
@@ -99,8 +112,12 @@ struct Notified {
     Notify* notify;
     std::uint64_t since;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) {
-        return notify->try_take(since) ? std::optional<Unit>(Unit{}) : std::nullopt;
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
+        if (!notify->try_take(since))
+            return false;
+        put(Unit{});
+        return true;
     }
     void arm(detail::Core&, const detail::SlotPtr& slot) { notify->arm(slot, since); }
 };
@@ -109,8 +126,12 @@ struct Deadline {
     using output = Unit;
     TimePoint at;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core& core) {
-        return core.now() >= at ? std::optional<Unit>(Unit{}) : std::nullopt;
+    template <class Put>
+    bool try_take(detail::Core& core, Put&& put) {
+        if (core.now() < at)
+            return false;
+        put(Unit{});
+        return true;
     }
     void arm(detail::Core& core, const detail::SlotPtr& slot) { core.timers().add(at, slot); }
 };
@@ -119,7 +140,14 @@ struct Tick {
     using output = TimePoint;
     Interval* interval;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) { return interval->try_tick(); }
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
+        auto taken = interval->try_tick();
+        if (!taken)
+            return false;
+        put(*taken);
+        return true;
+    }
     void arm(detail::Core&, const detail::SlotPtr& slot) { interval->arm(slot); }
 };
 
@@ -128,8 +156,12 @@ struct SenderClosed {
     using output = Unit;
     mpsc::Sender<T>* tx;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) {
-        return tx->is_closed() ? std::optional<Unit>(Unit{}) : std::nullopt;
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
+        if (!tx->is_closed())
+            return false;
+        put(Unit{});
+        return true;
     }
     void arm(detail::Core&, const detail::SlotPtr& slot) { tx->shared_state().arm_closed(slot); }
 };
@@ -137,7 +169,11 @@ struct SenderClosed {
 struct Ready {
     using output = Unit;
     [[nodiscard]] bool enabled() const { return true; }
-    std::optional<output> try_take(detail::Core&) { return Unit{}; }
+    template <class Put>
+    bool try_take(detail::Core&, Put&& put) {
+        put(Unit{});
+        return true;
+    }
     void arm(detail::Core&, const detail::SlotPtr& slot) { slot->wake(); }
 };
 
@@ -147,7 +183,10 @@ struct When {
     bool condition;
     S source;
     [[nodiscard]] bool enabled() const { return condition && source.enabled(); }
-    std::optional<output> try_take(detail::Core& core) { return source.try_take(core); }
+    template <class Put>
+    bool try_take(detail::Core& core, Put&& put) {
+        return source.try_take(core, std::forward<Put>(put));
+    }
     void arm(detail::Core& core, const detail::SlotPtr& slot) { source.arm(core, slot); }
 };
 
@@ -193,11 +232,11 @@ bool poll_source(Tuple& sources, Core& core, std::optional<Variant>& out) {
     auto& source = std::get<I>(sources);
     if (!source.enabled())
         return false;
-    if (auto v = source.try_take(core)) {
-        out.emplace(std::in_place_index<I>, std::move(*v));
-        return true;
-    }
-    return false;
+    // The source hands its item straight into the result: nothing is held
+    // in between that a later failure could drop.
+    return source.try_take(core, [&out](auto&& item) {
+        out.emplace(std::in_place_index<I>, std::forward<decltype(item)>(item));
+    });
 }
 
 template <class Variant, class Tuple, std::size_t... I>
