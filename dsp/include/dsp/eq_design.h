@@ -1,0 +1,76 @@
+// The EQ designs in physical units, and the editor-row entry point that
+// designs the twelve editor filter types for the chart.
+#pragma once
+
+#include "dsp/sample_rate.h"
+#include "dsp/section.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace dsp {
+
+// Single-section designs, every one normalised to a0 = 1. `f` in Hz, gains in
+// dB, `fs` in Hz. Pure; the caller keeps f below fs / 2 and q above 0.
+[[nodiscard]] Section peak_section(double f, double gain_db, double q, double fs);
+[[nodiscard]] Section notch_section(double f, double q, double fs);
+[[nodiscard]] Section rbj_shelf_section(double f, double gain_db, bool low, double fs);
+[[nodiscard]] Section q_shelf_section(double f, double gain_db, double q, bool low, double fs);
+// The all-pass (1 - a1 s + a2 s^2) / (1 + a1 s + a2 s^2) (a2 ignored for the
+// first-order form), bilinear with prewarping at `f`.
+[[nodiscard]] Section all_pass_section(double f, double a1, double a2, bool second_order,
+                                       double fs);
+[[nodiscard]] Section all_pass_q_section(double f, double q, double fs);
+[[nodiscard]] Section linkwitz_transform_section(double f0, double q0, double fp, double qp,
+                                                 double fs);
+
+// The shelf of order `order` (1..8): the first-order section first for odd
+// orders, then floor(order / 2) second-order sections.
+[[nodiscard]] std::vector<Section> shelf_sections(double f, double gain_db, int order, bool low,
+                                                  double fs);
+
+// The EQ filter editor's row types, in value order.
+enum class EqFilterType : std::uint8_t {
+    Peak = 0,              // "Peak"
+    Notch = 1,             // "Notch"
+    HighShelf = 2,         // "High Shelf"
+    LowShelf = 3,          // "Low Shelf"
+    AllPass = 4,           // "All Pass"
+    AllPassQ = 5,          // "All Pass Q"
+    Custom = 6,            // "Custom"
+    HighShelfRbj = 7,      // "High Shelf RBJ"
+    LowShelfRbj = 8,       // "Low Shelf RBJ"
+    LinkwitzTransform = 9, // "Linkwitz Transform"
+    HighShelfQ = 10,       // "High Shelf Q"
+    LowShelfQ = 11,        // "Low Shelf Q"
+};
+
+[[nodiscard]] std::string_view eq_filter_type_name(EqFilterType type);
+
+// The committed values of the selected type of an editor row, in the
+// profile's fixed-point units (0.1 Hz, 0.1 dB, 0.001); only the fields the
+// type reads matter.
+struct EqKindValues {
+    std::int64_t frequency = 10000;
+    std::int64_t gain = 0;
+    std::int64_t q = 1000;
+    std::uint8_t order = 1; // shelf order index 0..=7
+    bool second_order = false;
+    double first_order_a1 = 1.0;
+    double second_order_a1 = 1.0;
+    double second_order_a2 = 1.0;
+    std::int64_t f0 = 300;
+    std::int64_t q0 = 707;
+    std::int64_t fp = 150;
+    std::int64_t qp = 500;
+    std::vector<std::array<double, 5>> custom_rows; // b0, b1, b2, a1, a2
+};
+
+// The row's design in double precision for the chart. A custom row becomes
+// (b0, b1, b2, 1, a1, a2), in row order.
+[[nodiscard]] std::vector<Section> eq_kind_sections(EqFilterType type, const EqKindValues& values,
+                                                    SampleRate rate);
+
+} // namespace dsp
