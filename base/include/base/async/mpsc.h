@@ -1,0 +1,352 @@
+// Bounded multi-producer, single-consumer channel.
+//
+// Unlike Asio's channels, nothing queued is lost when the senders go: the
+// receiver takes every queued item and only then sees the end of the stream.
+// When the receiver goes, queued items are destroyed, every send fails with
+// Closed (handing the item back) and senders awaiting closed() resume.
+//
+// Thread-safety: every call may be made from any thread; awaited calls must
+// run on a base::Runtime. try_send/try_recv never block or wait.
+#pragma once
+
+#include "base/async/detail/core.h"
+#include "base/async/detail/wake.h"
+#include "base/panic.h"
+#include "base/result.h"
+
+#include <asio/awaitable.hpp>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace base::mpsc {
+
+enum class SendFailure {
+    Full,   // "channel is full"
+    Closed, // "receiver is gone"
+};
+
+[[nodiscard]] constexpr std::string_view send_failure_text(SendFailure f) {
+    switch (f) {
+    case SendFailure::Full:
+        return "channel is full";
+    case SendFailure::Closed:
+        return "receiver is gone";
+    }
+    return "unknown send failure";
+}
+
+// A refused send: why, and the item handed back.
+template <class T>
+struct SendError {
+    SendFailure reason;
+    T item;
+};
+
+enum class RecvFailure {
+    Empty,  // "channel is empty"
+    Closed, // "every sender is gone and the channel is drained"
+};
+
+[[nodiscard]] constexpr std::string_view recv_failure_text(RecvFailure f) {
+    switch (f) {
+    case RecvFailure::Empty:
+        return "channel is empty";
+    case RecvFailure::Closed:
+        return "every sender is gone and the channel is drained";
+    }
+    return "unknown receive failure";
+}
+
+namespace detail {
+
+using base::detail::SlotPtr;
+using base::detail::WaitList;
+using base::detail::wake_all;
+
+template <class T>
+class Shared {
+public:
+    explicit Shared(std::size_t capacity) : capacity_(capacity) {}
+
+    Result<void, SendError<T>> try_send(T&& item) {
+        std::vector<SlotPtr> woken;
+        {
+            std::lock_guard lock(mutex_);
+            if (!receiver_alive_)
+                return Err(SendError<T>{SendFailure::Closed, std::move(item)});
+            if (queue_.size() >= capacity_)
+                return Err(SendError<T>{SendFailure::Full, std::move(item)});
+            queue_.push_back(std::move(item));
+            woken = recv_waiters_.take();
+        }
+        wake_all(woken);
+        return {};
+    }
+
+    Result<T, RecvFailure> try_recv() {
+        std::vector<SlotPtr> woken;
+        std::optional<T> item;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty())
+                return Err(senders_ == 0 ? RecvFailure::Closed : RecvFailure::Empty);
+            item.emplace(std::move(queue_.front()));
+            queue_.pop_front();
+            woken = send_waiters_.take();
+        }
+        wake_all(woken);
+        return std::move(*item);
+    }
+
+    void arm_recv(const SlotPtr& slot) {
+        std::unique_lock lock(mutex_);
+        if (!queue_.empty() || senders_ == 0) {
+            lock.unlock();
+            slot->wake();
+            return;
+        }
+        recv_waiters_.add(slot);
+    }
+
+    void arm_send(const SlotPtr& slot) {
+        std::unique_lock lock(mutex_);
+        if (queue_.size() < capacity_ || !receiver_alive_) {
+            lock.unlock();
+            slot->wake();
+            return;
+        }
+        send_waiters_.add(slot);
+    }
+
+    void arm_closed(const SlotPtr& slot) {
+        std::unique_lock lock(mutex_);
+        if (!receiver_alive_) {
+            lock.unlock();
+            slot->wake();
+            return;
+        }
+        closed_waiters_.add(slot);
+    }
+
+    void add_sender() {
+        std::lock_guard lock(mutex_);
+        ++senders_;
+    }
+
+    void drop_sender() {
+        std::vector<SlotPtr> woken;
+        {
+            std::lock_guard lock(mutex_);
+            if (--senders_ == 0)
+                woken = recv_waiters_.take();
+        }
+        wake_all(woken);
+    }
+
+    void drop_receiver() {
+        std::deque<T>
+            dropped; // destroyed after unlocking: an item may own a sender of this channel
+        std::vector<SlotPtr> woken;
+        {
+            std::lock_guard lock(mutex_);
+            receiver_alive_ = false;
+            dropped.swap(queue_);
+            woken = send_waiters_.take();
+            auto closed = closed_waiters_.take();
+            woken.insert(woken.end(), closed.begin(), closed.end());
+        }
+        wake_all(woken);
+    }
+
+    bool receiver_alive() {
+        std::lock_guard lock(mutex_);
+        return receiver_alive_;
+    }
+    bool ended() {
+        std::lock_guard lock(mutex_);
+        return queue_.empty() && senders_ == 0;
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex_);
+        return queue_.size();
+    }
+    std::size_t capacity() const { return capacity_; }
+
+private:
+    std::mutex mutex_;
+    const std::size_t capacity_;
+    std::deque<T> queue_;
+    std::size_t senders_ = 1;
+    bool receiver_alive_ = true;
+    WaitList recv_waiters_;
+    WaitList send_waiters_;
+    WaitList closed_waiters_;
+};
+
+} // namespace detail
+
+// A sending end. Copies share the channel; the channel ends for the receiver
+// when the last copy is dropped. A moved-from sender is empty and must not be used.
+template <class T>
+class Sender {
+public:
+    Sender() = default;
+    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
+    Sender(const Sender& other) : shared_(other.shared_) {
+        if (shared_)
+            shared_->add_sender();
+    }
+    Sender(Sender&& other) noexcept = default;
+    Sender& operator=(const Sender& other) {
+        if (this != &other) {
+            Sender copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Sender& operator=(Sender&& other) noexcept {
+        if (this != &other) {
+            release();
+            shared_ = std::move(other.shared_);
+        }
+        return *this;
+    }
+    ~Sender() { release(); }
+
+    // Queues the item if there is room; never waits. Full or Closed hand the item back.
+    Result<void, SendError<T>> try_send(T item) { return checked().try_send(std::move(item)); }
+
+    // Waits for room, then queues the item; fails only with Closed (item handed
+    // back). Aborting the awaiting task drops the item.
+    asio::awaitable<Result<void, SendError<T>>> send(T item) {
+        auto shared = shared_;
+        if (!shared)
+            panic("mpsc::Sender used after move");
+        for (;;) {
+            auto r = shared->try_send(std::move(item));
+            if (r || r.error().reason == SendFailure::Closed)
+                co_return r;
+            item = std::move(r.error().item);
+            co_await base::detail::wait_for_wake(
+                [s = shared.get()](detail::SlotPtr slot) { s->arm_send(slot); });
+        }
+    }
+
+    // Completes when the receiver is gone (at once if it already is).
+    asio::awaitable<void> closed() {
+        auto shared = shared_;
+        if (!shared)
+            panic("mpsc::Sender used after move");
+        while (shared->receiver_alive())
+            co_await base::detail::wait_for_wake(
+                [s = shared.get()](detail::SlotPtr slot) { s->arm_closed(slot); });
+    }
+
+    [[nodiscard]] bool is_closed() const { return !checked().receiver_alive(); }
+    [[nodiscard]] bool valid() const { return shared_ != nullptr; }
+    // Whether both senders feed the same channel.
+    [[nodiscard]] bool same_channel(const Sender& other) const { return shared_ == other.shared_; }
+
+    // For select: the receiver-gone source (see select.h).
+    [[nodiscard]] detail::Shared<T>& shared_state() const { return checked(); }
+
+private:
+    detail::Shared<T>& checked() const {
+        if (!shared_)
+            panic("mpsc::Sender used after move");
+        return *shared_;
+    }
+    void release() {
+        if (shared_) {
+            shared_->drop_sender();
+            shared_.reset();
+        }
+    }
+    std::shared_ptr<detail::Shared<T>> shared_;
+};
+
+// The receiving end. Move-only; dropping it closes the channel for every sender.
+template <class T>
+class Receiver {
+public:
+    Receiver() = default;
+    explicit Receiver(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
+    Receiver(Receiver&&) noexcept = default;
+    Receiver& operator=(Receiver&& other) noexcept {
+        if (this != &other) {
+            release();
+            shared_ = std::move(other.shared_);
+        }
+        return *this;
+    }
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+    ~Receiver() { release(); }
+
+    // The next item; Empty while senders remain, Closed once they are all gone
+    // and the queue is drained. Never waits.
+    Result<T, RecvFailure> try_recv() { return checked().try_recv(); }
+
+    // The next item, waiting for one; nullopt is the end of the stream (every
+    // sender gone, every queued item taken). Cancel-safe: an abort while
+    // waiting takes nothing.
+    asio::awaitable<std::optional<T>> recv() {
+        auto shared = shared_;
+        if (!shared)
+            panic("mpsc::Receiver used after move");
+        for (;;) {
+            auto r = shared->try_recv();
+            if (r)
+                co_return std::optional<T>(std::move(r).value());
+            if (r.error() == RecvFailure::Closed)
+                co_return std::nullopt;
+            co_await base::detail::wait_for_wake(
+                [s = shared.get()](detail::SlotPtr slot) { s->arm_recv(slot); });
+        }
+    }
+
+    // Every sender gone and nothing left to take; once true, stays true.
+    [[nodiscard]] bool is_ended() const { return checked().ended(); }
+    [[nodiscard]] std::size_t size() const { return checked().size(); }
+    [[nodiscard]] std::size_t capacity() const { return checked().capacity(); }
+    [[nodiscard]] bool valid() const { return shared_ != nullptr; }
+
+    // For select: the receive source (see select.h).
+    [[nodiscard]] detail::Shared<T>& shared_state() const { return checked(); }
+
+private:
+    detail::Shared<T>& checked() const {
+        if (!shared_)
+            panic("mpsc::Receiver used after move");
+        return *shared_;
+    }
+    void release() {
+        if (shared_) {
+            shared_->drop_receiver();
+            shared_.reset();
+        }
+    }
+    std::shared_ptr<detail::Shared<T>> shared_;
+};
+
+template <class T>
+struct Channel {
+    Sender<T> sender;
+    Receiver<T> receiver;
+};
+
+// A channel holding at most `capacity` items (at least 1).
+template <class T>
+[[nodiscard]] Channel<T> channel(std::size_t capacity) {
+    if (capacity == 0)
+        panic("mpsc::channel needs a capacity of at least 1");
+    auto shared = std::make_shared<detail::Shared<T>>(capacity);
+    return Channel<T>{Sender<T>(shared), Receiver<T>(shared)};
+}
+
+} // namespace base::mpsc
