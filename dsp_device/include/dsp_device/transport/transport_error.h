@@ -53,8 +53,8 @@ public:
 
 private:
     TransportError(Kind kind, IoError io) : kind_(kind), io_(std::move(io)) {}
-    Kind kind_;
-    IoError io_; // meaningful for Io only
+    Kind kind_ = Kind::Io;
+    IoError io_{}; // meaningful for Io only
 };
 
 // Maps a failed completion to its error: cancelled (our own time-outs cancel)
