@@ -7,7 +7,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "dsp_protocol/global_settings.h"
-#include "dsp_protocol/profile_image.h"
+#include "dsp_protocol/profile/device_profile.h"
 #include "dsp_protocol/types.h"
 
 #include <array>
