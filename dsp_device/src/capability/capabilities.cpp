@@ -94,11 +94,11 @@ Capabilities capabilities_for(Model model, FwVersion firmware) {
     return c;
 }
 
-Capabilities apply_feature_bits(Capabilities c, FeatureBits bits) {
+Capabilities apply_feature_bits(Capabilities c, const dsp_protocol::FeatureBits& bits) {
     c.upgrade_status = c.upgrade_status || bits.upgrade_status;
     if (c.upgrade_status) {
-        c.announced_upgrade = c.announced_upgrade || bits.announced_upgrade;
-        c.rebase = c.rebase || bits.rebase;
+        c.announced_upgrade = c.announced_upgrade || bits.bit1;
+        c.rebase = c.rebase || bits.factory_rebase;
     } else {
         c.announced_upgrade = false;
         c.rebase = false;

@@ -96,19 +96,19 @@ TEST(FeatureBits, CountOnlyWhenUpgradeStatusEndsUpSet) {
     ASSERT_FALSE(base.upgrade_status);
 
     // 0b0110: bit 0 clear, so bits 1 and 2 are ignored.
-    auto c = apply_feature_bits(base, FeatureBits{false, true, true, false});
+    auto c = apply_feature_bits(base, dsp_protocol::FeatureBits{false, true, true, false});
     EXPECT_FALSE(c.upgrade_status);
     EXPECT_FALSE(c.announced_upgrade);
     EXPECT_FALSE(c.rebase);
 
     // 0b0101: upgrade status and rebase.
-    c = apply_feature_bits(base, FeatureBits{true, false, true, false});
+    c = apply_feature_bits(base, dsp_protocol::FeatureBits{true, false, true, false});
     EXPECT_TRUE(c.upgrade_status);
     EXPECT_FALSE(c.announced_upgrade);
     EXPECT_TRUE(c.rebase);
 
     // 0b0011: upgrade status and the announced upgrade.
-    c = apply_feature_bits(base, FeatureBits{true, true, false, false});
+    c = apply_feature_bits(base, dsp_protocol::FeatureBits{true, true, false, false});
     EXPECT_TRUE(c.announced_upgrade);
     EXPECT_FALSE(c.rebase);
 

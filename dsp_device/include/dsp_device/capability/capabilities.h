@@ -3,6 +3,7 @@
 // feature bits. Every operation tests its flag before it sends anything.
 #pragma once
 
+#include "dsp_protocol/connect_summary.h"
 #include "dsp_protocol/types/fw_version.h"
 #include "dsp_protocol/types/model.h"
 
@@ -59,19 +60,11 @@ struct Capabilities {
 [[nodiscard]] Capabilities capabilities_for(dsp_protocol::Model model,
                                             dsp_protocol::FwVersion firmware);
 
-// The four feature flags of a 113-byte connect summary.
-struct FeatureBits {
-    bool upgrade_status = false;    // bit 0
-    bool announced_upgrade = false; // bit 1
-    bool rebase = false;            // bit 2
-    bool bit_3 = false;             // unused
-    friend bool operator==(const FeatureBits&, const FeatureBits&) = default;
-};
-
 // The adjustment the open makes once when the connect summary carried feature
 // bits: bit 0 may switch `upgrade_status` on; bits 1 and 2 count only when
 // `upgrade_status` is then set.
-[[nodiscard]] Capabilities apply_feature_bits(Capabilities capabilities, FeatureBits bits);
+[[nodiscard]] Capabilities apply_feature_bits(Capabilities capabilities,
+                                              const dsp_protocol::FeatureBits& bits);
 
 // The kinds of global-setting change, for `supports`.
 enum class SettingKind : std::uint8_t {
