@@ -70,16 +70,25 @@ public:
         return std::make_shared<Context>(raw);
     }
 
-    explicit Context(libusb_context* ctx) : ctx_(ctx) {
-        thread_ = std::thread([this] { run(); });
+    explicit Context(libusb_context* ctx)
+        : ctx_(ctx), stop_(std::make_shared<std::atomic<int>>(0)) {
+        // The thread owns what it reads, so that the context may be released
+        // from inside a completion on this very thread.
+        thread_ = std::thread([ctx, stop = stop_] { run(ctx, *stop); });
     }
     ~Context() {
-        stop_.store(1);
+        stop_->store(1);
         libusb_interrupt_event_handler(ctx_);
-        if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach(); // the last holder let go inside a completion
-        else
-            thread_.join();
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            // The last holder let go inside a completion: libusb_exit must
+            // wait until the event loop has returned, so a helper does both.
+            std::thread([ctx = ctx_, t = std::move(thread_)]() mutable {
+                t.join();
+                libusb_exit(ctx);
+            }).detach();
+            return;
+        }
+        thread_.join();
         libusb_exit(ctx_);
     }
     Context(const Context&) = delete;
@@ -88,10 +97,10 @@ public:
     libusb_context* get() const { return ctx_; }
 
 private:
-    void run() {
-        while (stop_.load() == 0) {
+    static void run(libusb_context* ctx, std::atomic<int>& stop) {
+        while (stop.load() == 0) {
             int completed = 0;
-            const int rc = libusb_handle_events_completed(ctx_, &completed);
+            const int rc = libusb_handle_events_completed(ctx, &completed);
             if (rc != LIBUSB_SUCCESS && rc != LIBUSB_ERROR_INTERRUPTED) {
                 base::warn(log_target, "libusb event handling failed",
                            base::field("error", std::string_view(libusb_strerror(rc))));
@@ -101,7 +110,7 @@ private:
     }
 
     libusb_context* ctx_;
-    std::atomic<int> stop_{0};
+    std::shared_ptr<std::atomic<int>> stop_;
     std::thread thread_;
 };
 
