@@ -164,7 +164,8 @@ void Unit::set_busy_claim(bool busy) {
 
 void Unit::arm_bulk_in(base::Bytes data) {
     Locked lock(*this);
-    bulk_in_queue_.push_back(std::move(data));
+    // An empty buffer is a zero-length packet.
+    bulk_in_queue_.push_back(Armed{std::move(data), 0});
     serve_pending_bulk_in();
 }
 
@@ -172,7 +173,7 @@ std::size_t Unit::armed_bulk_in_bytes() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
     for (const auto& b : bulk_in_queue_)
-        n += b.size();
+        n += b.data.size() - b.taken;
     return n;
 }
 
@@ -384,10 +385,11 @@ void Unit::serve_pending_bulk_in() {
         if (node.empty())
             continue;
         auto& front = bulk_in_queue_.front();
-        const auto n = std::min(node.mapped().length, front.size());
-        base::Bytes data(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(n));
-        front.erase(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(n));
-        if (front.empty())
+        const auto n = std::min(node.mapped().length, front.data.size() - front.taken);
+        const auto first = front.data.begin() + static_cast<std::ptrdiff_t>(front.taken);
+        base::Bytes data(first, first + static_cast<std::ptrdiff_t>(n));
+        front.taken += n;
+        if (front.taken == front.data.size())
             bulk_in_queue_.pop_front();
         auto fault = pending_faults_.extract(id);
         if (!fault.empty())

@@ -96,7 +96,8 @@ public:
     // While set, opening the device fails as busy (another process holds it).
     void set_busy_claim(bool busy);
     // Queues data the unit sends on bulk IN 0x82; one IN transfer never takes
-    // bytes from two armed buffers (each ends in a short packet).
+    // bytes from two armed buffers (each ends in a short packet); an empty
+    // buffer is a zero-length packet.
     void arm_bulk_in(base::Bytes data);
     [[nodiscard]] std::size_t armed_bulk_in_bytes() const;
     // Everything the host wrote on bulk OUT so far, taken out of the unit.
@@ -168,7 +169,11 @@ private:
     bool claimed_ = false;
     bool busy_claim_ = false;
     std::vector<std::uint8_t> open_endpoints_;
-    std::deque<base::Bytes> bulk_in_queue_;
+    struct Armed {
+        base::Bytes data;
+        std::size_t taken = 0; // bytes already sent from `data`
+    };
+    std::deque<Armed> bulk_in_queue_;
     base::Bytes bulk_out_received_;
     std::uint64_t next_id_ = 1;
     std::map<std::uint64_t, Pending> pending_;
