@@ -9,13 +9,6 @@
 namespace dsp_device::transport {
 namespace {
 
-// A named success: g++ 12 warns falsely about moving a fresh Result<void, E>
-// temporary through co_return.
-base::Result<void, TransportError> success() {
-    static const base::Result<void, TransportError> ok;
-    return ok;
-}
-
 // An endpoint that cannot be opened (missing, not bulk, busy, or the unit
 // already gone) is an I/O error with the host's text.
 TransportError endpoint_error(const usb::HostError& error) {
@@ -87,7 +80,7 @@ bulk_write(InterfaceHandle interface, base::ByteSpan data, base::Duration timeou
         // A unit that takes part of a transfer gets the rest in the next one.
         sent += std::min(result.actual, count);
     }
-    co_return success();
+    co_return detail::success();
 }
 
 asio::awaitable<void> drain_stale_bulk_in(InterfaceHandle interface,

@@ -9,13 +9,6 @@
 namespace dsp_device::transport {
 namespace {
 
-// A named success: g++ 12 warns falsely about moving a fresh Result<void, E>
-// temporary through co_return.
-base::Result<void, TransportError> success() {
-    static const base::Result<void, TransportError> ok;
-    return ok;
-}
-
 // A control transfer is cancelled by its own time-out, so a cancelled
 // completion maps to TimedOut like every other cancellation.
 base::Result<base::Bytes, TransportError> mapped(usb::TransferResult result) {
@@ -57,7 +50,7 @@ control_out(InterfaceHandle interface, std::uint8_t request, std::uint16_t value
         co_return base::Err(TransportError::timed_out());
     if (outcome.result.status != usb::TransferStatus::Completed)
         co_return base::Err(transport_error_from(outcome.result));
-    co_return success();
+    co_return detail::success();
 }
 
 } // namespace dsp_device::transport

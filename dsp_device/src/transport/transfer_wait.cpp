@@ -64,4 +64,8 @@ asio::awaitable<WaitOutcome> submit_and_wait(const Submit& submit, base::TimePoi
     co_return WaitOutcome{after_cancel ? std::move(*after_cancel) : dropped_by_host(), true};
 }
 
+base::Result<void, TransportError> success() {
+    return {};
+}
+
 } // namespace dsp_device::transport::detail

@@ -4,6 +4,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/mpsc.h"
+#include "dsp_device/transport/transport_error.h"
 #include "dsp_device/usb/transfer.h"
 
 #include <asio/awaitable.hpp>
@@ -26,5 +27,9 @@ using Submit = std::function<std::shared_ptr<usb::Transfer>(usb::TransferComplet
 // cancel brings. If the waiting task is aborted, the transfer is cancelled and
 // its completion goes nowhere. The completion may arrive on any thread.
 asio::awaitable<WaitOutcome> submit_and_wait(const Submit& submit, base::TimePoint deadline);
+
+// A success made outside the coroutine: g++ 12 warns falsely about a fresh
+// Result<void, E> temporary moved through co_return.
+[[nodiscard]] base::Result<void, TransportError> success();
 
 } // namespace dsp_device::transport::detail

@@ -315,3 +315,24 @@ TEST_F(OpenDevice, TheLoadReadsA97ByteSummary) {
 
 } // namespace
 } // namespace dsp_device::device
+
+namespace dsp_device::device {
+namespace {
+
+TEST(LateStates, StartUnknownAndAreSharedByCopies) {
+    Device device;
+    const Device copy = device;
+    EXPECT_EQ(copy.late->calibration_mode(), CalibrationModeState::NotYetKnown);
+    device.late->set_calibration_mode(CalibrationModeState::Present);
+    device.late->set_boot_meta_version(std::nullopt);
+    device.late->set_calibration_length(68);
+    EXPECT_EQ(copy.late->calibration_mode(), CalibrationModeState::Present);
+    ASSERT_TRUE(copy.late->boot_meta_version());
+    EXPECT_FALSE(*copy.late->boot_meta_version()); // known: the unit has none
+    EXPECT_EQ(copy.late->calibration_length(), 68);
+    device.late->set_boot_meta_version(BootMetaVersion{1, 2});
+    EXPECT_EQ(**copy.late->boot_meta_version(), (BootMetaVersion{1, 2}));
+}
+
+} // namespace
+} // namespace dsp_device::device

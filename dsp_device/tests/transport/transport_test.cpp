@@ -266,8 +266,21 @@ TEST_F(Transport, DrainReportsWhatItFound) {
         EXPECT_EQ(unit->armed_bulk_in_bytes(), 0u);
     }
     {
+        // A zero-length packet left armed is a stale packet too.
         base::ScopedLogCapture logs;
-        unit->add_fault(emulator::on_bulk_in(3, emulator::fault::Stall{}));
+        unit->arm_bulk_in({});
+        (void)run([](InterfaceHandle i, dsp_protocol::SerialNumber s) -> asio::awaitable<bool> {
+            co_await drain_stale_bulk_in(i, s);
+            co_return true;
+        }(interface, serial));
+        const auto lines =
+            logs.with_message("Discarded a stale bulk IN packet an earlier host left armed");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(base::field_text(*lines[0].find("bytes")), "0");
+    }
+    {
+        base::ScopedLogCapture logs;
+        unit->add_fault(emulator::on_bulk_in(4, emulator::fault::Stall{}));
         (void)run([](InterfaceHandle i, dsp_protocol::SerialNumber s) -> asio::awaitable<bool> {
             co_await drain_stale_bulk_in(i, s);
             co_return true;
