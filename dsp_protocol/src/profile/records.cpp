@@ -2,8 +2,6 @@
 
 #include "base/panic.h"
 
-#include <bit>
-
 namespace dsp_protocol::records {
 
 StoredWords input_words(const dsp::SectionF32& s) {
@@ -29,10 +27,6 @@ dsp::SectionF32 section_from_input_words(const StoredWords& w) {
 
 dsp::SectionF32 section_from_output_words(const StoredWords& w) {
     return make_section(w[0], w[1], w[3], -w[2], -w[4]);
-}
-
-bool is_finite_f32(float value) {
-    return (std::bit_cast<std::uint32_t>(value) & 0x7F800000u) != 0x7F800000u;
 }
 
 } // namespace dsp_protocol::records

@@ -6,6 +6,7 @@
 #include "dsp_protocol/profile/device_profile.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace dsp_protocol::records {
@@ -95,7 +96,9 @@ using StoredWords = std::array<float, 5>;
 [[nodiscard]] dsp::SectionF32 section_from_input_words(const StoredWords& w);
 [[nodiscard]] dsp::SectionF32 section_from_output_words(const StoredWords& w);
 
-// Infinite or NaN: every exponent bit set.
-[[nodiscard]] bool is_finite_f32(float value);
+// False for infinite or NaN: every exponent bit set.
+[[nodiscard]] inline bool is_finite_f32(float value) {
+    return (std::bit_cast<std::uint32_t>(value) & 0x7F800000u) != 0x7F800000u;
+}
 
 } // namespace dsp_protocol::records

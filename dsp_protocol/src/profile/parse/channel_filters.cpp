@@ -165,13 +165,17 @@ void undo_pair_interleave(std::vector<records::StoredWords>& words) {
 
 base::Result<FirFilter, FirFilterError> parse_fir_taps(base::ByteReader& fir, std::size_t count,
                                                        bool enabled) {
+    // The block holds the last tap first; walking it backwards gives the
+    // filter's order. Any non-finite tap fails the same way, so the walking
+    // order does not change the outcome.
+    const base::ByteReader block(checked(fir.bytes(count * 4)));
     FirFilter filter;
-    filter.taps.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto tap = checked(fir.f32());
+    filter.taps.reserve(count);
+    for (std::size_t i = count; i-- > 0;) {
+        auto tap = checked(block.f32_at(4 * i));
         if (!records::is_finite_f32(tap))
             return base::Err(FirFilterError{NonFiniteCoefficient{}});
-        filter.taps[count - 1 - i] = tap;
+        filter.taps.push_back(tap);
     }
     filter.enabled = enabled || count == 0;
     return filter;

@@ -6,6 +6,7 @@
 #include "read_checked.h"
 
 #include <array>
+#include <optional>
 
 namespace dsp_protocol {
 namespace {
@@ -138,10 +139,11 @@ SideAreas output_areas(const base::ByteReader& image) {
                                image::output_section_capacity * image::output_section_size)))};
 }
 
-// The limit checks of one side, before any of its records is read.
+// The limit checks of one side, before any of its records is read: the
+// refusal, if any, as the side's error type.
 template <class Error, class Headers>
-base::Result<void, Error> check_side_limits(const Headers& headers, std::size_t band_limit,
-                                            std::size_t tap_limit) {
+std::optional<Error> side_limit_refusal(const Headers& headers, std::size_t band_limit,
+                                        std::size_t tap_limit) {
     std::size_t bands = 0;
     std::size_t taps = 0;
     for (const auto& header : headers) {
@@ -149,10 +151,10 @@ base::Result<void, Error> check_side_limits(const Headers& headers, std::size_t 
         taps += header.taps;
     }
     if (bands > band_limit)
-        return base::Err(Error{BiquadBandLimitExceeded{bands}});
+        return Error{BiquadBandLimitExceeded{bands}};
     if (taps > tap_limit)
-        return base::Err(Error{FirCoefficientCountLimitExceeded{taps}});
-    return {};
+        return Error{FirCoefficientCountLimitExceeded{taps}};
+    return std::nullopt;
 }
 
 base::Result<parse::ChannelFilters, ChannelFiltersError>
@@ -172,8 +174,9 @@ base::Result<void, InputChannelError> parse_input_channels(const base::ByteReade
                                                            base::ByteReader& bands,
                                                            std::array<InputHeader, 2>& headers,
                                                            FormatVersion version) {
-    BASE_TRY((check_side_limits<InputChannelError>(headers, image::input_band_limit,
-                                                   image::input_fir_capacity)));
+    if (auto refusal = side_limit_refusal<InputChannelError>(headers, image::input_band_limit,
+                                                             image::input_fir_capacity))
+        return base::Err(*refusal);
     auto areas = input_areas(image);
     for (auto& header : headers) {
         auto& channel = header.channel;
@@ -192,8 +195,9 @@ base::Result<void, OutputChannelError> parse_output_channels(const base::ByteRea
                                                              base::ByteReader& bands,
                                                              std::vector<OutputHeader>& headers,
                                                              FormatVersion version) {
-    BASE_TRY((check_side_limits<OutputChannelError>(headers, image::output_band_limit,
-                                                    image::output_fir_capacity)));
+    if (auto refusal = side_limit_refusal<OutputChannelError>(headers, image::output_band_limit,
+                                                              image::output_fir_capacity))
+        return base::Err(*refusal);
     auto areas = output_areas(image);
     for (auto& header : headers) {
         auto& channel = header.channel;

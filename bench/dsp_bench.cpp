@@ -1,0 +1,103 @@
+// Benchmarks of the filter designers, grids, cascade responses and FIR spectra.
+#include "dsp/crossover.h"
+#include "dsp/eq_filter.h"
+#include "dsp/fir_spectrum.h"
+#include "dsp/grid.h"
+#include "dsp/response.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+using namespace dsp;
+
+void design_crossover_order_8(benchmark::State& state) {
+    const auto shape = static_cast<CrossoverShape>(state.range(0));
+    const std::uint8_t slope = shape == CrossoverShape::LinkwitzRiley ? 3 : 7;
+    const Crossover c{shape,
+                      slope,
+                      BesselNormalisation::Magnitude,
+                      25000,
+                      shape == CrossoverShape::Chebyshev1 ? 100u : 600u,
+                      true};
+    state.SetLabel(std::string(crossover_shape_name(shape)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(design_crossover(c, SampleRate::Sr192, FilterPass::HighPass));
+}
+BENCHMARK(design_crossover_order_8)->DenseRange(0, 4);
+
+// 124 sections: peaks spread over the band.
+std::vector<Section> many_sections(std::size_t count) {
+    std::vector<Section> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto f = static_cast<std::uint32_t>(200 + i * 3000);
+        auto s =
+            eq_filter_design(eq::Peak{true, f, static_cast<std::int16_t>(i % 2 ? 30 : -30), 2000},
+                             SampleRate::Sr192);
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    return out;
+}
+
+void cascade_response_124_sections_4096_points(benchmark::State& state) {
+    const auto sections = many_sections(124);
+    const Grid grid = log_grid(4096, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cascade_response(sections, grid));
+    state.SetItemsProcessed(state.iterations() * 124 * 4096);
+}
+BENCHMARK(cascade_response_124_sections_4096_points)->Unit(benchmark::kMicrosecond);
+
+void response_to_db_phase_4096_points(benchmark::State& state) {
+    const auto sections = many_sections(124);
+    const Grid grid = log_grid(4096, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+    const Response r = cascade_response(sections, grid);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(response_to_db_phase(r));
+}
+BENCHMARK(response_to_db_phase_4096_points)->Unit(benchmark::kMicrosecond);
+
+void log_grid_4096_points_with_forced_points(benchmark::State& state) {
+    const auto sections = many_sections(124);
+    const auto forced =
+        section_frequencies(sections, SampleRate::Sr192, chart_step_ratio(SampleRate::Sr192));
+    state.SetLabel(std::to_string(forced.size()) + " forced points");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(log_grid(4096, forced, SampleRate::Sr192, 20.0f, 96000.0f));
+}
+BENCHMARK(log_grid_4096_points_with_forced_points)->Unit(benchmark::kMicrosecond);
+
+std::vector<double> long_taps(std::size_t count) {
+    std::vector<double> taps(count);
+    for (std::size_t n = 0; n < count; ++n)
+        taps[n] = std::sin(0.001 * static_cast<double>(n)) / static_cast<double>(n + 1);
+    return taps;
+}
+
+// Transform and resampling of a new tap list (what an edit costs).
+void fir_spectrum_38400_taps_192k_4096_points(benchmark::State& state) {
+    FftPlans plans;
+    plans.prepare(192000);
+    const Grid grid = log_grid(4096, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+    const auto taps = long_taps(38400);
+    for (auto _ : state) {
+        auto spectrum = build_fir_spectrum(taps, SampleRate::Sr192, plans);
+        benchmark::DoNotOptimize(sample_fir_spectrum(*spectrum, grid));
+    }
+}
+BENCHMARK(fir_spectrum_38400_taps_192k_4096_points)->Unit(benchmark::kMillisecond);
+
+// Resampling alone onto a new grid (what a chart range change costs).
+void fir_resample_38400_taps_192k_4096_points(benchmark::State& state) {
+    FftPlans plans;
+    const auto spectrum = build_fir_spectrum(long_taps(38400), SampleRate::Sr192, plans);
+    const Grid grid = log_grid(4096, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+    for (auto _ : state) {
+        FirSpectrum copy = *spectrum;
+        benchmark::DoNotOptimize(sample_fir_spectrum(copy, grid));
+    }
+}
+BENCHMARK(fir_resample_38400_taps_192k_4096_points)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,36 @@
+// FftPlans: forward FFT plans in double precision, one per size, made once
+// and shared by every thread that transforms at that size.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+namespace dsp {
+
+// Owns the plans it has made. `transform` may be called from several threads
+// at once: a plan is looked up under a lock, then used read-only.
+class FftPlans {
+public:
+    FftPlans();
+    ~FftPlans();
+    FftPlans(const FftPlans&) = delete;
+    FftPlans& operator=(const FftPlans&) = delete;
+
+    // Makes the plan of `size` points now (start-up prepares the rates').
+    void prepare(std::size_t size);
+
+    // How many plans are held.
+    [[nodiscard]] std::size_t plan_count() const;
+
+    // out = DFT(in), unnormalised, with e^(-j 2 pi k n / N); in and out have
+    // the same size N > 0 and must not overlap.
+    void forward(std::span<const std::complex<double>> in, std::span<std::complex<double>> out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace dsp

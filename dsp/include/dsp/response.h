@@ -1,0 +1,43 @@
+// Responses of section cascades on a grid, their dB and degree forms, and the
+// natural frequencies a grid should hold exactly.
+#pragma once
+
+#include "dsp/grid.h"
+#include "dsp/sample_rate.h"
+#include "dsp/section.h"
+
+#include <complex>
+#include <vector>
+
+namespace dsp {
+
+// One complex value per grid point, in grid order.
+using Response = std::vector<std::complex<double>>;
+
+// The product of the sections' responses at every grid point (a0 as stored);
+// an empty list gives 1 everywhere. No trigonometry: the grid's z powers are
+// used, four points at a time.
+[[nodiscard]] Response cascade_response(const std::vector<Section>& sections, const Grid& grid);
+
+// Magnitudes in dB and phases in degrees, as the chart draws them.
+struct DbPhase {
+    std::vector<float> magnitude_db;
+    std::vector<float> phase_deg;
+};
+
+// Per value: a part without a finite float gives 10000 dB (phase from the
+// doubles when both are finite, else 0); otherwise 20 log10 |H| in single
+// precision, clamped to -10000 dB from below, and the phase in -180..180.
+[[nodiscard]] DbPhase response_to_db_phase(const Response& response);
+
+// For each section, its numerator's then its denominator's natural frequency
+// (complex root pairs only; tag 2 for zeros, 1 for poles) with a flanking
+// point (tag 0) on each side at max(|1 - r| fs/2pi, (x - 1) f) Hz, keeping
+// only points strictly inside (0, fs/2).
+[[nodiscard]] std::vector<ForcedPoint> section_frequencies(const std::vector<Section>& sections,
+                                                           SampleRate rate, double step_ratio);
+
+// The chart's step ratio: (fs/20)^(1/2047).
+[[nodiscard]] double chart_step_ratio(SampleRate rate);
+
+} // namespace dsp

@@ -1,0 +1,198 @@
+#include "base/log_capture.h"
+#include "dsp/fir_spectrum.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <thread>
+
+namespace dsp {
+namespace {
+
+using C = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+
+// The transform of the taps at f Hz, summed directly.
+C dtft(const std::vector<double>& taps, double f, double fs) {
+    C sum = 0.0;
+    for (std::size_t n = 0; n < taps.size(); ++n)
+        sum += taps[n] * std::polar(1.0, -2.0 * pi * f * static_cast<double>(n) / fs);
+    return sum;
+}
+
+// A 101-tap windowed-sinc low-pass at 5 kHz (96 kHz): smooth once its delay
+// is removed.
+std::vector<double> lowpass_taps(std::size_t count, double fc, double fs) {
+    std::vector<double> h(count);
+    const double mid = static_cast<double>(count - 1) / 2.0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const double t = static_cast<double>(n) - mid;
+        const double sinc =
+            t == 0.0 ? 1.0 : std::sin(2 * pi * fc / fs * t) / (2 * pi * fc / fs * t);
+        const double hann =
+            0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(n) / static_cast<double>(count - 1));
+        h[n] = 2 * fc / fs * sinc * hann;
+    }
+    return h;
+}
+
+TEST(FftPlans, TransformsLikeTheDefinitionAndKeepsOnePlanPerSize) {
+    FftPlans plans;
+    std::vector<C> in = {{1, 0}, {2, -1}, {0, 0.5}, {-3, 0}, {0.25, 0.25}, {4, 1}};
+    std::vector<C> out(in.size());
+    plans.forward(in, out);
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        C want = 0.0;
+        for (std::size_t n = 0; n < in.size(); ++n)
+            want += in[n] * std::polar(1.0, -2.0 * pi * static_cast<double>(k * n) / 6.0);
+        EXPECT_NEAR(std::abs(out[k] - want), 0.0, 1e-12) << k;
+    }
+    plans.forward(in, out);
+    EXPECT_EQ(plans.plan_count(), 1u);
+    plans.prepare(96000);
+    EXPECT_EQ(plans.plan_count(), 2u);
+}
+
+TEST(FftPlans, IsSafeToUseFromSeveralThreads) {
+    FftPlans plans;
+    std::vector<C> in(1000);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = C(std::sin(0.1 * static_cast<double>(i)), 0.0);
+    std::vector<C> reference(in.size());
+    plans.forward(in, reference);
+    std::vector<std::vector<C>> results(4, std::vector<C>(in.size()));
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back([&plans, &in, &r] {
+            for (int i = 0; i < 20; ++i)
+                plans.forward(in, r);
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+        EXPECT_EQ(r, reference);
+}
+
+struct FirFixture : testing::Test {
+    FftPlans plans;
+    std::vector<double> taps = lowpass_taps(101, 5000.0, 96000.0);
+};
+
+TEST_F(FirFixture, SpectrumHasOneBinPerHertzWithTheBulkDelayRemoved) {
+    const auto s = build_fir_spectrum(taps, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->length, 96000u);
+    EXPECT_EQ(s->bins.size(), 48001u);
+    EXPECT_EQ(s->delay, 50u);
+    EXPECT_EQ(s->taps, 101u);
+    for (std::size_t k : {0u, 1u, 1000u, 5000u, 47999u, 48000u}) {
+        const C want = dtft(taps, static_cast<double>(k), 96000.0) *
+                       std::polar(1.0, 2.0 * pi * static_cast<double>(k) * 50.0 / 96000.0);
+        EXPECT_NEAR(std::abs(s->bins[k] - want), 0.0, 1e-9) << k;
+    }
+    // A symmetric filter shows exactly its bulk delay.
+    EXPECT_NEAR(s->estimated_delay, 50.0, 1e-6);
+    EXPECT_FALSE(build_fir_spectrum({}, SampleRate::Sr96, plans));
+}
+
+TEST_F(FirFixture, EstimatedDelayFollowsAnOffCentreImpulse) {
+    std::vector<double> impulse(21, 0.0);
+    impulse[13] = 1.0;
+    const auto s = build_fir_spectrum(impulse, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->delay, 10u);
+    EXPECT_NEAR(s->estimated_delay, 13.0, 1e-6);
+}
+
+TEST_F(FirFixture, NotchesBetweenTwoLoudMaximaAreFound) {
+    // 1 + z^-6 has zeros at 8, 24 and 40 kHz; only 24 kHz has interior maxima
+    // (16 and 32 kHz) on both sides.
+    const std::vector<double> comb = {1, 0, 0, 0, 0, 0, 1};
+    const auto s = build_fir_spectrum(comb, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->notches.size(), 1u);
+    EXPECT_NEAR(s->notches[0].first, 24000.0f, 0.01f);
+    EXPECT_LT(s->notches[0].second, -100.0f);
+}
+
+TEST_F(FirFixture, SamplesMatchTheTransformOnAndBetweenBins) {
+    FirSpectrumCache cache;
+    const FirTaps shared = std::make_shared<const std::vector<double>>(taps);
+    // Whole-hertz points lie on bins; the log points between them are
+    // interpolated; 47999.25 Hz reaches past N/2 into the mirrored bins.
+    const Grid g =
+        log_grid(200, {{1000.0, 2}, {4321.0, 2}, {47999.25, 2}}, SampleRate::Sr96, 20.0f, 48000.0f);
+    const auto result = sample_fir_spectrum(cache, shared, taps.size(), g, plans);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->count, g.size());
+    const auto& f = *g.frequencies();
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const C want = dtft(taps, f[i], 96000.0);
+        const bool on_bin = f[i] == std::floor(f[i]);
+        EXPECT_NEAR(std::abs((*result->samples)[i] - want), 0.0, on_bin ? 1e-9 : 1e-6) << f[i];
+    }
+    EXPECT_NEAR(result->estimated_delay, 50.0, 1e-6);
+}
+
+TEST_F(FirFixture, SamplingTheSameGridAgainSharesTheCachedSamples) {
+    FirSpectrumCache cache;
+    const FirTaps shared = std::make_shared<const std::vector<double>>(taps);
+    const Grid g = log_grid(64, {}, SampleRate::Sr96, 20.0f, 20000.0f);
+    const auto first = sample_fir_spectrum(cache, shared, taps.size(), g, plans);
+    const auto again = sample_fir_spectrum(cache, shared, taps.size(), g, plans);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->samples, again->samples);
+    EXPECT_EQ(cache.size(), 1u);
+
+    const Grid same_values = log_grid(64, {}, SampleRate::Sr96, 20.0f, 20000.0f);
+    const auto fresh = sample_fir_spectrum(cache, shared, taps.size(), same_values, plans);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->samples, first->samples);
+    EXPECT_EQ(*fresh->samples, *first->samples);
+}
+
+TEST_F(FirFixture, CacheKeepsTheFourMostRecentlyUsedTapLists) {
+    FirSpectrumCache cache;
+    std::vector<FirTaps> lists;
+    for (int i = 0; i < 5; ++i)
+        lists.push_back(std::make_shared<const std::vector<double>>(std::vector<double>{1.0, 0.5}));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(cache.lookup(lists[i], 2, SampleRate::Sr96, plans), nullptr);
+    // Marks list 0's entry; using it again makes list 1 the oldest, which a
+    // fifth list drops.
+    cache.lookup(lists[0], 2, SampleRate::Sr96, plans)->estimated_delay = 123.0;
+    cache.lookup(lists[1], 2, SampleRate::Sr96, plans)->estimated_delay = 456.0;
+    EXPECT_EQ(cache.lookup(lists[0], 2, SampleRate::Sr96, plans)->estimated_delay, 123.0);
+    ASSERT_NE(cache.lookup(lists[4], 2, SampleRate::Sr96, plans), nullptr);
+    EXPECT_EQ(cache.size(), 4u);
+    EXPECT_EQ(cache.lookup(lists[0], 2, SampleRate::Sr96, plans)->estimated_delay, 123.0);
+    // List 1, used after list 2, survived when list 2 was dropped.
+    EXPECT_EQ(cache.lookup(lists[1], 2, SampleRate::Sr96, plans)->estimated_delay, 456.0);
+    EXPECT_EQ(cache.lookup(nullptr, 0, SampleRate::Sr96, plans), nullptr);
+}
+
+TEST_F(FirFixture, TooLongForTheTransformGivesNothing) {
+    FirSpectrumCache cache;
+    const Grid g = log_grid(16, {}, SampleRate::Sr96, 20.0f, 20000.0f);
+    const auto fits = std::make_shared<const std::vector<double>>(38400, 1e-4);
+    EXPECT_TRUE(sample_fir_spectrum(cache, fits, 38400, g, plans));
+    base::ScopedLogCapture log;
+    const auto too_long = std::make_shared<const std::vector<double>>(38401, 1e-4);
+    EXPECT_FALSE(sample_fir_spectrum(cache, too_long, 38401, g, plans));
+    EXPECT_EQ(log.capture()
+                  .with_message("FIR filter is too long to resample truthfully; leaving it off "
+                                "the chart")
+                  .size(),
+              1u);
+}
+
+TEST_F(FirFixture, ASpectrumOnlySamplesOntoAGridOfItsRate) {
+    auto s = build_fir_spectrum(taps, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    const Grid g = log_grid(16, {}, SampleRate::Sr192, 20.0f, 20000.0f);
+    EXPECT_DEATH((void)sample_fir_spectrum(*s, g),
+                 "a spectrum can only be sampled onto a grid at its own sampling rate");
+}
+
+} // namespace
+} // namespace dsp
