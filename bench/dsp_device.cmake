@@ -1,0 +1,5 @@
+# Benchmarks of the device layer: the transport's bulk paths over the
+# emulated unit (what a profile read or write costs the host, without USB).
+merovane_bench(dsp_device_bench
+  SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_transport_bench.cpp"
+  DEPS dsp_device dsp_device_emulator)
