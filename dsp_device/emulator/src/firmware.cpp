@@ -129,9 +129,9 @@ void install_settings(Unit& unit, const std::shared_ptr<Internal>& in) {
         0x16, setting(in, [=](S& s, std::uint16_t v) { s.settings.full_scale_voltage = byte(v); }));
     unit.on_request(0x17,
                     setting(in, [=](S& s, std::uint16_t v) { s.settings.volume_mode = byte(v); }));
-    const bool combined = in->caps.combined_volume;
+    st.combined_volume = in->caps.combined_volume;
     unit.on_request(0x0D, setting(in, [=](S& s, std::uint16_t v) {
-                        if (combined) {
+                        if (s.combined_volume) {
                             s.settings.volume = static_cast<std::uint8_t>(v >> 8);
                             s.settings.muted = (v & 1) != 0;
                         } else {

@@ -42,6 +42,8 @@ struct FirmwareState {
     std::optional<std::size_t> settings_reply_len;
     // When set, byte 10 of the page is this raw value.
     std::optional<std::uint8_t> overview_raw;
+    // Whether UsbSetVolume carries level * 256 + muted (else the level alone).
+    bool combined_volume = true;
     // While false, setting requests are acknowledged but not taken.
     bool takes_settings = true;
     // Applied after a restore, for a unit that does not take it fully.
