@@ -1,5 +1,7 @@
 #include "base/async/mpsc.h"
+#include "base/async/oneshot.h"
 #include "base/async/runtime.h"
+#include "base/async/select.h"
 #include "base/async/task.h"
 #include "base/async/time.h"
 #include "base/log_capture.h"
@@ -169,6 +171,45 @@ TEST(Task, WorkerThreadsRunTasksInParallelWithTheCaller) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, 84);
     rt.stop();
+}
+
+TEST(Task, AnAbortedSelectTakesNothingAndJoinReportsAborted) {
+    Runtime rt(virtual_clock());
+    auto commands = mpsc::channel<int>(4);
+    auto reply = oneshot::channel<int>();
+    auto waiter = spawn(
+        rt.executor(),
+        [](mpsc::Receiver<int>& commands, oneshot::Receiver<int>& reply) -> asio::awaitable<int> {
+            auto won = co_await select_in_order(on::recv(commands), on::recv(reply));
+            co_return static_cast<int>(won.index());
+        }(commands.receiver, reply.receiver));
+    rt.run_until_idle();
+    waiter.abort();
+    ASSERT_TRUE(commands.sender.try_send(3)); // arrives as the abort is being handled
+    auto joined = rt.block_on([](JoinHandle<int>& waiter) -> asio::awaitable<bool> {
+        auto outcome = co_await waiter.join();
+        co_return !outcome && outcome.error() == JoinError::Aborted;
+    }(waiter));
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(*joined);
+    EXPECT_EQ(commands.receiver.try_recv().value(), 3);
+}
+
+TEST(Task, DestroyingARunningProductionRuntimeStopsItsThreadsAndTasks) {
+    auto destroyed = std::make_shared<bool>(false);
+    {
+        Runtime rt;
+        rt.start(2);
+        spawn(rt.executor(),
+              [](DestroyFlag flag) -> asio::awaitable<void> {
+                  co_await sleep(1h);
+                  (void)flag;
+              }(DestroyFlag{destroyed}))
+            .detach();
+        auto r = rt.block_on([]() -> asio::awaitable<int> { co_return 1; }());
+        ASSERT_TRUE(r);
+    }
+    EXPECT_TRUE(*destroyed);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // handle in AbortOnDrop to make dropping abort it instead.
 //
 // Aborting is cooperative at await points: the task's current wait on a base
-// primitive ends with asio::system_error(operation_aborted) thrown into the
+// primitive ends with std::system_error(operation_aborted) thrown into the
 // task, and every later co_await throws again, so the task unwinds (running
 // its destructors) at its next wait. An aborted task's outcome is never
 // delivered: join reports Aborted even if the body returned a value. Task

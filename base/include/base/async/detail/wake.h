@@ -16,6 +16,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/error.hpp>
 #include <asio/post.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <atomic>
 #include <cstdint>
@@ -115,8 +116,9 @@ void track(Core& core, const SlotPtr& slot);
 // `arm(slot)` runs synchronously, before the coroutine suspends; it registers
 // the slot with its sources, each under that source's lock, and wakes it at
 // once when a source is already ready (so no wake is lost between a failed
-// non-blocking take and the registration). Throws asio::system_error
-// (operation_aborted) when the task is aborted while it waits.
+// non-blocking take and the registration). Throws std::system_error
+// (operation_aborted) when the task is aborted while it waits, or was aborted
+// before the wake was handled.
 //
 // `arm` must be trivially destructible (capture pointers and references
 // only): g++ 12 destroys a temporary inside a co_await expression twice, so a
@@ -144,6 +146,12 @@ asio::awaitable<void> wait_for_wake(Arm arm) {
             arm(SlotPtr(slot));
         },
         asio::use_awaitable, std::move(arm));
+    // An abort requested before this wake was handled runs first on the
+    // task's strand; honour it before the caller takes anything, so an item
+    // that arrives just after abort() stays where it is.
+    auto state = co_await asio::this_coro::cancellation_state;
+    if (state.cancelled() != asio::cancellation_type::none)
+        throw std::system_error(asio::error::operation_aborted);
 }
 
 } // namespace base::detail
