@@ -6,7 +6,6 @@ namespace dsp_protocol {
 
 namespace {
 
-constexpr std::size_t uart_stats_length = 10;
 constexpr std::size_t frame_with_lockloss = 104;
 constexpr std::size_t frame_with_uart = 103;
 constexpr std::size_t frame_with_adsp = poll_data_min_length + adsp_data_length;

@@ -76,8 +76,8 @@ struct DumpSlotState {
 
 // Classifies slot `slot` of `dump` for a unit of `model`. `written_this_session`
 // is the profile the caller itself wrote to this slot during the current
-// recovery session, if any: such a slot is taken as valid (and as a factory
-// default, which is what the recovery screen writes) without reading the dump.
+// recovery session, if any: such a slot is reported as `Valid` with
+// `factory_default` set, without reading the dump.
 [[nodiscard]] DumpSlotState classify_dump_slot(const FlashDump& dump, Model model, ProfileId slot,
                                                const DeviceProfile* written_this_session);
 

@@ -1,5 +1,7 @@
 #include "dsp_protocol/crc32.h"
+#include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/flash_dump.h"
+#include "dsp_protocol/profile/serialise_profile.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,6 +69,17 @@ TEST(DumpSlot, CommittedDefaultAndEdited) {
     b[2 * 0x40000 + 64 + 6] = 0xFF;
     EXPECT_EQ(classify(b, 2), valid_edited);
     EXPECT_EQ(classify(b, 1), valid_default);
+}
+
+TEST(DumpSlot, BuiltDefaultImagesAreFactoryDefaults) {
+    for (Model model : {Model::Kestavo8, Model::Kestavo4}) {
+        for (FormatVersion version : {FormatVersion::V1, FormatVersion::V2}) {
+            const Bytes image = serialise_profile(default_channels(model), version, model).value();
+            Bytes b = dump_bytes();
+            std::copy(image.begin(), image.end(), b.begin() + 0x40000);
+            EXPECT_EQ(classify(b, 1, model), valid_default) << static_cast<int>(version);
+        }
+    }
 }
 
 TEST(DumpSlot, ModelDecidesTheDefault) {
