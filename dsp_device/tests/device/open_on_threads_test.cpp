@@ -30,7 +30,7 @@ TEST(OpenOnThreads, OpensAndMovesBulkDataOnAStartedRuntime) {
         auto written = co_await transport::bulk_write(device->interface, image, 15s);
         unit->arm_bulk_in(unit->take_bulk_out());
         auto read = co_await transport::bulk_read(device->interface, image.size(), 15s);
-        co_return written && read && *read == image;
+        co_return written&& read&&* read == image;
     }(bus, record, unit, image));
     rt.stop();
     ASSERT_TRUE(r);

@@ -1,0 +1,132 @@
+#include "dsp_device/capability/calibration.h"
+
+#include "base/bytes.h"
+#include "op_support.h"
+
+#include <bit>
+#include <fmt/format.h>
+
+namespace dsp_device::capability {
+
+using detail::DeviceResult;
+using device::DeviceError;
+
+namespace {
+
+base::Bytes float_bytes(float value) {
+    base::ByteBuilder w;
+    w.put<std::uint32_t>(std::bit_cast<std::uint32_t>(value));
+    return std::move(w).take();
+}
+
+asio::awaitable<DeviceResult<void>> send(const device::Device& device, std::uint8_t request,
+                                         std::uint16_t value, base::Bytes data) {
+    co_return co_await detail::request_out(device, request, value, data);
+}
+
+} // namespace
+
+base::Bytes encode_calibration_record(const CalibrationRecord& r) {
+    base::ByteBuilder w;
+    w.put<std::uint16_t>(r.word);
+    w.put<std::uint32_t>(std::bit_cast<std::uint32_t>(r.value));
+    for (auto b : r.bytes_a)
+        w.put<std::uint8_t>(b);
+    w.put<std::uint16_t>(r.word2);
+    for (auto b : r.bytes_b)
+        w.put<std::uint8_t>(b);
+    return std::move(w).take();
+}
+
+base::Bytes encode_cal_mode_record(const CalModeRecord& r) {
+    return {static_cast<std::uint8_t>(r.a), r.x, static_cast<std::uint8_t>(r.b), r.y,
+            static_cast<std::uint8_t>(r.c), r.z};
+}
+
+asio::awaitable<DeviceResult<CalibrationData>> read_calibration_data(const device::Device& device) {
+    auto reply = co_await detail::request_in(device, 0x13, 0, 100);
+    if (!reply)
+        co_return base::Err(std::move(reply).error());
+    const auto& bytes = *reply;
+    device.late->set_calibration_length(static_cast<std::uint16_t>(bytes.size()));
+    if (bytes.size() != 68 && bytes.size() != 100)
+        co_return base::Err(DeviceError(DeviceError::Decode{fmt::format(
+            "CalibrationData expects 68 or 100 bytes of data to parse, got {}", bytes.size())}));
+    base::ByteReader r(bytes);
+    CalibrationData data;
+    data.header = r.u32().value();
+    for (auto& v : data.h2)
+        v = r.u16().value();
+    for (auto& v : data.h3)
+        v = r.u16().value();
+    for (auto& v : data.thd_n)
+        v = static_cast<std::int16_t>(r.u16().value());
+    for (auto& v : data.dnr)
+        v = r.u16().value();
+    if (bytes.size() == 100) {
+        std::array<float, 8> fs{};
+        for (auto& v : fs)
+            v = std::bit_cast<float>(r.u32().value());
+        data.full_scale = fs;
+    }
+    co_return data;
+}
+
+std::uint16_t effective_calibration_length(const device::Device& device) {
+    return device.late->calibration_length().value_or(device.capabilities.calibration_len);
+}
+
+asio::awaitable<DeviceResult<void>> calibration_write_word(const device::Device& device,
+                                                           float value) {
+    co_return co_await send(device, 0x07, 0, float_bytes(value));
+}
+asio::awaitable<DeviceResult<void>> calibration_write_indexed(const device::Device& device,
+                                                              std::uint8_t index, float value) {
+    co_return co_await send(device, 0x1E, static_cast<std::uint16_t>(index + 1),
+                            float_bytes(value));
+}
+asio::awaitable<DeviceResult<void>> calibration_write_table(const device::Device& device,
+                                                            const CalibrationRecord& record) {
+    co_return co_await send(device, 0x08, 0, encode_calibration_record(record));
+}
+asio::awaitable<DeviceResult<void>> calibration_write_table_b(const device::Device& device,
+                                                              const CalibrationRecord& record) {
+    co_return co_await send(device, 0x10, 0, encode_calibration_record(record));
+}
+asio::awaitable<DeviceResult<void>> calibration_write_table_c(const device::Device& device,
+                                                              const CalibrationRecord& record) {
+    co_return co_await send(device, 0x1F, 0, encode_calibration_record(record));
+}
+asio::awaitable<DeviceResult<void>> calibration_trigger(const device::Device& device) {
+    co_return co_await send(device, 0x09, 0, {});
+}
+asio::awaitable<DeviceResult<void>> calibration_write_value(const device::Device& device,
+                                                            std::uint8_t value) {
+    co_return co_await send(device, 0x0A, value, {});
+}
+
+asio::awaitable<DeviceResult<void>> calibration_mode_enter(const device::Device& device) {
+    base::ByteBuilder w;
+    w.put<std::uint32_t>(cal_mode_arming_word);
+    co_return co_await send(device, 0xC0, 0, std::move(w).take());
+}
+asio::awaitable<DeviceResult<void>> calibration_mode_set(const device::Device& device,
+                                                         const CalModeRecord& record) {
+    co_return co_await send(device, 0xC2, 0, encode_cal_mode_record(record));
+}
+asio::awaitable<DeviceResult<void>> calibration_mode_exit(const device::Device& device) {
+    co_return co_await send(device, 0xC1, 0, {});
+}
+
+asio::awaitable<DeviceResult<CalModeState>> read_cal_mode_state(const device::Device& device) {
+    auto reply = co_await detail::request_in(device, 0xC3, 0, 12);
+    if (!reply)
+        co_return base::Err(std::move(reply).error());
+    if (reply->size() != 12)
+        co_return base::Err(DeviceError(DeviceError::UnexpectedLength{12, reply->size()}));
+    CalModeState state;
+    std::copy(reply->begin(), reply->end(), state.raw.begin());
+    co_return state;
+}
+
+} // namespace dsp_device::capability
