@@ -12,7 +12,10 @@
 #include "test_support.h"
 #include "ui/testing/harness.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -194,6 +197,26 @@ TEST(Zoom, StepsAndClampsAtTheLimitsAndSavesEveryTime) {
         ASSERT_EQ(app.pending_saves(), 1U);
         EXPECT_FLOAT_EQ(app.h().find_effect<SaveSettings>()->config.window.scale_factor, c.want);
     }
+}
+
+TEST(Zoom, CtrlKeysInTheMainWindowReachTheZoom) {
+    App app(config::Config{}, std::nullopt);
+    QWidget* w = app.h().core().window(app.state().main_window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    auto press = [&](int key, Qt::KeyboardModifiers mods, const char* text) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(w->windowHandle(), &e);
+        app.h().settle();
+    };
+    press(Qt::Key_Equal, Qt::ControlModifier, "=");
+    EXPECT_FLOAT_EQ(app.state().config.window.scale_factor, 1.05F);
+    press(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, "+");
+    EXPECT_FLOAT_EQ(app.state().config.window.scale_factor, 1.10F);
+    press(Qt::Key_Equal, Qt::NoModifier, "=");
+    EXPECT_FLOAT_EQ(app.state().config.window.scale_factor, 1.10F);
+    press(Qt::Key_Minus, Qt::ControlModifier, "-");
+    EXPECT_FLOAT_EQ(app.state().config.window.scale_factor, 1.05F);
 }
 
 TEST(Zoom, EscapeInTheMainWindowIsIgnored) {
