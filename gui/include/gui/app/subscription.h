@@ -1,0 +1,27 @@
+// The application's message sources besides views and tasks: the geometry
+// timer, the keyboard shortcuts and the window events.
+#pragma once
+
+#include "gui/app/message.h"
+#include "gui/app/state.h"
+#include "ui/input.h"
+#include "ui/subscription.h"
+
+#include <chrono>
+#include <optional>
+
+namespace merovane::app {
+
+inline constexpr std::chrono::milliseconds geometry_tick_period{250};
+
+[[nodiscard]] ui::Subscription<Message> subscription(const AppState& state);
+
+// Ctrl with "=" or "+" zooms in, Ctrl with "-" zooms out, Escape asks to
+// close the focused window; every other key gives nothing.
+[[nodiscard]] std::optional<Message> shortcut_filter(const ui::KeyPress& key, ui::WindowId window);
+
+// Moves, resizes, close requests and closes; other window events give nothing.
+[[nodiscard]] std::optional<Message> window_event_filter(ui::WindowId window,
+                                                         const ui::WindowEvent& event);
+
+} // namespace merovane::app

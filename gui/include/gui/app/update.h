@@ -1,0 +1,34 @@
+// The application's update: what every Message does to AppState, and the
+// task it returns.
+#pragma once
+
+#include "gui/app/message.h"
+#include "gui/app/state.h"
+#include "ui/task.h"
+
+#include <chrono>
+
+namespace merovane::app {
+
+using Task = ui::Task<Message>;
+
+inline constexpr float zoom_step = 0.05F;
+inline constexpr float zoom_min = 0.1F;
+inline constexpr float zoom_max = 3.0F;
+// Moves and resizes are saved once the windows have been still this long.
+inline constexpr std::chrono::seconds geometry_quiet_period{3};
+
+[[nodiscard]] Task update(AppState& state, Message message);
+
+enum class ZoomDirection : std::uint8_t { In, Out };
+// Steps the zoom by 0.05 within 0.1 to 3.0, logs it and saves the settings.
+[[nodiscard]] Task change_zoom(AppState& state, ZoomDirection direction);
+
+// The close request of a window: windows never close by themselves.
+[[nodiscard]] Task request_close(const AppState& state, ui::WindowId window);
+
+// A background save of a copy of the settings; no task when there is no
+// settings path.
+[[nodiscard]] Task save_config_task(const AppState& state);
+
+} // namespace merovane::app

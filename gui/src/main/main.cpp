@@ -1,0 +1,96 @@
+// The program's entry: logging, settings, log level, then the GUI run.
+// Ends with 0 after a clean run, 1 when the run failed, 101 after a panic.
+#include "base/log.h"
+#include "base/result.h"
+#include "gui/app/boot.h"
+#include "gui/app/display.h"
+#include "gui/app/save_settings.h"
+#include "gui/config/loader.h"
+#include "gui/config/location.h"
+#include "gui/logger/logging.h"
+#include "gui/logger/panic_handler.h"
+#include "ui/run.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QString>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::string_view target = "merovane";
+constexpr const char* font_folder = "/usr/share/fonts/truetype/open-sans";
+constexpr const char* font_files[] = {"OpenSans-Regular.ttf", "OpenSans-Italic.ttf",
+                                      "OpenSans-Semibold.ttf", "OpenSans-SemiboldItalic.ttf"};
+
+// The four faces of the interface font; a missing file leaves Qt's fallback.
+void load_fonts() {
+    for (const char* file : font_files) {
+        const std::filesystem::path path = std::filesystem::path(font_folder) / file;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            base::warn(target, "Interface font not found; using the system font",
+                       base::field("path", path.string()));
+            continue;
+        }
+        if (QFontDatabase::addApplicationFont(QString::fromStdString(path.string())) < 0)
+            base::warn(target, "Interface font could not be loaded",
+                       base::field("path", path.string()));
+    }
+}
+
+base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
+                                       merovane::config::Config config,
+                                       std::optional<std::filesystem::path> log_directory) {
+    if (!merovane::app::window_system_configured(env))
+        return base::Err(std::string("no window system is available (DISPLAY, WAYLAND_DISPLAY "
+                                     "and QT_QPA_PLATFORM are unset)"));
+    std::optional<std::filesystem::path> settings_path;
+    if (auto dir = merovane::config::config_dir(env))
+        settings_path = dir.value();
+
+    int argc = 1;
+    char name[] = "merovane";
+    char* argv[] = {name, nullptr};
+    QApplication::setApplicationName("Merovane");
+    QApplication app(argc, argv);
+    load_fonts();
+
+    ui::RunOptions options;
+    options.settings.application_id = "Merovane";
+    options.settings.font_family = "Open Sans";
+    options.settings.text_size = 15.0;
+    options.settings.antialiasing = true;
+    merovane::app::register_settings_saves(options.effects);
+    return ui::run(
+        merovane::app::program(),
+        [config = std::move(config), settings_path, log_directory]() mutable {
+            return merovane::app::boot(std::move(config), settings_path, log_directory);
+        },
+        std::move(options));
+}
+
+} // namespace
+
+int main() {
+    const auto env = merovane::config::Environment::process();
+    std::optional<std::filesystem::path> log_directory = merovane::logger::init_logging(env);
+    merovane::config::Config config = merovane::config::load_config(env);
+    merovane::logger::set_log_level(merovane::config::chosen_level_name(config.app.log_level));
+
+    base::Result<int, std::string> outcome = run_gui(env, std::move(config), log_directory);
+    if (!outcome)
+        base::error(target, "Fatal error running application",
+                    base::field("error", outcome.error()));
+
+    // Exits with 101 when a background thread panicked; flushes the log.
+    merovane::logger::rethrow_background_panic();
+    if (!outcome) {
+        std::fprintf(stderr, "Error: %s\n", outcome.error().c_str());
+        return 1;
+    }
+    return outcome.value();
+}
