@@ -37,7 +37,7 @@ public:
     // the account entry's home directory when that is not empty.
     [[nodiscard]] std::optional<std::string> home() const;
     // The base folder named by an XDG variable when it is set, not empty and
-    // absolute; a relative value is ignored as the XDG specification asks.
+    // absolute; a relative value is ignored as the XDG base-directory rules ask.
     [[nodiscard]] std::optional<std::string> absolute_xdg(std::string_view name) const;
 
 private:
