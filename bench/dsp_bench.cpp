@@ -1,7 +1,7 @@
 // Benchmarks of the filter designers, grids, cascade responses and FIR spectra.
 #include "dsp/crossover.h"
 #include "dsp/eq_filter.h"
-#include "dsp/fir_spectrum.h"
+#include "dsp/fir_response.h"
 #include "dsp/grid.h"
 #include "dsp/response.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/spectral.h"
+#include "dsp/kaiser_resampling.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

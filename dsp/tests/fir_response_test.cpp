@@ -1,5 +1,5 @@
 #include "base/log_capture.h"
-#include "dsp/fir_spectrum.h"
+#include "dsp/fir_response.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

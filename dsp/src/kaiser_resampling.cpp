@@ -1,5 +1,5 @@
 // The Kaiser table, the spectral dip finder and the median.
-#include "dsp/spectral.h"
+#include "dsp/kaiser_resampling.h"
 
 #include "dsp/numeric.h"
 

@@ -1,10 +1,10 @@
 // FIR spectra: the transform, the cache and the Kaiser-sinc resampling.
-#include "dsp/fir_spectrum.h"
+#include "dsp/fir_response.h"
 
 #include "base/log.h"
 #include "base/panic.h"
 #include "dsp/numeric.h"
-#include "dsp/spectral.h"
+#include "dsp/kaiser_resampling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,13 @@
-// The one QApplication of the test program, headless unless a platform was
-// chosen by the caller.
+// One QApplication for the whole test program, on the offscreen platform
+// unless the caller chose another (screenshots under xvfb use xcb). Linked
+// into every GUI test program as an object, so its registration is kept.
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-class QtApplication final : public ::testing::Environment {
+class QtEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -17,12 +18,12 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[14] = "gui_app_tests";
+    char name_[16] = "merovane_tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const qt_application =
-    ::testing::AddGlobalTestEnvironment(new QtApplication);
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
