@@ -471,4 +471,14 @@ void Unit::set_leave_listener(std::function<void()> listener) {
     leave_listener_ = std::move(listener);
 }
 
+void Unit::set_successor(std::shared_ptr<Unit> successor) {
+    Locked lock(*this);
+    successor_ = std::move(successor);
+}
+
+std::shared_ptr<Unit> Unit::take_successor() {
+    Locked lock(*this);
+    return std::exchange(successor_, nullptr);
+}
+
 } // namespace dsp_device::emulator

@@ -127,6 +127,10 @@ public:
     // fail at once, and the leave listener runs.
     void disconnect();
     void set_leave_listener(std::function<void()> listener);
+    // The unit that takes this one's place on the bus once it has left (a
+    // restart); the bus takes it after the leave and plugs it.
+    void set_successor(std::shared_ptr<Unit> successor);
+    [[nodiscard]] std::shared_ptr<Unit> take_successor();
 
 private:
     class Locked;
@@ -158,6 +162,7 @@ private:
     std::vector<Deferred> deferred_;
     std::function<void()> leave_listener_;
     bool leave_pending_ = false;
+    std::shared_ptr<Unit> successor_;
 
     std::map<std::uint8_t, ControlHandler> handlers_;
     BulkOutHandler bulk_out_handler_;
