@@ -263,8 +263,7 @@ void install_dump_and_reset(Unit& unit, const std::shared_ptr<Internal>& in) {
         if (s.reset_re_enumerates) {
             // A committed upgrade takes effect at the restart.
             const auto& up = s.upgrade;
-            const bool upgraded = up.kind == dsp_protocol::UpgradeKind::Upgrade &&
-                                  up.state == dsp_protocol::UpgradeState::Committed;
+            const bool upgraded = upgrade_complete(up);
             restart_unit(u, s,
                          upgraded ? up.installs.value_or(u.personality().firmware)
                                   : u.personality().firmware);

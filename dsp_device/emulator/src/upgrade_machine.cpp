@@ -140,12 +140,7 @@ void start_stream(EmulatedUpgrade& up) {
 
 ControlReply commit(Unit& unit, FirmwareState& st) {
     auto& up = st.upgrade;
-    const bool committed = up.state == UpgradeState::Committed;
-    // Firmware without status polls commits what it fully received.
-    const bool received =
-        !up.announced && up.remaining == 0 &&
-        (up.state == UpgradeState::Receiving || up.state == UpgradeState::Committing);
-    if (!up.active || up.kind != UpgradeKind::Upgrade || !(committed || received))
+    if (!upgrade_complete(up))
         return ControlReply::stall();
     ++up.commits;
     restart_unit(unit, st, up.installs.value_or(unit.personality().firmware));
@@ -153,6 +148,16 @@ ControlReply commit(Unit& unit, FirmwareState& st) {
 }
 
 } // namespace
+
+bool upgrade_complete(const EmulatedUpgrade& up) {
+    if (!up.active || up.kind != UpgradeKind::Upgrade)
+        return false;
+    if (up.state == UpgradeState::Committed)
+        return true;
+    // Firmware the host does not poll commits what it fully received.
+    return !up.announced && up.remaining == 0 &&
+           (up.state == UpgradeState::Receiving || up.state == UpgradeState::Committing);
+}
 
 bool upgrade_bulk_out(FirmwareState& st, base::ByteSpan data) {
     auto& up = st.upgrade;

@@ -15,6 +15,9 @@ namespace dsp_device::emulator {
 void install_upgrade(Unit& unit, const std::shared_ptr<FirmwareState>& state,
                      const capability::Capabilities& caps);
 
+// Whether the unit holds a whole upgrade that a restart installs.
+[[nodiscard]] bool upgrade_complete(const EmulatedUpgrade& upgrade);
+
 // Feeds bulk OUT data to an upgrade that expects it; false when no upgrade
 // takes the bytes (they are then the profile write's).
 bool upgrade_bulk_out(FirmwareState& state, base::ByteSpan data);

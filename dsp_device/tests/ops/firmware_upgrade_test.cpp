@@ -1,5 +1,6 @@
 #include "base/log_capture.h"
 #include "dsp_device/capability/firmware/upgrade.h"
+#include "dsp_device/capability/full_dump.h"
 #include "dsp_device/emulator/fault.h"
 #include "upgrade_fixture.h"
 
@@ -523,6 +524,49 @@ TEST(PadImage, ExtendsWithZerosToTheNextMultipleOfTheBlock) {
         EXPECT_TRUE(std::all_of(padded.begin() + static_cast<std::ptrdiff_t>(c.length),
                                 padded.end(), [](std::uint8_t b) { return b == 0; }));
     }
+}
+
+} // namespace
+} // namespace dsp_device::ops_test
+
+namespace dsp_device::ops_test {
+namespace {
+
+using namespace capability::firmware;
+
+using UpgradeRestart = UpgradeFixture;
+
+TEST_F(UpgradeRestart, APowerCycleOrRestartRequestBringsUpTheWrittenFirmwareAtANewAddress) {
+    open({1, 4});
+    fw->upgrade.installs = dsp_protocol::FwVersion{1, 9};
+    fw->reset_re_enumerates = true;
+    const auto old_address = bus->list_devices()->front().address;
+    UpgradeImages images{image(100000, 4), std::nullopt};
+    auto upgraded = run(
+        upgrade_firmware(device, base::watch::channel<ProgressValue>(std::nullopt).sender, images));
+    ASSERT_TRUE(upgraded) << upgraded.error().to_string();
+    EXPECT_EQ(*upgraded, RestartKind::NeedsPowerCycle);
+    EXPECT_TRUE(unit->connected());
+
+    ASSERT_TRUE(run(capability::reset_device(device)));
+    EXPECT_FALSE(unit->connected());
+    const auto listed = *bus->list_devices();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed.front().address, old_address);
+    EXPECT_EQ(listed.front().device_release, 0x0190);
+    EXPECT_EQ(listed.front().serial_number, unit->identity().serial_number);
+    // Talking to the old handle finds the unit gone.
+    auto gone = run(read_upgrade_status(device));
+    ASSERT_FALSE(gone);
+    EXPECT_TRUE(gone.error().get_if<device::DeviceError::Transport>()->is_disconnected());
+
+    // A restart without a finished upgrade comes back on the same firmware.
+    open({1, 6});
+    fw->reset_re_enumerates = true;
+    ASSERT_TRUE(run(capability::reset_device(device)));
+    ASSERT_TRUE(fw->successor);
+    EXPECT_EQ(fw->successor->personality().firmware, (dsp_protocol::FwVersion{1, 6}));
+    EXPECT_EQ(bus->unit_at(bus->list_devices()->front().address), fw->successor);
 }
 
 } // namespace

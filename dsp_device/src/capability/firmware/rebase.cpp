@@ -47,8 +47,8 @@ std::optional<DeviceError> refusal(const device::Device& device, const RebaseIma
 
 } // namespace
 
-asio::awaitable<DeviceResult<void>>
-rebase_firmware(const device::Device& device, const RebaseImage& image, ProgressSender progress) {
+asio::awaitable<DeviceResult<void>> rebase_firmware(const device::Device& device, RebaseImage image,
+                                                    ProgressSender progress) {
     if (auto refused = refusal(device, image))
         co_return base::Err(std::move(*refused));
     const auto start = rebase_start(image);

@@ -26,8 +26,9 @@ inline constexpr std::size_t rebase_sector = 4096;
 // nothing changed), streams the image when the unit asks for the factory
 // half and waits for it to commit. A Failed status is RecoveryImageFailed; a
 // unit that makes no progress is RecoveryImageTimedOut. No restart request
-// is sent. The sender is dropped when the update ends.
+// is sent. The sender is dropped when the update ends. The image is a view
+// of static data, taken by value.
 [[nodiscard]] asio::awaitable<base::Result<void, device::DeviceError>>
-rebase_firmware(const device::Device& device, const RebaseImage& image, ProgressSender progress);
+rebase_firmware(const device::Device& device, RebaseImage image, ProgressSender progress);
 
 } // namespace dsp_device::capability::firmware
