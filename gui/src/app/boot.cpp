@@ -64,9 +64,12 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
     state.config = std::move(config);
     state.settings_path = std::move(settings_path);
     state.log_directory = std::move(log_directory);
-    state.responses = prepare_response_calculations();
-    return {std::move(state),
-            ui::Task<Message>::batch({std::move(open), query_system_information()})};
+    ui::Task<Message> prepare =
+        ui::Task<Message>::perform(PrepareResponses{}, [](ResponseCalculations r) {
+            return Message(ResponsesPrepared{std::move(r)});
+        });
+    return {std::move(state), ui::Task<Message>::batch({std::move(open), query_system_information(),
+                                                        std::move(prepare)})};
 }
 
 ui::Program<AppState, Message> program() {
@@ -84,6 +87,9 @@ ui::Program<AppState, Message> program() {
 void register_app_effects(ui::EffectRegistry& registry) {
     register_settings_saves(registry);
     register_delays(registry);
+    registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {
+        return prepare_response_calculations();
+    });
 }
 
 } // namespace merovane::app

@@ -266,6 +266,10 @@ Task update(AppState& state, Message message) {
                 state.main_window = m.window;
                 return query_display_metrics(m.window);
             },
+            [&](ResponsesPrepared& m) -> Task {
+                state.responses = std::move(m.responses);
+                return {};
+            },
             [&](const WindowChanged& m) -> Task {
                 return std::visit(
                     Overloaded{

@@ -43,20 +43,27 @@ TEST(Boot, AsksForTheWindowAndTheSystemReportAndPreparesTheResponses) {
     cfg.app.show_safety_message_on_startup = false;
     auto [state, task] = boot(cfg, std::nullopt, std::filesystem::path("/logs"));
     const auto effects = task.effects();
-    ASSERT_EQ(effects.size(), 2U);
+    ASSERT_EQ(effects.size(), 3U);
     ASSERT_NE(effects[0].as<ui::effect::OpenWindow>(), nullptr);
     EXPECT_EQ(effects[0].as<ui::effect::OpenWindow>()->settings, main_window_settings(cfg));
     EXPECT_NE(effects[1].as<ui::effect::QuerySystemInfo>(), nullptr);
+    EXPECT_NE(effects[2].as<PrepareResponses>(), nullptr);
     EXPECT_FALSE(state.modal.has_value());
     EXPECT_EQ(state.log_directory, std::filesystem::path("/logs"));
+    // Prepared off the GUI thread; nothing is held before the answer.
+    EXPECT_FALSE(state.responses.grid || state.responses.fft_plans);
 
-    ASSERT_TRUE(state.responses.grid && state.responses.fft_plans);
-    const auto& freqs = *state.responses.grid->frequencies();
+    Harness h(program(), std::move(state));
+    h.run(task);
+    ASSERT_TRUE(h.complete<PrepareResponses>(prepare_response_calculations()));
+    const ResponseCalculations& r = h.state().responses;
+    ASSERT_TRUE(r.grid && r.fft_plans);
+    const auto& freqs = *r.grid->frequencies();
     ASSERT_EQ(freqs.size(), 2048U);
     EXPECT_FLOAT_EQ(freqs.front(), 20.0F);
     EXPECT_FLOAT_EQ(freqs.back(), 96000.0F);
-    EXPECT_EQ(state.responses.grid->rate(), dsp::SampleRate::Sr192);
-    EXPECT_EQ(state.responses.fft_plans->plan_count(), 2U);
+    EXPECT_EQ(r.grid->rate(), dsp::SampleRate::Sr192);
+    EXPECT_EQ(r.fft_plans->plan_count(), 2U);
 }
 
 TEST(Boot, OpensTheSafetyCautionWhenTheSettingsAskForIt) {

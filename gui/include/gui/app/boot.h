@@ -34,8 +34,9 @@ struct WindowFit {
 
 // The first state and the task that opens the main window (its id comes
 // back as MainWindowOpened, followed by the display query) and asks for the
-// system report. The safety caution is open from the start when the
-// settings ask for it; the response calculations are made here.
+// system report, and prepares the response calculations in the background
+// (ResponsesPrepared). The safety caution is open from the start when the
+// settings ask for it.
 // `settings_path` is where settings are saved.
 [[nodiscard]] std::pair<AppState, ui::Task<Message>>
 boot(config::Config config, std::optional<std::filesystem::path> settings_path,
@@ -45,7 +46,7 @@ boot(config::Config config, std::optional<std::filesystem::path> settings_path,
 [[nodiscard]] ui::Program<AppState, Message> program();
 
 // The performers of the application's own effect kinds (settings saves,
-// delays).
+// delays, the response calculations).
 void register_app_effects(ui::EffectRegistry& registry);
 
 } // namespace merovane::app

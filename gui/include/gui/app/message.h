@@ -2,6 +2,7 @@
 // the application as one of these.
 #pragma once
 
+#include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
 #include "ui/effects.h"
 #include "ui/services.h"
@@ -99,15 +100,21 @@ struct BackgroundPanic {
     friend bool operator==(const BackgroundPanic&, const BackgroundPanic&) = default;
 };
 
+// The FFT plans and frequency grid the start-up prepared in the background.
+struct ResponsesPrepared {
+    ResponseCalculations responses;
+    friend bool operator==(const ResponsesPrepared&, const ResponsesPrepared&) = default;
+};
+
 // The main window the boot asked for is open.
 struct MainWindowOpened {
     ui::WindowId window;
     friend bool operator==(const MainWindowOpened&, const MainWindowOpened&) = default;
 };
 
-using Message = std::variant<MainWindowOpened, WindowChanged, ShowAbout, RefreshSystemInformation,
-                             SystemInformation, DisplayMetrics, FilterEditorCloseChoice,
-                             TelemetryTab, DismissToast, Shortcut, AnimationTick, GeometryTick,
-                             ReconnectTick, BackgroundPanic>;
+using Message = std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
+                             RefreshSystemInformation, SystemInformation, DisplayMetrics,
+                             FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut,
+                             AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic>;
 
 } // namespace merovane::app
