@@ -217,11 +217,10 @@ void restart_unit(Unit& unit, FirmwareState& st, dsp_protocol::FwVersion firmwar
 
 void install_upgrade(Unit& unit, const std::shared_ptr<FirmwareState>& state,
                      const capability::Capabilities& caps) {
-    std::weak_ptr<FirmwareState> weak = state;
-    auto st = [weak] { return weak.lock(); };
-    unit.on_request(0x05, [st](Unit&, const ControlRequest& r) {
-        auto s = st();
-        if (!s || s->upgrade.refuse_begin)
+    // The handlers share the state, as the other device functions do; the
+    // state holds only the unit that replaces this one, so nothing cycles.
+    unit.on_request(0x05, [s = state](Unit&, const ControlRequest& r) {
+        if (s->upgrade.refuse_begin)
             return ControlReply::stall();
         auto& up = s->upgrade;
         begin(up, UpgradeKind::Upgrade, false);
@@ -232,9 +231,8 @@ void install_upgrade(Unit& unit, const std::shared_ptr<FirmwareState>& state,
         return ControlReply::ack();
     });
     if (caps.combined_upgrade)
-        unit.on_request(0x06, [st](Unit&, const ControlRequest& r) {
-            auto s = st();
-            if (!s || s->upgrade.refuse_begin || r.data.size() != 8)
+        unit.on_request(0x06, [s = state](Unit&, const ControlRequest& r) {
+            if (s->upgrade.refuse_begin || r.data.size() != 8)
                 return ControlReply::stall();
             auto& up = s->upgrade;
             begin(up, UpgradeKind::Upgrade, false);
@@ -244,19 +242,15 @@ void install_upgrade(Unit& unit, const std::shared_ptr<FirmwareState>& state,
             return ControlReply::ack();
         });
     if (caps.upgrade_restart)
-        unit.on_request(0x1A, [st](Unit& u, const ControlRequest&) {
-            auto s = st();
-            return s ? commit(u, *s) : ControlReply::stall();
-        });
+        unit.on_request(0x1A,
+                        [s = state](Unit& u, const ControlRequest&) { return commit(u, *s); });
     if (!unit.personality().answers_upgrade_status)
         return;
-    unit.on_request(0x22, [st](Unit& u, const ControlRequest&) {
-        auto s = st();
-        return s ? ControlReply::bytes(poll(u, s->upgrade)) : ControlReply::stall();
+    unit.on_request(0x22, [s = state](Unit& u, const ControlRequest&) {
+        return ControlReply::bytes(poll(u, s->upgrade));
     });
-    unit.on_request(0x24, [st](Unit& u, const ControlRequest& r) {
-        auto s = st();
-        if (!s || s->upgrade.refuse_begin || r.data.size() != 8)
+    unit.on_request(0x24, [s = state](Unit& u, const ControlRequest& r) {
+        if (s->upgrade.refuse_begin || r.data.size() != 8)
             return ControlReply::stall();
         auto& up = s->upgrade;
         if (up.rebase_pending) {
@@ -274,9 +268,8 @@ void install_upgrade(Unit& unit, const std::shared_ptr<FirmwareState>& state,
         start_halves(up, std::move(halves));
         return ControlReply::ack();
     });
-    unit.on_request(0x23, [st](Unit& u, const ControlRequest& r) {
-        auto s = st();
-        if (!s || s->upgrade.refuse_begin || r.data.size() != 12)
+    unit.on_request(0x23, [s = state](Unit& u, const ControlRequest& r) {
+        if (s->upgrade.refuse_begin || r.data.size() != 12)
             return ControlReply::stall();
         auto& up = s->upgrade;
         begin(up, UpgradeKind::Rebase, true);
