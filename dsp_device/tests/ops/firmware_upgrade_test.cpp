@@ -312,6 +312,46 @@ TEST_F(Upgrade, TheLimitsCountTheTimeInOneStateForOneHalf) {
     EXPECT_GT(took, 300s);
 }
 
+TEST_F(Upgrade, AStalledPieceEndsTheStreamWithinItsTimeOutAndAFailedRestartIsReported) {
+    announced();
+    fw->upgrade.polls_per_step = 1;
+    // 0x24, a Preparing poll, a pause, the ReadyForData poll, then the first
+    // bulk transfer of the ADSP half, which never completes.
+    unit->add_fault(emulator::at_transfer(4, emulator::fault::Timeout{}));
+    auto [result, took] = timed(
+        upgrade_firmware(device, base::watch::channel<ProgressValue>(std::nullopt).sender, images));
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().get_if<DeviceError::Transport>()->is_timed_out());
+    EXPECT_EQ(took, 15s + 100ms);
+    EXPECT_EQ(unit->traffic().entries().back().kind, emulator::TrafficKind::BulkOut);
+
+    // The unit committed, but the restart request failed: the transfer's error.
+    open();
+    announced();
+    unit->add_fault(emulator::on_request(0x1A, emulator::fault::Stall{}));
+    result = upgrade();
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().get_if<DeviceError::Transport>()->is_stalled());
+    EXPECT_EQ(phases.back(), UpgradePhase(phase::Committed{}));
+}
+
+TEST_F(Upgrade, ThePreparedProcedureIgnoresStatusesOfAnotherAttempt) {
+    device.capabilities.upgrade_status = true;
+    const auto foreign = static_cast<std::uint8_t>(attempt() + 9);
+    fw->upgrade.scripted = {scripted(UpgradeState::Preparing),
+                            scripted(UpgradeState::Failed, ImageHalf::None, 3, foreign),
+                            scripted(UpgradeState::ReadyForData, ImageHalf::None, 0, foreign)};
+    auto result = upgrade();
+    ASSERT_TRUE(result) << result.error().to_string();
+    // The images went out only after the unit's own ReadyForData.
+    const auto entries = unit->traffic().entries();
+    const auto first_bulk = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.kind == emulator::TrafficKind::BulkOut;
+    });
+    ASSERT_NE(first_bulk, entries.end());
+    EXPECT_EQ(std::prev(first_bulk)->data[6], attempt());
+}
+
 TEST_F(Upgrade, AUnitBelowHighSpeedOrWithoutTheCombinedPathGetsNothing) {
     open({1, 9}, usb::UsbSpeed::Full);
     announced();
