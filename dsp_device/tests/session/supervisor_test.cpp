@@ -169,6 +169,35 @@ TEST_F(SessionTest, AReopenRequestOpensAUnitWaitingForItsBackOffAtOnce) {
     EXPECT_EQ(bus->open_calls(), 2u);
 }
 
+TEST_F(SessionTest, ARepeatedArrivalOfAKnownUnitIsIgnored) {
+    auto unit = Unit::kestavo8({1, 9});
+    const auto record = bus->plug(unit);
+    start();
+    ASSERT_EQ(names(), std::vector<std::string_view>{"Attached"});
+    host->inject(usb::DeviceConnected{record});
+    rt.run_until_idle();
+    EXPECT_EQ(names(), std::vector<std::string_view>{"Attached"});
+    EXPECT_EQ(bus->open_calls(), 1u);
+    EXPECT_EQ(log->started, 1);
+}
+
+TEST_F(SessionTest, RetriesGoOnAfterTheHotplugWatcherHasEnded) {
+    auto unit = Unit::kestavo8({1, 9});
+    unit->add_fault(emulator::on_request(mode_request, emulator::fault::Timeout{}));
+    bus->plug(unit);
+    start();
+    rt.run_for(5s);
+    ASSERT_EQ(all<event::OpenFailed>().size(), 1u);
+
+    unit->clear_faults();
+    host->inject(usb::NoticesEnded{}); // the watcher ends and its channel closes
+    rt.run_until_idle();
+    EXPECT_EQ(host->live_subscriptions(), 0);
+    const auto attached = all<event::Attached>();
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].first, 5250ms);
+}
+
 TEST_F(SessionTest, AUnitLeavingDuringItsOpenAbortsTheOpenAndFreesTheInterface) {
     auto unit = Unit::kestavo8({1, 9});
     unit->add_fault(emulator::on_request(mode_request, emulator::fault::Timeout{}));
