@@ -1,5 +1,7 @@
 #include "gui/app/subscription.h"
 
+#include "gui/app/session_events.h"
+
 namespace merovane::app {
 
 std::optional<Message> shortcut_filter(const ui::KeyPress& key, ui::WindowId window) {
@@ -76,6 +78,9 @@ ui::Subscription<Message> subscription(const AppState& state) {
         sources.push_back(ui::every(
             geometry_tick_period, [](ui::TimePoint) { return Message(GeometryTick{}); },
             "geometry"));
+    // The same identity on every recomputation: the session starts once.
+    if (state.device_layer)
+        sources.push_back(device_session(state.device_layer));
     sources.push_back(background_panic_source(state.panic_notice));
     sources.push_back(ui::on_key_press<Message>(shortcut_filter, "shortcuts"));
     sources.push_back(ui::on_window_event<Message>(window_event_filter, "windows"));

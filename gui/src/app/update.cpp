@@ -4,6 +4,7 @@
 #include "gui/app/boot.h"
 #include "gui/app/delay.h"
 #include "gui/app/save_settings.h"
+#include "gui/app/session_events.h"
 #include "gui/logger/panic_handler.h"
 #include "ui/effects.h"
 
@@ -338,6 +339,7 @@ Task update(AppState& state, Message message) {
             },
             [&](const GeometryTick&) -> Task { return geometry_tick(state); },
             [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },
+            [&](Session& m) -> Task { return session_event(state, std::move(m)); },
             [&](const BackgroundPanic&) -> Task { return background_panic(); },
         },
         message);

@@ -2,6 +2,7 @@
 // the application as one of these.
 #pragma once
 
+#include "dsp_device/session/session_event.h"
 #include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
 #include "ui/effects.h"
@@ -9,6 +10,7 @@
 #include "ui/window.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -106,6 +108,13 @@ struct ResponsesPrepared {
     friend bool operator==(const ResponsesPrepared&, const ResponsesPrepared&) = default;
 };
 
+// One event of the device session, in a holder made for this one message:
+// the update takes the event out of it.
+struct Session {
+    std::shared_ptr<dsp_device::session::SessionEvent> event;
+    friend bool operator==(const Session& a, const Session& b) { return a.event == b.event; }
+};
+
 // The main window the boot asked for is open.
 struct MainWindowOpened {
     ui::WindowId window;
@@ -115,6 +124,6 @@ struct MainWindowOpened {
 using Message = std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
                              RefreshSystemInformation, SystemInformation, DisplayMetrics,
                              FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut,
-                             AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic>;
+                             AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session>;
 
 } // namespace merovane::app

@@ -2,6 +2,8 @@
 // runtime owns the one instance; only the GUI thread reads or changes it.
 #pragma once
 
+#include "dsp_device/session/session_event.h"
+#include "gui/app/device_layer.h"
 #include "gui/app/modal.h"
 #include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,6 +49,12 @@ struct AppState {
     std::optional<std::filesystem::path> log_directory;
     // The FFT plans and frequency grid the response charts share.
     ResponseCalculations responses;
+    // Where the device session runs; none in tests and when the USB host
+    // access could not start, in which case no session runs. Declared before
+    // `session`, which holds parts of the session and must go first.
+    std::shared_ptr<DeviceLayer> device_layer;
+    // The application's end of the device session, from its SessionReady.
+    std::optional<dsp_device::session::SessionHandle> session;
     // The monotonic clock the geometry debounce reads.
     std::function<ui::TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
     // The ids of new toasts.

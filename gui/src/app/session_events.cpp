@@ -1,0 +1,98 @@
+#include "gui/app/session_events.h"
+
+#include "base/async/task.h"
+#include "base/log.h"
+#include "base/panic.h"
+#include "dsp_device/session/hotplug.h"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+namespace merovane::app {
+namespace {
+
+namespace session = dsp_device::session;
+
+constexpr std::string_view target = "merovane::merovane";
+
+std::string_view model_variant(dsp_protocol::Model model) {
+    return model == dsp_protocol::Model::Kestavo8 ? "Kestavo8" : "Kestavo4";
+}
+
+// The debug form of the optional model: "None" or "Some(Kestavo8)".
+std::string model_debug(const std::optional<dsp_protocol::Model>& model) {
+    return model ? fmt::format("Some({})", model_variant(*model)) : std::string("None");
+}
+
+// "250ms", "1.5s": a number with its unit.
+std::string duration_debug(base::Duration d) {
+    using namespace std::chrono;
+    if (d % seconds(1) == base::Duration::zero())
+        return fmt::format("{}s", duration_cast<seconds>(d).count());
+    if (d % milliseconds(1) == base::Duration::zero())
+        return fmt::format("{}ms", duration_cast<milliseconds>(d).count());
+    return fmt::format("{}ns", duration_cast<nanoseconds>(d).count());
+}
+
+Task open_failed(const session::event::OpenFailed& e) {
+    const std::string model = model_debug(e.model);
+    const std::string error = e.error.to_string();
+    if (e.retry_in) {
+        base::warn(target, "Failed to connect to DSP; the session will retry",
+                   base::field("model", model), base::field("error", error),
+                   base::field("retry_in", duration_debug(*e.retry_in)));
+        return {};
+    }
+    // The connection-problem dialog belongs to the application dialogs,
+    // which are not built yet; the warning is logged either way.
+    base::warn(target, "Failed to connect to DSP", base::field("model", model),
+               base::field("error", error));
+    return {};
+}
+
+} // namespace
+
+Task session_event(AppState& state, Session message) {
+    if (!message.event)
+        base::panic("Message::Session's Arc is never actually shared - see its doc comment");
+    session::SessionEvent event = std::move(*message.event);
+    message.event.reset();
+    if (auto* ready = std::get_if<session::event::SessionReady>(&event.value)) {
+        state.session = std::move(ready->handle);
+        return {};
+    }
+    if (const auto* hotplug = std::get_if<session::event::HotplugUnavailable>(&event.value)) {
+        base::warn(target, "Hotplug detection is unavailable; falling back to periodic enumeration",
+                   base::field("error", session::watch_unavailable_text(hotplug->error)));
+        (void)push_toast(state.toasts, std::string(hotplug_unavailable_toast), state.new_toast_id);
+        return {};
+    }
+    if (const auto* failed = std::get_if<session::event::OpenFailed>(&event.value))
+        return open_failed(*failed);
+    // Per-unit events: no unit is held as attached yet, so each is dropped.
+    return {};
+}
+
+ui::Subscription<Message> device_session(const std::shared_ptr<DeviceLayer>& layer) {
+    auto start = [layer](ui::StreamSink<Message> sink) -> ui::StreamStop {
+        // The pump holds only what it needs: never the layer, whose
+        // destructor stops the runtime the pump runs on.
+        auto pump = [](session::SessionDeps deps,
+                       ui::StreamSink<Message> sink) -> asio::awaitable<void> {
+            auto stream = session::session_stream(app_session_config(), std::move(deps));
+            while (true) {
+                auto event = co_await stream.next();
+                if (!event)
+                    co_return;
+                sink.push(
+                    Message(Session{std::make_shared<session::SessionEvent>(std::move(*event))}));
+            }
+        };
+        auto task = std::make_shared<base::JoinHandle<void>>(
+            base::spawn(layer->runtime().executor(), pump(layer->deps(), sink)));
+        return [task] { task->abort(); };
+    };
+    return ui::stream<Message>("device-session", std::move(start));
+}
+
+} // namespace merovane::app
