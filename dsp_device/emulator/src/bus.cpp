@@ -46,10 +46,17 @@ usb::EnumerationRecord Bus::plug(const std::shared_ptr<Unit>& unit) {
         slots_[address] = Slot{record, unit};
     }
     std::weak_ptr<Bus> self = weak_from_this();
+    std::weak_ptr<Unit> weak_unit = unit;
     const auto address = record.address;
-    unit->set_leave_listener([self, address] {
-        if (auto bus = self.lock())
-            bus->leave(address);
+    unit->set_leave_listener([self, weak_unit, address] {
+        auto bus = self.lock();
+        if (!bus)
+            return;
+        bus->leave(address);
+        // A restarting unit comes back as its successor, at a new address.
+        if (auto left = weak_unit.lock())
+            if (auto next = left->take_successor())
+                bus->plug(next);
     });
     notify(usb::DeviceConnected{record});
     return record;
@@ -115,6 +122,12 @@ void Bus::set_listing_error(std::optional<usb::HostError> error) {
 std::size_t Bus::open_calls() const {
     std::lock_guard lock(mutex_);
     return open_calls_;
+}
+
+std::shared_ptr<Unit> Bus::unit_at(std::uint8_t address) const {
+    std::lock_guard lock(mutex_);
+    const auto it = slots_.find(address);
+    return it == slots_.end() ? nullptr : it->second.unit;
 }
 
 base::Result<std::vector<usb::EnumerationRecord>, usb::HostError> Bus::list_devices() {

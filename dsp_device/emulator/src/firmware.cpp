@@ -2,6 +2,7 @@
 
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/profile/image_layout.h"
+#include "upgrade_machine.h"
 
 #include <algorithm>
 
@@ -87,6 +88,8 @@ void install_profiles(Unit& unit, const std::shared_ptr<Internal>& in) {
         return ack();
     });
     unit.on_bulk_out([in](Unit&, std::uint8_t, base::ByteSpan data) {
+        if (upgrade_bulk_out(*in->state, data))
+            return;
         if (!in->writing_slot)
             return;
         in->write_buffer.insert(in->write_buffer.end(), data.begin(), data.end());
@@ -250,13 +253,21 @@ void install_dump_and_reset(Unit& unit, const std::shared_ptr<Internal>& in) {
         u.arm_bulk_in(std::move(dump));
         return ControlReply::bytes({0});
     });
-    unit.on_request(0x1D, [in](Unit&, const ControlRequest&) {
+    unit.on_request(0x1D, [in](Unit& u, const ControlRequest&) {
         auto& s = *in->state;
         if (s.reset_stalls > 0) {
             --s.reset_stalls;
             return ControlReply::stall();
         }
         ++s.restarts;
+        if (s.reset_re_enumerates) {
+            // A committed upgrade takes effect at the restart.
+            const auto& up = s.upgrade;
+            const bool upgraded = upgrade_complete(up);
+            restart_unit(u, s,
+                         upgraded ? up.installs.value_or(u.personality().firmware)
+                                  : u.personality().firmware);
+        }
         return ack();
     });
 }
@@ -273,6 +284,7 @@ std::shared_ptr<FirmwareState> install_firmware(Unit& unit) {
     install_calibration(unit, in);
     install_siggen(unit, in);
     install_dump_and_reset(unit, in);
+    install_upgrade(unit, in->state, in->caps);
     return in->state;
 }
 

@@ -288,6 +288,8 @@ std::shared_ptr<usb::Transfer> Unit::submit_control(const usb::ControlSetup& set
                                                     base::Bytes out_data,
                                                     usb::TransferCompletion done) {
     Locked lock(*this);
+    if (submit_listener_)
+        submit_listener_();
     const auto id = next_id_++;
     const auto number = ++transfer_count_;
     TrafficEntry entry;
@@ -340,6 +342,8 @@ std::shared_ptr<usb::Transfer> Unit::submit_control(const usb::ControlSetup& set
 std::shared_ptr<usb::Transfer> Unit::submit_bulk_in(std::uint8_t endpoint, std::size_t length,
                                                     usb::TransferCompletion done) {
     Locked lock(*this);
+    if (submit_listener_)
+        submit_listener_();
     const auto id = next_id_++;
     const auto number = ++transfer_count_;
     ++bulk_in_count_;
@@ -401,6 +405,8 @@ void Unit::serve_pending_bulk_in() {
 std::shared_ptr<usb::Transfer> Unit::submit_bulk_out(std::uint8_t endpoint, base::Bytes data,
                                                      usb::TransferCompletion done) {
     Locked lock(*this);
+    if (submit_listener_)
+        submit_listener_();
     const auto id = next_id_++;
     const auto number = ++transfer_count_;
     TrafficEntry entry;
@@ -469,6 +475,21 @@ void Unit::disconnect() {
 void Unit::set_leave_listener(std::function<void()> listener) {
     Locked lock(*this);
     leave_listener_ = std::move(listener);
+}
+
+void Unit::set_submit_listener(std::function<void()> listener) {
+    Locked lock(*this);
+    submit_listener_ = std::move(listener);
+}
+
+void Unit::set_successor(std::shared_ptr<Unit> successor) {
+    Locked lock(*this);
+    successor_ = std::move(successor);
+}
+
+std::shared_ptr<Unit> Unit::take_successor() {
+    Locked lock(*this);
+    return std::exchange(successor_, nullptr);
 }
 
 } // namespace dsp_device::emulator

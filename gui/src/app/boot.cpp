@@ -1,10 +1,13 @@
 #include "gui/app/boot.h"
 
+#include "gui/app/delay.h"
+#include "gui/app/save_settings.h"
 #include "gui/app/subscription.h"
 #include "gui/app/update.h"
 #include "gui/app/view.h"
 #include "ui/effects.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace merovane::app {
@@ -30,6 +33,25 @@ ui::WindowSettings main_window_settings(const config::Config& config) {
     return s;
 }
 
+WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor) {
+    WindowFit fit;
+    // A monitor the window system reports as empty or absurd tells nothing.
+    if (!(monitor.width > 0 && monitor.height > 0) || !std::isfinite(monitor.width) ||
+        !std::isfinite(monitor.height))
+        return fit;
+    ui::Size size = window;
+    size.width = std::max(main_window_min_side, std::min(window.width, monitor.width));
+    size.height = std::max(main_window_min_side, std::min(window.height, monitor.height));
+    if (size != window)
+        fit.size = size;
+    ui::Point at = position;
+    at.x = std::max(0.0, std::min(position.x, monitor.width - size.width));
+    at.y = std::max(0.0, std::min(position.y, monitor.height - size.height));
+    if (at != position)
+        fit.position = at;
+    return fit;
+}
+
 std::pair<AppState, ui::Task<Message>> boot(config::Config config,
                                             std::optional<std::filesystem::path> settings_path,
                                             std::optional<std::filesystem::path> log_directory) {
@@ -37,10 +59,17 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
     ui::Task<Message> open =
         ui::Task<Message>::perform(ui::effect::OpenWindow{main_window_settings(config)},
                                    [](ui::WindowId id) { return Message(MainWindowOpened{id}); });
+    if (config.app.show_safety_message_on_startup)
+        state.modal = modal::SafetyCaution{};
     state.config = std::move(config);
     state.settings_path = std::move(settings_path);
     state.log_directory = std::move(log_directory);
-    return {std::move(state), std::move(open)};
+    ui::Task<Message> prepare =
+        ui::Task<Message>::perform(PrepareResponses{}, [](ResponseCalculations r) {
+            return Message(ResponsesPrepared{std::move(r)});
+        });
+    return {std::move(state), ui::Task<Message>::batch({std::move(open), query_system_information(),
+                                                        std::move(prepare)})};
 }
 
 ui::Program<AppState, Message> program() {
@@ -53,6 +82,14 @@ ui::Program<AppState, Message> program() {
         return static_cast<double>(s.config.window.scale_factor);
     };
     return p;
+}
+
+void register_app_effects(ui::EffectRegistry& registry) {
+    register_settings_saves(registry);
+    register_delays(registry);
+    registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {
+        return prepare_response_calculations();
+    });
 }
 
 } // namespace merovane::app

@@ -26,13 +26,57 @@ std::optional<Message> window_event_filter(ui::WindowId window, const ui::Window
     return std::nullopt;
 }
 
+bool any_unit_animating(const AppState&) {
+    return false;
+}
+
+namespace {
+
+bool about_open(const AppState& state) {
+    return state.modal && std::holds_alternative<modal::About>(*state.modal);
+}
+
+bool awaiting_reconnect(const AppState& state) {
+    if (!state.modal)
+        return false;
+    const auto* dialog = std::get_if<modal::DeviceNotReconnected>(&*state.modal);
+    return dialog && !dialog->timed_out;
+}
+
+// Yields one BackgroundPanic when the notice wakes; stopping the source
+// removes the waker again.
+ui::Subscription<Message> background_panic_source(logger::PanicNotifier* notice) {
+    return ui::stream<Message>("background-panic", [notice](ui::StreamSink<Message> sink) {
+        if (!notice)
+            return ui::StreamStop([] {});
+        notice->set_waker([sink] { sink.push(Message(BackgroundPanic{})); });
+        return ui::StreamStop([notice] { notice->set_waker({}); });
+    });
+}
+
+} // namespace
+
 ui::Subscription<Message> subscription(const AppState& state) {
     std::vector<ui::Subscription<Message>> sources;
-    // The timer runs only while a change waits, so an idle application sleeps.
+    // The timers run only while something needs them, so an idle
+    // application sleeps.
+    if (any_unit_animating(state))
+        sources.push_back(ui::every(
+            animation_tick_period, [](ui::TimePoint) { return Message(AnimationTick{}); },
+            "animation"));
+    if (awaiting_reconnect(state))
+        sources.push_back(ui::every(
+            reconnect_tick_period, [](ui::TimePoint t) { return Message(ReconnectTick{t}); },
+            "reconnect"));
+    if (about_open(state))
+        sources.push_back(ui::every(
+            system_information_period,
+            [](ui::TimePoint) { return Message(RefreshSystemInformation{}); }, "system"));
     if (state.geometry_changed_at)
         sources.push_back(ui::every(
             geometry_tick_period, [](ui::TimePoint) { return Message(GeometryTick{}); },
             "geometry"));
+    sources.push_back(background_panic_source(state.panic_notice));
     sources.push_back(ui::on_key_press<Message>(shortcut_filter, "shortcuts"));
     sources.push_back(ui::on_window_event<Message>(window_event_filter, "windows"));
     return ui::Subscription<Message>::batch(std::move(sources));

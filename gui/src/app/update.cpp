@@ -1,10 +1,14 @@
 #include "gui/app/update.h"
 
 #include "base/log.h"
+#include "gui/app/boot.h"
+#include "gui/app/delay.h"
 #include "gui/app/save_settings.h"
+#include "gui/logger/panic_handler.h"
 #include "ui/effects.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <type_traits>
 
 namespace merovane::app {
@@ -19,33 +23,76 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-long rounded(float v) {
-    if (!std::isfinite(v))
+long rounded(double v) {
+    // Saturating: NaN and values beyond the range of long give no UB.
+    if (std::isnan(v))
         return 0;
-    return std::lround(static_cast<double>(v));
+    if (v >= 9.0e18)
+        return 9'000'000'000'000'000'000L;
+    if (v <= -9.0e18)
+        return -9'000'000'000'000'000'000L;
+    return std::lround(v);
+}
+
+std::string two_decimals(double v) {
+    return fmt::format("{:.2f}", v);
+}
+
+bool is_main(const AppState& state, ui::WindowId window) {
+    return window == state.main_window && state.main_window.value != 0;
 }
 
 Task window_moved_or_resized(AppState& state, ui::WindowId window, float a, float b, bool moved) {
     const float zoom = state.config.window.scale_factor;
-    if (window == state.main_window && state.main_window.value != 0) {
-        config::Pair& stored = moved ? state.config.window.position : state.config.window.size;
-        stored = {a * zoom, b * zoom};
+    auto& w = state.config.window;
+    if (is_main(state, window)) {
+        (moved ? w.position : w.size) = {a * zoom, b * zoom};
         state.main_geometry_dirty = true;
+    } else if (window == state.filter_editor_window) {
+        (moved ? w.filter_editor_position : w.filter_editor_size) = {a * zoom, b * zoom};
+        state.filter_editor_geometry_dirty = true;
+    } else if (window == state.telemetry_window) {
+        // Saved with the rest of the record, without a dirty flag of its own.
+        (moved ? w.telemetry_position : w.telemetry_size) = {a * zoom, b * zoom};
     }
     // Any move restarts the quiet period, even of a window we do not know.
     state.geometry_changed_at = state.now();
     return {};
 }
 
-Task window_closed(AppState& state, ui::WindowId window) {
-    if (window != state.main_window || state.main_window.value == 0)
-        return {};
-    base::info(target, "Merovane closing");
+void geometry_persisted_on_close(AppState& state) {
     if (state.geometry_changed_at) {
         state.geometry_changed_at.reset();
         base::info(target, "Window geometry persisted on close");
     }
-    return Task::chain({save_config_task(state), Task::fire(ui::effect::Exit{0})});
+}
+
+Task window_closed(AppState& state, ui::WindowId window) {
+    if (is_main(state, window)) {
+        base::info(target, "Merovane closing");
+        geometry_persisted_on_close(state);
+        return Task::chain({save_config_task(state), Task::fire(ui::effect::Exit{0})});
+    }
+    if (window == state.filter_editor_window) {
+        state.filter_editor_window.reset();
+        state.filter_editor_close_pending = false;
+        geometry_persisted_on_close(state);
+        return save_config_task(state);
+    }
+    if (window == state.telemetry_window) {
+        state.telemetry_window.reset();
+        geometry_persisted_on_close(state);
+        return save_config_task(state);
+    }
+    return {};
+}
+
+void log_settled(std::string_view message, const config::Pair& position, const config::Pair& size) {
+    base::info(target, message,
+               base::field("position_x", rounded(static_cast<double>(position.first))),
+               base::field("position_y", rounded(static_cast<double>(position.second))),
+               base::field("width", rounded(static_cast<double>(size.first))),
+               base::field("height", rounded(static_cast<double>(size.second))));
 }
 
 Task geometry_tick(AppState& state) {
@@ -56,16 +103,104 @@ Task geometry_tick(AppState& state) {
         now - *state.geometry_changed_at < geometry_quiet_period)
         return {};
     state.geometry_changed_at.reset();
-    if (state.main_geometry_dirty) {
-        const auto& w = state.config.window;
-        base::info(target, "Main window geometry settled; persisting",
-                   base::field("position_x", rounded(w.position.first)),
-                   base::field("position_y", rounded(w.position.second)),
-                   base::field("width", rounded(w.size.first)),
-                   base::field("height", rounded(w.size.second)));
-    }
+    const auto& w = state.config.window;
+    if (state.main_geometry_dirty)
+        log_settled("Main window geometry settled; persisting", w.position, w.size);
+    if (state.filter_editor_geometry_dirty)
+        log_settled("Filter editor window geometry settled; persisting", w.filter_editor_position,
+                    w.filter_editor_size);
     state.main_geometry_dirty = false;
+    state.filter_editor_geometry_dirty = false;
     return save_config_task(state);
+}
+
+Task system_information(AppState& state, ui::SystemInfo info) {
+    if (!state.graphics_backend_logged) {
+        state.graphics_backend_logged = true;
+        base::info(target, "Graphics backend selected",
+                   base::field("graphics_backend", info.graphics_backend),
+                   base::field("graphics_adapter", info.graphics_adapter));
+    }
+    if (state.modal)
+        if (auto* about = std::get_if<modal::About>(&*state.modal))
+            about->system = std::move(info);
+    return {};
+}
+
+Task show_about(AppState& state, ui::SystemInfo info) {
+    state.modal = modal::About{std::move(info), state.log_directory};
+    return {};
+}
+
+// A window larger than its monitor, or placed so that it runs past the
+// monitor's edge, is brought inside it: without a window manager nothing
+// else would, and the controls past the edge could not be reached.
+Task fit_main_window(const AppState& state, ui::WindowId window,
+                     const ui::effect::WindowMetrics& m) {
+    if (!is_main(state, window) || !m.monitor_size)
+        return {};
+    const ui::WindowSettings opened = main_window_settings(state.config);
+    const WindowFit fit =
+        fit_on_monitor(opened.position.value_or(ui::Point{}), m.window_size, *m.monitor_size);
+    std::vector<Task> tasks;
+    if (fit.size)
+        tasks.push_back(Task::fire(ui::effect::ResizeWindow{window, *fit.size}));
+    if (fit.position)
+        tasks.push_back(Task::fire(ui::effect::MoveWindow{window, *fit.position}));
+    if (!tasks.empty())
+        base::info(target, "Main window fitted to its monitor",
+                   base::field("monitor_width", rounded(m.monitor_size->width)),
+                   base::field("monitor_height", rounded(m.monitor_size->height)));
+    return Task::batch(std::move(tasks));
+}
+
+Task display_metrics(const AppState& state, const DisplayMetrics& d) {
+    // The window has gone: there is nothing left to measure.
+    if (!d.metrics)
+        return {};
+    const ui::effect::WindowMetrics& m = *d.metrics;
+    const double app_zoom = static_cast<double>(state.config.window.scale_factor);
+    auto monitor_side = [&](std::string_view name, double ui::Size::*side) {
+        if (!m.monitor_size)
+            return base::field(name, "unknown");
+        return base::field(name, static_cast<std::int64_t>(rounded((*m.monitor_size).*side)));
+    };
+    base::info(target, "Display metrics", monitor_side("monitor_width", &ui::Size::width),
+               monitor_side("monitor_height", &ui::Size::height),
+               base::field("monitor_scale_factor", two_decimals(m.scale_factor)),
+               base::field("window_width", rounded(m.window_size.width)),
+               base::field("window_height", rounded(m.window_size.height)),
+               base::field("app_scale_factor", two_decimals(app_zoom)));
+    if (!m.monitor_size)
+        return Task::chain(
+            {Task::fire(Delay{display_metrics_retry}), query_display_metrics(d.window)});
+    return fit_main_window(state, d.window, m);
+}
+
+Task reconnect_tick(AppState& state, ui::TimePoint now) {
+    if (!state.modal)
+        return {};
+    auto* dialog = std::get_if<modal::DeviceNotReconnected>(&*state.modal);
+    if (!dialog || dialog->timed_out)
+        return {};
+    if (now < dialog->since || now - dialog->since < reconnect_timeout)
+        return {};
+    base::warn(target, "A device restarting into its firmware upgrade has not reconnected",
+               base::field("serial_number", dsp_protocol::format_serial_number(dialog->serial)),
+               base::field("waited_s", static_cast<std::int64_t>(reconnect_timeout.count())));
+    dialog->timed_out = true;
+    return {};
+}
+
+Task background_panic() {
+    // Nothing is saved and no window closes first: the state may be the
+    // panicking thread's victim.
+    base::warn(target, "A background thread panicked; shutting down");
+    return Task::fire(ui::effect::Exit{logger::panic_exit_status});
+}
+
+Task close_window_task(ui::WindowId window) {
+    return Task::fire(ui::effect::CloseWindow{window});
 }
 
 } // namespace
@@ -74,6 +209,19 @@ Task save_config_task(const AppState& state) {
     if (!state.settings_path)
         return {};
     return Task::fire(SaveSettings{state.config, *state.settings_path});
+}
+
+Task query_display_metrics(ui::WindowId window) {
+    return Task::perform(ui::effect::QueryWindowMetrics{window},
+                         [window](std::optional<ui::effect::WindowMetrics> m) {
+                             return Message(DisplayMetrics{window, std::move(m)});
+                         });
+}
+
+Task query_system_information() {
+    return Task::perform(ui::effect::QuerySystemInfo{}, [](ui::SystemInfo info) {
+        return Message(SystemInformation{std::move(info)});
+    });
 }
 
 Task change_zoom(AppState& state, ZoomDirection direction) {
@@ -92,12 +240,23 @@ Task change_zoom(AppState& state, ZoomDirection direction) {
     return save_config_task(state);
 }
 
-Task request_close(const AppState& state, ui::WindowId window) {
-    if (window != state.main_window || state.main_window.value == 0)
-        return {};
-    // No unit can be busy or hold edits yet, so closing all windows is the
-    // whole answer; only the main window exists.
-    return Task::fire(ui::effect::CloseWindow{window});
+Task request_close(AppState& state, ui::WindowId window) {
+    if (is_main(state, window)) {
+        // No unit can be busy or hold edits yet, so closing all windows is the
+        // whole answer.
+        std::vector<Task> closes;
+        if (state.filter_editor_window)
+            closes.push_back(close_window_task(*state.filter_editor_window));
+        if (state.telemetry_window)
+            closes.push_back(close_window_task(*state.telemetry_window));
+        closes.push_back(close_window_task(window));
+        return Task::batch(std::move(closes));
+    }
+    // Without units no filter edit can be unapplied, so the filter editor
+    // closes without asking.
+    if (window == state.filter_editor_window || window == state.telemetry_window)
+        return close_window_task(window);
+    return {};
 }
 
 Task update(AppState& state, Message message) {
@@ -105,6 +264,10 @@ Task update(AppState& state, Message message) {
         Overloaded{
             [&](const MainWindowOpened& m) -> Task {
                 state.main_window = m.window;
+                return query_display_metrics(m.window);
+            },
+            [&](ResponsesPrepared& m) -> Task {
+                state.responses = std::move(m.responses);
                 return {};
             },
             [&](const WindowChanged& m) -> Task {
@@ -128,6 +291,30 @@ Task update(AppState& state, Message message) {
                     },
                     m.change);
             },
+            [&](ShowAbout& m) -> Task { return show_about(state, std::move(m.system)); },
+            [&](const RefreshSystemInformation&) -> Task { return query_system_information(); },
+            [&](SystemInformation& m) -> Task {
+                return system_information(state, std::move(m.system));
+            },
+            [&](const DisplayMetrics& m) -> Task { return display_metrics(state, m); },
+            [&](const FilterEditorCloseChoice& m) -> Task {
+                if (m.choice != 0) {
+                    state.filter_editor_close_pending = false;
+                    return {};
+                }
+                // The pending flag is cleared once the window has closed.
+                if (state.filter_editor_window)
+                    return close_window_task(*state.filter_editor_window);
+                return {};
+            },
+            [&](const TelemetryTab& m) -> Task {
+                state.telemetry_tab = m.index;
+                return {};
+            },
+            [&](const DismissToast& m) -> Task {
+                (void)dismiss_toast(state.toasts, m.id);
+                return {};
+            },
             [&](const Shortcut& m) -> Task {
                 switch (m.action) {
                 case ShortcutAction::ZoomIn:
@@ -135,12 +322,23 @@ Task update(AppState& state, Message message) {
                 case ShortcutAction::ZoomOut:
                     return change_zoom(state, ZoomDirection::Out);
                 case ShortcutAction::Escape:
-                    // Only secondary windows close on Escape; there are none yet.
+                    // Only the secondary windows close on Escape, through the
+                    // same request as their close button.
+                    if (m.window == state.filter_editor_window ||
+                        m.window == state.telemetry_window)
+                        return request_close(state, m.window);
                     return {};
                 }
                 return {};
             },
+            [&](const AnimationTick&) -> Task {
+                // One message per animating unit; there are no units yet, so
+                // the batch is empty.
+                return Task::batch({});
+            },
             [&](const GeometryTick&) -> Task { return geometry_tick(state); },
+            [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },
+            [&](const BackgroundPanic&) -> Task { return background_panic(); },
         },
         message);
 }

@@ -4,7 +4,7 @@
 #include "base/result.h"
 #include "gui/app/boot.h"
 #include "gui/app/display.h"
-#include "gui/app/save_settings.h"
+#include "gui/app/fonts.h"
 #include "gui/config/loader.h"
 #include "gui/config/location.h"
 #include "gui/logger/logging.h"
@@ -12,8 +12,6 @@
 #include "ui/run.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -22,25 +20,6 @@
 namespace {
 
 constexpr std::string_view target = "merovane";
-constexpr const char* font_folder = "/usr/share/fonts/truetype/open-sans";
-constexpr const char* font_files[] = {"OpenSans-Regular.ttf", "OpenSans-Italic.ttf",
-                                      "OpenSans-Semibold.ttf", "OpenSans-SemiboldItalic.ttf"};
-
-// The four faces of the interface font; a missing file leaves Qt's fallback.
-void load_fonts() {
-    for (const char* file : font_files) {
-        const std::filesystem::path path = std::filesystem::path(font_folder) / file;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            base::warn(target, "Interface font not found; using the system font",
-                       base::field("path", path.string()));
-            continue;
-        }
-        if (QFontDatabase::addApplicationFont(QString::fromStdString(path.string())) < 0)
-            base::warn(target, "Interface font could not be loaded",
-                       base::field("path", path.string()));
-    }
-}
 
 base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
                                        merovane::config::Config config,
@@ -57,14 +36,15 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     char* argv[] = {name, nullptr};
     QApplication::setApplicationName("Merovane");
     QApplication app(argc, argv);
-    load_fonts();
+    // Before the first window, so every view finds its families.
+    merovane::app::register_fonts();
 
     ui::RunOptions options;
     options.settings.application_id = "Merovane";
-    options.settings.font_family = "Open Sans";
+    options.settings.font_family = std::string(merovane::app::interface_font_family);
     options.settings.text_size = 15.0;
     options.settings.antialiasing = true;
-    merovane::app::register_settings_saves(options.effects);
+    merovane::app::register_app_effects(options.effects);
     return ui::run(
         merovane::app::program(),
         [config = std::move(config), settings_path, log_directory]() mutable {

@@ -263,12 +263,16 @@ TEST(GeometryDebounce, SavesOnceThreeSecondsAfterTheLastMove) {
 }
 
 TEST(GeometryDebounce, MovesOfUnknownWindowsStoreNothingButStillSave) {
-    App app(config::Config{}, std::filesystem::path("/nonexistent/Merovane.toml"));
+    // A main window that fits the test screen, so that nothing fits it.
+    config::Config cfg;
+    cfg.window.position = {0, 0};
+    cfg.window.size = {600, 600};
+    App app(cfg, std::filesystem::path("/nonexistent/Merovane.toml"));
     base::ScopedLogCapture logs;
     app.h().dispatch(WindowChanged{ui::WindowId{999}, ui::window_event::Moved{5, 5}});
     app.h().advance(3250ms);
     ASSERT_EQ(app.pending_saves(), 1U);
-    EXPECT_EQ(app.state().config, config::Config{});
+    EXPECT_EQ(app.state().config, cfg);
     EXPECT_TRUE(logs.with_message("Main window geometry settled; persisting").empty());
 }
 

@@ -5,6 +5,7 @@
 #include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/config/config.h"
+#include "ui/executor.h"
 #include "ui/runtime.h"
 #include "ui/task.h"
 
@@ -20,13 +21,32 @@ inline constexpr double main_window_min_side = 600.0;
 // size (sides raised to 600), minimum 600 x 600.
 [[nodiscard]] ui::WindowSettings main_window_settings(const config::Config& config);
 
-// The first state and the task that opens the main window; the window's id
-// comes back as MainWindowOpened. `settings_path` is where settings are saved.
+// What brings a window at `position` of `window` size inside a monitor of
+// `monitor` size: a smaller size (never below 600 x 600) when it is larger
+// than the monitor, and a position nearer the origin when it runs past the
+// right or bottom edge. Both none when it fits.
+struct WindowFit {
+    std::optional<ui::Size> size;
+    std::optional<ui::Point> position;
+    friend bool operator==(const WindowFit&, const WindowFit&) = default;
+};
+[[nodiscard]] WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor);
+
+// The first state and the task that opens the main window (its id comes
+// back as MainWindowOpened, followed by the display query) and asks for the
+// system report, and prepares the response calculations in the background
+// (ResponsesPrepared). The safety caution is open from the start when the
+// settings ask for it.
+// `settings_path` is where settings are saved.
 [[nodiscard]] std::pair<AppState, ui::Task<Message>>
 boot(config::Config config, std::optional<std::filesystem::path> settings_path,
      std::optional<std::filesystem::path> log_directory);
 
 // update, view, title, subscription and the zoom of every window.
 [[nodiscard]] ui::Program<AppState, Message> program();
+
+// The performers of the application's own effect kinds (settings saves,
+// delays, the response calculations).
+void register_app_effects(ui::EffectRegistry& registry);
 
 } // namespace merovane::app

@@ -1,5 +1,6 @@
-// The application's message sources besides views and tasks: the geometry
-// timer, the keyboard shortcuts and the window events.
+// The application's message sources besides views and tasks: the timers
+// that run while something needs them, the background-panic notice, the
+// keyboard shortcuts and the window events.
 #pragma once
 
 #include "gui/app/message.h"
@@ -12,9 +13,16 @@
 
 namespace merovane::app {
 
+inline constexpr std::chrono::milliseconds animation_tick_period{16};
+inline constexpr std::chrono::seconds reconnect_tick_period{1};
+inline constexpr std::chrono::seconds system_information_period{3};
 inline constexpr std::chrono::milliseconds geometry_tick_period{250};
 
 [[nodiscard]] ui::Subscription<Message> subscription(const AppState& state);
+
+// Whether any unit shows an animated operation overlay. There are no units
+// in the state yet, so nothing animates.
+[[nodiscard]] bool any_unit_animating(const AppState& state);
 
 // Ctrl with "=" or "+" zooms in, Ctrl with "-" zooms out, Escape asks to
 // close the focused window; every other key gives nothing.

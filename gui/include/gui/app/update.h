@@ -17,6 +17,11 @@ inline constexpr float zoom_min = 0.1F;
 inline constexpr float zoom_max = 3.0F;
 // Moves and resizes are saved once the windows have been still this long.
 inline constexpr std::chrono::seconds geometry_quiet_period{3};
+// How long a unit restarting into its upgrade is awaited before the dialog
+// says it has not come back.
+inline constexpr std::chrono::seconds reconnect_timeout{60};
+// The wait before the display is asked again for an unknown monitor size.
+inline constexpr std::chrono::milliseconds display_metrics_retry{250};
 
 [[nodiscard]] Task update(AppState& state, Message message);
 
@@ -25,10 +30,17 @@ enum class ZoomDirection : std::uint8_t { In, Out };
 [[nodiscard]] Task change_zoom(AppState& state, ZoomDirection direction);
 
 // The close request of a window: windows never close by themselves.
-[[nodiscard]] Task request_close(const AppState& state, ui::WindowId window);
+[[nodiscard]] Task request_close(AppState& state, ui::WindowId window);
 
 // A background save of a copy of the settings; no task when there is no
 // settings path.
 [[nodiscard]] Task save_config_task(const AppState& state);
+
+// Asks for the size, scale factor and monitor size of `window`; the answer
+// arrives as DisplayMetrics.
+[[nodiscard]] Task query_display_metrics(ui::WindowId window);
+
+// The system report, answered as SystemInformation.
+[[nodiscard]] Task query_system_information();
 
 } // namespace merovane::app

@@ -19,6 +19,8 @@ public:
     Bus() = default;
 
     // Puts the unit on the bus at a new address and sends a connected notice.
+    // A unit that leaves with a successor (a restart) is replaced by it, at a
+    // new address, right after the disconnected notice.
     usb::EnumerationRecord plug(const std::shared_ptr<Unit>& unit);
     // A device that is not a unit (its record as given, at a new address).
     usb::EnumerationRecord plug_foreign(usb::EnumerationRecord record);
@@ -32,6 +34,8 @@ public:
     void set_listing_error(std::optional<usb::HostError> error);
     // Number of open_interface calls so far (blocking host calls).
     [[nodiscard]] std::size_t open_calls() const;
+    // The unit at that address, or nullptr (none, or a foreign device).
+    [[nodiscard]] std::shared_ptr<Unit> unit_at(std::uint8_t address) const;
 
     base::Result<std::vector<usb::EnumerationRecord>, usb::HostError> list_devices() override;
     base::Result<std::unique_ptr<usb::HotplugSubscription>, usb::HostError>

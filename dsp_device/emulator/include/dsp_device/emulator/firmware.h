@@ -1,12 +1,14 @@
 // The emulated unit's device functions: profile slots, global settings,
-// calibration and its mode, the signal generator, the full flash dump and
-// the restart request. `install_firmware` registers the handlers on a unit
-// and returns the state they work on; tests read and change that state
-// between operations (handlers run under the unit's lock).
+// calibration and its mode, the signal generator, the full flash dump, the
+// restart request, and the firmware upgrade and recovery image update.
+// `install_firmware` registers the handlers on a unit and returns the state
+// they work on; tests read and change that state between operations
+// (handlers run under the unit's lock).
 #pragma once
 
 #include "base/bytes.h"
 #include "dsp_device/emulator/unit.h"
+#include "dsp_device/emulator/upgrade.h"
 #include "dsp_protocol/global_settings.h"
 
 #include <array>
@@ -70,6 +72,15 @@ struct FirmwareState {
     // The next this-many UsbReset requests are stalled (busy).
     std::size_t reset_stalls = 0;
     std::size_t restarts = 0;
+    // Whether a taken UsbReset makes the unit leave and re-enumerate (off, so
+    // that a test can keep talking to the unit it reset).
+    bool reset_re_enumerates = false;
+
+    // --- firmware upgrade and recovery image ---------------------------------
+    EmulatedUpgrade upgrade;
+    // After a restart: the unit that came back on the bus and its state.
+    std::shared_ptr<Unit> successor;
+    std::shared_ptr<FirmwareState> successor_state;
 };
 
 // Registers the handlers and returns their state, set up for the unit's

@@ -127,6 +127,13 @@ public:
     // fail at once, and the leave listener runs.
     void disconnect();
     void set_leave_listener(std::function<void()> listener);
+    // Called as each transfer arrives, before the unit acts on it, under the
+    // unit's lock: lets a test sample host-side state between transfers.
+    void set_submit_listener(std::function<void()> listener);
+    // The unit that takes this one's place on the bus once it has left (a
+    // restart); the bus takes it after the leave and plugs it.
+    void set_successor(std::shared_ptr<Unit> successor);
+    [[nodiscard]] std::shared_ptr<Unit> take_successor();
 
 private:
     class Locked;
@@ -157,7 +164,9 @@ private:
     int depth_ = 0;
     std::vector<Deferred> deferred_;
     std::function<void()> leave_listener_;
+    std::function<void()> submit_listener_;
     bool leave_pending_ = false;
+    std::shared_ptr<Unit> successor_;
 
     std::map<std::uint8_t, ControlHandler> handlers_;
     BulkOutHandler bulk_out_handler_;

@@ -1,0 +1,63 @@
+// AppModal: the one open application dialog. Opening a dialog replaces the
+// open one, which is discarded.
+#pragma once
+
+#include "dsp_protocol/types/serial_number.h"
+#include "ui/services.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace merovane::app {
+
+namespace modal {
+
+struct Preferences {
+    friend bool operator==(const Preferences&, const Preferences&) = default;
+};
+
+// What the About dialog shows: the system report, refreshed every 3 s while
+// it is open, and the log folder it can open.
+struct About {
+    ui::SystemInfo system;
+    std::optional<std::filesystem::path> log_directory;
+    friend bool operator==(const About&, const About&) = default;
+};
+
+struct ThirdPartyLicenses {
+    friend bool operator==(const ThirdPartyLicenses&, const ThirdPartyLicenses&) = default;
+};
+
+struct SafetyCaution {
+    friend bool operator==(const SafetyCaution&, const SafetyCaution&) = default;
+};
+
+struct ConnectionProblem {
+    std::string text;
+    friend bool operator==(const ConnectionProblem&, const ConnectionProblem&) = default;
+};
+
+// A unit reported a firmware update in progress when it attached.
+struct UpdateInProgress {
+    dsp_protocol::SerialNumber serial;
+    friend bool operator==(const UpdateInProgress&, const UpdateInProgress&) = default;
+};
+
+// A unit restarted into its firmware upgrade and has not come back yet; the
+// user can close it only once `timed_out` is set, 60 s after `since`.
+struct DeviceNotReconnected {
+    ui::TimePoint since;
+    dsp_protocol::SerialNumber serial;
+    bool timed_out = false;
+    friend bool operator==(const DeviceNotReconnected&, const DeviceNotReconnected&) = default;
+};
+
+} // namespace modal
+
+using AppModal =
+    std::variant<modal::Preferences, modal::About, modal::ThirdPartyLicenses, modal::SafetyCaution,
+                 modal::ConnectionProblem, modal::UpdateInProgress, modal::DeviceNotReconnected>;
+
+} // namespace merovane::app
