@@ -3,10 +3,13 @@
 // while the unit sleeps or waits for a restart.
 #pragma once
 
+#include "base/async/mpsc.h"
 #include "dsp_device/capability/settings.h"
 #include "dsp_device/device/device.h"
 #include "dsp_device/session/command.h"
 #include "dsp_device/session/command_outcome.h"
+#include "dsp_device/session/session_event.h"
+#include "dsp_protocol/types/serial_number.h"
 
 #include <asio/awaitable.hpp>
 #include <cstddef>
@@ -67,7 +70,18 @@ private:
 apply_pending_settings(const device::Device& unit, PendingSettings& pending);
 
 // Unparks every parked change and applies them; empty when none is parked.
+// A change already written five times is not written again: it ends as
+// NotAccepted.
 [[nodiscard]] asio::awaitable<std::vector<CommandOutcome>>
 retry_parked_settings(const device::Device& unit, PendingSettings& pending);
+
+// The whole hand-over of one batch: queues it, applies what is not parked,
+// then delivers the queueing rejections and the applied outcomes, in that
+// order, through their reply routes. Outcomes whose receiver is gone are
+// lost silently; the rest are still delivered.
+[[nodiscard]] asio::awaitable<void>
+apply_settings_batch(std::vector<SetItem> batch, PendingSettings& pending,
+                     const device::Device& unit, const base::mpsc::Sender<SessionEvent>& events,
+                     dsp_protocol::SerialNumber serial);
 
 } // namespace dsp_device::session
