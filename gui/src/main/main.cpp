@@ -2,7 +2,9 @@
 // Ends with 0 after a clean run, 1 when the run failed, 101 after a panic.
 #include "base/log.h"
 #include "base/result.h"
+#include "dsp_device/session/default_session.h"
 #include "gui/app/boot.h"
+#include "gui/app/device_layer.h"
 #include "gui/app/display.h"
 #include "gui/app/fonts.h"
 #include "gui/config/loader.h"
@@ -14,12 +16,25 @@
 #include <QApplication>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace {
 
 constexpr std::string_view target = "merovane";
+
+// The device layer, or none when the USB host access cannot start: the
+// application then runs without units (demo units still work).
+std::shared_ptr<merovane::app::DeviceLayer> start_device_layer() {
+    auto deps = dsp_device::session::default_session_deps();
+    if (!deps) {
+        base::error(target, "USB access is unavailable; no unit can be connected",
+                    base::field("error", deps.error().to_string()));
+        return nullptr;
+    }
+    return std::make_shared<merovane::app::DeviceLayer>(std::move(deps).value(), 2);
+}
 
 base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
                                        merovane::config::Config config,
@@ -45,10 +60,15 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     options.settings.text_size = 15.0;
     options.settings.antialiasing = true;
     merovane::app::register_app_effects(options.effects);
+    // Outlives the run: the state and its messages hold parts of the
+    // session and must be gone before the runtime stops.
+    std::shared_ptr<merovane::app::DeviceLayer> devices = start_device_layer();
     return ui::run(
         merovane::app::program(),
-        [config = std::move(config), settings_path, log_directory]() mutable {
-            return merovane::app::boot(std::move(config), settings_path, log_directory);
+        [config = std::move(config), settings_path, log_directory, devices]() mutable {
+            auto booted = merovane::app::boot(std::move(config), settings_path, log_directory);
+            booted.first.device_layer = devices;
+            return booted;
         },
         std::move(options));
 }
