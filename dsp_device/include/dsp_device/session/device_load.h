@@ -26,4 +26,9 @@ void plan_profile_reads(ReadPlan& plan, const LoadedUnit& loaded);
 // an awaited send found the event receiver gone.
 [[nodiscard]] asio::awaitable<bool> publish_load(TaskContext& context, LoadResult load);
 
+// After a failed load at connect: the WARN line, then LoadFailed. False when
+// the event receiver is gone.
+[[nodiscard]] asio::awaitable<bool> report_load_failure(TaskContext& context,
+                                                        device::DeviceError error);
+
 } // namespace dsp_device::session

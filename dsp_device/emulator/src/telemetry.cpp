@@ -1,0 +1,64 @@
+#include "dsp_device/emulator/telemetry.h"
+
+#include <algorithm>
+
+namespace dsp_device::emulator {
+namespace {
+
+void put_u32(base::Bytes& b, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+base::Bytes settings_block(const dsp_protocol::GlobalSettings& s) {
+    return {static_cast<std::uint8_t>(s.muted),
+            s.volume,
+            s.active_profile.value(),
+            s.audio_source,
+            s.volume_mode,
+            s.display_brightness,
+            s.display_timeout,
+            s.full_scale_voltage,
+            static_cast<std::uint8_t>(s.restart_required),
+            static_cast<std::uint8_t>(s.in_standby)};
+}
+
+base::Bytes build_frame(TelemetryState& t, const FirmwareState& firmware) {
+    constexpr std::size_t adsp_at = 20;
+    base::Bytes frame(104, 0);
+    const auto block = settings_block(firmware.settings);
+    std::copy(block.begin(), block.end(), frame.begin());
+    put_u32(frame, 10, t.usb_rate_hz);
+    put_u32(frame, 14, t.usb_resolution);
+    frame[18] = t.magic[0];
+    frame[19] = t.magic[1];
+    put_u32(frame, adsp_at, t.block_number++);
+    frame[adsp_at + 57] =
+        static_cast<std::uint8_t>((t.receiver_enabled ? 0x04 : 0) | (t.locked ? 0x08 : 0));
+    frame[adsp_at + 58] = static_cast<std::uint8_t>((t.audio_type_bits & 0x03) | 0x04);
+    frame[adsp_at + 61] = static_cast<std::uint8_t>(t.frequency_bits & 0x0F);
+    const bool with_counter = t.frame_length >= 104;
+    if (with_counter)
+        frame[adsp_at + 73] = t.lockloss_count;
+    const std::size_t uart_at = with_counter ? 94 : 93;
+    if (t.frame_length >= 103) {
+        put_u32(frame, uart_at, t.uart_accepted);
+        put_u32(frame, uart_at + 4, t.uart_rejected);
+    }
+    frame.resize(t.frame_length);
+    ++t.polls;
+    return frame;
+}
+
+} // namespace
+
+std::shared_ptr<TelemetryState> install_telemetry(Unit& unit,
+                                                  std::shared_ptr<FirmwareState> firmware) {
+    auto state = std::make_shared<TelemetryState>();
+    unit.on_request(0x15, [state, firmware](Unit&, const ControlRequest&) {
+        return ControlReply::bytes(build_frame(*state, *firmware));
+    });
+    return state;
+}
+
+} // namespace dsp_device::emulator
