@@ -361,6 +361,44 @@ TEST_F(Commands, TheCalibrationValueTravelsInWValue) {
     EXPECT_TRUE(controls[0].data.empty());
 }
 
+TEST_F(Commands, EveryCommandIsAnsweredExactlyOnceAndLast) {
+    std::vector<Command> commands;
+    commands.emplace_back(command::WriteProfile{
+        dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8), slot2});
+    commands.emplace_back(command::ReadProfile{slot2});
+    commands.emplace_back(command::RepairProfile{slot2});
+    commands.emplace_back(command::ReloadProfile{slot2});
+    commands.emplace_back(command::FullDump{});
+    commands.emplace_back(command::RestoreSettings{});
+    commands.emplace_back(command::Reset{});
+    commands.emplace_back(command::SetTelemetryPolling{false});
+    commands.emplace_back(command::SignalGenerator{siggen_command::ReadState{}});
+    commands.emplace_back(command::CalibrationMode{calibration_mode_command::ReadState{}});
+    commands.emplace_back(command::Calibrate{calibration_command::Read{}});
+    commands.emplace_back(command::CalibrationValue{1});
+    commands.emplace_back(command::Reload{});
+    commands.emplace_back(command::RetryParkedSettings{});
+    std::uint64_t request = 1000;
+    for (auto& command : commands) {
+        const auto index = command.index();
+        const auto events = by_event(std::move(command), ++request);
+        std::size_t answers = 0;
+        for (const auto& e : events) {
+            const auto* completed = unit_event<event::CommandCompleted>(e);
+            const auto* rejected = unit_event<event::CommandRejected>(e);
+            if (completed || rejected) {
+                ++answers;
+                EXPECT_EQ(completed ? completed->request : rejected->request, request);
+            }
+        }
+        EXPECT_EQ(answers, 1u) << "command " << index;
+        ASSERT_FALSE(events.empty());
+        const bool last_is_answer = unit_event<event::CommandCompleted>(events.back()) ||
+                                    unit_event<event::CommandRejected>(events.back());
+        EXPECT_TRUE(last_is_answer) << "command " << index;
+    }
+}
+
 TEST_F(Commands, ADroppedOneshotReceiverDisturbsNothing) {
     {
         auto reply = base::oneshot::channel<CommandResult>();

@@ -172,5 +172,39 @@ TEST(UpgradeProgress, AnAbsentValueSendsNothing) {
     EXPECT_FALSE(events.receiver.try_recv());
 }
 
+// Sets its flag when the operation's frame is destroyed.
+struct Unwound {
+    bool* flag;
+    ~Unwound() { *flag = true; }
+};
+
+asio::awaitable<int> endless_upgrade(ProgressSender progress, bool* unwound) {
+    Unwound guard{unwound};
+    progress.publish(ProgressValue(phase::Announced{}));
+    for (;;)
+        co_await base::sleep(1s);
+}
+
+asio::awaitable<int> forwarded_endless(base::mpsc::Sender<SessionEvent> events, bool* unwound) {
+    auto channel = base::watch::channel<ProgressValue>(std::nullopt);
+    auto op = endless_upgrade(std::move(channel.sender), unwound);
+    co_return co_await upgrade_with_progress(std::move(op), std::move(channel.receiver), events,
+                                             serial);
+}
+
+TEST(UpgradeProgress, AbortingTheTaskCancelsTheUpgradeAtItsWait) {
+    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    auto channel = base::mpsc::channel<SessionEvent>(4);
+    bool unwound = false;
+    auto task = base::spawn(rt.executor(), forwarded_endless(channel.sender, &unwound));
+    rt.run_for(5s);
+    EXPECT_FALSE(unwound);
+    EXPECT_TRUE(channel.receiver.try_recv()); // the announcement was forwarded
+    task.abort();
+    rt.run_for(5s);
+    EXPECT_TRUE(unwound);
+    EXPECT_TRUE(task.is_finished());
+}
+
 } // namespace
 } // namespace dsp_device::session_test
