@@ -63,11 +63,8 @@ asio::awaitable<void> run_settings_batch(Loop& loop, CommandEnvelope first) {
         add(*next);
     }
     auto& context = loop.context;
-    auto outcomes = queue_settings_batch(std::move(batch), context.pending, context.unit);
-    auto applied = co_await apply_pending_settings(context.unit, context.pending);
-    for (auto& outcome : applied)
-        outcomes.push_back(std::move(outcome));
-    co_await deliver(context, std::move(outcomes));
+    co_await apply_settings_batch(std::move(batch), context.pending, context.unit, context.events,
+                                  context.serial_number);
 }
 
 asio::awaitable<void> run_command(Loop& loop, CommandEnvelope envelope) {

@@ -3,15 +3,12 @@
 
 #include "base/async/time.h"
 #include "base/log.h"
-#include "dsp_device/device/device_error.h"
+#include "dsp_device/capability/firmware/upgrade.h"
 #include "dsp_device/device/open_device.h"
-#include "dsp_device/transport/constants.h"
-#include "dsp_device/transport/transport.h"
 
 namespace dsp_device::session {
 namespace {
 
-using device::DeviceError;
 using dsp_protocol::UpgradeState;
 using dsp_protocol::UpgradeStatus;
 using namespace std::chrono_literals;
@@ -21,22 +18,8 @@ constexpr std::string_view device_target = "dsp_device::device";
 // status polling.
 constexpr std::string_view status_wait_target = "dsp_device::capability::firmware::v2";
 
-constexpr std::uint8_t usb_get_firmware_upgrade_status = 0x22;
 constexpr auto poll_pause = 100ms;
 constexpr int failures_tolerated = 3;
-
-// UsbGetFirmwareUpgradeStatus: one 8-byte read.
-asio::awaitable<base::Result<UpgradeStatus, DeviceError>> read_status(const device::Device& unit) {
-    auto reply = co_await transport::control_in(unit.interface, usb_get_firmware_upgrade_status, 0,
-                                                dsp_protocol::upgrade_status_length,
-                                                transport::control_timeout);
-    if (!reply)
-        co_return base::Err(DeviceError(std::move(reply).error()));
-    auto status = dsp_protocol::decode_upgrade_status(*reply);
-    if (!status)
-        co_return base::Err(DeviceError(DeviceError::Decode{std::move(status).error()}));
-    co_return *status;
-}
 
 // What ended the wait; only a settled upgrade has its mode read again.
 enum class WaitEnd { Settled, TimedOut, ReadsFailed };
@@ -54,7 +37,7 @@ asio::awaitable<WaitEnd> wait_for_settle(const device::Device& unit, UpgradeStat
         co_await base::sleep(poll_pause);
         elapsed += poll_pause;
 
-        auto status = co_await read_status(unit);
+        auto status = co_await capability::firmware::read_upgrade_status(unit);
         if (!status) {
             ++consecutive_errors;
             if (consecutive_errors <= failures_tolerated) {
