@@ -2,6 +2,7 @@
 
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/profile/image_layout.h"
+#include "settings_block.h"
 #include "upgrade_machine.h"
 
 #include <algorithm>
@@ -31,19 +32,6 @@ std::uint32_t le32(const base::Bytes& data) {
         return 0;
     return std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
            std::uint32_t{data[3]} << 24;
-}
-
-base::Bytes settings_block(const dsp_protocol::GlobalSettings& s) {
-    return {static_cast<std::uint8_t>(s.muted),
-            s.volume,
-            s.active_profile.value(),
-            s.audio_source,
-            s.volume_mode,
-            s.display_brightness,
-            s.display_timeout,
-            s.full_scale_voltage,
-            static_cast<std::uint8_t>(s.restart_required),
-            static_cast<std::uint8_t>(s.in_standby)};
 }
 
 base::Bytes settings_page(const FirmwareState& st) {

@@ -1,5 +1,7 @@
 #include "dsp_device/emulator/telemetry.h"
 
+#include "settings_block.h"
+
 #include <algorithm>
 
 namespace dsp_device::emulator {
@@ -8,19 +10,6 @@ namespace {
 void put_u32(base::Bytes& b, std::size_t at, std::uint32_t v) {
     for (std::size_t i = 0; i < 4; ++i)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-base::Bytes settings_block(const dsp_protocol::GlobalSettings& s) {
-    return {static_cast<std::uint8_t>(s.muted),
-            s.volume,
-            s.active_profile.value(),
-            s.audio_source,
-            s.volume_mode,
-            s.display_brightness,
-            s.display_timeout,
-            s.full_scale_voltage,
-            static_cast<std::uint8_t>(s.restart_required),
-            static_cast<std::uint8_t>(s.in_standby)};
 }
 
 base::Bytes build_frame(TelemetryState& t, const FirmwareState& firmware) {

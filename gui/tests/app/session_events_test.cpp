@@ -29,13 +29,10 @@ session::SessionHandle new_handle() {
     return handle;
 }
 
+// A missing field reads as "<missing>", so an absent field fails a check.
 std::string field_text(const base::CapturedEvent& e, std::string_view name) {
     const auto* value = e.find(name);
-    if (value == nullptr)
-        return "<missing>";
-    if (const auto* s = std::get_if<std::string>(value))
-        return *s;
-    return "<not text>";
+    return value == nullptr ? std::string("<missing>") : base::field_text(*value);
 }
 
 TEST(SessionEvents, EachSessionReadyReplacesTheHandle) {
