@@ -216,7 +216,7 @@ base::Result<Url, std::string> parse_absolute_url(std::string_view input) {
             }
             url.port = static_cast<std::uint16_t>(value);
         }
-        if (host.empty() && special)
+        if (host.empty() && special && url.scheme != "file")
             return base::Err(std::string("empty host"));
         if (!host.starts_with("[")) {
             for (char c : host)
