@@ -236,6 +236,18 @@ TEST_F(UpdateServiceTest, TheSignatureIsDecodedInItsNamedCharacterSet) {
                   manifest_error::BadSignature{"the manifest's signature is not readable"}}));
 }
 
+TEST_F(UpdateServiceTest, AnAbandonedRunAsksNothingMore) {
+    publish(good_manifest, sign(good_manifest));
+    std::atomic<bool> cancel{true};
+    auto error = run_update_download(offered, service(), &cancel);
+    auto* download = std::get_if<update_error::Download>(&error);
+    ASSERT_NE(download, nullptr);
+    EXPECT_NE(std::get<download_error::Transport>(download->error).text.find("aborted"),
+              std::string::npos);
+    for (const auto& path : server.requests())
+        EXPECT_NE(path, "/merovane/latest.json.sig");
+}
+
 TEST(Staging, FailsAtOnceOnThisPlatform) {
     auto result = stage_update("/tmp/whatever", {26, 9, 2});
     EXPECT_EQ(std::get<std::string>(result), "Merovane cannot update itself on this platform");
