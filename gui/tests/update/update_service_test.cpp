@@ -31,7 +31,7 @@ protected:
         s.https.trusted_pem_for_tests = server.certificate_pem();
         // Short enough for quick tests, long enough for a loaded machine.
         s.https.connect_timeout = std::chrono::milliseconds(2000);
-        s.https.total_timeout = std::chrono::milliseconds(700);
+        s.https.total_timeout = std::chrono::milliseconds(1500);
         return s;
     }
     void SetUp() override {
@@ -98,9 +98,9 @@ TEST_F(UpdateServiceTest, FailuresOfTheCheck) {
         {"larger than 64 KiB", Reply{200, {}, oversize}, parse},
         {"cut short", Reply{200, {}, std::string(reply_body), {}, {}, true}, parse},
         {"no status in time",
-         Reply{200, {}, std::string(reply_body), std::chrono::milliseconds(1500)}, connection},
+         Reply{200, {}, std::string(reply_body), std::chrono::milliseconds(5000)}, connection},
         {"body too slow",
-         Reply{200, {}, std::string(reply_body), {}, std::chrono::milliseconds(1500)}, parse},
+         Reply{200, {}, std::string(reply_body), {}, std::chrono::milliseconds(5000)}, parse},
         {"redirect to http",
          Reply{302, {{"Location", "http://127.0.0.1:" + std::to_string(server.port()) + "/v"}}, ""},
          connection},
