@@ -550,11 +550,11 @@ DrawList draw_text_input(const TextInputTree& tree, const TextInput& record,
     return out;
 }
 
-PointerShape text_input_pointer(const TextInput& record, const TextInputLayout& layout,
+ui::CursorShape text_input_pointer(const TextInput& record, const TextInputLayout& layout,
                                 std::optional<Point> cursor) {
     if (!layout.bounds.contains(cursor))
-        return PointerShape::None;
-    return record.on_input ? PointerShape::Text : PointerShape::Idle;
+        return ui::CursorShape::None;
+    return record.on_input ? ui::CursorShape::Text : ui::CursorShape::Idle;
 }
 
 } // namespace gui_widget

@@ -330,7 +330,7 @@ TEST_F(TextInputTest, DisabledFieldSelectsAndCopiesButNeverEdits) {
     send(escape);
     EXPECT_TRUE(published.empty());
     EXPECT_TRUE(tree.state.is_focused());
-    EXPECT_EQ(text_input_pointer(record, layout, Point{10, 10}), PointerShape::Idle);
+    EXPECT_EQ(text_input_pointer(record, layout, Point{10, 10}), ui::CursorShape::Idle);
     send(event::RedrawRequested{now});
     EXPECT_EQ(tree.last_status, TextInputStatus::disabled());
 }

@@ -12,6 +12,7 @@
 #include "gui_widget/widget_event.h"
 #include "ui/custom_widget.h"
 #include "ui/metrics.h"
+#include "ui/widget_event.h"
 
 #include <any>
 #include <functional>
@@ -118,8 +119,7 @@ void update_text_input(TextInputTree& tree, TextInput& record, const TextInputLa
 
 // The pointer shape: I-beam over an editable field, arrow over a disabled
 // one, none elsewhere.
-enum class PointerShape : std::uint8_t { None, Idle, Pointer, Text };
-[[nodiscard]] PointerShape text_input_pointer(const TextInput& record,
+[[nodiscard]] ui::CursorShape text_input_pointer(const TextInput& record,
                                               const TextInputLayout& layout,
                                               std::optional<Point> cursor);
 
