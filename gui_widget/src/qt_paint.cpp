@@ -176,8 +176,8 @@ std::optional<Event> translate(const ui::WidgetEvent& e, std::optional<Point>& p
                               k->key.repeat};
         // With Ctrl (and no Alt, which AltGr may add) a key types nothing,
         // as its control-character text on X11 says.
-        if (k->key.modifiers.ctrl && !k->key.modifiers.alt)
-            out.text = k->key.text.empty() ? "" : "\x01";
+        if (k->key.modifiers.ctrl && !k->key.modifiers.alt && !out.text.empty())
+            out.text.assign(1, '\x01');
         return out;
     }
     if (const auto* k = std::get_if<ue::KeyReleased>(&e))
