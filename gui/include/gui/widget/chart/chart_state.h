@@ -74,6 +74,9 @@ struct ChartState {
     bool paths_stale = false; // the view changed; cleared once every path is rebuilt
     std::uint8_t magnitude = 1;
     EditorType editor_type = EditorType::Fir;
+    // Fingerprints of the curves whose non-finite values were already logged,
+    // so a bad curve is reported once, not on every pan or zoom frame.
+    std::vector<std::uint64_t> reported_non_finite;
 
     // Whether the grid is for the 192 kHz rate (Nyquist 96 kHz).
     [[nodiscard]] bool rate_flag() const { return grid.rate() == dsp::SampleRate::Sr192; }
