@@ -64,28 +64,38 @@ void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, 
     }
 }
 
+Reaction toast_timers_expire(ToastLayerState& state, const ToastLayerRecord& record,
+                             ui::TimePoint frame_at, ui::TimePoint now) {
+    Reaction r;
+    for (ToastTimer& t : state.timers) {
+        if (!t.started)
+            continue;
+        const ui::Duration elapsed = std::max(ui::Duration::zero(), now - *t.started);
+        const ui::Duration remaining = std::max(ui::Duration::zero(), t.timeout - elapsed);
+        if (remaining == ui::Duration::zero()) {
+            t.started.reset();
+            if (record.on_close)
+                r.publish(record.on_close(t.id));
+        } else {
+            r.redraw.at_instant(frame_at + remaining);
+        }
+    }
+    return r;
+}
+
 Reaction toast_layer_update(ToastLayerState& state, const ToastLayerRecord& record,
                             const Event& event, const Cursor& cursor, ui::TimePoint now) {
     Reaction r;
-    if (const auto* frame = std::get_if<FrameEvent>(&event)) {
-        for (ToastTimer& t : state.timers) {
-            if (!t.started)
-                continue;
-            const ui::Duration elapsed = std::max(ui::Duration::zero(), now - *t.started);
-            const ui::Duration remaining = std::max(ui::Duration::zero(), t.timeout - elapsed);
-            if (remaining == ui::Duration::zero()) {
-                t.started.reset();
-                if (record.on_close)
-                    r.publish(record.on_close(t.id));
-            } else {
-                r.redraw.at_instant(frame->at + remaining);
-            }
-        }
-    }
-    const std::size_t n = std::min(paired_count(state, record), state.layouts.size());
+    if (const auto* frame = std::get_if<FrameEvent>(&event))
+        r = toast_timers_expire(state, record, frame->at, now);
+    // A card not laid out yet still sees frames (its clock), but nothing
+    // can be over it.
+    const std::size_t n = paired_count(state, record);
     for (std::size_t i = 0; i < n; ++i) {
-        Reaction card = toast_card_update(state.cards[i], record.cards[i].card, state.layouts[i],
-                                          event, cursor);
+        const ToastCardLayout layout =
+            i < state.layouts.size() ? state.layouts[i] : ToastCardLayout{};
+        Reaction card =
+            toast_card_update(state.cards[i], record.cards[i].card, layout, event, cursor);
         if (!card.published.empty())
             state.timers[i].started.reset();
         r.merge(std::move(card));

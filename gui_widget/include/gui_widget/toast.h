@@ -56,6 +56,12 @@ void toast_layer_diff(ToastLayerState& state, const ToastLayerRecord& record, ui
 void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, Size window,
                         const ui::TextMeasurer& measurer);
 
+// The timers' part of a frame at `frame_at`: closes those that ran out by
+// `now` (publishing their close messages) and asks for a redraw at the
+// earliest remaining expiry.
+[[nodiscard]] Reaction toast_timers_expire(ToastLayerState& state, const ToastLayerRecord& record,
+                                           ui::TimePoint frame_at, ui::TimePoint now);
+
 // On a frame: closes the timers that ran out (publishing their close
 // messages) and asks for a redraw at the next expiry; then hands the event
 // to every card. A card that publishes closes its own timer.

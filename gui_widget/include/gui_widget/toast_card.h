@@ -82,8 +82,6 @@ struct ToastCardLayout {
                                          const ToastCardLayout& layout, const Event& event,
                                          const Cursor& cursor);
 
-enum class PointerShape : std::uint8_t { None, Idle, Hand };
-
 [[nodiscard]] PointerShape toast_card_pointer(const ToastCardLayout& layout, const Cursor& cursor);
 
 void toast_card_paint(PaintList& out, const ToastCardState& state, const ToastCardLayout& layout,

@@ -98,6 +98,9 @@ using Event = std::variant<ui::PointerEvent, ui::KeyPress, FrameEvent, FocusLost
     return std::holds_alternative<FrameEvent>(e);
 }
 
+// The pointer shape a core asks for: no preference, the arrow, the hand.
+enum class PointerShape : std::uint8_t { None, Idle, Hand };
+
 // When the widget wants to be drawn again: never, at the next frame, or at
 // an instant. Merging keeps the most urgent request.
 struct RedrawRequest {
