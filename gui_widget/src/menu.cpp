@@ -13,7 +13,9 @@ constexpr double list_padding = 3;
 constexpr double separator_height = 11;
 constexpr double shortcut_size = 13;
 
-double floor0(double v) { return std::max(0.0, v); }
+double floor0(double v) {
+    return std::max(0.0, v);
+}
 
 std::optional<std::size_t> slot_at(const MenuState& s, const Rect& bar, Point p) {
     for (std::size_t i = 0; i < s.slots.size(); ++i)
@@ -191,8 +193,8 @@ Reaction menu_update(MenuState& s, const MenuRecord& r, const Event& event, cons
     return out;
 }
 
-PaintList menu_paint(const MenuState& s, const MenuRecord& r, const Rect& bar,
-                     const Rect& viewport, ui::Color text_color) {
+PaintList menu_paint(const MenuState& s, const MenuRecord& r, const Rect& bar, const Rect& viewport,
+                     ui::Color text_color) {
     PaintList out;
     FillOp background;
     background.rect = {bar.x, bar.y, s.size.w, s.size.h};
@@ -249,16 +251,25 @@ PaintList menu_list_paint(const MenuState& s, const MenuRecord& r, ui::Color tex
             out.emplace_back(hl);
         }
         const ui::Color label = item.enabled() ? text_color : scale_alpha(text_color, 0.75F);
-        out.emplace_back(TextOp{l.labels[i].text(), l.labels[i].font(),
-                                {node.x + 10, node.y + 5, floor0(node.w - 20), l.labels[i].height()},
-                                ui::Align::Start, ui::Align::Center, label, l.bounds});
+        out.emplace_back(
+            TextOp{l.labels[i].text(),
+                   l.labels[i].font(),
+                   {node.x + 10, node.y + 5, floor0(node.w - 20), l.labels[i].height()},
+                   ui::Align::Start,
+                   ui::Align::Center,
+                   label,
+                   l.bounds});
         if (item.shortcut) {
             const CachedText& sc = l.shortcuts[i];
             // Its right edge 10 pixels inside the list's right edge.
             const double x = l.bounds.x + l.bounds.w - sc.width() - 10;
-            out.emplace_back(TextOp{sc.text(), sc.font(), {x, node.y + 5, sc.width(), sc.height()},
-                                    ui::Align::End, ui::Align::Center,
-                                    scale_alpha(label, 0.75F), l.bounds});
+            out.emplace_back(TextOp{sc.text(),
+                                    sc.font(),
+                                    {x, node.y + 5, sc.width(), sc.height()},
+                                    ui::Align::End,
+                                    ui::Align::Center,
+                                    scale_alpha(label, 0.75F),
+                                    l.bounds});
         }
     }
     out.emplace_back(ClipPop{});

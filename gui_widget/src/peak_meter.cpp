@@ -62,8 +62,6 @@ void peak_meter_layout(PeakMeterState& state, const PeakMeterRecord& record, dou
     const double w = std::max(0.0, width);
     const double bar = static_cast<double>(peak_meter_fraction(record.level)) * w;
     const float target = w > 0 ? static_cast<float>(bar / w) : 0.0F;
-    if (target != state.target)
-        state.resting = false;
     state.target = target;
 }
 

@@ -45,7 +45,9 @@ inline Event wheel(double x, double y, double dy, bool lines = true) {
     e.wheel_in_lines = lines;
     return e;
 }
-inline Event frame(ui::TimePoint at) { return FrameEvent{at}; }
+inline Event frame(ui::TimePoint at) {
+    return FrameEvent{at};
+}
 inline Event escape() {
     ui::KeyPress k;
     k.named = ui::NamedKey::Escape;

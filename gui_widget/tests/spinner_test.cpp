@@ -1,7 +1,6 @@
 // The spinner's phase, frame requests and dot position.
-#include "gui_widget/spinner.h"
-
 #include "core_events.h"
+#include "gui_widget/spinner.h"
 
 #include <gtest/gtest.h>
 

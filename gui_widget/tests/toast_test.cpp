@@ -1,8 +1,7 @@
 // Toast cards (animations, layout, close glyph) and the toast layer
 // (stacking, timers, pairing with the owner's list).
-#include "gui_widget/toast.h"
-
 #include "core_events.h"
+#include "gui_widget/toast.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,9 @@ ToastId id(std::uint8_t n) {
     return i;
 }
 
-std::any close_of(const ToastId& i) { return static_cast<int>(i[0]); }
+std::any close_of(const ToastId& i) {
+    return static_cast<int>(i[0]);
+}
 
 ToastCardRecord card(std::string text, ui::Duration timeout = 5s) {
     return {std::move(text), timeout, std::any(7)};
@@ -39,8 +40,8 @@ TEST(ToastCard, FiveSecondTimeline) {
         double strip;
     };
     const Case cases[] = {
-        {0ms, -325, 0},       {100ms, -162.5, 7.5},   {1s, 0, 75},     {2s, 0, 150},
-        {4s, 0, 300},         {4100ms, -162.5, 300},  {5s, 0, 300},
+        {0ms, -325, 0}, {100ms, -162.5, 7.5},  {1s, 0, 75},  {2s, 0, 150},
+        {4s, 0, 300},   {4100ms, -162.5, 300}, {5s, 0, 300},
     };
     for (const Case& c : cases) {
         ToastCardState s = at_time(r, c.t);
@@ -93,8 +94,8 @@ TEST(ToastCard, RowGeometry) {
     EXPECT_DOUBLE_EQ(a.strip.y, a.card.h - 5);
 
     // 256.5 px hold 36 characters of 7 px: three words of 30 take three lines.
-    const ToastCardRecord three = card(std::string(30, 'a') + " " + std::string(30, 'b') + " " +
-                                       std::string(30, 'c'));
+    const ToastCardRecord three =
+        card(std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(30, 'c'));
     ToastCardState s3 = at_time(three, 2s);
     const ToastCardLayout b = toast_card_layout(s3, three, {800, 600}, measurer);
     EXPECT_EQ(s3.lines.size(), 3U);

@@ -1,7 +1,6 @@
 // The tooltip's delay, suppression after a press and placement of its frame.
-#include "gui_widget/tooltip.h"
-
 #include "core_events.h"
+#include "gui_widget/tooltip.h"
 
 #include <gtest/gtest.h>
 
