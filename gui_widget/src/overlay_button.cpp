@@ -155,6 +155,7 @@ Reaction overlay_button_popup_after(OverlayButtonState& s, const OverlayButtonRe
     if (!is_left_release(event))
         return out;
     if (content_captured) {
+        out.capture(); // the content took it: the button beneath must not
         if (r.close_on_content_click)
             s.is_open = false;
         s.press_in_popup = false;
