@@ -18,8 +18,8 @@ double floor0(double v) {
 }
 
 std::optional<std::size_t> slot_at(const MenuState& s, const Rect& bar, Point p) {
-    for (std::size_t i = 0; i < s.slots.size(); ++i)
-        if (s.slots[i].translated(bar.x, bar.y).contains(p))
+    for (std::size_t i = 0; i < s.entry_slots.size(); ++i)
+        if (s.entry_slots[i].translated(bar.x, bar.y).contains(p))
             return i;
     return std::nullopt;
 }
@@ -49,14 +49,14 @@ void menu_layout(MenuState& s, const MenuRecord& r, const Limits& limits,
     if (s.open_entry && *s.open_entry >= n)
         s.open_entry.reset();
     s.entry_labels.resize(n);
-    s.slots.clear();
+    s.entry_slots.clear();
     double x = 0;
     double tallest = 0;
     for (std::size_t i = 0; i < n; ++i) {
         s.entry_labels[i].update(r.entries[i].label, {"", default_text_size, false},
                                  LineHeight::relative(1.3), measurer);
         const Rect slot{x, 4, s.entry_labels[i].width() + 20, s.entry_labels[i].height() + 10};
-        s.slots.push_back(slot);
+        s.entry_slots.push_back(slot);
         x += slot.w;
         tallest = std::max(tallest, slot.h);
     }
@@ -67,12 +67,12 @@ void menu_layout(MenuState& s, const MenuRecord& r, const Limits& limits,
 void menu_list_layout(MenuState& s, const MenuRecord& r, const Rect& bar, Size window,
                       const ui::TextMeasurer& measurer) {
     MenuListState& l = s.list;
-    if (!s.open_entry || *s.open_entry >= s.slots.size()) {
+    if (!s.open_entry || *s.open_entry >= s.entry_slots.size()) {
         l.items.clear();
         l.bounds = {};
         return;
     }
-    const Rect anchor = s.slots[*s.open_entry].translated(bar.x, bar.y);
+    const Rect anchor = s.entry_slots[*s.open_entry].translated(bar.x, bar.y);
     const double top = anchor.y + anchor.h;
     const double w = floor0(std::min(menu_list_width, window.w - anchor.x));
     const std::vector<MenuItem>& items = r.entries[*s.open_entry].items;
@@ -200,9 +200,9 @@ PaintList menu_paint(const MenuState& s, const MenuRecord& r, const Rect& bar, c
     background.rect = {bar.x, bar.y, s.size.w, s.size.h};
     background.background = bar_background;
     out.emplace_back(background);
-    const std::size_t n = std::min({r.entries.size(), s.slots.size(), s.entry_labels.size()});
+    const std::size_t n = std::min({r.entries.size(), s.entry_slots.size(), s.entry_labels.size()});
     for (std::size_t i = 0; i < n; ++i) {
-        const Rect slot = s.slots[i].translated(bar.x, bar.y);
+        const Rect slot = s.entry_slots[i].translated(bar.x, bar.y);
         if (s.hovered_entry == i) {
             FillOp hl;
             hl.rect = slot;

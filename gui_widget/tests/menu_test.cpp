@@ -45,9 +45,9 @@ struct Bar {
 
 TEST(Menu, BarGeometry) {
     Bar b;
-    ASSERT_EQ(b.state.slots.size(), 3U);
-    EXPECT_EQ(b.state.slots[0], (Rect{0, 4, 50, 29.5}));
-    EXPECT_EQ(b.state.slots[1], (Rect{50, 4, 50, 29.5}));
+    ASSERT_EQ(b.state.entry_slots.size(), 3U);
+    EXPECT_EQ(b.state.entry_slots[0], (Rect{0, 4, 50, 29.5}));
+    EXPECT_EQ(b.state.entry_slots[1], (Rect{50, 4, 50, 29.5}));
     EXPECT_DOUBLE_EQ(b.state.size.h, 29.5 + 8);
     EXPECT_DOUBLE_EQ(b.state.size.w, 800);
     MenuState empty;

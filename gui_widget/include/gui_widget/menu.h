@@ -58,7 +58,7 @@ struct MenuState {
     std::optional<std::size_t> open_entry;
     std::vector<CachedText> entry_labels;
     // Set by layout, relative to the bar's top left.
-    std::vector<Rect> slots;
+    std::vector<Rect> entry_slots;
     Size size;
     MenuListState list;
 };
