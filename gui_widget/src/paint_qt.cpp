@@ -69,8 +69,10 @@ void fill(QPainter& p, const FillOp& op, Point o) {
     }
 }
 
-void text(QPainter& p, const TextOp& op, Point o) {
-    QFont f = p.font();
+// An empty family is the font the painter came with (the application's),
+// never the last one a text of another family left behind.
+void text(QPainter& p, const QFont& base, const TextOp& op, Point o) {
+    QFont f = base;
     if (!op.font.family.empty())
         f.setFamily(QString::fromStdString(op.font.family));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(op.font.pixel_size))));
@@ -100,6 +102,7 @@ void text(QPainter& p, const TextOp& op, Point o) {
 
 void paint(QPainter& painter, const PaintList& list, Point origin) {
     painter.save();
+    const QFont base = painter.font();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     int clips = 0;
@@ -107,7 +110,7 @@ void paint(QPainter& painter, const PaintList& list, Point origin) {
         if (const auto* f = std::get_if<FillOp>(&op)) {
             fill(painter, *f, origin);
         } else if (const auto* t = std::get_if<TextOp>(&op)) {
-            text(painter, *t, origin);
+            text(painter, base, *t, origin);
         } else if (const auto* c = std::get_if<ClipPush>(&op)) {
             painter.save();
             ++clips;
