@@ -1,27 +1,29 @@
-// One animation frame of a window with sixteen peak meters and three toasts:
-// the shared frame clock's tick (every meter and card handles its frame),
-// the view with new levels, the reconcile, and painting the window.
-#include "gui_widget/feedback_cores.h"
-#include "gui_widget/placed_widget.h"
-#include "ui/overlay_host.h"
+// The cost of one keystroke into a text input holding 200 clusters and of
+// one wheel step on a spin box, end to end: the Qt event reaches the core,
+// the published message updates the state, the view is built and
+// reconciled, and the widget is painted.
+#include "gui_widget/spin_box_widget.h"
+#include "gui_widget/text_input_widget.h"
 #include "ui/press_broadcast.h"
 #include "ui/qt_services.h"
 #include "ui/reconciler.h"
-#include "ui/testing/fakes.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <benchmark/benchmark.h>
-#include <cmath>
+#include <string>
 
 namespace {
 
-using namespace std::chrono_literals;
-using namespace gui_widget;
-
-struct NoMessage {};
-using E = ui::Elements<NoMessage>;
+struct Edited {
+    std::string text;
+};
+struct Stepped {
+    gui_widget::SpinBoxChange change;
+};
 
 QApplication& app() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -33,61 +35,100 @@ QApplication& app() {
     return instance;
 }
 
-ui::Element<NoMessage> view(int frame) {
-    auto col = E::column().spacing(4);
-    for (int i = 0; i < 16; ++i) {
-        PeakMeterRecord m;
-        // Telemetry-like levels: some rise, some fall each frame.
-        m.level = static_cast<float>(-60.0 + 60.0 * std::fabs(std::sin(frame * 0.05 + i)));
-        m.hot = i >= 8 && m.level > -3;
-        col.push(placed_widget<PeakMeterCore, NoMessage>(m).key("meter" + std::to_string(i)));
-    }
-    ToastLayerRecord toasts;
-    for (std::uint8_t n = 1; n <= 3; ++n) {
-        ToastId id{};
-        id[0] = n;
-        toasts.cards.push_back(toast_entry(id, "Toast number " + std::to_string(n),
-                                           std::chrono::seconds(3600), nullptr));
-    }
-    col.push(placed_widget<ToastLayerCore, NoMessage>(toasts).key("toasts"));
-    return col;
-}
-
-void BM_AnimationFrame(benchmark::State& state) {
-    app();
-    ui::testing::ManualClock clock;
+struct Scene {
+    ui::QtClock clock;
     ui::QtTextMeasurer text;
     ui::PressBroadcast presses;
-    QWidget window;
-    window.resize(800, 600);
-    ui::OverlayHost overlays(&window);
-    ui::ReconcilerEnv env;
-    env.clock = &clock;
-    env.text = &text;
-    env.presses = &presses;
-    env.overlays = &overlays;
-    env.sink = [](std::any) {};
-    ui::Reconciler reconciler(&window, env);
-    window.show();
-    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
-    int frame = 0;
-    reconciler.reconcile(view(frame).node(), ui::Scale(1));
-    QApplication::processEvents();
-    clock.advance(16ms);
-    if (overlays.size() != 1) {
-        state.SkipWithError("the toast layer did not open");
-        return;
+    std::vector<std::any> sent;
+    QWidget host;
+    std::unique_ptr<ui::Reconciler> r;
+    QImage canvas{600, 60, QImage::Format_ARGB32_Premultiplied};
+
+    Scene() {
+        ui::ReconcilerEnv env;
+        env.clock = &clock;
+        env.text = &text;
+        env.presses = &presses;
+        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
+        r = std::make_unique<ui::Reconciler>(&host, env);
+        host.resize(600, 60);
     }
+    ~Scene() { host.hide(); }
+    void paint(QWidget* w) {
+        QPainter p(&canvas);
+        w->render(&p);
+    }
+};
+
+// A 200-cluster text (letters, digits, spaces, an accented letter).
+std::string long_text() {
+    std::string t;
+    while (t.size() < 190)
+        t += "Mix 12.5 e\u0301 ";
+    gui_widget::Value v(t);
+    return v.select(0, 200).to_string();
+}
+
+void BM_TypeOneCharacterInto200Clusters(benchmark::State& state) {
+    app();
+    Scene s;
+    std::string model = long_text();
+    auto view = [&] {
+        gui_widget::TextInput t("Name", gui_widget::Value(model));
+        t.on_input = ui::handler<Edited, std::string>([](std::string x) { return Edited{x}; });
+        return gui_widget::text_input<Edited>(std::move(t)).key("name").node();
+    };
+    s.r->reconcile(view(), ui::Scale(1));
+    s.host.show();
+    QWidget* w = s.r->widget_for_key("name");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(590, 10), w->mapToGlobal(QPointF(590, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    const std::string base = model;
     for (auto _ : state) {
-        ++frame;
-        clock.advance(16ms); // the frame clock's tick: meters and cards take their frames
-        reconciler.reconcile(view(frame).node(), ui::Scale(1));
-        QPainter painter(&image);
-        window.render(&painter);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(w, &key);                  // handle
+        model = std::any_cast<Edited>(s.sent.back()).text; // update
+        s.r->reconcile(view(), ui::Scale(1));              // view and reconcile
+        s.paint(w);                                        // paint
+        state.PauseTiming();
+        s.sent.clear();
+        model = base; // keep 200 clusters
+        s.r->reconcile(view(), ui::Scale(1));
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeOneCharacterInto200Clusters)->Unit(benchmark::kMicrosecond);
+
+void BM_WheelStepOnASpinBox(benchmark::State& state) {
+    app();
+    Scene s;
+    auto model = *gui_widget::SpinBoxValue::make(gui_widget::FractionDigits::One, 0, -1200, 300, 1);
+    auto view = [&] {
+        return gui_widget::spin_box<Stepped>(
+                   gui_widget::ManagedSpinBox(
+                       model, ui::handler<Stepped, gui_widget::SpinBoxChange>(
+                                  [](gui_widget::SpinBoxChange c) { return Stepped{c}; })))
+            .key("gain")
+            .node();
+    };
+    s.r->reconcile(view(), ui::Scale(1));
+    s.host.show();
+    QWidget* w = s.r->widget_for_key("gain");
+    const QPointF at(20, 10);
+    int direction = 1;
+    for (auto _ : state) {
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);                        // handle
+        model.apply(std::any_cast<Stepped>(s.sent.back()).change); // update
+        s.r->reconcile(view(), ui::Scale(1));                      // view and reconcile
+        s.paint(w);                                                // paint
+        s.sent.clear();
+        if (model.value() >= 300 || model.value() <= -1200)
+            direction = -direction;
+    }
+}
+BENCHMARK(BM_WheelStepOnASpinBox)->Unit(benchmark::kMicrosecond);
 
 } // namespace
