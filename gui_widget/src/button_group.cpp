@@ -46,7 +46,7 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
     double tallest = 0;
     for (std::size_t i = 0; i < n; ++i) {
         state.labels[i].update(record.options[i].label, {"", default_text_size, false},
-                               LineHeight::relative(1.3), measurer);
+                               LineHeightSpec::relative(1.3), measurer);
         widest = std::max(widest, state.labels[i].width());
         tallest = std::max(tallest, state.labels[i].height());
     }
@@ -55,8 +55,8 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
     state.segments.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const double k = static_cast<double>(i);
-        state.segments.push_back(record.horizontal ? Rect{1 + k * ws, 1, ws, hs}
-                                                   : Rect{1, 1 + k * hs, ws, hs});
+        state.segments.push_back(record.horizontal ? Box{1 + k * ws, 1, ws, hs}
+                                                   : Box{1, 1 + k * hs, ws, hs});
     }
     const double nn = static_cast<double>(n);
     state.size = record.horizontal ? Size{nn * ws + 2, hs + 2} : Size{ws + 2, nn * hs + 2};
@@ -68,14 +68,14 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
 }
 
 Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& record,
-                             const Event& event, const Cursor& cursor, const Rect& bounds) {
+                             const CoreEvent& event, const Cursor& cursor, const Box& bounds) {
     Reaction r;
     const bool over = is_over(cursor, bounds);
     const std::size_t n = std::min(record.options.size(), state.segments.size());
     if (over && n > 0) {
         std::size_t hit = n - 1; // the frame strip after the last segment
         for (std::size_t i = 0; i < n; ++i) {
-            const Rect& s = state.segments[i];
+            const Box& s = state.segments[i];
             const double far = record.horizontal ? bounds.x + s.right() : bounds.y + s.bottom();
             const double at = record.horizontal ? cursor->x : cursor->y;
             if (far >= at) {
@@ -112,10 +112,10 @@ Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& r
 }
 
 PaintList button_group_paint(const ButtonGroupState& state, const ButtonGroupRecord& record,
-                             const Rect& bounds, const Rect& viewport, ui::Color text_color,
+                             const Box& bounds, const Box& viewport, ui::Color text_color,
                              double scale_factor) {
     PaintList out;
-    const Rect group{bounds.x, bounds.y, state.size.w, state.size.h};
+    const Box group{bounds.x, bounds.y, state.size.w, state.size.h};
     if (!group.intersects(viewport))
         return out;
     FillOp frame;
@@ -155,9 +155,9 @@ PaintList button_group_paint(const ButtonGroupState& state, const ButtonGroupRec
     for (std::size_t i = 1; i < state.segments.size(); ++i) {
         FillOp sep;
         sep.background = ui::Color{0, 0, 0, 1};
-        const Rect& c = state.segments[i];
-        sep.rect = record.horizontal ? Rect{group.x + c.x, group.y, thin, std::max(thin, group.h)}
-                                     : Rect{group.x, group.y + c.y, std::max(thin, group.w), thin};
+        const Box& c = state.segments[i];
+        sep.rect = record.horizontal ? Box{group.x + c.x, group.y, thin, std::max(thin, group.h)}
+                                     : Box{group.x, group.y + c.y, std::max(thin, group.w), thin};
         out.emplace_back(sep);
     }
     return out;

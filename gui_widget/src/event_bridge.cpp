@@ -33,7 +33,7 @@ Cursor EventBridge::cursor() const {
     return outside_;
 }
 
-std::optional<Event> EventBridge::translate(const ui::WidgetEvent& event, ui::Surface surface) {
+std::optional<CoreEvent> EventBridge::translate(const ui::WidgetEvent& event, ui::Surface surface) {
     using Kind = ui::PointerEvent::Kind;
     const Point origin = surface == ui::Surface::Layer ? layer_origin_ : place_.widget.position();
     auto in_window = [&](ui::Point p) { return Point{p.x + origin.x, p.y + origin.y}; };
@@ -51,33 +51,33 @@ std::optional<Event> EventBridge::translate(const ui::WidgetEvent& event, ui::Su
     };
     return std::visit(
         Overloaded{
-            [&](const ui::event::PointerPressed& e) -> std::optional<Event> {
+            [&](const ui::event::PointerPressed& e) -> std::optional<CoreEvent> {
                 ui::PointerEvent p =
                     pointer_event(Kind::Pressed, over(e.position), e.button, e.modifiers);
                 p.clicks = e.clicks;
                 return p;
             },
-            [&](const ui::event::PointerReleased& e) -> std::optional<Event> {
+            [&](const ui::event::PointerReleased& e) -> std::optional<CoreEvent> {
                 return pointer_event(Kind::Released, over(e.position), e.button, e.modifiers);
             },
-            [&](const ui::event::PointerMoved& e) -> std::optional<Event> {
+            [&](const ui::event::PointerMoved& e) -> std::optional<CoreEvent> {
                 return pointer_event(Kind::Moved, over(e.position), ui::PointerButton::None,
                                      e.modifiers);
             },
-            [&](const ui::event::PointerEntered& e) -> std::optional<Event> {
+            [&](const ui::event::PointerEntered& e) -> std::optional<CoreEvent> {
                 return pointer_event(Kind::Moved, over(e.position));
             },
-            [&](const ui::event::PointerLeft&) -> std::optional<Event> {
+            [&](const ui::event::PointerLeft&) -> std::optional<CoreEvent> {
                 pointer.reset();
                 return pointer_event(Kind::Left, {});
             },
-            [&](const ui::event::PointerPressedOutside& e) -> std::optional<Event> {
+            [&](const ui::event::PointerPressedOutside& e) -> std::optional<CoreEvent> {
                 return pointer_event(Kind::Pressed, outside(e.position), e.button);
             },
-            [&](const ui::event::PointerReleasedOutside& e) -> std::optional<Event> {
+            [&](const ui::event::PointerReleasedOutside& e) -> std::optional<CoreEvent> {
                 return pointer_event(Kind::Released, outside(e.position), e.button);
             },
-            [&](const ui::event::WheelScrolled& e) -> std::optional<Event> {
+            [&](const ui::event::WheelScrolled& e) -> std::optional<CoreEvent> {
                 ui::PointerEvent p = pointer_event(Kind::Wheel, over(e.position),
                                                    ui::PointerButton::None, e.modifiers);
                 p.wheel_dx = e.dx;
@@ -85,12 +85,14 @@ std::optional<Event> EventBridge::translate(const ui::WidgetEvent& event, ui::Su
                 p.wheel_in_lines = e.in_lines;
                 return p;
             },
-            [&](const ui::event::KeyPressed& e) -> std::optional<Event> { return e.key; },
-            [&](const ui::event::WindowUnfocused&) -> std::optional<Event> {
+            [&](const ui::event::KeyPressed& e) -> std::optional<CoreEvent> { return e.key; },
+            [&](const ui::event::WindowUnfocused&) -> std::optional<CoreEvent> {
                 return FocusLostEvent{};
             },
-            [&](const ui::event::Frame& e) -> std::optional<Event> { return FrameEvent{e.now}; },
-            [&](const auto&) -> std::optional<Event> { return std::nullopt; },
+            [&](const ui::event::Frame& e) -> std::optional<CoreEvent> {
+                return FrameEvent{e.now};
+            },
+            [&](const auto&) -> std::optional<CoreEvent> { return std::nullopt; },
         },
         event);
 }
@@ -113,7 +115,7 @@ void EventBridge::apply(Reaction&& reaction, ui::Shell& shell) {
     }
 }
 
-ui::LayerRequest EventBridge::layer_at(const Rect& rect, double index) const {
+ui::LayerRequest EventBridge::layer_at(const Box& rect, double index) const {
     ui::LayerRequest r;
     r.placement = ui::OverlayPlacement::Below;
     r.size = {rect.w, rect.h};

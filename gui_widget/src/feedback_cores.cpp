@@ -12,13 +12,13 @@ namespace {
 // Window focus changes reach a widget also while its window is being torn
 // down, when the runtime's text services may already be gone; these
 // widgets have nothing to do on them.
-bool ignored(const std::optional<Event>& ev) {
+bool ignored(const std::optional<CoreEvent>& ev) {
     return !ev || std::holds_alternative<FocusLostEvent>(*ev);
 }
 
 constexpr double unbounded = 100000;
 
-Limits within(const Rect& widget) {
+Limits within(const Box& widget) {
     return {{0, 0}, {widget.w, widget.h}, false};
 }
 Limits measuring() {
@@ -26,8 +26,8 @@ Limits measuring() {
 }
 
 // Opens, moves or closes a core's layer so that it lies at `want`.
-void sync(ui::Shell& shell, EventBridge& bridge, bool& shown, Rect& at,
-          const std::optional<Rect>& want) {
+void sync(ui::Shell& shell, EventBridge& bridge, bool& shown, Box& at,
+          const std::optional<Box>& want) {
     if (!want || want->w <= 0 || want->h <= 0) {
         if (shown)
             shell.close_layer();
@@ -61,7 +61,7 @@ void SpinnerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& s
 void SpinnerCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
     if (!state)
         state = spinner_state(d.now);
-    const Rect w = bridge.window_place().widget;
+    const Box w = bridge.window_place().widget;
     paint(p, spinner_paint(*state, r, w, inherited_text_color()), w.position());
 }
 
@@ -78,7 +78,7 @@ void PeakMeterCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell&
     if (!state)
         state = peak_meter_state(r);
     peak_meter_diff(*state, r);
-    const Rect w = bridge.window_place().widget;
+    const Box w = bridge.window_place().widget;
     peak_meter_layout(*state, r, w.w);
     EventBridge::apply(peak_meter_update(*state, *ev, w), shell);
 }
@@ -86,7 +86,7 @@ void PeakMeterCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell&
 void PeakMeterCore::draw(QPainter& p, const Record& r, const ui::DrawState&) {
     if (!state)
         state = peak_meter_state(r);
-    const Rect w = bridge.window_place().widget;
+    const Box w = bridge.window_place().widget;
     paint(p, peak_meter_paint(*state, r, w), w.position());
 }
 
@@ -100,7 +100,7 @@ void ButtonGroupCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shel
     const auto ev = bridge.translate(e, shell.surface());
     if (ignored(ev))
         return;
-    const Rect w = bridge.window_place().widget;
+    const Box w = bridge.window_place().widget;
     button_group_layout(state, r, within(w), shell.text());
     Reaction out = button_group_update(state, r, *ev, bridge.cursor(), w);
     if (is_over(bridge.cursor(), w))
@@ -109,7 +109,7 @@ void ButtonGroupCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shel
 }
 
 void ButtonGroupCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
-    const Rect w = bridge.window_place().widget;
+    const Box w = bridge.window_place().widget;
     if (d.text)
         button_group_layout(state, r, within(w), *d.text);
     paint(p, button_group_paint(state, r, w, w, inherited_text_color(), d.scale.factor()),
@@ -126,7 +126,7 @@ ui::SizeHint ButtonGroupCore::size_hint(const Record& r, const ui::MeasureContex
 
 void PickListCore::sync_layer(const Record&, ui::Shell& shell) {
     sync(shell, bridge, layer_shown_, layer_rect_,
-         state.is_open ? std::optional<Rect>(state.list.bounds) : std::nullopt);
+         state.is_open ? std::optional<Box>(state.list.bounds) : std::nullopt);
 }
 
 void PickListCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {
@@ -167,7 +167,7 @@ ui::SizeHint PickListCore::size_hint(const Record& r, const ui::MeasureContext& 
 
 void MenuCore::sync_layer(const Record&, ui::Shell& shell) {
     sync(shell, bridge, layer_shown_, layer_rect_,
-         state.open_entry ? std::optional<Rect>(state.list.bounds) : std::nullopt);
+         state.open_entry ? std::optional<Box>(state.list.bounds) : std::nullopt);
 }
 
 void MenuCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {
@@ -204,7 +204,7 @@ ui::SizeHint MenuCore::size_hint(const Record& r, const ui::MeasureContext& m) {
     MenuState probe;
     menu_layout(probe, r, {{0, 0}, {unbounded, unbounded}, false}, *m.text);
     double w = 0;
-    for (const Rect& s : probe.entry_slots)
+    for (const Box& s : probe.entry_slots)
         w = std::max(w, s.right());
     return {{w, probe.size.h}, ui::Length::fill(), ui::Length::shrink()};
 }
@@ -212,7 +212,7 @@ ui::SizeHint MenuCore::size_hint(const Record& r, const ui::MeasureContext& m) {
 // Toasts.
 
 void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
-    std::optional<Rect> want;
+    std::optional<Box> want;
     if (!state.layouts.empty()) {
         double top = state.layouts.front().card.y;
         double bottom = state.layouts.front().card.bottom();
@@ -221,7 +221,7 @@ void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
             bottom = std::max(bottom, l.card.bottom());
         }
         // From the window's left edge: the cards slide in from beyond it.
-        want = Rect{0, top, 20 + toast_card_width, bottom - top};
+        want = Box{0, top, 20 + toast_card_width, bottom - top};
     }
     sync(shell, bridge, layer_shown_, layer_rect_, want);
 }

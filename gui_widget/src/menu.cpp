@@ -17,7 +17,7 @@ double floor0(double v) {
     return std::max(0.0, v);
 }
 
-std::optional<std::size_t> slot_at(const MenuState& s, const Rect& bar, Point p) {
+std::optional<std::size_t> slot_at(const MenuState& s, const Box& bar, Point p) {
     for (std::size_t i = 0; i < s.entry_slots.size(); ++i)
         if (s.entry_slots[i].translated(bar.x, bar.y).contains(p))
             return i;
@@ -54,8 +54,8 @@ void menu_layout(MenuState& s, const MenuRecord& r, const Limits& limits,
     double tallest = 0;
     for (std::size_t i = 0; i < n; ++i) {
         s.entry_labels[i].update(r.entries[i].label, {"", default_text_size, false},
-                                 LineHeight::relative(1.3), measurer);
-        const Rect slot{x, 4, s.entry_labels[i].width() + 20, s.entry_labels[i].height() + 10};
+                                 LineHeightSpec::relative(1.3), measurer);
+        const Box slot{x, 4, s.entry_labels[i].width() + 20, s.entry_labels[i].height() + 10};
         s.entry_slots.push_back(slot);
         x += slot.w;
         tallest = std::max(tallest, slot.h);
@@ -64,7 +64,7 @@ void menu_layout(MenuState& s, const MenuRecord& r, const Limits& limits,
     s.size = {limits.max.w, h};
 }
 
-void menu_list_layout(MenuState& s, const MenuRecord& r, const Rect& bar, Size window,
+void menu_list_layout(MenuState& s, const MenuRecord& r, const Box& bar, Size window,
                       const ui::TextMeasurer& measurer) {
     MenuListState& l = s.list;
     if (!s.open_entry || *s.open_entry >= s.entry_slots.size()) {
@@ -72,7 +72,7 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Rect& bar, Size w
         l.bounds = {};
         return;
     }
-    const Rect anchor = s.entry_slots[*s.open_entry].translated(bar.x, bar.y);
+    const Box anchor = s.entry_slots[*s.open_entry].translated(bar.x, bar.y);
     const double top = anchor.y + anchor.h;
     const double w = floor0(std::min(menu_list_width, window.w - anchor.x));
     const std::vector<MenuItem>& items = r.entries[*s.open_entry].items;
@@ -91,11 +91,11 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Rect& bar, Size w
             y += separator_height;
             continue;
         }
-        l.labels[i].update(item.label, {"", default_text_size, false}, LineHeight::relative(1.3),
-                           measurer);
+        l.labels[i].update(item.label, {"", default_text_size, false},
+                           LineHeightSpec::relative(1.3), measurer);
         if (item.shortcut)
             l.shortcuts[i].update(*item.shortcut, {"", shortcut_size, false},
-                                  LineHeight::relative(1.3), measurer);
+                                  LineHeightSpec::relative(1.3), measurer);
         else
             l.shortcuts[i] = {};
         const double h = l.labels[i].height() + 10;
@@ -108,8 +108,8 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Rect& bar, Size w
     l.scroll = std::clamp(l.scroll, 0.0, l.max_scroll());
 }
 
-Reaction menu_update(MenuState& s, const MenuRecord& r, const Event& event, const Cursor& cursor,
-                     const Rect& bar) {
+Reaction menu_update(MenuState& s, const MenuRecord& r, const CoreEvent& event,
+                     const Cursor& cursor, const Box& bar) {
     Reaction out;
     const auto* p = pointer(event);
     if (!p)
@@ -148,7 +148,7 @@ Reaction menu_update(MenuState& s, const MenuRecord& r, const Event& event, cons
         return out;
     }
 
-    const bool in_bar = is_over(cursor, Rect{bar.x, bar.y, s.size.w, s.size.h});
+    const bool in_bar = is_over(cursor, Box{bar.x, bar.y, s.size.w, s.size.h});
     const std::optional<std::size_t> hit = cursor ? slot_at(s, bar, *cursor) : std::nullopt;
     if (is_left_press(event)) {
         if (hit) {
@@ -193,7 +193,7 @@ Reaction menu_update(MenuState& s, const MenuRecord& r, const Event& event, cons
     return out;
 }
 
-PaintList menu_paint(const MenuState& s, const MenuRecord& r, const Rect& bar, const Rect& viewport,
+PaintList menu_paint(const MenuState& s, const MenuRecord& r, const Box& bar, const Box& viewport,
                      ui::Color text_color) {
     PaintList out;
     FillOp background;
@@ -202,7 +202,7 @@ PaintList menu_paint(const MenuState& s, const MenuRecord& r, const Rect& bar, c
     out.emplace_back(background);
     const std::size_t n = std::min({r.entries.size(), s.entry_slots.size(), s.entry_labels.size()});
     for (std::size_t i = 0; i < n; ++i) {
-        const Rect slot = s.entry_slots[i].translated(bar.x, bar.y);
+        const Box slot = s.entry_slots[i].translated(bar.x, bar.y);
         if (s.hovered_entry == i) {
             FillOp hl;
             hl.rect = slot;
@@ -232,7 +232,7 @@ PaintList menu_list_paint(const MenuState& s, const MenuRecord& r, ui::Color tex
     out.emplace_back(ClipPush{l.bounds});
     const std::size_t n = std::min({items.size(), l.items.size(), l.labels.size()});
     for (std::size_t i = 0; i < n; ++i) {
-        const Rect node = l.items[i].translated(0, -l.scroll);
+        const Box node = l.items[i].translated(0, -l.scroll);
         if (!node.intersects(l.bounds))
             continue;
         const MenuItem& item = items[i];

@@ -50,10 +50,10 @@ void overlay_button_layout(OverlayButtonState& s, const OverlayButtonRecord& r,
     s.chevron = {};
     if (r.show_chevron) {
         const ui::FontSpec icons{"icons", default_text_size, false};
-        s.open_chevron.update(utf8_3(chevron_up_code_point), icons, LineHeight::relative(1.3),
+        s.open_chevron.update(utf8_3(chevron_up_code_point), icons, LineHeightSpec::relative(1.3),
                               measurer);
-        s.closed_chevron.update(utf8_3(chevron_down_code_point), icons, LineHeight::relative(1.3),
-                                measurer);
+        s.closed_chevron.update(utf8_3(chevron_down_code_point), icons,
+                                LineHeightSpec::relative(1.3), measurer);
         const double cw = s.open_chevron.width();
         const double ch = s.open_chevron.height();
         content = {slot_w + r.spacing + cw, std::max(slot_h, ch)};
@@ -73,7 +73,7 @@ void overlay_button_layout(OverlayButtonState& s, const OverlayButtonRecord& r,
     s.chevron = s.chevron.translated(left, top);
 }
 
-Point overlay_button_popup_position(const OverlayButtonRecord& r, const Rect& b, Size c,
+Point overlay_button_popup_position(const OverlayButtonRecord& r, const Box& b, Size c,
                                     Size window) {
     const double g = r.popup_gap;
     Point p;
@@ -107,14 +107,14 @@ Point overlay_button_popup_position(const OverlayButtonRecord& r, const Rect& b,
 }
 
 OverlayButtonStatus overlay_button_status(const OverlayButtonState& s, const Cursor& cursor,
-                                          const Rect& button) {
+                                          const Box& button) {
     if (s.is_open)
         return OverlayButtonStatus::Opened;
     return is_over(cursor, button) ? OverlayButtonStatus::Hovered : OverlayButtonStatus::Active;
 }
 
 Reaction overlay_button_update(OverlayButtonState& s, const OverlayButtonRecord&,
-                               const Event& event, const Cursor& cursor, const Rect& button) {
+                               const CoreEvent& event, const Cursor& cursor, const Box& button) {
     Reaction out;
     const bool over = is_over(cursor, button);
     if (const auto* key = std::get_if<ui::KeyPress>(&event)) {
@@ -142,15 +142,15 @@ Reaction overlay_button_update(OverlayButtonState& s, const OverlayButtonRecord&
     return out;
 }
 
-void overlay_button_popup_before(OverlayButtonState& s, const Event& event, const Cursor& cursor,
-                                 const Rect& popup) {
+void overlay_button_popup_before(OverlayButtonState& s, const CoreEvent& event,
+                                 const Cursor& cursor, const Box& popup) {
     if (is_left_press(event))
         s.press_in_popup = is_over(cursor, popup);
 }
 
 Reaction overlay_button_popup_after(OverlayButtonState& s, const OverlayButtonRecord& r,
-                                    const Event& event, bool content_captured, const Cursor& cursor,
-                                    const Rect& popup) {
+                                    const CoreEvent& event, bool content_captured,
+                                    const Cursor& cursor, const Box& popup) {
     Reaction out;
     if (!is_left_release(event))
         return out;
@@ -167,9 +167,9 @@ Reaction overlay_button_popup_after(OverlayButtonState& s, const OverlayButtonRe
 }
 
 PaintList overlay_button_paint(const OverlayButtonState& s, const OverlayButtonRecord& r,
-                               const Theme& theme, const Rect& button, const Rect& viewport) {
+                               const Theme& theme, const Box& button, const Box& viewport) {
     PaintList out;
-    const Rect bounds{button.x, button.y, s.size.w, s.size.h};
+    const Box bounds{button.x, button.y, s.size.w, s.size.h};
     if (!bounds.intersects(viewport))
         return out;
     const OverlayButtonStatus status = s.last_status.value_or(OverlayButtonStatus::Active);

@@ -17,7 +17,7 @@ QColor qcolor(const ui::Color& c) {
     return q;
 }
 
-QRectF snapped(const Rect& r, Point o) {
+QRectF snapped(const Box& r, Point o) {
     const double x0 = std::round(r.x - o.x);
     const double y0 = std::round(r.y - o.y);
     const double x1 = std::round(r.right() - o.x);

@@ -96,7 +96,7 @@ bool peak_meter_tick(PeakMeterState& s, ui::TimePoint now) {
     return !s.bar.complete(now) || !s.peak.complete(now);
 }
 
-Reaction peak_meter_update(PeakMeterState& state, const Event& event, const Rect& bounds) {
+Reaction peak_meter_update(PeakMeterState& state, const CoreEvent& event, const Box& bounds) {
     Reaction r;
     const auto* frame = std::get_if<FrameEvent>(&event);
     if (!frame || bounds.w <= 0 || bounds.h <= 0)
@@ -107,7 +107,7 @@ Reaction peak_meter_update(PeakMeterState& state, const Event& event, const Rect
 }
 
 PaintList peak_meter_paint(const PeakMeterState& state, const PeakMeterRecord& record,
-                           const Rect& bounds) {
+                           const Box& bounds) {
     PaintList out;
     const double h = std::min(peak_meter_height, bounds.h);
     FillOp track;

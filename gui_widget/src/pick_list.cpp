@@ -148,7 +148,7 @@ void pick_list_layout(PickListState& s, const PickListRecord& r, const Limits& l
         s.menu.hovered.reset();
 }
 
-void pick_list_list_layout(PickListState& s, const PickListRecord& r, const Rect& field,
+void pick_list_list_layout(PickListState& s, const PickListRecord& r, const Box& field,
                            Size window) {
     DropDownLayout& l = s.list;
     l.count = r.options.size();
@@ -164,15 +164,15 @@ void pick_list_list_layout(PickListState& s, const PickListRecord& r, const Rect
     s.menu.scroll = std::clamp(s.menu.scroll, 0.0, l.max_scroll());
 }
 
-PickListStatus pick_list_status(const PickListState& s, const Cursor& cursor, const Rect& field) {
+PickListStatus pick_list_status(const PickListState& s, const Cursor& cursor, const Box& field) {
     const bool over = is_over(cursor, field);
     if (s.is_open)
         return {PickListStatus::Kind::Opened, over};
     return {over ? PickListStatus::Kind::Hovered : PickListStatus::Kind::Active, false};
 }
 
-Reaction pick_list_update(PickListState& s, const PickListRecord& r, const Event& event,
-                          const Cursor& cursor, const Rect& field) {
+Reaction pick_list_update(PickListState& s, const PickListRecord& r, const CoreEvent& event,
+                          const Cursor& cursor, const Box& field) {
     Reaction out;
     if (s.menu.hovered && *s.menu.hovered >= r.options.size())
         s.menu.hovered.reset();
@@ -272,7 +272,7 @@ Reaction pick_list_update(PickListState& s, const PickListRecord& r, const Event
 }
 
 PaintList pick_list_paint(const PickListState& s, const PickListRecord& r, const Theme& theme,
-                          const Rect& field, const Rect& viewport) {
+                          const Box& field, const Box& viewport) {
     PaintList out;
     const PickListStatus status = s.last_status.value_or(PickListStatus{});
     const PickListStyle style =
@@ -307,9 +307,9 @@ PaintList pick_list_list_paint(const PickListState& s, const PickListRecord& r,
     out.emplace_back(ClipPush{l.bounds});
     const std::size_t n = std::min(r.options.size(), l.count);
     for (std::size_t i = 0; i < n; ++i) {
-        const Rect entry{l.bounds.x,
-                         l.bounds.y + static_cast<double>(i) * l.entry_height - s.menu.scroll,
-                         l.bounds.w, l.entry_height};
+        const Box entry{l.bounds.x,
+                        l.bounds.y + static_cast<double>(i) * l.entry_height - s.menu.scroll,
+                        l.bounds.w, l.entry_height};
         if (!entry.intersects(l.bounds))
             continue;
         const bool hovered = s.menu.hovered == i;
@@ -319,9 +319,9 @@ PaintList pick_list_list_paint(const PickListState& s, const PickListRecord& r,
             hl.background = look.selected_background;
             out.emplace_back(hl);
         }
-        const Rect text{entry.x + r.padding.left, entry.y + r.padding.top,
-                        floor0(entry.w - r.padding.left - r.padding.right),
-                        floor0(entry.h - r.padding.top - r.padding.bottom)};
+        const Box text{entry.x + r.padding.left, entry.y + r.padding.top,
+                       floor0(entry.w - r.padding.left - r.padding.right),
+                       floor0(entry.h - r.padding.top - r.padding.bottom)};
         out.emplace_back(TextOp{r.options[i], r.font(), text, ui::Align::Start, ui::Align::Center,
                                 hovered ? look.selected_text : look.text, l.bounds});
     }

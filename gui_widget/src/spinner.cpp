@@ -5,8 +5,8 @@
 
 namespace gui_widget {
 
-Reaction spinner_update(SpinnerState& state, const SpinnerRecord& record, const Event& event,
-                        const Rect& bounds) {
+Reaction spinner_update(SpinnerState& state, const SpinnerRecord& record, const CoreEvent& event,
+                        const Box& bounds) {
     Reaction r;
     const auto* frame = std::get_if<FrameEvent>(&event);
     if (!frame || bounds.w <= 0 || bounds.h <= 0)
@@ -25,7 +25,7 @@ Reaction spinner_update(SpinnerState& state, const SpinnerRecord& record, const 
 }
 
 std::optional<Point> spinner_dot_centre(const SpinnerState& state, const SpinnerRecord& record,
-                                        const Rect& bounds) {
+                                        const Box& bounds) {
     if (bounds.w <= 0 || bounds.h <= 0 || record.dot_radius <= 0)
         return std::nullopt;
     const double angle = static_cast<double>(state.phase) * 2.0 * std::numbers::pi;
@@ -34,7 +34,7 @@ std::optional<Point> spinner_dot_centre(const SpinnerState& state, const Spinner
                  bounds.y + bounds.h * 0.5 + orbit * std::sin(angle)};
 }
 
-PaintList spinner_paint(const SpinnerState& state, const SpinnerRecord& record, const Rect& bounds,
+PaintList spinner_paint(const SpinnerState& state, const SpinnerRecord& record, const Box& bounds,
                         ui::Color text_color) {
     PaintList out;
     const auto centre = spinner_dot_centre(state, record, bounds);

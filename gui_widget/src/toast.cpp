@@ -84,7 +84,7 @@ Reaction toast_timers_expire(ToastLayerState& state, const ToastLayerRecord& rec
 }
 
 Reaction toast_layer_update(ToastLayerState& state, const ToastLayerRecord& record,
-                            const Event& event, const Cursor& cursor, ui::TimePoint now) {
+                            const CoreEvent& event, const Cursor& cursor, ui::TimePoint now) {
     Reaction r;
     if (const auto* frame = std::get_if<FrameEvent>(&event))
         r = toast_timers_expire(state, record, frame->at, now);

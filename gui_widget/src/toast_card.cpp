@@ -71,7 +71,7 @@ double toast_card_strip_fraction(const ToastCardState& s) {
 
 ToastCardLayout ToastCardLayout::translated(double dx, double dy) const {
     ToastCardLayout l = *this;
-    for (Rect* r : {&l.card, &l.message_box, &l.close_box, &l.glyph, &l.strip})
+    for (Box* r : {&l.card, &l.message_box, &l.close_box, &l.glyph, &l.strip})
         *r = r->translated(dx, dy);
     return l;
 }
@@ -84,7 +84,7 @@ ToastCardLayout toast_card_layout(ToastCardState& state, const ToastCardRecord& 
     const double inner_w = floor0(a - 20);
     const double inner_h = floor0(window.h - 40);
 
-    state.glyph.update("x", toast_glyph_font(), LineHeight::relative(line_factor), measurer);
+    state.glyph.update("x", toast_glyph_font(), LineHeightSpec::relative(line_factor), measurer);
     const double gw = std::min(state.glyph.width(), floor0(inner_w - 6));
     const double gh = std::min(state.glyph.height(), floor0(inner_h - 6));
     const double bw = gw + std::min(6.0, floor0(inner_w - gw));
@@ -117,7 +117,7 @@ ToastCardLayout toast_card_layout(ToastCardState& state, const ToastCardRecord& 
 }
 
 Reaction toast_card_update(ToastCardState& state, const ToastCardRecord& record,
-                           const ToastCardLayout& layout, const Event& event,
+                           const ToastCardLayout& layout, const CoreEvent& event,
                            const Cursor& cursor) {
     Reaction r;
     if (const auto* frame = std::get_if<FrameEvent>(&event)) {

@@ -4,8 +4,8 @@
 
 namespace gui_widget {
 
-Reaction tooltip_update(TooltipState& state, const TooltipConfig& config, const Event& event,
-                        const Cursor& cursor, const Rect& content, ui::TimePoint now) {
+Reaction tooltip_update(TooltipState& state, const TooltipConfig& config, const CoreEvent& event,
+                        const Cursor& cursor, const Box& content, ui::TimePoint now) {
     using Phase = TooltipState::Phase;
     Reaction r;
     const bool over = is_over(cursor, content);
@@ -65,8 +65,8 @@ Size tooltip_tip_limits(const TooltipConfig& config, Size window) {
             std::max(0.0, window.h - 2 * config.padding)};
 }
 
-Rect tooltip_frame(const TooltipConfig& config, const Rect& content, Point cursor, Size tip,
-                   Size window) {
+Box tooltip_frame(const TooltipConfig& config, const Box& content, Point cursor, Size tip,
+                  Size window) {
     const double pad = config.padding;
     const double gap = config.gap;
     const double xc = content.x + (content.w - tip.w) / 2;
@@ -90,7 +90,7 @@ Rect tooltip_frame(const TooltipConfig& config, const Rect& content, Point curso
         offset = {cursor.x, cursor.y - tip.h};
         break;
     }
-    Rect frame{offset.x - pad, offset.y - pad, tip.w + 2 * pad, tip.h + 2 * pad};
+    Box frame{offset.x - pad, offset.y - pad, tip.w + 2 * pad, tip.h + 2 * pad};
     if (config.snap_within_viewport) {
         if (frame.x < 0)
             frame.x = 0;

@@ -27,7 +27,7 @@ TEST(ButtonGroup, Geometry) {
         bool horizontal;
         ui::Length width;
         Size size;
-        Rect second;
+        Box second;
     };
     const Case cases[] = {
         // Shrink: the widest label ("Invert", 45) plus 20.
@@ -51,8 +51,8 @@ TEST(ButtonGroup, ClickPublishesOnReleaseOverThePressedSegment) {
     const ButtonGroupRecord r = mute_invert(true, ui::Length::shrink());
     ButtonGroupState s;
     button_group_layout(s, r, wide, measurer);
-    const Rect b{10, 10, s.size.w, s.size.h};
-    auto send = [&](const Event& e) { return button_group_update(s, r, e, at(e), b); };
+    const Box b{10, 10, s.size.w, s.size.h};
+    auto send = [&](const CoreEvent& e) { return button_group_update(s, r, e, at(e), b); };
 
     Reaction out = send(press(20, 20));
     EXPECT_TRUE(out.captured);
@@ -94,8 +94,8 @@ TEST(ButtonGroup, SelectedFillDependsOnHoverAndPress) {
     const ButtonGroupRecord r = mute_invert(true, ui::Length::shrink());
     ButtonGroupState s;
     button_group_layout(s, r, wide, measurer);
-    const Rect b{0, 0, s.size.w, s.size.h};
-    const Rect viewport{0, 0, 800, 600};
+    const Box b{0, 0, s.size.w, s.size.h};
+    const Box viewport{0, 0, 800, 600};
     auto second_fill = [&] {
         const PaintList p = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, 1.0);
         // frame, (segment, label) x 2, separator
@@ -115,7 +115,7 @@ TEST(ButtonGroup, SelectedFillDependsOnHoverAndPress) {
     EXPECT_FLOAT_EQ(std::get<TextOp>(p[2]).color.a, 0.75F);
     EXPECT_EQ(std::get<FillOp>(p[1]).radii, (Radii{5, 0, 0, 5}));
     EXPECT_EQ(std::get<FillOp>(p[3]).radii, (Radii{0, 5, 5, 0}));
-    EXPECT_EQ(std::get<FillOp>(p[5]).rect, (Rect{66, 0, 1, 31.5}));
+    EXPECT_EQ(std::get<FillOp>(p[5]).rect, (Box{66, 0, 1, 31.5}));
     // Out of the viewport: nothing at all.
     EXPECT_TRUE(button_group_paint(s, r, b.translated(0, 1000), viewport, {1, 1, 1, 1}, 1).empty());
     // Below scale 1 a separator stays one physical pixel thick.
@@ -128,7 +128,7 @@ TEST(ButtonGroup, NoOptionsAndStaleIndicesAreSafe) {
     ButtonGroupState s;
     button_group_layout(s, empty, wide, measurer);
     EXPECT_EQ(s.size, (Size{2, 12}));
-    const Rect b{0, 0, 2, 12};
+    const Box b{0, 0, 2, 12};
     Reaction out = button_group_update(s, empty, press(1, 5), Point{1, 5}, b);
     EXPECT_FALSE(s.hovered);
     EXPECT_FALSE(s.pressed);
@@ -141,7 +141,7 @@ TEST(ButtonGroup, NoOptionsAndStaleIndicesAreSafe) {
     three.options.push_back({"Solo", std::any(2), false});
     ButtonGroupState t;
     button_group_layout(t, three, wide, measurer);
-    const Rect tb{0, 0, t.size.w, t.size.h};
+    const Box tb{0, 0, t.size.w, t.size.h};
     (void)button_group_update(t, three, press(tb.right() - 3, 5), Point{tb.right() - 3, 5}, tb);
     EXPECT_EQ(t.pressed, 2U);
     const ButtonGroupRecord two = mute_invert(true, ui::Length::shrink());

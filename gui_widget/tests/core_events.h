@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 inline const ui::TimePoint t0 = ui::TimePoint{} + std::chrono::hours(1);
 
-inline Event press(double x, double y, ui::PointerButton b = ui::PointerButton::Left) {
+inline CoreEvent press(double x, double y, ui::PointerButton b = ui::PointerButton::Left) {
     ui::PointerEvent e;
     e.kind = ui::PointerEvent::Kind::Pressed;
     e.x = x;
@@ -21,7 +21,7 @@ inline Event press(double x, double y, ui::PointerButton b = ui::PointerButton::
     e.button = b;
     return e;
 }
-inline Event release(double x, double y, ui::PointerButton b = ui::PointerButton::Left) {
+inline CoreEvent release(double x, double y, ui::PointerButton b = ui::PointerButton::Left) {
     ui::PointerEvent e;
     e.kind = ui::PointerEvent::Kind::Released;
     e.x = x;
@@ -29,14 +29,14 @@ inline Event release(double x, double y, ui::PointerButton b = ui::PointerButton
     e.button = b;
     return e;
 }
-inline Event move(double x, double y) {
+inline CoreEvent move(double x, double y) {
     ui::PointerEvent e;
     e.kind = ui::PointerEvent::Kind::Moved;
     e.x = x;
     e.y = y;
     return e;
 }
-inline Event wheel(double x, double y, double dy, bool lines = true) {
+inline CoreEvent wheel(double x, double y, double dy, bool lines = true) {
     ui::PointerEvent e;
     e.kind = ui::PointerEvent::Kind::Wheel;
     e.x = x;
@@ -45,17 +45,17 @@ inline Event wheel(double x, double y, double dy, bool lines = true) {
     e.wheel_in_lines = lines;
     return e;
 }
-inline Event frame(ui::TimePoint at) {
+inline CoreEvent frame(ui::TimePoint at) {
     return FrameEvent{at};
 }
-inline Event escape() {
+inline CoreEvent escape() {
     ui::KeyPress k;
     k.named = ui::NamedKey::Escape;
     return k;
 }
 
 // The cursor where a pointer event happened.
-inline Cursor at(const Event& e) {
+inline Cursor at(const CoreEvent& e) {
     if (const auto* p = pointer(e))
         return Point{p->x, p->y};
     return std::nullopt;

@@ -30,13 +30,13 @@ MenuRecord app_menu() {
 struct Bar {
     MenuRecord record = app_menu();
     MenuState state;
-    Rect bounds;
+    Box bounds;
     Size window{800, 600};
     Bar() {
         menu_layout(state, record, {{0, 0}, {800, 600}, false}, measurer);
         bounds = {0, 0, state.size.w, state.size.h};
     }
-    Reaction send(const Event& e) {
+    Reaction send(const CoreEvent& e) {
         Reaction out = menu_update(state, record, e, at(e), bounds);
         menu_list_layout(state, record, bounds, window, measurer);
         return out;
@@ -46,8 +46,8 @@ struct Bar {
 TEST(Menu, BarGeometry) {
     Bar b;
     ASSERT_EQ(b.state.entry_slots.size(), 3U);
-    EXPECT_EQ(b.state.entry_slots[0], (Rect{0, 4, 50, 29.5}));
-    EXPECT_EQ(b.state.entry_slots[1], (Rect{50, 4, 50, 29.5}));
+    EXPECT_EQ(b.state.entry_slots[0], (Box{0, 4, 50, 29.5}));
+    EXPECT_EQ(b.state.entry_slots[1], (Box{50, 4, 50, 29.5}));
     EXPECT_DOUBLE_EQ(b.state.size.h, 29.5 + 8);
     EXPECT_DOUBLE_EQ(b.state.size.w, 800);
     MenuState empty;
@@ -63,8 +63,8 @@ TEST(Menu, PressOpensAPressOnAnyEntryCloses) {
     EXPECT_EQ(message<int>(out), 100);
     // The list lies below the entry: 250 wide, items from 3 px down.
     const MenuListState& l = b.state.list;
-    EXPECT_EQ(l.bounds, (Rect{0, 33.5, 250, 3 + 29.5 + 11 + 29.5 + 3}));
-    EXPECT_EQ(l.items[1], (Rect{0, 33.5 + 32.5, 250, 11}));
+    EXPECT_EQ(l.bounds, (Box{0, 33.5, 250, 3 + 29.5 + 11 + 29.5 + 3}));
+    EXPECT_EQ(l.items[1], (Box{0, 33.5 + 32.5, 250, 11}));
     // Hover over "View" switches without a message.
     out = b.send(move(60, 10));
     EXPECT_EQ(b.state.open_entry, 1U);
@@ -143,7 +143,7 @@ TEST(Menu, NarrowAndShortWindows) {
     EXPECT_GT(l.max_scroll(), 0);
     (void)b.send(wheel(120, 200, -100));
     EXPECT_DOUBLE_EQ(l.scroll, l.max_scroll());
-    const Rect last = l.items.back().translated(0, -l.scroll);
+    const Box last = l.items.back().translated(0, -l.scroll);
     EXPECT_LE(last.bottom(), l.bounds.bottom());
     const Reaction out = b.send(press(120, last.y + 5));
     EXPECT_EQ(message<int>(out, 0), 39);

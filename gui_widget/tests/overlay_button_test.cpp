@@ -16,8 +16,8 @@ const Limits wide{{0, 0}, {800, 600}, false};
 struct Button {
     OverlayButtonRecord record;
     OverlayButtonState state;
-    Rect bounds;
-    Rect popup{100, 200, 150, 100};
+    Box bounds;
+    Box popup{100, 200, 150, 100};
     explicit Button(OverlayButtonRecord r = {}) : record(std::move(r)) {
         if (record.label.empty())
             record.label = "Select Device...";
@@ -25,7 +25,7 @@ struct Button {
         bounds = {100, 100, state.size.w, state.size.h};
     }
     // The pop-up sees the event first while open, then the button.
-    Reaction send(const Event& e, bool content_captures = false) {
+    Reaction send(const CoreEvent& e, bool content_captures = false) {
         Reaction out;
         if (state.is_open) {
             overlay_button_popup_before(state, e, at(e), popup);
@@ -104,7 +104,7 @@ TEST(OverlayButton, PopupPlacementStaysInsideTheWindow) {
     struct Case {
         PopupSide side;
         PopupAlign align;
-        Rect button;
+        Box button;
         Size content;
         Point at;
     };

@@ -26,7 +26,7 @@ TEST(PeakMeter, LevelFraction) {
 struct Meter {
     PeakMeterRecord record;
     PeakMeterState state = peak_meter_state(record);
-    Rect bounds{0, 0, 200, 8};
+    Box bounds{0, 0, 200, 8};
 
     // One frame at `t` with the level `db`: layout, then the frame's tick.
     bool frame_at(ui::Duration t, float db) {
@@ -115,17 +115,17 @@ TEST(PeakMeter, PaintsTrackBarAndMarker) {
     (void)m.frame_at(0ms, -30);
     PaintList p = peak_meter_paint(m.state, m.record, {10, 20, 200, 8});
     ASSERT_EQ(p.size(), 3U);
-    EXPECT_EQ(std::get<FillOp>(p[0]).rect, (Rect{10, 20, 200, 8}));
+    EXPECT_EQ(std::get<FillOp>(p[0]).rect, (Box{10, 20, 200, 8}));
     EXPECT_EQ(std::get<FillOp>(p[0]).background, (Background{ui::Color{1, 1, 1, 0.2F}}));
-    EXPECT_EQ(std::get<FillOp>(p[1]).rect, (Rect{10, 20, 100, 8}));
-    EXPECT_EQ(std::get<FillOp>(p[2]).rect, (Rect{108, 20, 4, 8}));
+    EXPECT_EQ(std::get<FillOp>(p[1]).rect, (Box{10, 20, 100, 8}));
+    EXPECT_EQ(std::get<FillOp>(p[2]).rect, (Box{108, 20, 4, 8}));
 
     // Silence: no bar; the marker half outside the left edge.
     Meter quiet;
     (void)quiet.frame_at(0ms, -INFINITY);
     p = peak_meter_paint(quiet.state, quiet.record, {10, 20, 200, 8});
     ASSERT_EQ(p.size(), 2U);
-    EXPECT_EQ(std::get<FillOp>(p[1]).rect, (Rect{8, 20, 4, 8}));
+    EXPECT_EQ(std::get<FillOp>(p[1]).rect, (Box{8, 20, 4, 8}));
 
     // Immediate: the bar follows the target during a fall.
     Meter imm;

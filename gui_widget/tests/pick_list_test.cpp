@@ -26,14 +26,14 @@ PickListRecord rates(std::optional<int> selected, std::vector<int> options = {48
 struct Field {
     PickListRecord record;
     PickListState state;
-    Rect bounds;
+    Box bounds;
     explicit Field(PickListRecord r, Limits l = wide, Point at = {100, 100})
         : record(std::move(r)) {
         pick_list_layout(state, record, l, measurer);
         bounds = {at.x, at.y, state.size.w, state.size.h};
         pick_list_list_layout(state, record, bounds, {800, 600});
     }
-    Reaction send(const Event& e) {
+    Reaction send(const CoreEvent& e) {
         Reaction out = pick_list_update(state, record, e, at(e), bounds);
         pick_list_list_layout(state, record, bounds, {800, 600});
         return out;
@@ -47,7 +47,7 @@ TEST(PickList, ShrinkFieldFitsTheWidestOptionAndTheHandle) {
     EXPECT_DOUBLE_EQ(f.state.size.h, 19.5 + 10);
     EXPECT_DOUBLE_EQ(f.state.menu_width, 103);
     EXPECT_EQ(f.state.displayed.text(), "96 kHz");
-    EXPECT_EQ(f.state.handle_area, (Rect{103 - 22.5 - 10, 5, 22.5, 19.5}));
+    EXPECT_EQ(f.state.handle_area, (Box{103 - 22.5 - 10, 5, 22.5, 19.5}));
     // No options: 8 + handle + padding.
     Field none(rates(std::nullopt, {}));
     EXPECT_DOUBLE_EQ(none.state.size.w, 8 + 22.5 + 20);
@@ -117,7 +117,7 @@ TEST(PickList, PressOpensAndCloses) {
 TEST(PickList, ChoosingAnEntryPublishesOnlyItsMessage) {
     Field f(rates(96));
     (void)f.send(press(110, 110));
-    const Rect list = f.state.list.bounds;
+    const Box list = f.state.list.bounds;
     EXPECT_EQ(list.y, f.bounds.bottom()); // more room below
     const double third = list.y + 2.5 * f.state.list.entry_height;
     (void)f.send(move(list.x + 5, third));
@@ -146,7 +146,7 @@ TEST(PickList, ListPlacement) {
     Field tall(rates(3, many), wide, {100, 10});
     (void)tall.send(press(110, 20));
     EXPECT_DOUBLE_EQ(tall.state.list.bounds.h, 600 - tall.bounds.bottom());
-    const Rect l = tall.state.list.bounds;
+    const Box l = tall.state.list.bounds;
     (void)tall.send(wheel(l.x + 5, l.y + 5, -3));
     EXPECT_GT(tall.state.menu.scroll, 0);
     const auto hit = tall.state.list.entry_at({l.x + 5, l.y + 1}, tall.state.menu.scroll);

@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-const Rect bounds{0, 0, 20, 20};
+const Box bounds{0, 0, 20, 20};
 
 TEST(Spinner, AdvancesByElapsedTimeAndAsksForAFrame16msLater) {
     SpinnerState s = spinner_state(t0);
@@ -55,7 +55,7 @@ TEST(Spinner, NoAreaOrZeroCycle) {
     EXPECT_EQ(out.redraw.kind, RedrawRequest::Kind::At);
     const PaintList paint = spinner_paint(s, r, bounds, {1, 1, 1, 1});
     ASSERT_EQ(paint.size(), 1U);
-    EXPECT_EQ(std::get<FillOp>(paint[0]).rect, (Rect{16, 8, 4, 4}));
+    EXPECT_EQ(std::get<FillOp>(paint[0]).rect, (Box{16, 8, 4, 4}));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST(ToastCard, RowGeometry) {
     const ToastCardRecord one = card("Saved");
     ToastCardState s1 = at_time(one, 2s);
     const ToastCardLayout a = toast_card_layout(s1, one, {800, 600}, measurer);
-    EXPECT_EQ(a.close_box, (Rect{276.5, 20, 13.5, 25.5}));
+    EXPECT_EQ(a.close_box, (Box{276.5, 20, 13.5, 25.5}));
     EXPECT_DOUBLE_EQ(a.card.w, 300);
     EXPECT_DOUBLE_EQ(a.card.h, 25.5 + 45);
     EXPECT_DOUBLE_EQ(a.message_box.x, 10);
@@ -114,9 +114,9 @@ TEST(ToastCard, CloseGlyphPressEdgesAndPointer) {
     const ToastCardRecord r = card("Saved");
     ToastCardState s = at_time(r, 2s);
     const ToastCardLayout l = toast_card_layout(s, r, {800, 600}, measurer);
-    const Rect& b = l.close_box;
+    const Box& b = l.close_box;
     struct Case {
-        Event e;
+        CoreEvent e;
         bool publishes;
     };
     const Case cases[] = {
@@ -215,8 +215,8 @@ TEST(ToastLayer, AClickOnCloseClosesTheTimerSoItPublishesOnce) {
     toast_layer_diff(s, r, t0);
     (void)toast_layer_update(s, r, frame(t0 + 2s), std::nullopt, t0 + 2s);
     toast_layer_layout(s, r, {800, 600}, measurer);
-    const Rect box = s.layouts[1].close_box;
-    const Event e = press(box.x + 2, box.y + 2);
+    const Box box = s.layouts[1].close_box;
+    const CoreEvent e = press(box.x + 2, box.y + 2);
     Reaction out = toast_layer_update(s, r, e, at(e), t0 + 2s);
     ASSERT_EQ(out.published.size(), 1U);
     EXPECT_EQ(message<int>(out), 2);

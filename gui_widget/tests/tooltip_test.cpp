@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-const Rect content{100, 100, 50, 20};
+const Box content{100, 100, 50, 20};
 
 TEST(Tooltip, ShowsStrictlyAfterTheDelayAndAsksForAFrameWhenItRunsOut) {
     TooltipState s;
@@ -83,9 +83,9 @@ TEST(Tooltip, FramePlacement) {
     struct Case {
         TooltipPosition position;
         double gap;
-        Rect content;
+        Box content;
         bool snap;
-        Rect frame;
+        Box frame;
     };
     const Size tip{40, 10};
     const Size window{800, 600};
@@ -113,7 +113,7 @@ TEST(Tooltip, FramePlacement) {
     TooltipConfig follow;
     follow.position = TooltipPosition::FollowCursor;
     EXPECT_EQ(tooltip_frame(follow, {100, 100, 50, 20}, {300, 200}, tip, window),
-              (Rect{295, 185, 50, 20}));
+              (Box{295, 185, 50, 20}));
 }
 
 TEST(Tooltip, TipLimitsLeaveThePaddingInsideTheWindow) {

@@ -169,7 +169,7 @@ PaintList hovered_group(const ui::TextMeasurer& text) {
     r.options = {{"Off", {}, false}, {"On", {}, true}, {"Auto", {}, false}};
     ButtonGroupState s;
     button_group_layout(s, r, {{0, 0}, {400, 100}, false}, text);
-    const Rect b{4, 4, s.size.w, s.size.h};
+    const Box b{4, 4, s.size.w, s.size.h};
     (void)button_group_update(s, r, pointer_at(ui::PointerEvent::Kind::Moved, b.x + 5, 10),
                               Point{b.x + 5, 10}, b);
     return button_group_paint(s, r, b, {0, 0, 1000, 1000}, text_color, 1.0);
@@ -179,7 +179,7 @@ PaintList hovered_group(const ui::TextMeasurer& text) {
 
 PaintList tooltip_scene(const ui::TextMeasurer& text) {
     PaintList out;
-    const Rect button{110, 44, 90, 30};
+    const Box button{110, 44, 90, 30};
     FillOp box;
     box.rect = button;
     box.background = Theme::dark().extended().shade(Shade::S10).color;
@@ -202,7 +202,7 @@ PaintList tooltip_scene(const ui::TextMeasurer& text) {
     if (tooltip_shows(state, config, false, t0 + 1001ms)) {
         const std::string tip = "Save the profile to the unit";
         const Size size{text.width(tip, {"", 14, false}), 14 * 1.3};
-        const Rect frame = tooltip_frame(config, button, state.cursor, size, {320, 90});
+        const Box frame = tooltip_frame(config, button, state.cursor, size, {320, 90});
         FillOp f;
         f.rect = frame;
         f.background = ui::Color::rgb8(40, 40, 40);
@@ -257,7 +257,7 @@ PaintList open_pick_list(const ui::TextMeasurer& text) {
     PickListRecord r = rates(96000);
     PickListState s;
     pick_list_layout(s, r, {{0, 0}, {300, 100}, false}, text);
-    const Rect field{4, 4, s.size.w, s.size.h};
+    const Box field{4, 4, s.size.w, s.size.h};
     const Size window{300, 200};
     auto send = [&](ui::PointerEvent::Kind kind, double x, double y) {
         const ui::PointerEvent e = pointer_at(kind, x, y, ui::PointerButton::Left);
@@ -290,7 +290,7 @@ PaintList overlay_button_scene(const ui::TextMeasurer& text) {
     r.padding = ui::Padding::all(15);
     OverlayButtonState s;
     overlay_button_layout(s, r, {{0, 0}, {300, 200}, false}, text);
-    const Rect button{4, 4, s.size.w, s.size.h};
+    const Box button{4, 4, s.size.w, s.size.h};
     (void)overlay_button_update(
         s, r, pointer_at(ui::PointerEvent::Kind::Released, 10, 10, ui::PointerButton::Left),
         Point{10, 10}, button);
@@ -346,7 +346,7 @@ PaintList open_menu(const ui::TextMeasurer& text) {
     const MenuRecord r = app_menu();
     MenuState s;
     menu_layout(s, r, {{0, 0}, {360, 100}, false}, text);
-    const Rect bar{0, 0, s.size.w, s.size.h};
+    const Box bar{0, 0, s.size.w, s.size.h};
     const Size window{360, 190};
     auto send = [&](ui::PointerEvent::Kind kind, double x, double y) {
         const ui::PointerEvent e = pointer_at(kind, x, y, ui::PointerButton::Left);
@@ -354,7 +354,7 @@ PaintList open_menu(const ui::TextMeasurer& text) {
         menu_list_layout(s, r, bar, window, text);
     };
     send(ui::PointerEvent::Kind::Pressed, 10, 10);
-    const Rect view = s.entry_slots[1];
+    const Box view = s.entry_slots[1];
     send(ui::PointerEvent::Kind::Moved, view.x + 5, 10);
     send(ui::PointerEvent::Kind::Moved, view.x + 20, s.list.items[1].y + 5);
     PaintList out = menu_paint(s, r, bar, {0, 0, 360, 190}, text_color);

@@ -33,7 +33,7 @@ struct ButtonGroupState {
     std::vector<CachedText> labels;
     // Set by layout: each segment relative to the group's top left, and the
     // group's size (one pixel of frame around the segments).
-    std::vector<Rect> segments;
+    std::vector<Box> segments;
     Size size;
 };
 
@@ -42,13 +42,13 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
 
 // `bounds` is the group's laid-out rectangle in window coordinates.
 [[nodiscard]] Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& record,
-                                           const Event& event, const Cursor& cursor,
-                                           const Rect& bounds);
+                                           const CoreEvent& event, const Cursor& cursor,
+                                           const Box& bounds);
 
 // `scale_factor` is the renderer's: separators stay one physical pixel thick.
 [[nodiscard]] PaintList button_group_paint(const ButtonGroupState& state,
-                                           const ButtonGroupRecord& record, const Rect& bounds,
-                                           const Rect& viewport, ui::Color text_color,
+                                           const ButtonGroupRecord& record, const Box& bounds,
+                                           const Box& viewport, ui::Color text_color,
                                            double scale_factor);
 
 } // namespace gui_widget

@@ -11,23 +11,23 @@
 namespace gui_widget {
 
 // Line heights of the widgets: a factor of the text size or fixed pixels.
-struct LineHeight {
+struct LineHeightSpec {
     enum class Kind : std::uint8_t { Relative, Absolute };
     Kind kind = Kind::Relative;
     double value = 1.3;
-    static LineHeight relative(double f) { return {Kind::Relative, f}; }
-    static LineHeight absolute(double px) { return {Kind::Absolute, px}; }
+    static LineHeightSpec relative(double f) { return {Kind::Relative, f}; }
+    static LineHeightSpec absolute(double px) { return {Kind::Absolute, px}; }
     [[nodiscard]] double pixels(double text_size) const {
         return kind == Kind::Relative ? value * text_size : value;
     }
-    friend bool operator==(const LineHeight&, const LineHeight&) = default;
+    friend bool operator==(const LineHeightSpec&, const LineHeightSpec&) = default;
 };
 
 class CachedText {
 public:
     // Measures `text` again when it or the font or line height differs from
     // the last call; returns whether anything changed.
-    bool update(const std::string& text, const ui::FontSpec& font, LineHeight line_height,
+    bool update(const std::string& text, const ui::FontSpec& font, LineHeightSpec line_height,
                 const ui::TextMeasurer& measurer);
 
     [[nodiscard]] const std::string& text() const { return text_; }
@@ -43,7 +43,7 @@ public:
 private:
     std::string text_;
     ui::FontSpec font_;
-    LineHeight line_height_;
+    LineHeightSpec line_height_;
     bool measured_ = false;
     double width_ = 0;
     double height_ = 0;

@@ -18,7 +18,8 @@ public:
 
     // The core event for `event`, or none for events the cores ignore.
     // Updates the pointer the cores see (cursor()).
-    [[nodiscard]] std::optional<Event> translate(const ui::WidgetEvent& event, ui::Surface surface);
+    [[nodiscard]] std::optional<CoreEvent> translate(const ui::WidgetEvent& event,
+                                                     ui::Surface surface);
     // The pointer as of the last translated event: over the layer, over the
     // widget, where an outside press happened, or none.
     [[nodiscard]] Cursor cursor() const;
@@ -28,7 +29,7 @@ public:
 
     // A layer request that puts the layer exactly at `rect` (window
     // coordinates) next to this widget.
-    [[nodiscard]] ui::LayerRequest layer_at(const Rect& rect, double index = 1.0) const;
+    [[nodiscard]] ui::LayerRequest layer_at(const Box& rect, double index = 1.0) const;
 
 private:
     WindowPlace place_;

@@ -65,7 +65,7 @@ struct PickListCore {
 private:
     void sync_layer(const Record& r, ui::Shell& shell);
     bool layer_shown_ = false;
-    Rect layer_rect_;
+    Box layer_rect_;
 };
 
 struct MenuCore {
@@ -82,7 +82,7 @@ struct MenuCore {
 private:
     void sync_layer(const Record& r, ui::Shell& shell);
     bool layer_shown_ = false;
-    Rect layer_rect_;
+    Box layer_rect_;
 };
 
 // The toast layer: a widget without area of its own that shows its cards in
@@ -103,7 +103,7 @@ struct ToastLayerCore {
 private:
     void sync_layer(const Record& r, ui::Shell& shell);
     bool layer_shown_ = false;
-    Rect layer_rect_;
+    Box layer_rect_;
 };
 
 } // namespace gui_widget

@@ -47,8 +47,8 @@ struct MenuListState {
     std::vector<CachedText> shortcuts;
     double scroll = 0; // logical pixels scrolled down
     // Set by the list's layout, in window coordinates; items unscrolled.
-    Rect bounds;
-    std::vector<Rect> items;
+    Box bounds;
+    std::vector<Box> items;
     double content_height = 0;
     [[nodiscard]] double max_scroll() const { return std::max(0.0, content_height - bounds.h); }
 };
@@ -58,7 +58,7 @@ struct MenuState {
     std::optional<std::size_t> open_entry;
     std::vector<CachedText> entry_labels;
     // Set by layout, relative to the bar's top left.
-    std::vector<Rect> entry_slots;
+    std::vector<Box> entry_slots;
     Size size;
     MenuListState list;
 };
@@ -68,15 +68,15 @@ void menu_layout(MenuState& state, const MenuRecord& record, const Limits& limit
 
 // Lays out the open list for a bar at `bar` (window coordinates) in a
 // window of `window`; does nothing while no list is open.
-void menu_list_layout(MenuState& state, const MenuRecord& record, const Rect& bar, Size window,
+void menu_list_layout(MenuState& state, const MenuRecord& record, const Box& bar, Size window,
                       const ui::TextMeasurer& measurer);
 
 // One event: the open list first, then the bar when the list left it.
-[[nodiscard]] Reaction menu_update(MenuState& state, const MenuRecord& record, const Event& event,
-                                   const Cursor& cursor, const Rect& bar);
+[[nodiscard]] Reaction menu_update(MenuState& state, const MenuRecord& record,
+                                   const CoreEvent& event, const Cursor& cursor, const Box& bar);
 
-[[nodiscard]] PaintList menu_paint(const MenuState& state, const MenuRecord& record,
-                                   const Rect& bar, const Rect& viewport, ui::Color text_color);
+[[nodiscard]] PaintList menu_paint(const MenuState& state, const MenuRecord& record, const Box& bar,
+                                   const Box& viewport, ui::Color text_color);
 [[nodiscard]] PaintList menu_list_paint(const MenuState& state, const MenuRecord& record,
                                         ui::Color text_color);
 

@@ -42,7 +42,7 @@ struct OverlayButtonRecord {
     // widest, so the button keeps its width when its text changes.
     std::vector<std::string> width_labels;
     std::optional<double> text_size;
-    LineHeight text_line_height = LineHeight::relative(1.3);
+    LineHeightSpec text_line_height = LineHeightSpec::relative(1.3);
     ui::Padding padding = ui::Padding::all(5);
     double spacing = 10;
     double popup_gap = 0;
@@ -71,8 +71,8 @@ struct OverlayButtonState {
     std::optional<OverlayButtonStatus> last_status;
     // Set by layout, relative to the button's top left.
     Size size;
-    Rect label_slot;
-    Rect chevron;
+    Box label_slot;
+    Box chevron;
 };
 
 void overlay_button_layout(OverlayButtonState& state, const OverlayButtonRecord& record,
@@ -84,32 +84,33 @@ void overlay_button_layout(OverlayButtonState& state, const OverlayButtonRecord&
 // top of the window moves down over it); one larger than the window starts at
 // its top or left edge.
 [[nodiscard]] Point overlay_button_popup_position(const OverlayButtonRecord& record,
-                                                  const Rect& button, Size content, Size window);
+                                                  const Box& button, Size content, Size window);
 
 // The button's handling of one event (after the pop-up's, when it is open).
 // `popup_captured` says whether the pop-up or its content captured it.
 [[nodiscard]] Reaction overlay_button_update(OverlayButtonState& state,
-                                             const OverlayButtonRecord& record, const Event& event,
-                                             const Cursor& cursor, const Rect& button);
+                                             const OverlayButtonRecord& record,
+                                             const CoreEvent& event, const Cursor& cursor,
+                                             const Box& button);
 
 // The pop-up's handling of an event before its content sees it: notes
 // whether a left press landed in the pop-up.
-void overlay_button_popup_before(OverlayButtonState& state, const Event& event,
-                                 const Cursor& cursor, const Rect& popup);
+void overlay_button_popup_before(OverlayButtonState& state, const CoreEvent& event,
+                                 const Cursor& cursor, const Box& popup);
 
 // The pop-up's handling after its content: `content_captured` says whether
 // the content acted on the event. The returned reaction captures a release
 // inside the pop-up so that the button beneath does not toggle.
 [[nodiscard]] Reaction overlay_button_popup_after(OverlayButtonState& state,
                                                   const OverlayButtonRecord& record,
-                                                  const Event& event, bool content_captured,
-                                                  const Cursor& cursor, const Rect& popup);
+                                                  const CoreEvent& event, bool content_captured,
+                                                  const Cursor& cursor, const Box& popup);
 
 [[nodiscard]] OverlayButtonStatus overlay_button_status(const OverlayButtonState& state,
-                                                        const Cursor& cursor, const Rect& button);
+                                                        const Cursor& cursor, const Box& button);
 
 [[nodiscard]] PaintList overlay_button_paint(const OverlayButtonState& state,
                                              const OverlayButtonRecord& record, const Theme& theme,
-                                             const Rect& button, const Rect& viewport);
+                                             const Box& button, const Box& viewport);
 
 } // namespace gui_widget

@@ -25,7 +25,7 @@ using Background = std::variant<std::monostate, ui::Color, HorizontalGradient>;
 
 // A rectangle snapped to whole pixels, without shadow.
 struct FillOp {
-    Rect rect;
+    Box rect;
     Background background;
     ui::Color border_color{0, 0, 0, 0};
     double border_width = 0;
@@ -37,17 +37,17 @@ struct FillOp {
 struct TextOp {
     std::string text;
     ui::FontSpec font;
-    Rect box;
+    Box box;
     ui::Align align_x = ui::Align::Start;
     ui::Align align_y = ui::Align::Center;
     ui::Color color;
-    std::optional<Rect> clip;
+    std::optional<Box> clip;
     friend bool operator==(const TextOp&, const TextOp&) = default;
 };
 
 // Everything up to the matching ClipPop is clipped to `rect`.
 struct ClipPush {
-    Rect rect;
+    Box rect;
     friend bool operator==(const ClipPush&, const ClipPush&) = default;
 };
 struct ClipPop {

@@ -73,8 +73,8 @@ void peak_meter_layout(PeakMeterState& state, const PeakMeterRecord& record, dou
 
 // Only frames over a meter with an area tick it; while it moves it asks for
 // the next frame. Never publishes or captures.
-[[nodiscard]] Reaction peak_meter_update(PeakMeterState& state, const Event& event,
-                                         const Rect& bounds);
+[[nodiscard]] Reaction peak_meter_update(PeakMeterState& state, const CoreEvent& event,
+                                         const Box& bounds);
 
 // The bar's fill for a shown fraction f: one flat colour up to 75 %, above it
 // an eight-stop OkLCh gradient from the 75 % point to the bar's end.
@@ -82,6 +82,6 @@ void peak_meter_layout(PeakMeterState& state, const PeakMeterRecord& record, dou
 
 // Track, bar (when it has a length) and marker.
 [[nodiscard]] PaintList peak_meter_paint(const PeakMeterState& state, const PeakMeterRecord& record,
-                                         const Rect& bounds);
+                                         const Box& bounds);
 
 } // namespace gui_widget

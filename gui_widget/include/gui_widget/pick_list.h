@@ -36,7 +36,7 @@ struct PickListRecord {
     std::function<std::any(std::size_t)> on_select; // the message for option i
     std::string font_family;                        // empty: the default font
     std::optional<double> text_size;
-    LineHeight text_line_height = LineHeight::relative(1.3);
+    LineHeightSpec text_line_height = LineHeightSpec::relative(1.3);
     ui::Length width = ui::Length::shrink();
     ui::Padding padding{5, 10, 5, 10};
     std::function<PickListStyle(const Theme&, PickListStatus)> style = pick_list_default_style;
@@ -77,7 +77,7 @@ struct DropDownState {
 
 // Where the open list lies in the window.
 struct DropDownLayout {
-    Rect bounds;
+    Box bounds;
     double entry_height = 0;
     double content_height = 0;
     std::size_t count = 0;
@@ -100,8 +100,8 @@ struct PickListState {
     std::optional<PickListStatus> last_status;
     // Set by layout, relative to the field's top left.
     Size size;
-    Rect text_area;
-    Rect handle_area;
+    Box text_area;
+    Box handle_area;
     DropDownLayout list; // set by pick_list_list_layout while open
 };
 
@@ -111,20 +111,19 @@ void pick_list_layout(PickListState& state, const PickListRecord& record, const 
 // Places the open list for a field at `field` (window coordinates) in a
 // window of `window`: below when there is more room below than above, else
 // above; no taller than that room, no wider than the room right of it.
-void pick_list_list_layout(PickListState& state, const PickListRecord& record, const Rect& field,
+void pick_list_list_layout(PickListState& state, const PickListRecord& record, const Box& field,
                            Size window);
 
 // One event: the open list sees it first, then the field.
 [[nodiscard]] Reaction pick_list_update(PickListState& state, const PickListRecord& record,
-                                        const Event& event, const Cursor& cursor,
-                                        const Rect& field);
+                                        const CoreEvent& event, const Cursor& cursor,
+                                        const Box& field);
 
 [[nodiscard]] PickListStatus pick_list_status(const PickListState& state, const Cursor& cursor,
-                                              const Rect& field);
+                                              const Box& field);
 
 [[nodiscard]] PaintList pick_list_paint(const PickListState& state, const PickListRecord& record,
-                                        const Theme& theme, const Rect& field,
-                                        const Rect& viewport);
+                                        const Theme& theme, const Box& field, const Box& viewport);
 
 // The open list: entries, the highlighted one and the border.
 [[nodiscard]] PaintList pick_list_list_paint(const PickListState& state,

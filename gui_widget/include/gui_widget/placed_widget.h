@@ -19,7 +19,7 @@ namespace gui_widget {
 // The widget's rectangle in its window and the window's size, in logical
 // pixels.
 struct WindowPlace {
-    Rect widget;
+    Box widget;
     Size window;
     friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
 };

@@ -34,13 +34,13 @@ struct SpinnerState {
 // Only frames over a spinner with an area advance it; each such frame asks
 // for the next one 16 ms later and is captured.
 [[nodiscard]] Reaction spinner_update(SpinnerState& state, const SpinnerRecord& record,
-                                      const Event& event, const Rect& bounds);
+                                      const CoreEvent& event, const Box& bounds);
 
 // The dot's centre, or none when nothing is drawn.
 [[nodiscard]] std::optional<Point>
-spinner_dot_centre(const SpinnerState& state, const SpinnerRecord& record, const Rect& bounds);
+spinner_dot_centre(const SpinnerState& state, const SpinnerRecord& record, const Box& bounds);
 
 [[nodiscard]] PaintList spinner_paint(const SpinnerState& state, const SpinnerRecord& record,
-                                      const Rect& bounds, ui::Color text_color);
+                                      const Box& bounds, ui::Color text_color);
 
 } // namespace gui_widget

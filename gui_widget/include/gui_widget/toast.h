@@ -66,7 +66,7 @@ void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, 
 // messages) and asks for a redraw at the next expiry; then hands the event
 // to every card. A card that publishes closes its own timer.
 [[nodiscard]] Reaction toast_layer_update(ToastLayerState& state, const ToastLayerRecord& record,
-                                          const Event& event, const Cursor& cursor,
+                                          const CoreEvent& event, const Cursor& cursor,
                                           ui::TimePoint now);
 
 [[nodiscard]] PointerShape toast_layer_pointer(const ToastLayerState& state, const Cursor& cursor);

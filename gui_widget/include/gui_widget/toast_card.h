@@ -59,11 +59,11 @@ struct ToastCardState {
 // The card's geometry with its top-left corner at (slide offset, 0); the
 // toast layer moves it into the window.
 struct ToastCardLayout {
-    Rect card;
-    Rect message_box;
-    Rect close_box;
-    Rect glyph;
-    Rect strip;
+    Box card;
+    Box message_box;
+    Box close_box;
+    Box glyph;
+    Box strip;
     double message_line_height = 0;
     [[nodiscard]] ToastCardLayout translated(double dx, double dy) const;
 };
@@ -79,7 +79,7 @@ struct ToastCardLayout {
                                                 const ui::TextMeasurer& measurer);
 
 [[nodiscard]] Reaction toast_card_update(ToastCardState& state, const ToastCardRecord& record,
-                                         const ToastCardLayout& layout, const Event& event,
+                                         const ToastCardLayout& layout, const CoreEvent& event,
                                          const Cursor& cursor);
 
 [[nodiscard]] PointerShape toast_card_pointer(const ToastCardLayout& layout, const Cursor& cursor);

@@ -38,8 +38,8 @@ struct TooltipState {
 // One event over a content laid out at `content`. Captures nothing: the
 // content gets every event after this.
 [[nodiscard]] Reaction tooltip_update(TooltipState& state, const TooltipConfig& config,
-                                      const Event& event, const Cursor& cursor, const Rect& content,
-                                      ui::TimePoint now);
+                                      const CoreEvent& event, const Cursor& cursor,
+                                      const Box& content, ui::TimePoint now);
 
 // Whether the tip is shown now: hovered strictly longer than the delay, and
 // the content shows no overlay of its own.
@@ -53,7 +53,7 @@ struct TooltipState {
 // The tip's frame (the tip element sits `padding` inside it) for a tip
 // element of size `tip`, next to content at `content` (window coordinates)
 // with the pointer last recorded at `cursor`.
-[[nodiscard]] Rect tooltip_frame(const TooltipConfig& config, const Rect& content, Point cursor,
-                                 Size tip, Size window);
+[[nodiscard]] Box tooltip_frame(const TooltipConfig& config, const Box& content, Point cursor,
+                                Size tip, Size window);
 
 } // namespace gui_widget

@@ -3,6 +3,7 @@
 // runtime in return (messages, capture, redraws).
 #pragma once
 
+#include "gui_widget/widget_event.h"
 #include "ui/input.h"
 #include "ui/services.h"
 
@@ -14,19 +15,15 @@
 
 namespace gui_widget {
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
 struct Size {
     double w = 0;
     double h = 0;
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-struct Rect {
+// A rectangle in window coordinates, logical pixels (the input widgets' Rect
+// is widget-relative).
+struct Box {
     double x = 0;
     double y = 0;
     double w = 0;
@@ -41,12 +38,12 @@ struct Rect {
         return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
     }
     // True when the overlap has a positive width and height.
-    [[nodiscard]] bool intersects(const Rect& o) const {
+    [[nodiscard]] bool intersects(const Box& o) const {
         return std::max(x, o.x) < std::min(right(), o.right()) &&
                std::max(y, o.y) < std::min(bottom(), o.bottom());
     }
-    [[nodiscard]] Rect translated(double dx, double dy) const { return {x + dx, y + dy, w, h}; }
-    friend bool operator==(const Rect&, const Rect&) = default;
+    [[nodiscard]] Box translated(double dx, double dy) const { return {x + dx, y + dy, w, h}; }
+    friend bool operator==(const Box&, const Box&) = default;
 };
 
 // The space a parent offers: minimum and maximum size, and whether a
@@ -64,7 +61,7 @@ inline constexpr double default_text_size = 15.0;
 // hidden under an overlay, and then over nothing.
 using Cursor = std::optional<Point>;
 
-[[nodiscard]] inline bool is_over(const Cursor& cursor, const Rect& r) {
+[[nodiscard]] inline bool is_over(const Cursor& cursor, const Box& r) {
     return cursor.has_value() && r.contains(*cursor);
 }
 
@@ -77,24 +74,24 @@ struct FocusLostEvent {};
 
 // Pointer positions in a PointerEvent are in the same window coordinates as
 // the bounds handed to the core.
-using Event = std::variant<ui::PointerEvent, ui::KeyPress, FrameEvent, FocusLostEvent>;
+using CoreEvent = std::variant<ui::PointerEvent, ui::KeyPress, FrameEvent, FocusLostEvent>;
 
-[[nodiscard]] inline const ui::PointerEvent* pointer(const Event& e) {
+[[nodiscard]] inline const ui::PointerEvent* pointer(const CoreEvent& e) {
     return std::get_if<ui::PointerEvent>(&e);
 }
-[[nodiscard]] inline bool is_left_press(const Event& e) {
+[[nodiscard]] inline bool is_left_press(const CoreEvent& e) {
     const auto* p = pointer(e);
     return p && p->kind == ui::PointerEvent::Kind::Pressed && p->button == ui::PointerButton::Left;
 }
-[[nodiscard]] inline bool is_left_release(const Event& e) {
+[[nodiscard]] inline bool is_left_release(const CoreEvent& e) {
     const auto* p = pointer(e);
     return p && p->kind == ui::PointerEvent::Kind::Released && p->button == ui::PointerButton::Left;
 }
-[[nodiscard]] inline bool is_any_press(const Event& e) {
+[[nodiscard]] inline bool is_any_press(const CoreEvent& e) {
     const auto* p = pointer(e);
     return p && p->kind == ui::PointerEvent::Kind::Pressed;
 }
-[[nodiscard]] inline bool is_frame(const Event& e) {
+[[nodiscard]] inline bool is_frame(const CoreEvent& e) {
     return std::holds_alternative<FrameEvent>(e);
 }
 
