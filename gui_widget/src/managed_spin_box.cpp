@@ -526,7 +526,7 @@ DrawList draw_spin_box(const SpinBoxTree& tree, const ManagedSpinBox& record,
 }
 
 ui::CursorShape spin_box_pointer(const ManagedSpinBox& record, const SpinBoxLayout& layout,
-                              std::optional<Point> cursor) {
+                                 std::optional<Point> cursor) {
     const SpinBoxValue& m = record.model;
     if (layout.up.contains(cursor))
         return m.value() < m.max() ? ui::CursorShape::Pointer : ui::CursorShape::None;
