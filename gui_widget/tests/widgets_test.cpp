@@ -129,6 +129,30 @@ TEST(TextInputWidget, InputMethodCommitsInsertAsOnePaste) {
     EXPECT_EQ(s.messages<Edited>(), (std::vector<Edited>{{"ab\u304B\u3099"}}));
 }
 
+TEST(TextInputWidget, TheCaretBlinksOnTimedFrames) {
+    Scene s;
+    s.r->reconcile(text_input<Edited>(field("ab")).key("name").node(), ui::Scale(1));
+    s.show();
+    auto* w = dynamic_cast<TextWidget*>(s.r->widget_for_key("name"));
+    const auto t0 = s.fakes.clock->now();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(w->core().tree.state.focus);
+    EXPECT_EQ(w->core().tree.state.focus->updated_at, t0);
+    s.fakes.clock->advance(600ms);
+    QApplication::processEvents();
+    const auto& focus = *w->core().tree.state.focus;
+    EXPECT_GE(focus.now, t0 + 500ms) << "the timed frame at the toggle came";
+    EXPECT_FALSE(caret_visible(focus));
+    s.fakes.clock->advance(500ms);
+    QApplication::processEvents();
+    EXPECT_GE(w->core().tree.state.focus->now, t0 + 1000ms);
+    EXPECT_TRUE(caret_visible(*w->core().tree.state.focus));
+    // Escape drops the focus: no more blinking.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->core().tree.state.is_focused());
+    EXPECT_FALSE(w->hasFocus());
+}
+
 TEST(TextInputWidget, DoubleAndTripleClicksSelectWordAndAll) {
     Scene s;
     s.r->reconcile(text_input<Edited>(field("one two")).key("name").node(), ui::Scale(1));
