@@ -170,6 +170,21 @@ TEST(TextInputWidget, DoubleAndTripleClicksSelectWordAndAll) {
     EXPECT_FALSE(w->core().tree.state.cursor.is_selection());
 }
 
+TEST(TextInputWidget, DraggingSelectsByClusters) {
+    Scene s;
+    s.r->reconcile(text_input<Edited>(field("abcdef")).key("name").node(), ui::Scale(1));
+    s.show();
+    auto* w = dynamic_cast<TextWidget*>(s.r->widget_for_key("name"));
+    const auto& p = w->core().tree.state.value_paragraph;
+    const auto at = [&](std::size_t i) { return QPoint(static_cast<int>(5 + *p.x_of(i)), 10); };
+    QTest::mousePress(w, Qt::LeftButton, {}, at(1));
+    QTest::mouseMove(w, at(4));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at(4));
+    EXPECT_EQ(w->core().tree.state.cursor, TextCursor::selection(1, 4));
+    EXPECT_EQ(w->core().tree.state.drag.kind, DragState::Kind::None);
+    EXPECT_TRUE(s.sent.empty());
+}
+
 ManagedSpinBox spin(std::int64_t value) {
     return ManagedSpinBox(
         *SpinBoxValue::make(FractionDigits::One, value, -1200, 300, 10),
