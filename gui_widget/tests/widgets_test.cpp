@@ -120,6 +120,9 @@ TEST(TextInputWidget, InputMethodCommitsInsertAsOnePaste) {
     s.show();
     auto* w = s.r->widget_for_key("name");
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(150, 10)); // caret at the end
+    ASSERT_TRUE(w->testAttribute(Qt::WA_InputMethodEnabled) ||
+                w->inputMethodQuery(Qt::ImEnabled).toBool())
+        << "the input method is enabled as soon as the field is focused";
     QInputMethodEvent preedit("\u304B", {});
     QApplication::sendEvent(w, &preedit);
     EXPECT_TRUE(s.sent.empty()) << "a composition publishes nothing";
