@@ -1,6 +1,7 @@
 #include "chain_fixtures.h"
 #include "dsp/response.h"
 #include "gui/widget/chart/chain_traces.h"
+#include "gui/widget/chart/editor_emphasis.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -245,6 +246,13 @@ TEST_F(ChainTraces, InversionDelayBypassAndNoSource) {
     EXPECT_EQ(none.label, "Signal chain: no source");
     EXPECT_FALSE(none.enabled);
     EXPECT_TRUE(std::isinf(none.magnitude_db[0]) || none.magnitude_db[0] <= -10000.0F);
+}
+
+TEST(CrossoverEmphasis, LowPassIsItemOneOnlyAfterAHighPass) {
+    EXPECT_EQ(crossover_emphasis(0, true), (Emphasis{highlight_item, 0}));
+    EXPECT_EQ(crossover_emphasis(1, true), (Emphasis{highlight_item, 1}));
+    EXPECT_EQ(crossover_emphasis(1, false), (Emphasis{highlight_item, 0}));
+    EXPECT_EQ(crossover_emphasis(2, true).kind, highlight_none);
 }
 
 TEST(SourceInputs, FollowsTheRoutingAndSkipsMissingInputs) {
