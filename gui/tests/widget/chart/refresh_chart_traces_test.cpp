@@ -2,6 +2,7 @@
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/frequency_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -202,6 +203,69 @@ TEST_F(Refresh, StabilityReportComesWithTheTraces) {
     EXPECT_EQ(report.high_pass.verdict, StabilityVerdict::Stable);
     EXPECT_EQ(report.low_pass.verdict, StabilityVerdict::NoSections);
     EXPECT_EQ(model.store->state.borrow()->magnitude_bounds, (Bounds{-50.0F, 20.0F, 0}));
+}
+
+TEST_F(Refresh, FirTapsAreKeyedByArrayIdentityNotContent) {
+    ChartRequest request = eq_request({});
+    request.selection.editor = EditorType::Fir;
+    request.options = default_chart_options(EditorType::Fir, false);
+    std::vector<double> values(256, 0.0);
+    values[3] = 1.0;
+    request.input = FirChainInput{{taps(values), true}};
+    EXPECT_EQ(evaluate(request), 1U);
+    EXPECT_EQ(evaluate(request), 0U);
+    // Applying the same coefficients installs a new array: evaluated again.
+    request.input = FirChainInput{{taps(values), true}};
+    EXPECT_EQ(evaluate(request), 1U);
+    auto s = model.store->state.borrow();
+    ASSERT_EQ(s->traces.size(), 1U);
+    EXPECT_NEAR(s->traces[0].magnitude_db[100], 0.0F, 0.05F);
+}
+
+TEST_F(Refresh, FilterFrequenciesAreForcedIntoTheGrid) {
+    set_width(300.0F);
+    const ChartRequest request = eq_request({peak(12345, 60), peak(54321, -60)});
+    refresh(request);
+    ASSERT_FALSE(model.forced_points.empty());
+    const auto& f = *model.grid.frequencies();
+    EXPECT_GT(f.size(), 1024U);
+    for (const dsp::ForcedPoint& p : model.forced_points) {
+        if (p.frequency < 20.0 || p.frequency > 96000.0)
+            continue;
+        const auto closest = std::min_element(f.begin(), f.end(), [&](float a, float b) {
+            return std::fabs(a - p.frequency) < std::fabs(b - p.frequency);
+        });
+        EXPECT_LE(std::fabs(*closest - p.frequency), 1e-6 * p.frequency + 1e-3) << p.frequency;
+    }
+    // The same filters force the same points: no new grid, nothing evaluated.
+    const auto frequencies = model.grid.frequencies();
+    EXPECT_EQ(evaluate(request), 0U);
+    EXPECT_EQ(model.grid.frequencies(), frequencies);
+}
+
+TEST_F(Refresh, AnotherUnitResetsTheViewAndAStaleViewRebuildsEveryPath) {
+    set_width(400.0F);
+    model.store->state.borrow_mut()->height = 300.0F;
+    ChartRequest request = eq_request({peak(1000, 60), peak(5000, -30)});
+    request.options.show_all_traces = true;
+    refresh(request);
+    {
+        auto s = model.store->state.borrow_mut();
+        s->frequency_bounds = {100.0F, 1000.0F, 0};
+        s->paths_stale = true;
+    }
+    std::get<EqChainInput>(request.input).rows[0].enabled = false;
+    refresh(request);
+    {
+        auto s = model.store->state.borrow();
+        EXPECT_FALSE(s->paths_stale);
+        EXPECT_FALSE(s->trace_paths[0].built); // switched off: not drawn
+        EXPECT_TRUE(s->trace_paths[1].built);
+        EXPECT_EQ(s->frequency_bounds, (Bounds{100.0F, 1000.0F, 0}));
+    }
+    request.selection.unit = {2, 0, 0}; // the other demo model
+    refresh(request);
+    EXPECT_EQ(model.store->state.borrow()->frequency_bounds, (Bounds{20.0F, 96000.0F, 0}));
 }
 
 TEST_F(Refresh, AnInputOfTheWrongKindIsAProgrammingError) {
