@@ -72,12 +72,12 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
                                                         std::move(prepare)})};
 }
 
-ui::Program<AppState, Message> program() {
+ui::Program<AppState, Message> program(std::shared_ptr<const AppContext> context) {
     ui::Program<AppState, Message> p;
-    p.update = update;
+    p.update = [context](AppState& s, Message m) { return update(s, *context, std::move(m)); };
     p.view = view;
     p.title = title;
-    p.subscription = subscription;
+    p.subscription = [context](const AppState& s) { return subscription(s, *context); };
     p.scale_factor = [](const AppState& s, ui::WindowId) {
         return static_cast<double>(s.config.window.scale_factor);
     };
