@@ -94,7 +94,9 @@ std::string slot_text(dsp_protocol::ProfileId id, const nm::ProfileSlot& slot) {
     if (const auto* r = std::get_if<nm::slot::Reading>(&slot))
         return head + ": reading" + (r->name ? " " + r->name->text() : std::string());
     if (const auto* l = std::get_if<nm::slot::Loaded>(&slot))
-        return head + ": " + l->edited.meta.name.text() +
+        return head + ": " +
+               (l->edited.meta.name.text().empty() ? std::string("(no name)")
+                                                   : l->edited.meta.name.text()) +
                (nm::profile_has_unapplied_changes(*l) ? " (changed)" : "");
     if (std::holds_alternative<nm::slot::Empty>(slot))
         return head + ": empty";
@@ -140,15 +142,12 @@ ui::Element<Message> unit_screen(const AppState& state,
     std::optional<ui::Element<Message>> popup;
     if (state.selector_open)
         popup = selector_popup(state, keys);
-    ui::ContainerStyle bar;
-    bar.background = bar_background;
     auto top = E::container(E::row({E::overlay(selector_button, popup, ui::OverlayPlacement::Below),
                                     E::horizontal_space()})
                                 .align_y(ui::Align::Center))
                    .padding(ui::Padding::xy(8, 12))
                    .height(ui::Length::fixed(50))
-                   .width(ui::Length::fill())
-                   .style(bar);
+                   .width(ui::Length::fill());
     std::vector<ui::Element<Message>> toasts;
     for (const auto& t : state.toasts)
         toasts.push_back(E::text(t.text).color(muted_text));
@@ -181,7 +180,7 @@ ui::Element<Message> with_dialog(const AppState& state, ui::Element<Message> con
     ui::ContainerStyle box;
     box.background = card_background;
     box.radius = 5;
-    std::vector<ui::Element<Message>> parts{E::text(*dialog).wrap().key("dialog-text")};
+    std::vector<ui::Element<Message>> parts{E::text(*dialog).key("dialog-text")};
     if (state.modal && std::holds_alternative<modal::DeviceModified>(*state.modal)) {
         const auto model = std::get<modal::DeviceModified>(*state.modal).model;
         parts.push_back(E::row({E::button("Close anyway").on_press(ConfirmCloseDemo{model, true}),
@@ -190,7 +189,6 @@ ui::Element<Message> with_dialog(const AppState& state, ui::Element<Message> con
     }
     return E::modal(content, E::container(E::column(std::move(parts)).spacing(12))
                                  .padding(ui::Padding::all(20))
-                                 .width(ui::Length::fixed(420))
                                  .style(box));
 }
 
