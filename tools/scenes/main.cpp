@@ -80,7 +80,12 @@ int main(int argc, char** argv) {
     char* qt_argv[] = {name, nullptr};
     QApplication qt(qt_argc, qt_argv);
     merovane::app::register_fonts();
-    std::filesystem::create_directories(out);
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made || !std::filesystem::is_directory(out)) {
+        std::fprintf(stderr, "scenes: %s is not a folder that can be written\n", out.c_str());
+        return 1;
+    }
     bool ok = true;
     for (const auto& n : names) {
         const auto* scene = find(n);
