@@ -447,5 +447,43 @@ TEST(Replay, TheSameMessageOnEqualStatesGivesTheSameResult) {
     EXPECT_EQ(state.toasts.size(), 1U);
 }
 
+TEST(AppActions, LoadFailuresAndNoticesRespectTheOpenDialog) {
+    using dsp_device::device::DeviceError;
+    const auto failed = [](dsp_protocol::SerialNumber s) {
+        return app_action::UnitLoadFailed{DeviceError{DeviceError::UpgradeTimedOut{}}, s,
+                                          Model::Kestavo8};
+    };
+    const std::string text = "A Kestavo-8 has been detected, but its data could not be loaded. Try "
+                             "reconnecting the device, or booting it in Recovery Mode.";
+    AppState state;
+    state.modal = modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, false};
+    (void)perform_app_action(state, ctx, failed(serial_a));
+    EXPECT_EQ(state.modal, AppModal(modal::ConnectionProblem{text}));
+    (void)perform_app_action(state, ctx, failed(serial_b));
+    EXPECT_EQ(state.modal, AppModal(modal::ConnectionProblem{text}));
+    EXPECT_EQ(toast_texts(state), std::vector<std::string>{text});
+
+    state.modal = modal::UpdateInProgress{serial_a};
+    (void)perform_app_action(state, ctx, app_action::UpgradeNoticeResolved{serial_b});
+    EXPECT_TRUE(state.modal) << "another unit's notice stays";
+    (void)perform_app_action(state, ctx, app_action::UpgradeNoticeResolved{serial_a});
+    EXPECT_FALSE(state.modal);
+}
+
+TEST(AppActions, AnOpenSecondaryWindowIsBroughtForwardNotOpenedAgain) {
+    AppState state;
+    const auto first = perform_app_action(state, ctx, app_action::ShowTelemetry{});
+    ASSERT_TRUE(first);
+    const auto open = first->find_effect<ui::effect::OpenWindow>();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->settings.min_size, (ui::Size{800, 500}));
+    run(state, SecondaryWindowOpened{SecondaryWindowOpened::Which::Telemetry, ui::WindowId{9}});
+    const auto again = perform_app_action(state, ctx, app_action::ShowTelemetry{});
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->find_effect<ui::effect::OpenWindow>());
+    EXPECT_EQ(again->find_effect<ui::effect::FocusWindow>(),
+              ui::effect::FocusWindow{ui::WindowId{9}});
+}
+
 } // namespace
 } // namespace merovane::app
