@@ -40,6 +40,28 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), widgets::to_qcolor(backdrop));
 }
 
+namespace {
+
+bool focusable(const QWidget* w) {
+    return w->isVisibleTo(w->window()) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The focusable widgets inside `root`, in the window's focus chain order.
+std::vector<QWidget*> focus_chain(QWidget* root) {
+    std::vector<QWidget*> out;
+    QWidget* start = root->nextInFocusChain();
+    for (QWidget* w = start; w; w = w->nextInFocusChain()) {
+        if (root->isAncestorOf(w) && focusable(w))
+            out.push_back(w);
+        if (w->nextInFocusChain() == start)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
 OverlayHost::OverlayHost(QWidget* window) : window_(window) {}
 
 OverlayHost::~OverlayHost() = default;
@@ -51,6 +73,17 @@ OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec
     restack();
     place(*layer);
     layer->show();
+    if (layer->traps_focus()) {
+        // The field under the dialog keeps its caret; it only loses focus.
+        layer->focus_before = window_->focusWidget();
+        const auto chain = focus_chain(layer);
+        if (!chain.empty()) {
+            chain.front()->setFocus(Qt::PopupFocusReason);
+        } else {
+            layer->setFocusPolicy(Qt::StrongFocus);
+            layer->setFocus(Qt::PopupFocusReason);
+        }
+    }
     return layer;
 }
 
@@ -69,6 +102,13 @@ void OverlayHost::close(OverlayLayer* layer) {
     if (it == layers_.end())
         return;
     layers_.erase(it);
+    QWidget* focus = window_->focusWidget();
+    const bool had_focus = focus && (layer == focus || layer->isAncestorOf(focus));
+    QPointer<QWidget> before = layer->focus_before;
+    // The focus goes back before the layer hides, so Qt does not pass it on
+    // along the focus chain (which would select a field's whole text).
+    if (layer->traps_focus() && before && !layer->isAncestorOf(before) && had_focus)
+        before->setFocus(Qt::PopupFocusReason);
     layer->hide();
     layer->deleteLater();
 }
@@ -173,8 +213,36 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
             l->spec().on_dismiss();
             return true;
         }
+        if (!l->traps_focus())
+            continue;
+        // A dialog keeps the keyboard: Tab cycles inside it, and keys meant
+        // for a widget beneath it go nowhere. Layers under it see nothing.
+        if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) {
+            const bool forward =
+                event.key() == Qt::Key_Tab && !event.modifiers().testFlag(Qt::ShiftModifier);
+            cycle_focus(*l, forward);
+            return true;
+        }
+        QWidget* focus = window_->focusWidget();
+        return !(focus && (focus == l || l->isAncestorOf(focus)));
     }
     return false;
+}
+
+void OverlayHost::cycle_focus(OverlayLayer& layer, bool forward) {
+    const auto chain = focus_chain(&layer);
+    if (chain.empty())
+        return;
+    QWidget* focus = window_->focusWidget();
+    auto at = std::find(chain.begin(), chain.end(), focus);
+    QWidget* next = nullptr;
+    if (at == chain.end())
+        next = forward ? chain.front() : chain.back();
+    else if (forward)
+        next = std::next(at) == chain.end() ? chain.front() : *std::next(at);
+    else
+        next = at == chain.begin() ? chain.back() : *std::prev(at);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void OverlayHost::deliver_press(QPoint window_pos) {

@@ -214,6 +214,11 @@ void RuntimeCore::render() {
         detail::NodePtr root = program_.view(id);
         host->reconciler().reconcile(root, scale);
     }
+    std::set<WindowId> show;
+    show.swap(to_show_);
+    for (WindowId id : show)
+        if (WindowHost* h = host(id))
+            h->show();
 }
 
 // Tasks.
@@ -316,7 +321,7 @@ void RuntimeCore::perform(const detail::TaskPtr& node, const ChainPtr& chain,
 void RuntimeCore::register_builtin_effects() {
     using namespace effect;
     registry_.on<OpenWindow>(Affinity::Gui,
-                             [this](const OpenWindow& e) { return open_window(e.settings); });
+                             [this](const OpenWindow& e) { return open_window(e.settings, e.id); });
     registry_.on<CloseWindow>(Affinity::Gui, [this](const CloseWindow& e) {
         close_window(e.window);
         return base::Unit{};
@@ -377,8 +382,19 @@ void RuntimeCore::register_builtin_effects() {
 
 // Windows.
 
-WindowId RuntimeCore::open_window(const WindowSettings& settings) {
-    const WindowId id{next_window_++};
+WindowId RuntimeCore::open_window(const WindowSettings& settings, std::optional<WindowId> wanted) {
+    WindowId id;
+    if (wanted) {
+        if (used_windows_.count(*wanted))
+            base::panic("ui::RuntimeCore::open_window: window id " + std::to_string(wanted->value) +
+                        " is already used");
+        id = *wanted;
+    } else {
+        do
+            id = WindowId{next_window_++};
+        while (used_windows_.count(id));
+    }
+    used_windows_.insert(id);
     ReconcilerEnv renv;
     renv.clock = env_.services.clock.get();
     renv.text = env_.services.text.get();
@@ -394,12 +410,15 @@ WindowId RuntimeCore::open_window(const WindowSettings& settings) {
     WindowHost* raw = host.get();
     raw->set_on_uncaptured_key([this, id](const QKeyEvent& e) { uncaptured_key(id, e); });
     windows_.emplace(id, std::move(host));
-    // The first view is drawn before the window shows.
+    // The window shows once its first view is realised, with its title.
+    (void)raw;
+    if (settings.visible)
+        to_show_.insert(id);
     views_dirty_ = true;
     if (!draining_)
         drain();
-    if (settings.visible)
-        raw->show();
+    else
+        post_drain();
     return id;
 }
 

@@ -12,11 +12,15 @@
 
 namespace ui::effect {
 
-// Opens a window; the output is its id.
+// Opens a window; the output is its id. With `id` (reserved by update
+// from its WindowIds) the state knows the window before it appears, so its
+// first frame already has its title and view. The window shows once its
+// first view is realised.
 struct OpenWindow {
     using Output = WindowId;
     static constexpr std::string_view name = "open window";
     WindowSettings settings;
+    std::optional<WindowId> id = std::nullopt;
     friend bool operator==(const OpenWindow&, const OpenWindow&) = default;
 };
 // Closes a window; window-event subscriptions then see Closed.

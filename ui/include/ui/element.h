@@ -291,9 +291,17 @@ struct Elements {
             n->children.push_back(layer->node());
         return El(std::move(n));
     }
-    // A dialog over `content`, centred on an input-blocking backdrop.
-    static El modal(El content, El dialog) {
+    // A dialog over `content`, centred on an input-blocking backdrop that
+    // keeps the keyboard (focus moves into the dialog and returns when it
+    // closes). The wrapper is the same element whether or not a dialog is
+    // shown, so opening one never rebuilds the screen beneath it: use it
+    // on every view, with none while no dialog is open. The same holds for
+    // overlay(): keep the wrapper and pass none as the layer.
+    static El modal(El content, std::optional<El> dialog) {
         return overlay(std::move(content), std::move(dialog), OverlayPlacement::Centered);
+    }
+    static El modal(El content, El dialog) {
+        return modal(std::move(content), std::optional<El>(std::move(dialog)));
     }
 
     // A custom widget W: a QWidget implementing CustomWidget, constructible
