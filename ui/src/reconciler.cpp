@@ -8,13 +8,14 @@
 #include "widgets/controls.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
+#include "widgets/scaled_controls.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <unordered_map>
@@ -259,6 +260,13 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
         auto* w = new QScrollArea();
         w->setWidgetResizable(true);
         w->setFrameShape(QFrame::NoFrame);
+        // Layers anchored inside follow their anchors when the area scrolls.
+        auto follow = [this] {
+            if (env_.overlays)
+                env_.overlays->relayout();
+        };
+        QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, w, follow);
+        QObject::connect(w->horizontalScrollBar(), &QScrollBar::valueChanged, w, follow);
         r->widget = w;
         break;
     }
@@ -278,7 +286,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
         break;
     }
     case Kind::Slider: {
-        auto* w = new QSlider(n.horizontal ? Qt::Horizontal : Qt::Vertical);
+        auto* w = new widgets::Slider(n.horizontal ? Qt::Horizontal : Qt::Vertical);
         QObject::connect(w, &QSlider::valueChanged, w, [slot](int i) {
             const Node& cur = *slot->node;
             if (!cur.on_change)
@@ -296,7 +304,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     case Kind::Checkbox:
     case Kind::Toggler: {
         QAbstractButton* w = n.kind == Kind::Checkbox
-                                 ? static_cast<QAbstractButton*>(new QCheckBox())
+                                 ? static_cast<QAbstractButton*>(new widgets::CheckBox())
                                  : static_cast<QAbstractButton*>(new widgets::Toggler());
         QObject::connect(w, &QAbstractButton::clicked, w, [slot](bool on) {
             if (slot->node->on_toggle)
@@ -321,6 +329,9 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     }
     case Kind::Image:
         r->widget = new widgets::ImageView();
+        break;
+    case Kind::ProgressBar:
+        r->widget = new widgets::ProgressBar();
         break;
     case Kind::Svg:
         r->widget = new widgets::SvgView();
@@ -484,14 +495,17 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     const bool has_text = n.kind == Kind::Text || n.kind == Kind::Button ||
                           n.kind == Kind::Checkbox || n.kind == Kind::Toggler ||
                           n.kind == Kind::TextInput;
-    if (has_text && (full || old->text_size != n.text_size || old->bold != n.bold)) {
-        if (n.text_size > 0 || n.bold) {
+    if (has_text && (full || old->text_size != n.text_size || old->bold != n.bold ||
+                     old->font_family != n.font_family)) {
+        if (n.text_size > 0 || n.bold || !n.font_family.empty()) {
             QFont f = host_->font();
             f.setPixelSize(std::max(1, s.px(n.text_size > 0 ? n.text_size : env_.text_size)));
             f.setBold(n.bold);
+            if (!n.font_family.empty())
+                f.setFamilies({QString::fromStdString(n.font_family)});
             if (w->font() != f)
                 w->setFont(f);
-        } else if (old && (old->text_size > 0 || old->bold)) {
+        } else if (old && (old->text_size > 0 || old->bold || !old->font_family.empty())) {
             w->setFont(QFont());
         }
     }
@@ -545,7 +559,8 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
         break;
     }
     case Kind::Slider: {
-        auto* sl = static_cast<QSlider*>(w);
+        auto* sl = static_cast<widgets::Slider*>(w);
+        sl->set_scale(s);
         const Qt::Orientation o = n.horizontal ? Qt::Horizontal : Qt::Vertical;
         if (sl->orientation() != o)
             sl->setOrientation(o);
@@ -555,6 +570,8 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     case Kind::Checkbox:
     case Kind::Toggler: {
         auto* b = static_cast<QAbstractButton*>(w);
+        if (n.kind == Kind::Checkbox)
+            static_cast<widgets::CheckBox*>(w)->set_scale(s);
         const QString t = QString::fromStdString(n.text);
         if (b->text() != t) {
             b->setText(t);
@@ -583,6 +600,12 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     case Kind::Image:
         static_cast<widgets::ImageView*>(w)->set_image(n.image, s);
         break;
+    case Kind::ProgressBar: {
+        const double span = n.max - n.min;
+        static_cast<widgets::ProgressBar*>(w)->set(span > 0 ? (n.value - n.min) / span : 0.0,
+                                                   n.color, n.style.background, s);
+        break;
+    }
     case Kind::Svg:
         static_cast<widgets::SvgView*>(w)->set_document(n.svg, s);
         break;

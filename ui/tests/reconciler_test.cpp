@@ -226,7 +226,7 @@ TEST_F(ReconcilerTest, ControlledValuesFollowTheStateAndOnlyUserChangesSendMessa
     render(controls(-100, false));
     show();
     auto* slider = keyed<QSlider>("volume");
-    auto* mute = keyed<QCheckBox>("mute");
+    auto* mute = keyed<QAbstractButton>("mute");
     EXPECT_EQ(slider->value(), 155); // -100 is 155 steps above -255
 
     render(controls(-40, true));
@@ -341,6 +341,83 @@ TEST_F(ReconcilerTest, PressesOutsideAListeningWidgetAreAnnounced) {
     listening = {};
     presses.broadcast(b, {QPoint(), Qt::LeftButton, true});
     EXPECT_EQ(heard.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReconcilerTest, ZoomEnlargesCheckBoxesAndSlidersNotOnlyTheirText) {
+    auto view = [] {
+        return E::column(
+            {E::checkbox("", true).on_toggle([](bool b) { return Muted{b}; }).key("box"),
+             E::slider(0, 10, 5)
+                 .on_change([](double v) { return Volume{v}; })
+                 .width(ui::Length::shrink())
+                 .key("slider"),
+             E::progress_bar(0, 4, 1).width(ui::Length::shrink()).key("bar")});
+    };
+    render(view(), 1.0);
+    QWidget* box = reconciler->widget_for_key("box");
+    QWidget* slider = reconciler->widget_for_key("slider");
+    QWidget* bar = reconciler->widget_for_key("bar");
+    const QSize box1 = box->sizeHint();
+    const QSize slider1 = slider->sizeHint();
+    const QSize bar1 = bar->sizeHint();
+    render(view(), 3.0);
+    EXPECT_EQ(reconciler->widget_for_key("box"), box) << "zoom keeps the widgets";
+    EXPECT_EQ(box->sizeHint().width(), box1.width() * 3) << "the box itself grows, with no label";
+    EXPECT_GE(box->sizeHint().height(), 48);
+    EXPECT_EQ(slider->sizeHint(), slider1 * 3) << "groove and handle grow";
+    EXPECT_EQ(bar->sizeHint(), bar1 * 3);
+}
+
+TEST_F(ReconcilerTest, APressAlongTheZoomedSliderSetsItsValue) {
+    render(E::column({E::slider(0, 10, 0)
+                          .on_change([](double v) { return Volume{v}; })
+                          .width(ui::Length::fixed(100))
+                          .key("slider")}),
+           2.0);
+    show();
+    QWidget* slider = reconciler->widget_for_key("slider");
+    ASSERT_EQ(slider->width(), 200);
+    // The handle is 32 px at 2x: the track runs from 16 to 184.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(100, slider->height() / 2));
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(std::holds_alternative<Volume>(sent.back()));
+    EXPECT_EQ(std::get<Volume>(sent.back()).value, 5.0);
+}
+
+TEST_F(ReconcilerTest, TextTakesANamedFontFamilyAndProgressBarsTheirFraction) {
+    render(E::column({E::text("\u2699").font("icons").key("icon"), E::text("Plain").key("plain"),
+                      E::progress_bar(10, 20, 15).key("bar")}));
+    EXPECT_EQ(reconciler->widget_for_key("icon")->font().families().value(0), "icons");
+    EXPECT_NE(reconciler->widget_for_key("plain")->font().families().value(0), "icons");
+    render(E::column({E::text("\u2699").key("icon"), E::text("Plain").key("plain"),
+                      E::progress_bar(10, 20, 25).key("bar")}));
+    EXPECT_NE(reconciler->widget_for_key("icon")->font().families().value(0), "icons")
+        << "dropping the family brings the default back";
+}
+
+TEST_F(ReconcilerTest, ALayerFollowsItsAnchorWhenTheAreaAroundItScrolls) {
+    auto view = E::scrollable(
+        E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(100)),
+                   E::overlay(E::button("Profile").key("anchor"), E::text("Drop-down").key("list"),
+                              ui::OverlayPlacement::Below),
+                   E::space(ui::Length::fixed(10), ui::Length::fixed(800))}));
+    render(view);
+    show();
+    QWidget* list = reconciler->widget_for_key("list");
+    ASSERT_NE(list, nullptr);
+    QWidget* layer = list->parentWidget();
+    while (layer->parentWidget() != &window)
+        layer = layer->parentWidget();
+    QWidget* anchor = reconciler->widget_for_key("anchor");
+    const int y0 = layer->y();
+    EXPECT_EQ(y0, anchor->mapTo(&window, QPoint(0, anchor->height())).y());
+    auto* area = window.findChild<QScrollArea*>();
+    area->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(layer->y(), y0 - 40) << "the layer moves with its scrolled anchor";
 }
 
 } // namespace

@@ -62,6 +62,10 @@ public:
     Element size(double text_px) const {
         return set([&](auto& n) { n.text_size = text_px; });
     }
+    // A named font family, such as the embedded "icons".
+    Element font(std::string family) const {
+        return set([&](auto& n) { n.font_family = std::move(family); });
+    }
     Element bold(bool b = true) const {
         return set([&](auto& n) { n.bold = b; });
     }
@@ -227,6 +231,16 @@ struct Elements {
         n->max = max;
         n->value = value;
         n->step = step;
+        n->width = Length::fill();
+        return El(std::move(n));
+    }
+    // A bar filled by (value - min) / (max - min); `.color()` is the bar,
+    // `.style()`'s background the track.
+    static El progress_bar(double min, double max, double value) {
+        auto n = make(detail::Kind::ProgressBar);
+        n->min = min;
+        n->max = max;
+        n->value = value;
         n->width = Length::fill();
         return El(std::move(n));
     }

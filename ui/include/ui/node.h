@@ -63,6 +63,7 @@ enum class Kind : std::uint8_t {
     Custom,
     Overlay,
     Map,
+    ProgressBar,
 };
 
 [[nodiscard]] std::string_view kind_name(Kind kind);
@@ -89,7 +90,8 @@ struct Node {
     // Content.
     std::string text; // text, button or checkbox label, text-input value
     std::string placeholder;
-    double text_size = 0; // 0: the default text size
+    double text_size = 0;    // 0: the default text size
+    std::string font_family; // empty: the default family ("icons" for the icon font)
     bool bold = false;
     std::optional<Color> color;
     bool wrap = false;
