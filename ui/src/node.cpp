@@ -42,6 +42,8 @@ std::string_view kind_name(Kind kind) {
         return "map";
     case Kind::ProgressBar:
         return "progress bar";
+    case Kind::MouseArea:
+        return "mouse area";
     }
     return "element";
 }
@@ -57,7 +59,7 @@ bool Node::same_props(const Node& o) const {
            secure == o.secure && min == o.min && max == o.max && step == o.step &&
            horizontal == o.horizontal && image == o.image &&
            (svg == o.svg || (svg && o.svg && *svg == *o.svg)) && placement == o.placement &&
-           gap == o.gap && custom_tag == o.custom_tag &&
+           gap == o.gap && hover_delay_ms == o.hover_delay_ms && custom_tag == o.custom_tag &&
            static_cast<bool>(on_press) == static_cast<bool>(o.on_press) &&
            static_cast<bool>(on_change) == static_cast<bool>(o.on_change) &&
            static_cast<bool>(on_toggle) == static_cast<bool>(o.on_toggle) &&

@@ -207,6 +207,8 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
     const auto list = layers();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         OverlayLayer* l = *it;
+        if (!l->isVisible())
+            continue; // a tooltip waiting for its delay
         if (l->spec().on_key && l->spec().on_key(event))
             return true;
         if (event.key() == Qt::Key_Escape && l->spec().on_dismiss) {
@@ -249,6 +251,8 @@ void OverlayHost::deliver_press(QPoint window_pos) {
     const auto list = layers();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         OverlayLayer* l = *it;
+        if (!l->isVisible())
+            continue;
         if (l->geometry().contains(window_pos))
             return;
         const QRect anchor = l->spec().anchor ? l->spec().anchor() : QRect();

@@ -163,6 +163,24 @@ private:
 
 } // namespace
 
+// A tooltip's hover state, shared with its panel's pointer handler.
+struct Hover {
+    bool inside = false;
+    bool shown = false;
+    std::unique_ptr<TimerHandle> timer;
+    QPointer<OverlayLayer> layer;
+    QPoint cursor; // window coordinates
+
+    void show(bool on, OverlayHost* host) {
+        shown = on;
+        if (!layer)
+            return;
+        layer->setVisible(on);
+        if (on && host)
+            host->relayout();
+    }
+};
+
 struct Reconciler::Realized {
     Kind kind = Kind::Space;
     std::optional<std::type_index> tag;
@@ -174,6 +192,7 @@ struct Reconciler::Realized {
     std::vector<std::unique_ptr<Realized>> kids;
     QPointer<OverlayLayer> layer;
     std::unique_ptr<Realized> layer_content;
+    std::shared_ptr<Hover> hover; // tooltips
 };
 
 Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std::move(env)) {
@@ -232,6 +251,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     case Kind::Column:
     case Kind::Row:
     case Kind::Container:
+    case Kind::MouseArea:
     case Kind::Overlay: {
         auto* w = new widgets::Panel();
         QBoxLayout* lay = n.kind == Kind::Row ? static_cast<QBoxLayout*>(new QHBoxLayout(w))
@@ -245,6 +265,79 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
                 if (env_.overlays)
                     env_.overlays->relayout();
             });
+        if (n.kind == Kind::MouseArea)
+            w->set_on_pointer([slot](const PointerEvent& e) {
+                const Node& cur = *slot->node;
+                std::any m;
+                switch (e.kind) {
+                case PointerEvent::Kind::Entered:
+                    if (cur.on_enter)
+                        m = cur.on_enter();
+                    break;
+                case PointerEvent::Kind::Left:
+                    if (cur.on_exit)
+                        m = cur.on_exit();
+                    break;
+                case PointerEvent::Kind::Moved:
+                    if (cur.on_move)
+                        m = cur.on_move(e.x, e.y);
+                    break;
+                case PointerEvent::Kind::Pressed:
+                    if (cur.on_press)
+                        m = cur.on_press();
+                    break;
+                case PointerEvent::Kind::Released:
+                    if (cur.on_release)
+                        m = cur.on_release();
+                    break;
+                case PointerEvent::Kind::Wheel:
+                    break;
+                }
+                const bool acted = m.has_value();
+                slot->send(std::move(m));
+                return acted;
+            });
+        if (n.kind == Kind::Overlay && n.hover_delay_ms) {
+            r->hover = std::make_shared<Hover>();
+            std::weak_ptr<Hover> weak = r->hover;
+            QPointer<widgets::Panel> panel = w;
+            w->set_on_pointer([this, weak, slot, panel](const PointerEvent& e) {
+                auto hover = weak.lock();
+                if (!hover || !panel)
+                    return false;
+                const double f = scale_.factor();
+                if (OverlayHost* host = env_.overlays)
+                    hover->cursor = panel->mapTo(host->window(), QPoint(saturating_round(e.x * f),
+                                                                        saturating_round(e.y * f)));
+                switch (e.kind) {
+                case PointerEvent::Kind::Entered:
+                case PointerEvent::Kind::Moved:
+                    if (!hover->inside) {
+                        hover->inside = true;
+                        const double ms = slot->node->hover_delay_ms.value_or(0);
+                        hover->timer = env_.clock->call_at(
+                            env_.clock->now() + std::chrono::duration_cast<Duration>(
+                                                    std::chrono::duration<double, std::milli>(ms)),
+                            [this, weak] {
+                                if (auto h = weak.lock(); h && h->inside)
+                                    h->show(true, env_.overlays);
+                            });
+                    } else if (hover->shown && env_.overlays) {
+                        env_.overlays->relayout();
+                    }
+                    break;
+                case PointerEvent::Kind::Left:
+                case PointerEvent::Kind::Pressed:
+                    hover->inside = e.kind != PointerEvent::Kind::Left;
+                    hover->timer.reset();
+                    hover->show(false, env_.overlays);
+                    break;
+                default:
+                    break;
+                }
+                return false;
+            });
+        }
         break;
     }
     case Kind::Stack: {
@@ -526,6 +619,7 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     case Kind::Row:
     case Kind::Container:
     case Kind::Stack:
+    case Kind::MouseArea:
     case Kind::Overlay: {
         auto* panel = static_cast<widgets::Panel*>(w);
         panel->set_style(n.style, s.factor());
@@ -637,7 +731,8 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
     }
     const bool has_children = r.kind == Kind::Column || r.kind == Kind::Row ||
                               r.kind == Kind::Stack || r.kind == Kind::Container ||
-                              r.kind == Kind::Scrollable || r.kind == Kind::Overlay;
+                              r.kind == Kind::Scrollable || r.kind == Kind::Overlay ||
+                              r.kind == Kind::MouseArea;
     if (!has_children)
         return;
     const std::size_t count = r.kind == Kind::Overlay
@@ -726,8 +821,11 @@ void Reconciler::place_children(Realized& r) {
     case Kind::Column:
     case Kind::Row:
     case Kind::Container:
+    case Kind::MouseArea:
     case Kind::Overlay: {
         auto* box = static_cast<QBoxLayout*>(r.layout);
+        // A wrapper's one child takes the wrapper's whole area.
+        const bool wrapper = r.kind == Kind::Overlay || r.kind == Kind::MouseArea;
         const bool is_row = r.kind == Kind::Row;
         bool any_fill = false;
         for (std::size_t i = 0; i < r.kids.size(); ++i) {
@@ -741,7 +839,7 @@ void Reconciler::place_children(Realized& r) {
             const Length& main = is_row ? cw : ch;
             const Length& cross = is_row ? ch : cw;
             any_fill = any_fill || fills(main);
-            const int stretch = r.kind == Kind::Overlay ? 1 : stretch_of(main);
+            const int stretch = wrapper ? 1 : stretch_of(main);
             if (box->stretch(idx) != stretch)
                 box->setStretch(idx, stretch);
             Qt::Alignment a;
@@ -750,11 +848,22 @@ void Reconciler::place_children(Realized& r) {
                     a |= horizontal(n.align_x);
                 if (!fills(ch))
                     a |= vertical(n.align_y);
-            } else if (r.kind != Kind::Overlay && !fills(cross)) {
+            } else if (!wrapper && !fills(cross)) {
                 a = is_row ? vertical(n.align_y) : horizontal(n.align_x);
             }
             if (box->itemAt(idx)->alignment() != a)
                 box->setAlignment(w, a);
+        }
+        if (r.kind == Kind::MouseArea) {
+            // Qt drops a move without a button at the first widget that does
+            // not track the pointer; everything inside the area tracks it,
+            // so moves the content ignores come up to the area.
+            for (auto& k : r.kids) {
+                k->widget->setMouseTracking(true);
+                for (QWidget* d : k->widget->findChildren<QWidget*>())
+                    if (!d->hasMouseTracking())
+                        d->setMouseTracking(true);
+            }
         }
         // With nothing that fills the main axis, the children keep their own
         // sizes and sit at the start (or the centre, or the end).
@@ -790,10 +899,14 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
     spec.gap = scale_.fpx(now.gap);
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
-    spec.anchor = [anchor, host]() -> QRect {
+    std::weak_ptr<Hover> hover = r.hover;
+    const bool follow = now.placement == OverlayPlacement::FollowCursor;
+    spec.anchor = [anchor, host, hover, follow]() -> QRect {
         // Before the anchor is placed in the window it has no position there.
         if (!anchor || !host->window()->isAncestorOf(anchor))
             return {};
+        if (auto h = hover.lock(); h && follow)
+            return QRect(h->cursor, QSize(1, 1));
         return QRect(anchor->mapTo(host->window(), QPoint(0, 0)), anchor->size());
     };
     std::weak_ptr<Slot> weak = r.slot;
@@ -819,6 +932,13 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
     auto content = create(layer_node, chain, {});
     r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
     r.layer_content = std::move(content);
+    if (r.hover) {
+        // A tooltip waits, hidden, for the pointer to rest; it never takes
+        // the pointer from what it describes.
+        r.layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r.hover->layer = r.layer;
+        r.hover->show(r.hover->shown, host);
+    }
 }
 
 void Reconciler::reconcile(const NodePtr& root, Scale scale) {

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <variant>
@@ -418,6 +420,80 @@ TEST_F(ReconcilerTest, ALayerFollowsItsAnchorWhenTheAreaAroundItScrolls) {
     auto* area = window.findChild<QScrollArea*>();
     area->verticalScrollBar()->setValue(40);
     EXPECT_EQ(layer->y(), y0 - 40) << "the layer moves with its scrolled anchor";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReconcilerTest, AMouseAreaHearsEnterMovePressAndExit) {
+    render(E::column({E::mouse_area(E::space(ui::Length::fixed(100), ui::Length::fixed(20)))
+                          .on_enter(Pressed{1})
+                          .on_exit(Pressed{2})
+                          .on_press(Pressed{3})
+                          .on_move([](double x, double) { return Volume{x}; })
+                          .key("area"),
+                      E::text("Elsewhere").key("elsewhere")}),
+           2.0);
+    show();
+    QWidget* area = reconciler->widget_for_key("area");
+    QTest::mouseMove(window.windowHandle(), area->mapTo(&window, QPoint(20, 5)));
+    {
+        // A move with no button, as the platform delivers it, to the child
+        // under the pointer: it has no tracking, so it goes on to the area.
+        QWidget* child = area->childAt(40, 5);
+        ASSERT_NE(child, nullptr);
+        const QPointF local = child->mapFrom(area, QPointF(40, 5));
+        QMouseEvent move(QEvent::MouseMove, local, child->mapToGlobal(local), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&move);
+        qApp->notify(child, &move);
+    }
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      area->mapTo(&window, QPoint(40, 5)));
+    QWidget* elsewhere = reconciler->widget_for_key("elsewhere");
+    QTest::mouseMove(window.windowHandle(), elsewhere->mapTo(&window, QPoint(5, 5)));
+    std::vector<std::string> seen;
+    for (const auto& m : sent) {
+        if (auto* p = std::get_if<Pressed>(&m))
+            seen.push_back(p->id == 1 ? "enter" : p->id == 2 ? "exit" : "press");
+        else if (auto* v = std::get_if<Volume>(&m))
+            seen.push_back("move " + std::to_string(static_cast<int>(v->value)));
+    }
+    std::string all;
+    for (auto& x : seen)
+        all += x + ";";
+    ASSERT_GE(seen.size(), 4u) << all;
+    EXPECT_EQ(seen.front(), "enter");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "move 20"), seen.end())
+        << "moves come in logical pixels (40 px at 2x)";
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "press"), seen.end());
+    EXPECT_EQ(seen.back(), "exit");
+}
+
+TEST_F(ReconcilerTest, ATooltipShowsAfterThePointerRestsAndHidesWhenItLeaves) {
+    auto view = [] {
+        return E::column({E::tooltip(E::button("Save").key("save"),
+                                     E::text("Writes the profile to the unit").key("tip"),
+                                     ui::OverlayPlacement::Below, 500),
+                          E::text("Elsewhere").key("elsewhere")});
+    };
+    render(view());
+    show();
+    QWidget* tip = reconciler->widget_for_key("tip");
+    ASSERT_NE(tip, nullptr);
+    QWidget* save = reconciler->widget_for_key("save");
+    QTest::mouseMove(window.windowHandle(), save->mapTo(&window, QPoint(5, 5)));
+    EXPECT_FALSE(tip->isVisibleTo(&window));
+    fakes.clock->advance(std::chrono::milliseconds(499));
+    EXPECT_FALSE(tip->isVisibleTo(&window));
+    render(view()); // a re-view while waiting keeps the hover state
+    fakes.clock->advance(std::chrono::milliseconds(2));
+    EXPECT_TRUE(tip->isVisibleTo(&window)) << "shown once the delay has passed";
+    EXPECT_EQ(reconciler->widget_for_key("tip"), tip);
+    QWidget* elsewhere = reconciler->widget_for_key("elsewhere");
+    QTest::mouseMove(window.windowHandle(), elsewhere->mapTo(&window, QPoint(5, 5)));
+    EXPECT_FALSE(tip->isVisibleTo(&window)) << "hidden when the pointer leaves";
 }
 
 } // namespace

@@ -95,9 +95,10 @@ public:
         return *this;
     }
 
-    // Button: the message sent on a click; without one the button is disabled.
+    // Button: the message sent on a click; without one the button is
+    // disabled. Mouse area: sent on a press over it (captured).
     Element on_press(Msg m) const {
-        expect({detail::Kind::Button}, "on_press");
+        expect({detail::Kind::Button, detail::Kind::MouseArea}, "on_press");
         node_->enabled = true;
         node_->on_press = [m = std::move(m)]() { return detail::wrap(m); };
         return *this;
@@ -110,7 +111,7 @@ public:
         return *this;
     }
     Element on_release(Msg m) const {
-        expect({detail::Kind::Slider}, "on_release");
+        expect({detail::Kind::Slider, detail::Kind::MouseArea}, "on_release");
         node_->on_release = [m = std::move(m)]() { return detail::wrap(m); };
         return *this;
     }
@@ -149,6 +150,34 @@ public:
     Element on_dismiss(Msg m) const {
         expect({detail::Kind::Overlay}, "on_dismiss");
         node_->on_dismiss = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+
+    // Overlay: shows the layer only while the pointer rests over the anchor
+    // (a tooltip).
+    Element hover_delay(double ms) const {
+        expect({detail::Kind::Overlay}, "hover_delay");
+        node_->hover_delay_ms = ms;
+        return *this;
+    }
+    // Mouse area: the pointer entered, left, or moved over it (logical
+    // pixels in the area: f(x, y) -> Msg).
+    Element on_enter(Msg m) const {
+        expect({detail::Kind::MouseArea}, "on_enter");
+        node_->on_enter = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    Element on_exit(Msg m) const {
+        expect({detail::Kind::MouseArea}, "on_exit");
+        node_->on_exit = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    template <class F>
+    Element on_move(F f) const {
+        expect({detail::Kind::MouseArea}, "on_move");
+        node_->on_move = [f = std::move(f)](double x, double y) {
+            return detail::wrap<Msg>(f(x, y));
+        };
         return *this;
     }
 
@@ -210,6 +239,19 @@ struct Elements {
     }
     static El scrollable(El child) {
         return parent(detail::Kind::Scrollable, std::initializer_list<El>{child});
+    }
+    // Hears the pointer over `child`: on_enter, on_exit, on_move, on_press
+    // and on_release. Presses the child itself takes do not reach it.
+    static El mouse_area(El child) {
+        return parent(detail::Kind::MouseArea, std::initializer_list<El>{child});
+    }
+    // `tip` laid over the window once the pointer has rested `delay_ms` over
+    // `content`, until it leaves or presses; the hover state lives in the
+    // realised widget, so views need not track it.
+    static El tooltip(El content, std::optional<El> tip,
+                      OverlayPlacement placement = OverlayPlacement::FollowCursor,
+                      double delay_ms = 500) {
+        return overlay(std::move(content), std::move(tip), placement).hover_delay(delay_ms);
     }
 
     static El text(std::string content) {
@@ -344,7 +386,8 @@ private:
         n->children.reserve(children.size());
         for (const auto& c : children)
             n->children.push_back(c.node());
-        if (kind == detail::Kind::Container || kind == detail::Kind::Scrollable) {
+        if (kind == detail::Kind::Container || kind == detail::Kind::Scrollable ||
+            kind == detail::Kind::MouseArea) {
             n->width = children.begin()->node()->width;
             n->height = children.begin()->node()->height;
         }

@@ -64,6 +64,7 @@ enum class Kind : std::uint8_t {
     Overlay,
     Map,
     ProgressBar,
+    MouseArea,
 };
 
 [[nodiscard]] std::string_view kind_name(Kind kind);
@@ -107,6 +108,9 @@ struct Node {
     // Overlay: children[0] is the anchor, children[1] (when present) the layer.
     OverlayPlacement placement = OverlayPlacement::Below;
     double gap = 0;
+    // A tooltip: the layer shows only after the pointer has rested this
+    // many milliseconds over the anchor, and hides when it leaves.
+    std::optional<double> hover_delay_ms;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;
@@ -120,7 +124,10 @@ struct Node {
     std::function<std::any(double)> on_change;
     std::function<std::any(bool)> on_toggle;
     std::function<std::any(std::string)> on_input;
-    std::function<std::any()> on_dismiss; // overlay: outside press or Escape
+    std::function<std::any()> on_dismiss;            // overlay: outside press or Escape
+    std::function<std::any()> on_enter;              // mouse area
+    std::function<std::any()> on_exit;               // mouse area
+    std::function<std::any(double, double)> on_move; // mouse area: logical x, y
     std::function<void(QPainter&, QSizeF)> paint;
     std::function<std::any(const PointerEvent&)> on_pointer;
     Mapper mapper; // Map: lifts the child's messages
