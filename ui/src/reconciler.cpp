@@ -1,6 +1,7 @@
 #include "ui/reconciler.h"
 
 #include "base/panic.h"
+#include "message_chain.h"
 #include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
@@ -28,21 +29,12 @@ using detail::NodePtr;
 
 namespace {
 
-// The map functions between an element and the root, innermost first.
-struct Chain {
-    detail::Mapper lift;
-    std::shared_ptr<const Chain> outer;
-};
-using ChainPtr = std::shared_ptr<const Chain>;
+using Chain = detail::MessageChain;
+using ChainPtr = detail::MessageChainPtr;
+using detail::lift_through;
 
 ChainPtr as_chain(const std::shared_ptr<const void>& p) {
     return std::static_pointer_cast<const Chain>(p);
-}
-
-std::any lift_through(const Chain* c, std::any m) {
-    for (; c && m.has_value(); c = c->outer.get())
-        m = c->lift(std::move(m));
-    return m;
 }
 
 struct Resolved {

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "key_translation.h"
+#include "message_chain.h"
 #include "window_host.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWindow>
 #include <atomic>
 #include <mutex>
@@ -23,16 +25,9 @@ constexpr std::string_view log_target = "ui::runtime";
 // after this many rounds, so input and painting go on.
 constexpr int max_rounds_per_drain = 64;
 
-struct TaskChain {
-    std::function<std::any(std::any)> lift;
-    std::shared_ptr<const TaskChain> outer;
-};
-
 std::any lift_through(const std::shared_ptr<const void>& chain, std::any m) {
-    for (auto* c = static_cast<const TaskChain*>(chain.get()); c && m.has_value();
-         c = c->outer.get())
-        m = c->lift(std::move(m));
-    return m;
+    return detail::lift_through(static_cast<const detail::MessageChain*>(chain.get()),
+                                std::move(m));
 }
 
 class InputFilter final : public QObject {
@@ -242,8 +237,8 @@ void RuntimeCore::run_node(const detail::TaskPtr& node, const ChainPtr& chain,
             done();
         return;
     case K::Map: {
-        auto inner = std::make_shared<const TaskChain>(
-            TaskChain{node->mapper, std::static_pointer_cast<const TaskChain>(chain)});
+        auto inner = std::make_shared<const detail::MessageChain>(detail::MessageChain{
+            node->mapper, std::static_pointer_cast<const detail::MessageChain>(chain)});
         run_node(node->children.front(), inner, std::move(done));
         return;
     }
@@ -356,6 +351,28 @@ void RuntimeCore::register_builtin_effects() {
             out = m;
         }
         return out;
+    });
+    registry_.on<FocusElement>(Affinity::Gui, [this](const FocusElement& e) {
+        WindowHost* h = host(e.window);
+        QWidget* w = h ? h->reconciler().widget_for_key(e.key) : nullptr;
+        if (!w)
+            return false;
+        w->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+    registry_.on<ScrollTo>(Affinity::Gui, [this](const ScrollTo& e) {
+        WindowHost* h = host(e.window);
+        QWidget* w = h ? h->reconciler().widget_for_key(e.key) : nullptr;
+        if (!w)
+            return false;
+        // Innermost area first, then each one around it.
+        QWidget* target = w;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(target, 0, 0);
+                target = area;
+            }
+        return true;
     });
     registry_.on<WriteClipboard>(Affinity::Gui, [this](const WriteClipboard& e) {
         return env_.services.clipboard->write(e.text);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <variant>
@@ -212,6 +214,50 @@ TEST(Windows, AWindowIdCanBeUsedOnlyOnce) {
     EXPECT_DEATH(h.core().open_window({}, id), "already used");
     const ui::WindowId own = h.core().open_window({});
     EXPECT_LT(own.value, ui::WindowIds::first) << "the runtime's own ids never meet reserved ones";
+}
+
+} // namespace
+
+namespace {
+
+struct Reveal {
+    ui::WindowId window;
+};
+
+TEST(Effects, FocusAndScrollToBringAnElementForward) {
+    struct S {
+        std::optional<bool> found;
+    };
+    using M = std::variant<Reveal, bool>;
+    ui::Program<S, M> p;
+    p.update = [](S& s, M m) {
+        if (auto* r = std::get_if<Reveal>(&m))
+            return ui::Task<M>::batch(
+                {ui::Task<M>::perform(ui::effect::ScrollTo{r->window, "far"},
+                                      [](bool found) { return M(found); }),
+                 ui::Task<M>::fire(ui::effect::FocusElement{r->window, "far"})});
+        s.found = std::get<bool>(m);
+        return ui::Task<M>();
+    };
+    p.view = [](const S&, ui::WindowId) {
+        using E = ui::Elements<M>;
+        return E::scrollable(E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(900)),
+                                        E::text_input("Far", "").key("far")}));
+    };
+    ui::testing::Harness<S, M> h(p, {});
+    ui::WindowSettings ws;
+    ws.size = {300, 200};
+    const ui::WindowId id = h.open_window(ws);
+    QWidget* win = h.core().window(id);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    QWidget* far = h.core().reconciler(id)->widget_for_key("far");
+    auto* area = win->findChild<QScrollArea*>();
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+    h.dispatch(Reveal{id});
+    EXPECT_EQ(h.state().found, true);
+    EXPECT_GT(area->verticalScrollBar()->value(), 700) << "scrolled down to the field";
+    EXPECT_EQ(QApplication::focusWidget(), far);
 }
 
 } // namespace

@@ -66,6 +66,25 @@ struct QueryWindowMetrics {
     friend bool operator==(const QueryWindowMetrics&, const QueryWindowMetrics&) = default;
 };
 
+// Gives the keyboard focus to the element keyed `key` in `window`; the
+// output says whether there was one.
+struct FocusElement {
+    using Output = bool;
+    static constexpr std::string_view name = "focus element";
+    WindowId window;
+    std::string key;
+    friend bool operator==(const FocusElement&, const FocusElement&) = default;
+};
+// Scrolls every scroll area around the element keyed `key` so that it is
+// in view; the output says whether there was one.
+struct ScrollTo {
+    using Output = bool;
+    static constexpr std::string_view name = "scroll to element";
+    WindowId window;
+    std::string key;
+    friend bool operator==(const ScrollTo&, const ScrollTo&) = default;
+};
+
 struct WriteClipboard {
     using Output = base::Result<void, std::string>;
     static constexpr std::string_view name = "write clipboard";
