@@ -516,6 +516,11 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
             b->setChecked(n.checked);
         break;
     }
+    case Kind::Button:
+        // Functions cannot be compared: the newest is always taken.
+        if (n.button_style || (old && old->button_style))
+            static_cast<widgets::Button*>(w)->set_style(n.button_style, &env_.theme);
+        break;
     default:
         break;
     }

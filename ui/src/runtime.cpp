@@ -421,6 +421,7 @@ WindowId RuntimeCore::open_window(const WindowSettings& settings, std::optional<
     renv.sink = [this](std::any m) { enqueue(std::move(m)); };
     renv.font_family = env_.settings.font_family;
     renv.text_size = env_.settings.text_size;
+    renv.theme = env_.settings.theme;
     auto host = std::make_unique<WindowHost>(
         id, settings, std::move(renv),
         [this](WindowId w, const WindowEvent& e) { window_event(w, e); });

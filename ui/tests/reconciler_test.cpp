@@ -497,3 +497,44 @@ TEST_F(ReconcilerTest, ATooltipShowsAfterThePointerRestsAndHidesWhenItLeaves) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReconcilerTest, AButtonIsDrawnByItsStatusFromTheTheme) {
+    std::vector<ui::WidgetStatus> asked;
+    auto style = [&asked](const ui::Theme& t, ui::WidgetStatus s) {
+        asked.push_back(s);
+        ui::ButtonStyle b;
+        b.background = s == ui::WidgetStatus::Disabled ? ui::Color::rgb8(0, 0, 0) : t.primary;
+        return b;
+    };
+    auto view = [&](bool enabled) {
+        auto b = E::button("Apply").style(style).width(ui::Length::fixed(80)).key("apply");
+        return E::column({enabled ? b.on_press(Pressed{1}) : b});
+    };
+    render(view(true));
+    show();
+    auto* button = keyed<QPushButton>("apply");
+    QImage img = button->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(88, 101, 242));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back(), ui::WidgetStatus::Disabled);
+    render(view(false));
+    img = button->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(0, 0, 0));
+    EXPECT_EQ(asked.back(), ui::WidgetStatus::Disabled);
+}
+
+TEST(ButtonStatus, PressedAndDisabledWinOverHoverAndHoverOverFocus) {
+    using S = ui::WidgetStatus;
+    EXPECT_EQ(ui::status_of(false, true, true, true), S::Disabled);
+    EXPECT_EQ(ui::status_of(true, true, true, true), S::Pressed);
+    EXPECT_EQ(ui::status_of(true, false, true, true), S::Hovered);
+    EXPECT_EQ(ui::status_of(true, false, false, true), S::Focused);
+    EXPECT_EQ(ui::status_of(true, false, false, false), S::Idle);
+    const ui::Theme theme;
+    EXPECT_NE(ui::primary_button(theme, S::Hovered).background,
+              ui::primary_button(theme, S::Idle).background);
+}
+
+} // namespace

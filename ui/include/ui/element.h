@@ -153,6 +153,13 @@ public:
         return *this;
     }
 
+    // Button: its look by status, from the theme (`ui::primary_button`, or
+    // the application's own function).
+    Element style(ButtonStyleFn fn) const {
+        expect({detail::Kind::Button}, "style");
+        node_->button_style = std::move(fn);
+        return *this;
+    }
     // Overlay: shows the layer only while the pointer rests over the anchor
     // (a tooltip).
     Element hover_delay(double ms) const {

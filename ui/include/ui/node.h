@@ -5,6 +5,7 @@
 #include "ui/custom_widget.h"
 #include "ui/input.h"
 #include "ui/metrics.h"
+#include "ui/style.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -130,7 +131,8 @@ struct Node {
     std::function<std::any(double, double)> on_move; // mouse area: logical x, y
     std::function<void(QPainter&, QSizeF)> paint;
     std::function<std::any(const PointerEvent&)> on_pointer;
-    Mapper mapper; // Map: lifts the child's messages
+    Mapper mapper;              // Map: lifts the child's messages
+    ButtonStyleFn button_style; // button: drawn by status; none: Qt's own look
 
     std::vector<std::shared_ptr<const Node>> children;
 

@@ -39,6 +39,7 @@ struct RuntimeSettings {
     std::string font_family; // empty: Qt's default
     double text_size = 15.0; // logical pixels
     bool antialiasing = true;
+    Theme theme; // what the style functions of built-in elements start from
 };
 
 struct RuntimeEnv {
