@@ -60,7 +60,32 @@ std::vector<QWidget*> focus_chain(QWidget* root) {
     return out;
 }
 
+// Moves the focus to the next (or previous) focusable widget inside `root`,
+// wrapping around.
+void cycle_focus(QWidget* root, bool forward) {
+    const auto chain = focus_chain(root);
+    if (chain.empty())
+        return;
+    QWidget* focus = root->window()->focusWidget();
+    auto at = std::find(chain.begin(), chain.end(), focus);
+    QWidget* next = nullptr;
+    if (at == chain.end())
+        next = forward ? chain.front() : chain.back();
+    else if (forward)
+        next = std::next(at) == chain.end() ? chain.front() : *std::next(at);
+    else
+        next = at == chain.begin() ? chain.back() : *std::prev(at);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 } // namespace
+
+bool OverlayLayer::focusNextPrevChild(bool next) {
+    if (!traps_focus())
+        return QWidget::focusNextPrevChild(next);
+    cycle_focus(this, next);
+    return true;
+}
 
 OverlayHost::OverlayHost(QWidget* window) : window_(window) {}
 
@@ -217,34 +242,19 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
         }
         if (!l->traps_focus())
             continue;
-        // A dialog keeps the keyboard: Tab cycles inside it, and keys meant
-        // for a widget beneath it go nowhere. Layers under it see nothing.
-        if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) {
-            const bool forward =
-                event.key() == Qt::Key_Tab && !event.modifiers().testFlag(Qt::ShiftModifier);
-            cycle_focus(*l, forward);
-            return true;
-        }
+        // A dialog keeps the keyboard: keys reach the focused widget inside
+        // it (which may take Tab; if not, Tab cycles inside the layer), and
+        // keys meant for a widget beneath it go nowhere but Tab, which moves
+        // the focus in. Layers under it see nothing.
         QWidget* focus = window_->focusWidget();
-        return !(focus && (focus == l || l->isAncestorOf(focus)));
+        if (focus && (focus == l || l->isAncestorOf(focus)))
+            return false;
+        if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
+            cycle_focus(l, event.key() == Qt::Key_Tab &&
+                               !event.modifiers().testFlag(Qt::ShiftModifier));
+        return true;
     }
     return false;
-}
-
-void OverlayHost::cycle_focus(OverlayLayer& layer, bool forward) {
-    const auto chain = focus_chain(&layer);
-    if (chain.empty())
-        return;
-    QWidget* focus = window_->focusWidget();
-    auto at = std::find(chain.begin(), chain.end(), focus);
-    QWidget* next = nullptr;
-    if (at == chain.end())
-        next = forward ? chain.front() : chain.back();
-    else if (forward)
-        next = std::next(at) == chain.end() ? chain.front() : *std::next(at);
-    else
-        next = at == chain.begin() ? chain.back() : *std::prev(at);
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void OverlayHost::deliver_press(QPoint window_pos) {

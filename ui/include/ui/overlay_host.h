@@ -70,9 +70,6 @@ public:
 private:
     void place(OverlayLayer& layer);
     void restack();
-    // Moves the focus to the next (or previous) focusable widget inside
-    // the layer, wrapping around.
-    void cycle_focus(OverlayLayer& layer, bool forward);
 
     QWidget* window_;
     std::vector<QPointer<OverlayLayer>> layers_;
@@ -94,6 +91,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A trap keeps Tab's focus movement inside the layer.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     LayerSpec spec_;
