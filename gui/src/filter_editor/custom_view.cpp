@@ -69,7 +69,8 @@ ui::Element<CustomMessage> coefficient_panel(const filter_import::CustomParams& 
                 E::row({E::text(coefficient_labels[c]).color(text).width(ui::Length::portion(1)),
                         E::container(field.key("coefficient-" + std::to_string(c)))
                             .width(ui::Length::portion(2))})
-                    .align_y(ui::Align::Center));
+                    .align_y(ui::Align::Center)
+                    .width(ui::Length::fill()));
         }
     }
     return E::container(rows.width(ui::Length::fill()))

@@ -41,7 +41,8 @@ ui::Element<PeqMessage> peq_view(const PeqParams& p) {
                                            frequency_range_text),
                       spin_row<PeqMessage>(gain_label, p.gain, PeqField::Gain, gain_range_text),
                       spin_row<PeqMessage>(q_label, p.q, PeqField::Q, q_range_text)})
-        .spacing(parameter_row_spacing);
+        .spacing(parameter_row_spacing)
+        .width(ui::Length::fill());
 }
 
 ui::Element<NotchMessage> frequency_q_view(const SpinBoxValue& frequency, const SpinBoxValue& q) {
@@ -49,7 +50,8 @@ ui::Element<NotchMessage> frequency_q_view(const SpinBoxValue& frequency, const 
     return E::column({spin_row<NotchMessage>(frequency_label, frequency, NotchField::Frequency,
                                              frequency_range_text),
                       spin_row<NotchMessage>(q_label, q, NotchField::Q, q_range_text)})
-        .spacing(parameter_row_spacing);
+        .spacing(parameter_row_spacing)
+        .width(ui::Length::fill());
 }
 
 // A Linkwitz Transform row: the label with its "?" explanation, then the
@@ -70,10 +72,12 @@ ui::Element<LinkwitzTransformMessage> linkwitz_row(const char* label, const char
         E::container(E::row({E::text(label),
                              control_tooltip<Msg>(styled_button<Msg>(marker), explanation, hint)})
                          .spacing(4)
-                         .align_y(ui::Align::Center))
+                         .align_y(ui::Align::Center)
+                         .width(ui::Length::fill()))
             .width(ui::Length::fill());
     return E::row({label_part, range_tooltip_spin_box<Msg>(value, edit_of<Msg>(field), range)})
-        .align_y(ui::Align::Center);
+        .align_y(ui::Align::Center)
+        .width(ui::Length::fill());
 }
 
 ui::Element<LinkwitzTransformMessage> linkwitz_view(const LinkwitzTransformParams& p) {
@@ -86,7 +90,8 @@ ui::Element<LinkwitzTransformMessage> linkwitz_view(const LinkwitzTransformParam
                                    LinkwitzField::FP, frequency_range_text),
                       linkwitz_row("QP:", "Q factor of the filter's pole.", p.qp, LinkwitzField::QP,
                                    q_range_text)})
-        .spacing(parameter_row_spacing);
+        .spacing(parameter_row_spacing)
+        .width(ui::Length::fill());
 }
 
 } // namespace
@@ -94,27 +99,26 @@ ui::Element<LinkwitzTransformMessage> linkwitz_view(const LinkwitzTransformParam
 ui::Element<AllPassMessage> all_pass_params_view(const AllPassParams& p) {
     using Msg = AllPassMessage;
     using E = ui::Elements<Msg>;
+    gui_widget::PickListRecord orders = gui_widget::make_pick_list<FilterOrder>(
+        {FilterOrder::First, FilterOrder::Second}, p.order,
+        [](FilterOrder o) { return std::string(filter_order_text(o)); },
+        [](FilterOrder o) { return std::any(Msg(all_pass::SelectOrder{o})); });
+    orders.width = ui::Length::fill();
+    auto frequency = labelled_row<Msg>(
+        frequency_label,
+        range_tooltip_spin_box<Msg>(
+            p.frequency, [](SpinBoxChange c) { return Msg(all_pass::Frequency{std::move(c)}); },
+            frequency_range_text));
+    auto order = E::row({E::text(order_label).width(ui::Length::fill()),
+                         gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(orders))
+                             .width(ui::Length::fill())})
+                     .align_y(ui::Align::Center)
+                     .width(ui::Length::fill());
     auto settings =
-        E::column(
-            {labelled_row<Msg>(frequency_label, range_tooltip_spin_box<Msg>(
-                                                    p.frequency,
-                                                    [](SpinBoxChange c) {
-                                                        return Msg(
-                                                            all_pass::Frequency{std::move(c)});
-                                                    },
-                                                    frequency_range_text)),
-             E::row({E::text(order_label).width(ui::Length::fill()),
-                     gui_widget::placed_widget<gui_widget::PickListCore, Msg>(
-                         gui_widget::make_pick_list<FilterOrder>(
-                             {FilterOrder::First, FilterOrder::Second}, p.order,
-                             [](FilterOrder o) { return std::string(filter_order_text(o)); },
-                             [](FilterOrder o) { return std::any(Msg(all_pass::SelectOrder{o})); }))
-                         .width(ui::Length::fill())})
-                 .align_y(ui::Align::Center)})
-            .spacing(parameter_row_spacing);
+        E::column({frequency, order}).spacing(parameter_row_spacing).width(ui::Length::fill());
 
     const bool second = p.order == FilterOrder::Second;
-    auto coefficients = E::column().spacing(parameter_row_spacing);
+    auto coefficients = E::column().spacing(parameter_row_spacing).width(ui::Length::fill());
     bool modified = false;
     bool valid = true;
     if (second) {
@@ -142,7 +146,7 @@ ui::Element<AllPassMessage> all_pass_params_view(const AllPassParams& p) {
             apply = Msg(all_pass::ApplyChanges{second});
         coefficients.push(undo_apply_row<Msg>(Msg(all_pass::UndoChanges{second}), apply));
     }
-    return E::column({settings, coefficients}).spacing(12);
+    return E::column({settings, coefficients}).spacing(12).width(ui::Length::fill());
 }
 
 ui::Element<FilterTypeMessage> filter_type_view(const EqFilterParams& params, EqFilterType type) {

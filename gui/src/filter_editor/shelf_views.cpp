@@ -33,7 +33,8 @@ ui::Element<Msg> frequency_and_gain(const SpinBoxValue& frequency, const SpinBox
                       labelled_row<Msg>(gain_label,
                                         range_tooltip_spin_box<Msg>(gain, edit_of<Msg>(gain_field),
                                                                     gain_range_text))})
-        .spacing(parameter_row_spacing);
+        .spacing(parameter_row_spacing)
+        .width(ui::Length::fill());
 }
 
 } // namespace
@@ -51,7 +52,8 @@ ui::Element<ShelfMessage> shelf_params_view(const ShelfParams& params) {
         E::row({E::text("Slope:").width(ui::Length::fill()),
                 gui_widget::placed_widget<gui_widget::PickListCore, ShelfMessage>(std::move(slopes))
                     .width(ui::Length::fill())})
-            .align_y(ui::Align::Center));
+            .align_y(ui::Align::Center)
+            .width(ui::Length::fill()));
     return column;
 }
 

@@ -52,15 +52,18 @@ ui::Element<Msg> range_tooltip_spin_box(const gui_widget::SpinBoxValue& value,
                                         std::string range_text) {
     gui_widget::ManagedSpinBox box(
         value, ui::handler<Msg, gui_widget::SpinBoxChange>(std::move(to_message)));
-    return control_tooltip<Msg>(gui_widget::spin_box<Msg>(std::move(box)), std::move(range_text));
+    return control_tooltip<Msg>(gui_widget::spin_box<Msg>(std::move(box)).width(ui::Length::fill()),
+                                std::move(range_text))
+        .width(ui::Length::fill());
 }
 
-// The label (taking the room left) and `element`, centred vertically.
+// The label and `element` sharing the width, centred vertically.
 template <class Msg>
 ui::Element<Msg> labelled_row(std::string label, ui::Element<Msg> element) {
     using E = ui::Elements<Msg>;
     return E::row({E::text(std::move(label)).width(ui::Length::fill()), std::move(element)})
-        .align_y(ui::Align::Center);
+        .align_y(ui::Align::Center)
+        .width(ui::Length::fill());
 }
 
 // A label and, in twice its room, a field: the coefficient rows.
@@ -69,7 +72,8 @@ ui::Element<Msg> coefficient_row(std::string label, ui::Element<Msg> field) {
     using E = ui::Elements<Msg>;
     return E::row({E::text(std::move(label)).width(ui::Length::portion(1)),
                    E::container(std::move(field)).width(ui::Length::portion(2))})
-        .align_y(ui::Align::Center);
+        .align_y(ui::Align::Center)
+        .width(ui::Length::fill());
 }
 
 } // namespace merovane::filter_editor
