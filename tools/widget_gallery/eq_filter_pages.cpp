@@ -54,6 +54,17 @@ std::vector<gallery::Sample> eq_samples(gallery::PageEnv&) {
     (void)update_custom(full.custom, custom::AddSection{});
     (void)update_custom(full.custom, custom::EditCoefficient{3, 0, "1e"});
     out.push_back(row_sample("Custom, 4 sections invalid", full, EqFilterType::Custom));
+
+    // The narrowest card the editor gives a row.
+    for (EqFilterType type : {EqFilterType::LinkwitzTransform, EqFilterType::HighShelf}) {
+        gallery::Sample narrow =
+            row_sample(std::string(eq_filter_type_text(type)) + ", narrow", {}, type);
+        narrow.width = 220;
+        out.push_back(std::move(narrow));
+    }
+    gallery::Sample narrow_custom = row_sample("Custom, narrow", full, EqFilterType::Custom);
+    narrow_custom.width = 220;
+    out.push_back(std::move(narrow_custom));
     return out;
 }
 
