@@ -11,9 +11,11 @@
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
 #include "ui/testing/fakes.h"
+#include "ui/testing/harness.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -541,6 +543,69 @@ TEST(FilterTypeViewWidgets, TypingIntoACustomFieldSendsEveryEdit) {
                                          CustomMessage(custom::EditCoefficient{0, 1, "0.05"})));
     EXPECT_EQ(update_filter_type(p, sent[0]), std::nullopt);
     EXPECT_TRUE(p.custom.sections[0].coefficients[1].modified);
+}
+
+// In a running program: the range shows to the right of a spin box once
+// the pointer has rested on it for a second, and a step reaches the row.
+struct Row {
+    EqFilterParams params;
+};
+
+ui::Program<Row, FilterTypeMessage> row_program(EqFilterType type) {
+    ui::Program<Row, FilterTypeMessage> p;
+    p.update = [](Row& row, FilterTypeMessage m) {
+        (void)update_filter_type(row.params, m);
+        return ui::Task<FilterTypeMessage>();
+    };
+    p.view = [type](const Row& row, ui::WindowId) {
+        using E = ui::Elements<FilterTypeMessage>;
+        return E::container(filter_type_view(row.params, type).key("params"))
+            .padding(ui::Padding::all(10))
+            .width(ui::Length::fixed(280));
+    };
+    return p;
+}
+
+TEST(FilterTypeViewWidgets, RangeTooltipShowsRightOfTheSpinBoxAfterOneSecond) {
+    using namespace std::chrono_literals;
+    ui::testing::Harness<Row, FilterTypeMessage> h(row_program(EqFilterType::Notch), {});
+    ui::WindowSettings ws;
+    ws.size = {600, 300};
+    const ui::WindowId id = h.open_window(ws);
+    QWidget* win = h.core().window(id);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    std::vector<gui_widget::TooltipWidget*> tips;
+    for (QWidget* w : win->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<gui_widget::TooltipWidget*>(w))
+            tips.push_back(t);
+    ASSERT_EQ(tips.size(), 2u); // frequency and Q
+    gui_widget::TooltipWidget* q_tip = tips[1];
+    QWidget* q_box = nullptr;
+    for (QWidget* w : q_tip->findChildren<QWidget*>())
+        if (dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
+            q_box = w;
+    ASSERT_NE(q_box, nullptr);
+
+    QTest::mouseMove(win->windowHandle(), q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
+    h.settle();
+    h.advance(999ms);
+    EXPECT_FALSE(q_tip->tip_shown());
+    h.advance(5ms);
+    ASSERT_TRUE(q_tip->tip_shown());
+    const QRect content(q_tip->mapTo(win, QPoint(0, 0)), q_tip->size());
+    const QRect layer = q_tip->tip_widget()->parentWidget()->geometry();
+    EXPECT_EQ(layer.left(), content.right() + 1) << "right of the spin box, no gap";
+    EXPECT_LE(layer.right(), win->width() - 1) << "inside the window";
+
+    // The wheel over the Q box steps the Notch's Q by its step (0.1).
+    QTest::mouseMove(win->windowHandle(), q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
+    const QPoint local(10, q_box->height() / 2);
+    QWheelEvent wheel(local, q_box->mapToGlobal(local), {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(q_box, &wheel);
+    h.settle();
+    EXPECT_EQ(h.state().params.notch.q.value(), 30100);
+    EXPECT_EQ(h.state().params.notch.frequency.value(), 10000);
 }
 
 } // namespace
