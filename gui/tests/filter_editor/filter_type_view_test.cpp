@@ -10,6 +10,7 @@
 #include "gui_widget/text_input_widget.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
+#include "ui/testing/core_driver.h"
 #include "ui/testing/fakes.h"
 #include "ui/testing/harness.h"
 
@@ -457,6 +458,35 @@ TEST(ButtonColors, TheLooksOfTheTable) {
     EXPECT_EQ(*disabled.background, (ui::Color{0.192F, 0.620F, 0.439F, 0.5F}));
     EXPECT_FLOAT_EQ(disabled.text.a, 0.5F);
     EXPECT_EQ(confirm.corners, (Corners{2, 2, 2, 2}));
+}
+
+TEST(StyledButtonCore, PublishesOnAReleaseOverItOnlyWhenEnabled) {
+    StyledButton record;
+    record.label = "1";
+    record.width = 20;
+    record.padding = ui::Padding::all(4);
+    record.on_press = std::any(CustomMessage(custom::SelectSection{0}));
+    ui::testing::CoreDriver<StyledButtonCore> d(record, {20, 23});
+    EXPECT_EQ(d.size_hint().natural, (ui::Size{20, 23})); // 15 px text, line height 1.0
+    (void)d.send(ui::event::PointerEntered{{5, 5}});
+    EXPECT_EQ(d.shell().cursor, ui::CursorShape::Pointer);
+    EXPECT_EQ(d.send(ui::event::PointerPressed{{5, 5}}), ui::Status::Captured);
+    (void)d.send(ui::event::PointerReleased{{5, 5}});
+    EXPECT_EQ(d.messages<CustomMessage>(), (std::vector<CustomMessage>{custom::SelectSection{0}}));
+    // Pressed, then left before the release: nothing.
+    (void)d.send(ui::event::PointerPressed{{5, 5}});
+    (void)d.send(ui::event::PointerLeft{});
+    (void)d.send(ui::event::PointerReleased{{5, 5}});
+    EXPECT_EQ(d.messages<CustomMessage>().size(), 1u);
+
+    StyledButton off = record;
+    off.on_press.reset();
+    ui::testing::CoreDriver<StyledButtonCore> disabled(off, {20, 23});
+    (void)disabled.send(ui::event::PointerEntered{{5, 5}});
+    EXPECT_EQ(disabled.send(ui::event::PointerPressed{{5, 5}}), ui::Status::Ignored);
+    (void)disabled.send(ui::event::PointerReleased{{5, 5}});
+    EXPECT_TRUE(disabled.messages<CustomMessage>().empty());
+    EXPECT_NE(disabled.shell().cursor, ui::CursorShape::Pointer);
 }
 
 // The per-type view realised offscreen: a real spin box and a real
