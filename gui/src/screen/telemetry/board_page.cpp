@@ -45,6 +45,27 @@ std::string volts_text(float volts) {
 
 } // namespace
 
+ConnectDiagnostics connect_diagnostics_from(const dsp_protocol::ConnectSummary& summary,
+                                            const BoardCalibration& calibration) {
+    using dsp_protocol::ActiveBootstream;
+    using dsp_protocol::BootMetaState;
+    const dsp_protocol::BootMeta& meta = summary.boot_meta;
+    ConnectDiagnostics d;
+    d.calibration = calibration;
+    d.bootstream_1 = {meta.bootstream_1_crc_valid, meta.bootstream_1_version.major,
+                      meta.bootstream_1_version.minor};
+    d.bootstream_2 = {meta.bootstream_2_crc_valid, meta.bootstream_2_version.major,
+                      meta.bootstream_2_version.minor};
+    d.active_bootstream = meta.active_bootstream == ActiveBootstream::Bootstream1   ? 0
+                          : meta.active_bootstream == ActiveBootstream::Bootstream2 ? 1
+                                                                                    : 2;
+    d.boot_meta = meta.state == BootMetaState::Committed ? 0
+                  : meta.state == BootMetaState::Legacy  ? 1
+                                                         : 2;
+    d.encoder_version = summary.encoder_version;
+    return d;
+}
+
 std::size_t calibration_slot(dsp_protocol::Model model, std::size_t channel) {
     return model == dsp_protocol::Model::Kestavo8 ? pcb_stagger[channel - 1] : channel - 1;
 }

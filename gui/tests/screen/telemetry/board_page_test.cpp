@@ -111,5 +111,34 @@ TEST(BoardPage, BoardRows) {
     }
 }
 
+TEST(BoardPage, DiagnosticsOfAConnectSummary) {
+    using dsp_protocol::ActiveBootstream;
+    using dsp_protocol::BootMetaState;
+    dsp_protocol::ConnectSummary summary;
+    summary.encoder_version = 0;
+    summary.boot_meta = {
+        true, {1, 9}, false, {1, 6}, ActiveBootstream::Bootstream2, BootMetaState::Unreadable};
+    const ConnectDiagnostics d = connect_diagnostics_from(summary, diagnostics().calibration);
+    EXPECT_EQ(d.calibration, diagnostics().calibration);
+    const auto rows = board_page(d, Model::Kestavo8).board_rows;
+    EXPECT_EQ(rows, (std::vector{
+                        text_row("Encoder version", "0 (1:1)"), text_row("Active bootstream", "2"),
+                        text_row("Boot metadata",
+                                 "unreadable (the page's two verification reads disagreed)",
+                                 TextRole::Danger),
+                        text_row("Bootstream 1", "v1.9   (CRC valid)"),
+                        text_row("Bootstream 2", "v1.6   (CRC not valid)")}));
+
+    summary.encoder_version.reset();
+    summary.boot_meta.active_bootstream = ActiveBootstream::Unknown;
+    summary.boot_meta.state = BootMetaState::Legacy;
+    const ConnectDiagnostics other = connect_diagnostics_from(summary, {});
+    EXPECT_EQ(other.active_bootstream, 2);
+    EXPECT_EQ(other.boot_meta, 1);
+    EXPECT_EQ(other.encoder_version, std::nullopt);
+    summary.boot_meta.active_bootstream = ActiveBootstream::Bootstream1;
+    EXPECT_EQ(connect_diagnostics_from(summary, {}).active_bootstream, 0);
+}
+
 } // namespace
 } // namespace merovane::screen::telemetry

@@ -3,6 +3,7 @@
 // factory calibration figures of each output channel.
 #pragma once
 
+#include "dsp_protocol/connect_summary.h"
 #include "dsp_protocol/types/model.h"
 #include "gui/screen/telemetry/telemetry_rows.h"
 
@@ -58,6 +59,11 @@ struct ConnectDiagnostics {
     std::optional<std::uint8_t> encoder_version;
     friend bool operator==(const ConnectDiagnostics&, const ConnectDiagnostics&) = default;
 };
+
+// The diagnostics of a connect summary, with `calibration` as read beside it.
+[[nodiscard]] ConnectDiagnostics
+connect_diagnostics_from(const dsp_protocol::ConnectSummary& summary,
+                         const BoardCalibration& calibration);
 
 // The calibration slot of output channel `channel` (1-based) on `model`.
 [[nodiscard]] std::size_t calibration_slot(dsp_protocol::Model model, std::size_t channel);
