@@ -100,17 +100,18 @@ void add_fir_points(std::vector<dsp::ForcedPoint>& points, ChartModel& model, co
 }
 
 std::vector<dsp::ForcedPoint> collect_forced_points(ChartModel& model, const ChartRequest& request,
+                                                    const SignalChain* chain,
                                                     dsp::FftPlans& plans) {
     const dsp::SampleRate rate = rate_of(request.selection.rate_192);
     std::vector<dsp::ForcedPoint> points;
-    if (request.chain) {
+    if (chain != nullptr) {
         std::vector<const FirStage*> firs;
-        if (const auto* input = std::get_if<InputChain>(&*request.chain)) {
+        if (const auto* input = std::get_if<InputChain>(chain)) {
             for (const ChainStage& stage : input->eq)
                 add_stage_points(points, stage, rate);
             firs.push_back(&input->fir);
         } else {
-            const auto& output = std::get<OutputChain>(*request.chain);
+            const auto& output = std::get<OutputChain>(*chain);
             for (const InputChain& input : output.inputs) {
                 for (const ChainStage& stage : input.eq)
                     add_stage_points(points, stage, rate);
@@ -284,8 +285,8 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
     options.show_chain = request->show_chain;
     if (selection.editor == EditorType::Fir)
         options.show_all_traces = false;
-    const std::optional<SignalChain> chain =
-        request->show_chain ? request->chain : std::optional<SignalChain>{};
+    // Borrowed, not copied: an unchanged refresh must stay a few comparisons.
+    const SignalChain* chain = request->show_chain && request->chain ? &*request->chain : nullptr;
 
     if (!model.last_input || !model.selection ||
         !same_unit_and_editor(*model.selection, selection)) {
@@ -295,17 +296,18 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
     apply_options(*model.store, options, selection.editor);
 
     const bool same_selection = model.selection && *model.selection == selection;
+    const auto same_chain = [&](const std::optional<SignalChain>& last) {
+        return chain == nullptr ? !last.has_value() : last.has_value() && *last == *chain;
+    };
     bool recompute =
         !(model.last_input && same_selection && model.last_input->input == request->input &&
-          model.last_input->chain == chain);
+          same_chain(model.last_input->chain));
     if (!same_selection)
         model.row_cache.clear();
 
     bool force_grid = false;
     if (recompute) {
-        ChartRequest effective = *request;
-        effective.chain = chain;
-        auto points = collect_forced_points(model, effective, plans);
+        auto points = collect_forced_points(model, *request, chain, plans);
         if (points != model.forced_points) {
             model.forced_points = std::move(points);
             force_grid = true;
@@ -321,7 +323,8 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         if (chain)
             chain_curve = chain_trace(eval, *chain);
         store_traces(model, std::move(items), std::move(chain_curve));
-        model.last_input = EvaluatedInput{request->input, chain};
+        model.last_input = EvaluatedInput{
+            request->input, chain != nullptr ? std::optional<SignalChain>(*chain) : std::nullopt};
         model.selection = selection;
     }
 
