@@ -23,7 +23,7 @@ void design_crossover_order_8(benchmark::State& state) {
                       true};
     state.SetLabel(std::string(crossover_shape_name(shape)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(design_crossover(c, SampleRate::Sr192, FilterPass::HighPass));
+        benchmark::DoNotOptimize(design_crossover(c, FilterPass::HighPass, SampleRate::Sr192));
 }
 BENCHMARK(design_crossover_order_8)->DenseRange(0, 4);
 
