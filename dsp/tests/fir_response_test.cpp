@@ -2,6 +2,7 @@
 #include "dsp/fir_response.h"
 #include "dsp/kaiser_resampling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -139,6 +140,22 @@ TEST_F(FirFixture, EstimatedDelayDoesNotDependOnTheFilterLevel) {
     const auto s = build_fir_spectrum(quiet, SampleRate::Sr96, plans);
     ASSERT_TRUE(s);
     EXPECT_NEAR(s->estimated_delay(), 50.0, 1e-6);
+}
+
+TEST_F(FirFixture, DisagreeingDelaysFallBackToTheFirstSignificantTap) {
+    // A narrow low-pass with its delay at 200 samples carries the strong bins;
+    // a faint tap at 5 rules the weak ones. The two medians disagree, so the
+    // estimate is bounded by the first tap above a millionth of the largest.
+    auto list = lowpass_taps(401, 500.0, 96000.0);
+    list[5] += 1e-4;
+    const double largest = *std::max_element(list.begin(), list.end());
+    std::size_t first = 0;
+    while (std::fabs(list[first]) <= 1e-6 * largest)
+        ++first;
+    ASSERT_LE(first, 5u);
+    const auto s = build_fir_spectrum(list, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->estimated_delay(), static_cast<double>(first));
 }
 
 TEST_F(FirFixture, TapsBeyondTheTransformAreFoldedAndNeverShown) {
