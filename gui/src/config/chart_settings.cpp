@@ -1,6 +1,5 @@
-#include "gui/config/chart_settings.h"
-
 #include "base/log.h"
+#include "gui/config/chart_settings_reader.h"
 
 #include <fmt/format.h>
 #include <toml++/toml.h>

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <toml++/toml.h>
 
 namespace merovane::config {
 
@@ -84,13 +83,5 @@ struct ChartSettings {
     void set_chart_options(EditorType type, const chart::ChartOptions& options);
     friend bool operator==(const ChartSettings&, const ChartSettings&) = default;
 };
-
-// Reads the value of `chart_options`, whatever its TOML type; never fails.
-// Bad values take their defaults with a warning each (target
-// merovane::widget::chart::options, fields `field`, `context` and `error`).
-[[nodiscard]] ChartSettings read_chart_options(const toml::node& value);
-
-// Reads one editor type's sub-table; no value gives the defaults silently.
-[[nodiscard]] ChartOptions read_chart_type_options(const toml::node* value, EditorType type);
 
 } // namespace merovane::config
