@@ -26,8 +26,9 @@ asio::awaitable<std::uint64_t> consume(base::mpsc::Receiver<std::uint64_t> rx) {
 // Both ends are tasks on one runtime thread: awaited send against awaited recv.
 void BM_ChannelTaskToTask(benchmark::State& state) {
     const auto capacity = static_cast<std::size_t>(state.range(0));
+    // One runtime for the whole run: its start-up is not channel work.
+    base::Runtime rt;
     for (auto _ : state) {
-        base::Runtime rt;
         auto [tx, rx] = base::mpsc::channel<std::uint64_t>(capacity);
         base::spawn(rt.executor(), produce(std::move(tx), items_per_run)).detach();
         auto sum = rt.block_on(consume(std::move(rx)));
@@ -41,8 +42,9 @@ BENCHMARK(BM_ChannelTaskToTask)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond
 // receives: the shape of a USB event thread feeding the device layer.
 void BM_ChannelThreadToTask(benchmark::State& state) {
     const auto capacity = static_cast<std::size_t>(state.range(0));
+    // One runtime for the whole run: its start-up is not channel work.
+    base::Runtime rt;
     for (auto _ : state) {
-        base::Runtime rt;
         auto [tx, rx] = base::mpsc::channel<std::uint64_t>(capacity);
         std::thread producer([tx = std::move(tx)]() mutable {
             for (std::int64_t i = 0; i < items_per_run; ++i) {

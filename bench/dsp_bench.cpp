@@ -23,7 +23,7 @@ void design_crossover_order_8(benchmark::State& state) {
                       true};
     state.SetLabel(std::string(crossover_shape_name(shape)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(design_crossover(c, SampleRate::Sr192, FilterPass::HighPass));
+        benchmark::DoNotOptimize(design_crossover(c, FilterPass::HighPass, SampleRate::Sr192));
 }
 BENCHMARK(design_crossover_order_8)->DenseRange(0, 4);
 
@@ -75,29 +75,56 @@ std::vector<double> long_taps(std::size_t count) {
     return taps;
 }
 
-// Transform and resampling of a new tap list (what an edit costs).
-void fir_spectrum_38400_taps_192k_4096_points(benchmark::State& state) {
+// The application's chart grid: 2,048 points from 20 Hz to 96 kHz at 192 kHz.
+Grid chart_grid() {
+    return log_grid(2048, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+}
+
+// What an edit costs: a new tap list through the spectrum cache (transform,
+// delay estimate, notches) and its resampling onto the chart's grid. Five
+// lists take turns, so every lookup misses the four-entry cache, as a new
+// list does.
+void fir_spectrum_38400_taps_192k_2048_points(benchmark::State& state) {
     FftPlans plans;
     plans.prepare(192000);
-    const Grid grid = log_grid(4096, {}, SampleRate::Sr192, 20.0f, 96000.0f);
-    const auto taps = long_taps(38400);
+    const Grid grid = chart_grid();
+    std::vector<FirTaps> lists;
+    for (int i = 0; i < 5; ++i)
+        lists.push_back(std::make_shared<const std::vector<double>>(long_taps(38400)));
+    FirSpectrumCache cache;
+    std::size_t next = 0;
     for (auto _ : state) {
-        auto spectrum = build_fir_spectrum(taps, SampleRate::Sr192, plans);
-        benchmark::DoNotOptimize(sample_fir_spectrum(*spectrum, grid));
+        const auto& taps = lists[next++ % lists.size()];
+        benchmark::DoNotOptimize(sample_fir_spectrum(cache, taps, taps->size(), grid, plans));
     }
 }
-BENCHMARK(fir_spectrum_38400_taps_192k_4096_points)->Unit(benchmark::kMillisecond);
+BENCHMARK(fir_spectrum_38400_taps_192k_2048_points)->Unit(benchmark::kMillisecond);
 
-// Resampling alone onto a new grid (what a chart range change costs).
-void fir_resample_38400_taps_192k_4096_points(benchmark::State& state) {
+// The real transform alone, of 192,000 points.
+void fir_transform_192000_points(benchmark::State& state) {
     FftPlans plans;
-    const auto spectrum = build_fir_spectrum(long_taps(38400), SampleRate::Sr192, plans);
-    const Grid grid = log_grid(4096, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+    plans.prepare(192000);
+    auto input = long_taps(38400);
+    input.resize(192000, 0.0);
+    std::vector<std::complex<double>> out(96001);
     for (auto _ : state) {
-        FirSpectrum copy = *spectrum;
-        benchmark::DoNotOptimize(sample_fir_spectrum(copy, grid));
+        plans.forward_real(input, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
 }
-BENCHMARK(fir_resample_38400_taps_192k_4096_points)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fir_transform_192000_points)->Unit(benchmark::kMillisecond);
+
+// Resampling alone onto a new grid (what a chart range change costs): two
+// grids of the chart's size take turns, so each call resamples.
+void fir_resample_38400_taps_192k_2048_points(benchmark::State& state) {
+    FftPlans plans;
+    auto spectrum = build_fir_spectrum(long_taps(38400), SampleRate::Sr192, plans);
+    const Grid grids[2] = {chart_grid(), log_grid(2048, {}, SampleRate::Sr192, 25.0f, 90000.0f)};
+    std::size_t next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sample_fir_spectrum(*spectrum, grids[next++ % 2]));
+}
+BENCHMARK(fir_resample_38400_taps_192k_2048_points)->Unit(benchmark::kMicrosecond);
 
 } // namespace

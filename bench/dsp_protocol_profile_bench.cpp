@@ -94,6 +94,20 @@ void BM_ParseProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseProfile);
 
+// The same parse with each result dropped before the next: what a loop that
+// reads and discards profiles costs, allocator returns included.
+void BM_ParseProfileDroppingEachResult(benchmark::State& state) {
+    const auto& bytes = image();
+    for (auto _ : state) {
+        auto parsed = parse_profile(bytes, Model::Kestavo8);
+        if (!parsed)
+            state.SkipWithError("the benchmark image does not parse");
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseProfileDroppingEachResult);
+
 void BM_SerialiseProfile(benchmark::State& state) {
     const auto& p = profile();
     std::optional<base::Result<base::Bytes, SerialiseError>> last;

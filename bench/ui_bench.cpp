@@ -1,5 +1,6 @@
 // View plus reconcile of a 2,001-element tree in which one leaf changed
-// since the last frame: the cost of every keystroke and telemetry update.
+// since the last frame: the cost of every keystroke and telemetry update,
+// without and with Qt's layout and paint of the shown window.
 #include "ui/animation.h"
 #include "ui/core_widget.h"
 #include "ui/element.h"
@@ -10,6 +11,7 @@
 #include "ui/testing/fakes.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -87,6 +89,52 @@ void BM_ViewAndReconcileOneChangedLeaf(benchmark::State& state) {
     state.counters["elements"] = 2001;
 }
 BENCHMARK(BM_ViewAndReconcileOneChangedLeaf)->Unit(benchmark::kMicrosecond);
+
+// Counts the paint events its widgets receive.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The same change on a shown window, with what Qt does before the frame is
+// on screen: the layout pass and the paint of what changed.
+void BM_ViewReconcileLayoutAndPaintOneChangedLeaf(benchmark::State& state) {
+    app();
+    ui::testing::FakeServices fakes;
+    ui::PressBroadcast presses;
+    ui::ReconcilerEnv env;
+    env.clock = fakes.clock.get();
+    env.text = fakes.text.get();
+    env.presses = &presses;
+    env.sink = [](std::any) {};
+    QWidget host;
+    host.resize(1200, 800);
+    ui::Reconciler reconciler(&host, env);
+    reconciler.reconcile(view(0, 0).node(), ui::Scale(1.0));
+    host.show();
+    QApplication::processEvents();
+    PaintCounter counter;
+    QApplication::instance()->installEventFilter(&counter);
+    int frame = 1;
+    for (auto _ : state) {
+        auto root = view(137, frame++);
+        reconciler.reconcile(root.node(), ui::Scale(1.0));
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(reconciler.stats().patched);
+    }
+    QApplication::instance()->removeEventFilter(&counter);
+    if (counter.paints == 0)
+        state.SkipWithError("nothing was painted");
+    state.counters["paints_per_frame"] =
+        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ViewReconcileLayoutAndPaintOneChangedLeaf)->Unit(benchmark::kMicrosecond);
 
 void BM_ViewOnly(benchmark::State& state) {
     int frame = 1;

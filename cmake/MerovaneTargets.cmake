@@ -44,6 +44,8 @@ function(merovane_fuzz name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    # scripts/fuzz.sh builds the target `fuzz_targets` and reads the list.
+    set_property(GLOBAL APPEND PROPERTY MEROVANE_FUZZ_TARGETS ${name})
   elseif(MEROVANE_BUILD_TESTS)
     add_executable(${name} ${ARG_SOURCE} "${PROJECT_SOURCE_DIR}/fuzz/corpus_driver.cpp")
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})

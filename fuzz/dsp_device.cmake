@@ -1,6 +1,13 @@
-# Fuzz targets of the device layer: the replies it decodes itself at open.
+# Fuzz targets of the device layer: the replies it decodes itself at open, and
+# the reads of calibration, calibration mode, signal generator and settings
+# page answered by an emulated unit with the input's bytes.
 if(TARGET dsp_device)
   merovane_fuzz(dsp_device_open_replies
     SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_open_replies.cpp"
     DEPS dsp_device)
+endif()
+if(TARGET dsp_device_emulator)
+  merovane_fuzz(dsp_device_unit_replies
+    SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_unit_replies.cpp"
+    DEPS dsp_device_emulator)
 endif()

@@ -1,8 +1,10 @@
 // Lays arbitrary bytes into a flash dump and classifies it: byte 0 picks the
 // slot and model, bytes 1-3 are the slot's commit marker and the copy zone's
 // marker and slot number, the next 512 bytes the primary and backup boot meta
-// pages, and the rest the start of both the slot's image and the copy zone.
+// pages, and the rest patches over a valid profile image laid into both the
+// slot and the copy zone.
 #include "dsp_protocol/flash_dump.h"
+#include "profile_image_input.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::copy(data + at, data + at + n, b.begin() + static_cast<std::ptrdiff_t>(page));
         at += n;
     }
-    const std::size_t image_bytes = std::min<std::size_t>(size - at, 0x37C00);
+    // The slot's image and the copy zone's: a valid profile near its limits,
+    // patched by the rest of the input, so the checks behind the parse are
+    // reached without carrying the whole image in every input.
+    const auto image = fuzz_input::patched_image(data + at, size - at, model);
     for (std::size_t offset : {base, flash::copy_zone_offset})
-        std::copy(data + at, data + at + image_bytes,
-                  b.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(image.begin(), image.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
 
     const auto dump = FlashDump::from_bytes(std::move(bytes));
     for (std::uint8_t s = 1; s <= 4; ++s)

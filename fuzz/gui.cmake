@@ -5,6 +5,8 @@ if(TARGET merovane_core)
     DEPS merovane_core)
   merovane_fuzz(gui_profile_file SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_profile_file.cpp"
     DEPS merovane_core)
+  merovane_fuzz(gui_log_directives SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_log_directives.cpp"
+    DEPS merovane_core)
 endif()
 # The update service's replies: the version reply, the manifest and the
 # strict base64 of the key and signature.

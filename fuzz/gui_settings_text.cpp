@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float v : {w.position.first, w.position.second, w.size.first, w.size.second,
                     w.filter_editor_position.first, w.filter_editor_position.second,
                     w.filter_editor_size.first, w.filter_editor_size.second,
-                    w.telemetry_position.first, w.telemetry_position.second,
-                    w.telemetry_size.first, w.telemetry_size.second, w.scale_factor})
+                    w.telemetry_position.first, w.telemetry_position.second, w.telemetry_size.first,
+                    w.telemetry_size.second, w.scale_factor})
         if (std::isnan(v))
             return 0;
     auto again = merovane::config::config_from_text(merovane::config::config_to_toml(config));

@@ -3,6 +3,7 @@
 #include "dsp_protocol/profile/parse_profile.h"
 
 #include "dsp_protocol/profile/serialise_profile.h"
+#include "profile_image_input.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -56,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto spread = spread_into_image(data, size);
         check_model(spread, dsp_protocol::Model::Kestavo8);
         check_model(spread, dsp_protocol::Model::Kestavo4);
+        // The same input as patches over an image near the limits.
+        const auto model =
+            (size & 1) != 0 ? dsp_protocol::Model::Kestavo4 : dsp_protocol::Model::Kestavo8;
+        check_model(fuzz_input::patched_image(data, size, model), model);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "dsp/crossover.h"
 
 #include "base/panic.h"
+#include "base/result.h"
 #include "dsp/zpk2sos.h"
 
 #include <cmath>
@@ -41,8 +42,8 @@ std::size_t crossover_section_count(const Crossover& crossover) {
     return crossover.shape == CrossoverShape::LinkwitzRiley ? 2 * half : half;
 }
 
-std::vector<Section> design_sections(Zpk prototype, FilterPass pass, double fc, double fs) {
-    const double omega = 4.0 * std::tan(std::numbers::pi * fc / fs);
+std::vector<Section> design_sections(Zpk prototype, FilterPass pass, Hertz fc, SampleRate rate) {
+    const double omega = 4.0 * std::tan(std::numbers::pi * fc.value / sample_rate_hz(rate));
     auto& z = prototype.zeros;
     auto& p = prototype.poles;
     const std::size_t surplus = p.size() - std::min(p.size(), z.size());
@@ -77,11 +78,10 @@ std::vector<Section> design_sections(Zpk prototype, FilterPass pass, double fc, 
     return zpk_to_sections(Zpk{std::move(z), std::move(p), gain});
 }
 
-std::vector<Section> design_crossover_sections(const Crossover& crossover, SampleRate rate,
-                                               FilterPass pass) {
-    const double fs = sample_rate_hz(rate);
-    const double fc = static_cast<double>(crossover.frequency) / 10.0;
-    auto sections = design_sections(prototype_of(crossover), pass, fc, fs);
+std::vector<Section> design_crossover_sections(const Crossover& crossover, FilterPass pass,
+                                               SampleRate rate) {
+    auto sections = design_sections(prototype_of(crossover), pass,
+                                    Hertz::from_tenths(crossover.frequency), rate);
     if (crossover.shape == CrossoverShape::LinkwitzRiley) {
         const std::size_t n = sections.size();
         for (std::size_t i = 0; i < n; ++i)
@@ -90,26 +90,24 @@ std::vector<Section> design_crossover_sections(const Crossover& crossover, Sampl
     return sections;
 }
 
-std::vector<SecondOrderSection> design_crossover(const Crossover& crossover, SampleRate rate,
-                                                 FilterPass pass) {
-    auto narrowed = sections_to_f32(design_crossover_sections(crossover, rate, pass));
-    // Within the profile's ranges every designed coefficient lies well inside
-    // single precision (|b|, |a| are at most a few units).
-    if (!narrowed.has_value())
-        base::panic("a designed crossover section must be finite in single precision");
-    return std::move(narrowed).value();
+base::Result<std::vector<SecondOrderSection>, InvalidCoefficient>
+design_crossover(const Crossover& crossover, FilterPass pass, SampleRate rate) {
+    return sections_to_f32(design_crossover_sections(crossover, pass, rate));
 }
 
-std::optional<CrossoverStage> design_crossover_stage(const std::optional<Crossover>& crossover,
-                                                     FilterPass pass, SampleRate rate,
-                                                     std::uint8_t flag) {
+base::Result<std::optional<CrossoverStage>, InvalidCoefficient>
+design_crossover_stage(const std::optional<Crossover>& crossover, FilterPass pass, SampleRate rate,
+                       std::uint8_t flag) {
     if (!crossover)
-        return std::nullopt;
+        return std::optional<CrossoverStage>{};
     CrossoverStage stage;
-    stage.sections = design_crossover_sections(*crossover, rate, pass);
-    stage.sections_f32 = design_crossover(*crossover, rate, pass);
+    stage.sections = design_crossover_sections(*crossover, pass, rate);
+    auto narrowed = sections_to_f32(stage.sections);
+    if (!narrowed)
+        return base::Err(std::move(narrowed).error());
+    stage.sections_f32 = std::move(narrowed).value();
     stage.flag = flag;
-    return stage;
+    return std::optional<CrossoverStage>{std::move(stage)};
 }
 
 } // namespace dsp

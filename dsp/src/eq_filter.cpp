@@ -17,14 +17,14 @@ Section normalised(double b0, double b1, double b2, double a0, double a1, double
     return {b0 / a0, b1 / a0, b2 / a0, a0 / a0, a1 / a0, a2 / a0};
 }
 
-double hz(std::uint32_t tenths) {
-    return static_cast<double>(tenths) / 10.0;
+Hertz hz(std::uint32_t tenths) {
+    return Hertz::from_tenths(tenths);
 }
-double db(std::int16_t tenths) {
-    return static_cast<double>(tenths) / 10.0;
+Decibels db(std::int16_t tenths) {
+    return Decibels::from_tenths(tenths);
 }
-double quality(std::uint16_t thousandths) {
-    return static_cast<double>(thousandths) / 1000.0;
+Quality quality(std::uint16_t thousandths) {
+    return Quality::from_thousandths(thousandths);
 }
 
 // The shelf of slope 1 shared by the RBJ and Q forms; `alpha` is alpha'.
@@ -48,26 +48,29 @@ Section slope_shelf(double f, double gain_db, double alpha_of_s_divisor, bool lo
 
 } // namespace
 
-Section peak_section(double f, double gain_db, double q, double fs) {
-    const double a = std::pow(10.0, gain_db / 40.0);
-    const double w = 2.0 * pi * f / fs;
+Section peak_section(Hertz frequency, Decibels gain, Quality quality, SampleRate rate) {
+    const double a = std::pow(10.0, gain.value / 40.0);
+    const double w = 2.0 * pi * frequency.value / sample_rate_hz(rate);
     const double c = std::cos(w);
-    const double alpha = std::sin(w) / (2.0 * q);
+    const double alpha = std::sin(w) / (2.0 * quality.value);
     const double d = 1.0 + alpha / a;
     return {(1.0 + alpha * a) / d, -2.0 * c / d,         (1.0 - alpha * a) / d, 1.0,
             -2.0 * c / d,          (1.0 - alpha / a) / d};
 }
 
-Section notch_section(double f, double q, double fs) {
-    const double w = 2.0 * pi * f / fs;
+Section notch_section(Hertz frequency, Quality quality, SampleRate rate) {
+    const double w = 2.0 * pi * frequency.value / sample_rate_hz(rate);
     const double c = std::cos(w);
-    const double alpha = std::sin(w) / (2.0 * q);
+    const double alpha = std::sin(w) / (2.0 * quality.value);
     const double d = 1.0 + alpha;
     return {1.0 / d, -2.0 * c / d, 1.0 / d, 1.0, -2.0 * c / d, (1.0 - alpha) / d};
 }
 
-std::vector<Section> shelf_sections(double f, double gain_db, int order, bool low, double fs) {
-    const int n = order;
+std::vector<Section> shelf_sections(Hertz frequency, Decibels gain, SlopeIndex order, bool low,
+                                    SampleRate rate) {
+    const int n = order.order();
+    const double f = frequency.value;
+    const double fs = sample_rate_hz(rate);
     const double w = low ? 2.0 * pi * f / fs : 2.0 * pi * (fs / 2.0 - f) / fs;
     const double c = std::cos(w);
     const double s = std::sin(w);
@@ -75,8 +78,8 @@ std::vector<Section> shelf_sections(double f, double gain_db, int order, bool lo
     const double ch = std::cos(w / 2.0);
     const double k1 = 2.0 * sh * sh;
     const double k2 = 2.0 * ch * ch;
-    const double a = std::pow(10.0, gain_db / 40.0);
-    const bool boost = gain_db > 0.0;
+    const double a = std::pow(10.0, gain.value / 40.0);
+    const bool boost = gain.value > 0.0;
     const double g = boost ? std::pow(1.0 / (a * a), -1.0 / n) : std::pow(a * a, -1.0 / n);
 
     std::vector<Section> out;
@@ -111,16 +114,19 @@ std::vector<Section> shelf_sections(double f, double gain_db, int order, bool lo
     return out;
 }
 
-Section rbj_shelf_section(double f, double gain_db, bool low, double fs) {
-    return slope_shelf(f, gain_db, std::numbers::sqrt2, low, fs);
+Section rbj_shelf_section(Hertz frequency, Decibels gain, bool low, SampleRate rate) {
+    return slope_shelf(frequency.value, gain.value, std::numbers::sqrt2, low, sample_rate_hz(rate));
 }
 
-Section q_shelf_section(double f, double gain_db, double q, bool low, double fs) {
-    return slope_shelf(f, gain_db, 2.0 * q, low, fs);
+Section q_shelf_section(Hertz frequency, Decibels gain, Quality quality, bool low,
+                        SampleRate rate) {
+    return slope_shelf(frequency.value, gain.value, 2.0 * quality.value, low, sample_rate_hz(rate));
 }
 
-Section all_pass_section(double f, double a1, double a2, bool second_order, double fs) {
-    const double omega = 2.0 * fs * std::tan(pi * f / fs);
+Section all_pass_section(Hertz frequency, double a1, double a2, bool second_order,
+                         SampleRate rate) {
+    const double fs = sample_rate_hz(rate);
+    const double omega = 2.0 * fs * std::tan(pi * frequency.value / fs);
     const double k = 2.0 * fs / omega;
     const double r = a1 * k;
     // The second-order form squares through fs^2 so the rounding matches the
@@ -131,16 +137,22 @@ Section all_pass_section(double f, double a1, double a2, bool second_order, doub
             (2.0 - 2.0 * v) / e, (1.0 - r + v) / e};
 }
 
-Section all_pass_q_section(double f, double q, double fs) {
-    const double w = 2.0 * pi * f / fs;
+Section all_pass_q_section(Hertz frequency, Quality quality, SampleRate rate) {
+    const double w = 2.0 * pi * frequency.value / sample_rate_hz(rate);
     const double c = std::cos(w);
-    const double alpha = std::sin(w) / (2.0 * q);
+    const double alpha = std::sin(w) / (2.0 * quality.value);
     const double d = 1.0 + alpha;
     return {(1.0 - alpha) / d, -2.0 * c / d, 1.0, 1.0, -2.0 * c / d, (1.0 - alpha) / d};
 }
 
-Section linkwitz_transform_section(double f0, double q0, double fp, double qp, double fs) {
+Section linkwitz_transform_section(Hertz zero, Quality zero_q, Hertz pole, Quality pole_q,
+                                   SampleRate rate) {
     constexpr double half_max = 0.5 * 1.7976931348623157e308;
+    const double f0 = zero.value;
+    const double fp = pole.value;
+    const double q0 = zero_q.value;
+    const double qp = pole_q.value;
+    const double fs = sample_rate_hz(rate);
     const double fm = (f0 > half_max || fp > half_max) ? f0 / 2.0 + fp / 2.0 : (f0 + fp) / 2.0;
     const double k = 2.0 * pi * fm / std::tan(pi * fm / fs);
     const double w0 = 2.0 * pi * f0;
@@ -165,36 +177,35 @@ std::size_t eq_filter_section_count(const EqFilter& filter) {
 }
 
 std::vector<Section> eq_filter_design(const EqFilter& filter, SampleRate rate) {
-    const double fs = sample_rate_hz(rate);
     struct Design {
-        double fs;
+        SampleRate rate;
         std::vector<Section> operator()(const eq::Peak& p) const {
-            return {peak_section(hz(p.frequency), db(p.gain), quality(p.q), fs)};
+            return {peak_section(hz(p.frequency), db(p.gain), quality(p.q), rate)};
         }
         std::vector<Section> operator()(const eq::Notch& p) const {
-            return {notch_section(hz(p.frequency), quality(p.q), fs)};
+            return {notch_section(hz(p.frequency), quality(p.q), rate)};
         }
         std::vector<Section> operator()(const eq::Shelf& p) const {
-            return shelf_sections(hz(p.frequency), db(p.gain), p.order + 1, p.low, fs);
+            return shelf_sections(hz(p.frequency), db(p.gain), SlopeIndex(p.order), p.low, rate);
         }
         std::vector<Section> operator()(const eq::ShelfRbj& p) const {
-            return rbj_shelf_sections(p.frequency, p.gain, p.low, fs);
+            return rbj_shelf_sections(p, rate);
         }
         std::vector<Section> operator()(const eq::ShelfQ& p) const {
-            return q_shelf_sections(p.frequency, p.gain, p.q, p.low, fs);
+            return q_shelf_sections(p, rate);
         }
         std::vector<Section> operator()(const eq::AllPassFirstOrder& p) const {
-            return {all_pass_section(hz(p.frequency), p.a1, 0.0, false, fs)};
+            return {all_pass_section(hz(p.frequency), p.a1, 0.0, false, rate)};
         }
         std::vector<Section> operator()(const eq::AllPassSecondOrder& p) const {
-            return {all_pass_section(hz(p.frequency), p.a1, p.a2, true, fs)};
+            return {all_pass_section(hz(p.frequency), p.a1, p.a2, true, rate)};
         }
         std::vector<Section> operator()(const eq::AllPassQ& p) const {
-            return {all_pass_q_section(hz(p.frequency), quality(p.q), fs)};
+            return {all_pass_q_section(hz(p.frequency), quality(p.q), rate)};
         }
         std::vector<Section> operator()(const eq::LinkwitzTransform& p) const {
             return {
-                linkwitz_transform_section(hz(p.f0), quality(p.q0), hz(p.fp), quality(p.qp), fs)};
+                linkwitz_transform_section(hz(p.f0), quality(p.q0), hz(p.fp), quality(p.qp), rate)};
         }
         std::vector<Section> operator()(const eq::Custom& p) const {
             std::vector<Section> out;
@@ -204,7 +215,7 @@ std::vector<Section> eq_filter_design(const EqFilter& filter, SampleRate rate) {
             return out;
         }
     };
-    return std::visit(Design{fs}, filter);
+    return std::visit(Design{rate}, filter);
 }
 
 base::Result<std::vector<SecondOrderSection>, InvalidCoefficient>
@@ -214,14 +225,12 @@ eq_filter_sections(const EqFilter& filter, SampleRate rate) {
     return sections_to_f32(eq_filter_design(filter, rate));
 }
 
-std::vector<Section> rbj_shelf_sections(std::uint32_t frequency, std::int16_t gain, bool low,
-                                        double fs) {
-    return {rbj_shelf_section(hz(frequency), db(gain), low, fs)};
+std::vector<Section> rbj_shelf_sections(const eq::ShelfRbj& band, SampleRate rate) {
+    return {rbj_shelf_section(hz(band.frequency), db(band.gain), band.low, rate)};
 }
 
-std::vector<Section> q_shelf_sections(std::uint32_t frequency, std::int16_t gain, std::uint16_t q,
-                                      bool low, double fs) {
-    return {q_shelf_section(hz(frequency), db(gain), quality(q), low, fs)};
+std::vector<Section> q_shelf_sections(const eq::ShelfQ& band, SampleRate rate) {
+    return {q_shelf_section(hz(band.frequency), db(band.gain), quality(band.q), band.low, rate)};
 }
 
 } // namespace dsp

@@ -34,23 +34,23 @@ std::string_view eq_filter_type_name(EqFilterType type) {
 }
 
 std::vector<Section> eq_kind_sections(EqFilterType type, const EqKindValues& v, SampleRate rate) {
-    const double fs = sample_rate_hz(rate);
-    const double f = static_cast<double>(v.frequency) / 10.0;
-    const double g = static_cast<double>(v.gain) / 10.0;
-    const double q = static_cast<double>(v.q) / 1000.0;
+    const auto f = Hertz::from_tenths(v.frequency);
+    const auto g = Decibels::from_tenths(v.gain);
+    const auto q = Quality::from_thousandths(v.q);
     switch (type) {
     case EqFilterType::Peak:
-        return {peak_section(f, g, q, fs)};
+        return {peak_section(f, g, q, rate)};
     case EqFilterType::Notch:
-        return {notch_section(f, q, fs)};
+        return {notch_section(f, q, rate)};
     case EqFilterType::HighShelf:
     case EqFilterType::LowShelf:
-        return shelf_sections(f, g, v.order + 1, type == EqFilterType::LowShelf, fs);
+        return shelf_sections(f, g, SlopeIndex(v.order), type == EqFilterType::LowShelf, rate);
     case EqFilterType::AllPass:
-        return {v.second_order ? all_pass_section(f, v.second_order_a1, v.second_order_a2, true, fs)
-                               : all_pass_section(f, v.first_order_a1, 0.0, false, fs)};
+        return {v.second_order
+                    ? all_pass_section(f, v.second_order_a1, v.second_order_a2, true, rate)
+                    : all_pass_section(f, v.first_order_a1, 0.0, false, rate)};
     case EqFilterType::AllPassQ:
-        return {all_pass_q_section(f, q, fs)};
+        return {all_pass_q_section(f, q, rate)};
     case EqFilterType::Custom: {
         std::vector<Section> out;
         out.reserve(v.custom_rows.size());
@@ -60,14 +60,14 @@ std::vector<Section> eq_kind_sections(EqFilterType type, const EqKindValues& v, 
     }
     case EqFilterType::HighShelfRbj:
     case EqFilterType::LowShelfRbj:
-        return {rbj_shelf_section(f, g, type == EqFilterType::LowShelfRbj, fs)};
+        return {rbj_shelf_section(f, g, type == EqFilterType::LowShelfRbj, rate)};
     case EqFilterType::LinkwitzTransform:
         return {linkwitz_transform_section(
-            static_cast<double>(v.f0) / 10.0, static_cast<double>(v.q0) / 1000.0,
-            static_cast<double>(v.fp) / 10.0, static_cast<double>(v.qp) / 1000.0, fs)};
+            Hertz::from_tenths(v.f0), Quality::from_thousandths(v.q0), Hertz::from_tenths(v.fp),
+            Quality::from_thousandths(v.qp), rate)};
     case EqFilterType::HighShelfQ:
     case EqFilterType::LowShelfQ:
-        return {q_shelf_section(f, g, q, type == EqFilterType::LowShelfQ, fs)};
+        return {q_shelf_section(f, g, q, type == EqFilterType::LowShelfQ, rate)};
     }
     return {};
 }

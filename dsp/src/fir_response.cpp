@@ -3,8 +3,9 @@
 
 #include "base/log.h"
 #include "base/panic.h"
-#include "dsp/numeric.h"
 #include "dsp/kaiser_resampling.h"
+#include "dsp/numeric.h"
+#include "spectral_dip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,124 +19,275 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 constexpr double floor_db = -400.0;
+// The rotation is recomputed exactly at every bin that is a multiple of this.
+constexpr std::size_t rotation_resync = 1024;
+// Phase steps are sampled at every 8th bin pair.
+constexpr std::size_t step_stride = 8;
 
 bool too_long(std::uint64_t length, std::uint64_t taps) {
     return taps != 0 && static_cast<double>(length) / static_cast<double>(taps) < 2.5;
 }
 
-std::vector<double> to_db(const std::vector<std::complex<double>>& bins) {
-    std::vector<double> out(bins.size());
-    for (std::size_t k = 0; k < bins.size(); ++k) {
-        const double level = 20.0 * std::log10(std::abs(bins[k]));
-        out[k] = level > floor_db ? level : floor_db;
-    }
-    return out;
+double power_db(double power) {
+    const double level = 10.0 * std::log10(power);
+    return level > floor_db ? level : floor_db;
 }
 
-std::vector<std::pair<float, float>> find_notches(const std::vector<double>& db, double bin_width) {
-    DipSearch search;
-    search.threshold_db = -60.0;
-    search.bin_width = bin_width;
-    for (std::size_t k = 1; k + 1 < db.size(); ++k) {
-        if (db[k] <= -24.0 && db[k] <= db[k - 1] && db[k] <= db[k + 1])
-            search.candidates.push_back({k, db[k]});
-        if (db[k] > db[k - 1] && db[k] >= db[k + 1])
-            search.maxima.push_back({k, db[k]});
+// The largest value, NaN passed over; four running maxima so that the
+// comparisons do not wait on each other.
+double largest(std::span<const double> values) {
+    double m[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= values.size(); i += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            m[lane] = values[i + lane] > m[lane] ? values[i + lane] : m[lane];
+    for (; i < values.size(); ++i)
+        m[0] = values[i] > m[0] ? values[i] : m[0];
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
+double phase_step(std::complex<double> from, std::complex<double> to) {
+    // arg(to * conj(from)), without std::complex's overflow guards.
+    const double re = to.real() * from.real() + to.imag() * from.imag();
+    const double im = to.imag() * from.real() - to.real() * from.imag();
+    return std::atan2(im, re);
+}
+
+// The delay the phase shows, from the median phase step of every 8th bin
+// pair whose powers are not negligible against the peak power; where the
+// pairs with strong power disagree, the first significant tap bounds it.
+double estimate_delay(const std::vector<std::complex<double>>& bins,
+                      const std::vector<double>& power, std::span<const double> taps, double n,
+                      std::vector<double>& weak, std::vector<double>& strong) {
+    const double peak = largest(power);
+    const double weak_floor = peak * 1e-18;
+    const double strong_floor = peak * 1e-6;
+    weak.clear();
+    strong.clear();
+    for (std::size_t k = 0; k + 1 < bins.size(); k += step_stride) {
+        const double p0 = power[k];
+        const double p1 = power[k + 1];
+        if (!(p0 > weak_floor && p1 > weak_floor))
+            continue;
+        const double step = phase_step(bins[k], bins[k + 1]);
+        weak.push_back(step);
+        if (p0 >= strong_floor && p1 >= strong_floor)
+            strong.push_back(step);
     }
-    search.spectrum_db = db;
+    const auto weak_median = median(weak);
+    if (!weak_median)
+        return 0.0;
+    const double scale = n / (-2.0 * pi);
+    const double d_weak = *weak_median * scale;
+    const auto strong_median = median(strong);
+    if (!strong_median)
+        return d_weak;
+    const double d_strong = *strong_median * scale;
+    const double tolerance = std::max(1.0, 0.05 * std::max(std::fabs(d_weak), std::fabs(d_strong)));
+    if (!(std::fabs(d_weak - d_strong) > tolerance))
+        return d_weak;
+    double loudest = 0.0;
+    for (const double t : taps)
+        loudest = std::max(loudest, std::fabs(t));
+    double first = 0.0;
+    for (std::size_t i = 0; i < taps.size(); ++i)
+        if (std::fabs(taps[i]) > 1e-6 * loudest) {
+            first = static_cast<double>(i);
+            break;
+        }
+    return std::min(d_weak, first);
+}
+
+// Multiplies bin k by e^(+j 2 pi k delay / N). The rotation at every 1024th
+// bin is computed exactly from sin and cos, and within each block of 1024 it
+// advances by a table of the 1024 in-block steps, so no error builds up and
+// the bins do not wait on each other.
+void remove_delay(std::vector<std::complex<double>>& bins, std::uint64_t delay, std::uint64_t n,
+                  std::vector<std::complex<double>>& steps) {
+    if (delay == 0)
+        return;
+    const double turn = 2.0 * pi / static_cast<double>(n);
+    const auto exact = [&](std::size_t k) {
+        // k * delay reduced modulo N keeps the argument small and exact.
+        const auto turns = static_cast<double>((static_cast<std::uint64_t>(k) * delay) % n);
+        return std::complex<double>(std::cos(turn * turns), std::sin(turn * turns));
+    };
+    steps.resize(rotation_resync);
+    for (std::size_t j = 0; j < rotation_resync; ++j)
+        steps[j] = exact(j);
+    for (std::size_t start = 0; start < bins.size(); start += rotation_resync) {
+        const std::size_t count = std::min(bins.size() - start, rotation_resync);
+        const std::complex<double> r0 = exact(start);
+        std::complex<double>* block = bins.data() + start;
+        for (std::size_t j = 0; j < count; ++j) {
+            // r0 * steps[j] * bin, written out: the checked complex product
+            // guards against overflow the unit-magnitude factors cannot have.
+            const double rr = r0.real() * steps[j].real() - r0.imag() * steps[j].imag();
+            const double ri = r0.real() * steps[j].imag() + r0.imag() * steps[j].real();
+            const double br = block[j].real();
+            const double bi = block[j].imag();
+            block[j] = {br * rr - bi * ri, br * ri + bi * rr};
+        }
+    }
+}
+
+// The notches: local minima at or below -24 dB between two local maxima that
+// are both at least 12 dB above them, the larger above -60 dB. The powers
+// decide every clear case; levels in dB (one log10 each) are computed only
+// for the few candidates near a limit and for the dips found.
+std::vector<std::pair<float, float>> find_notches(const std::vector<double>& raw_power,
+                                                  double bin_width,
+                                                  std::vector<std::size_t>& peaks) {
     std::vector<std::pair<float, float>> notches;
-    while (const auto dip = find_spectral_dip(search))
-        notches.push_back(*dip);
+    const std::size_t count = raw_power.size();
+    if (count < 3)
+        return notches;
+    // Levels stop at -400 dB, so powers compare as if floored at 1e-40.
+    constexpr double floor_power = 1e-40;
+    const auto power = [&](std::size_t k) { return std::max(raw_power[k], floor_power); };
+
+    // Interior maxima only: a notch needs a rise on each side.
+    peaks.clear();
+    for (std::size_t k = 1; k + 1 < count; ++k)
+        if (power(k) > power(k - 1) && power(k) >= power(k + 1))
+            peaks.push_back(k);
+
+    // Margins keep the power tests from deciding a case that the dB
+    // comparisons could decide the other way by rounding.
+    constexpr double slack = 1e-9;
+    const double candidate_power = std::pow(10.0, -2.4) * (1.0 + slack);
+    const double rise = std::pow(10.0, 1.2) * (1.0 - slack);
+    const double threshold_power = 1e-6 * (1.0 - slack);
+
+    std::size_t above = 0; // the first peak at or above the candidate's bin
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        const double p = power(k);
+        if (!(p <= candidate_power) || !(p <= power(k - 1)) || !(p <= power(k + 1)))
+            continue;
+        while (above < peaks.size() && peaks[above] < k)
+            ++above;
+        if (above == 0 || above >= peaks.size())
+            continue;
+        const double lower = power(peaks[above - 1]);
+        const double upper = power(peaks[above]);
+        if (std::min(lower, upper) < p * rise || std::max(lower, upper) < threshold_power)
+            continue;
+        const double level = power_db(p);
+        if (!(level <= -24.0))
+            continue;
+        if (!detail::dip_accepted(power_db(lower), power_db(upper), level, -60.0))
+            continue;
+        const double offset =
+            detail::dip_offset(power_db(power(k - 1)), level, power_db(power(k + 1)));
+        notches.emplace_back(saturating_f32((static_cast<double>(k) + offset) * bin_width),
+                             saturating_f32(level));
+    }
     return notches;
 }
 
 } // namespace
 
-std::optional<FirSpectrum> build_fir_spectrum(const std::vector<double>& taps, SampleRate rate,
-                                              FftPlans& plans) {
+bool FirSpectrum::too_long() const {
+    return dsp::too_long(length_, taps_);
+}
+
+std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps, SampleRate rate,
+                                              FftPlans& plans, FirWorkspace& w) {
     const std::size_t n = sample_rate_samples(rate);
     if (taps.empty())
         return std::nullopt;
-    if (too_long(n, taps.size()))
-        base::warn("dsp::fir_spectrum",
-                   "FIR filter is too long to resample truthfully; leaving it "
-                   "off the chart",
-                   base::field("taps", taps.size()), base::field("length", n));
-    if (taps.size() > n)
-        return std::nullopt;
+    const bool long_filter = too_long(n, taps.size());
+    if (long_filter)
+        base::warn(
+            "dsp::fir_spectrum",
+            "FIR filter is too long to resample truthfully; leaving it "
+            "off the chart",
+            base::field("taps", taps.size()),
+            base::field("oversampling", static_cast<double>(n) / static_cast<double>(taps.size())));
 
-    std::vector<std::complex<double>> in(n);
-    std::copy(taps.begin(), taps.end(), in.begin());
-    std::vector<std::complex<double>> out(n);
-    plans.forward(in, out);
-
-    FirSpectrum s;
-    s.length = n;
-    s.taps = taps.size();
-    s.delay = taps.size() / 2;
-    s.rate = rate;
-    s.bins.resize(n / 2 + 1);
-    for (std::size_t k = 0; k <= n / 2; ++k) {
-        // k * D reduced modulo N keeps the phase argument small and exact.
-        const auto turns = static_cast<double>((static_cast<std::uint64_t>(k) * s.delay) % n);
-        s.bins[k] = out[k] * std::polar(1.0, 2.0 * pi * turns / static_cast<double>(n));
+    // The input: the taps, folded modulo N, then zeros.
+    w.input_.resize(n);
+    const std::size_t head = std::min(taps.size(), n);
+    std::copy_n(taps.begin(), head, w.input_.begin());
+    std::fill(w.input_.begin() + static_cast<std::ptrdiff_t>(head), w.input_.end(), 0.0);
+    for (std::size_t at = n; at < taps.size(); at += n) {
+        const std::size_t chunk = std::min(n, taps.size() - at);
+        for (std::size_t i = 0; i < chunk; ++i)
+            w.input_[i] += taps[at + i];
     }
 
-    // The residual delay the phase shows, from the median phase step between
-    // neighbouring bins that carry signal.
-    std::vector<double> steps;
-    steps.reserve(s.bins.size());
-    for (std::size_t k = 0; k + 1 < s.bins.size(); ++k)
-        if (std::abs(s.bins[k]) > 1e-9 && std::abs(s.bins[k + 1]) > 1e-9)
-            steps.push_back(std::arg(s.bins[k + 1] * std::conj(s.bins[k])));
-    const auto step = median(steps);
-    s.estimated_delay =
-        static_cast<double>(s.delay) - (step ? *step * static_cast<double>(n) / (2.0 * pi) : 0.0);
+    FirSpectrum s;
+    s.bins_ = std::move(w.spare_bins_);
+    w.spare_bins_ = {};
+    s.bins_.resize(n / 2 + 1);
+    plans.forward_real(w.input_, s.bins_);
+    s.length_ = n;
+    s.taps_ = taps.size();
+    s.delay_ = taps.size() / 2;
+    s.rate_ = rate;
 
-    s.notches = find_notches(to_db(s.bins), sample_rate_hz(rate) / static_cast<double>(n));
+    w.power_.resize(s.bins_.size());
+    for (std::size_t k = 0; k < s.bins_.size(); ++k)
+        w.power_[k] = std::norm(s.bins_[k]);
+    s.estimated_delay_ = estimate_delay(s.bins_, w.power_, taps, static_cast<double>(n),
+                                        w.weak_steps_, w.strong_steps_);
+    remove_delay(s.bins_, s.delay_, n, w.rotation_);
+    // The rotation keeps every power, so the notches are found on the ones
+    // already computed.
+    if (!long_filter)
+        s.notches_ =
+            find_notches(w.power_, sample_rate_hz(rate) / static_cast<double>(n), w.peaks_);
     return s;
+}
+
+std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps, SampleRate rate,
+                                              FftPlans& plans) {
+    FirWorkspace workspace;
+    return build_fir_spectrum(taps, rate, plans, workspace);
 }
 
 FirSpectrum* FirSpectrumCache::lookup(const FirTaps& taps, std::size_t tap_count, SampleRate rate,
                                       FftPlans& plans) {
-    if (!taps || tap_count == 0)
+    if (!taps)
+        return nullptr;
+    const std::size_t count = std::min(tap_count, taps->size());
+    if (count == 0)
         return nullptr;
     const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return e.taps == taps && e.rate == rate;
+        return e.taps == taps && e.tap_count == count && e.rate == rate;
     });
     if (found != entries_.end()) {
         std::rotate(found, found + 1, entries_.end());
         return &entries_.back().spectrum;
     }
-    const std::size_t count = std::min(tap_count, taps->size());
-    const std::vector<double> used(taps->begin(),
-                                   taps->begin() + static_cast<std::ptrdiff_t>(count));
-    auto spectrum = build_fir_spectrum(used, rate, plans);
+    if (entries_.size() == capacity) {
+        workspace_.spare_bins_ = std::move(entries_.front().spectrum.bins_);
+        entries_.erase(entries_.begin());
+    }
+    auto spectrum = build_fir_spectrum(std::span(taps->data(), count), rate, plans, workspace_);
     if (!spectrum)
         return nullptr;
-    if (entries_.size() == capacity)
-        entries_.erase(entries_.begin());
-    entries_.push_back({taps, rate, std::move(*spectrum)});
+    entries_.push_back({taps, count, rate, std::move(*spectrum)});
     return &entries_.back().spectrum;
 }
 
 std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum& spectrum, const Grid& grid) {
-    if (too_long(spectrum.length, spectrum.taps))
+    if (spectrum.too_long())
         return std::nullopt;
-    if (spectrum.cached_grid && spectrum.cached_grid == grid.frequencies())
-        return FirGridSamples{spectrum.cached_samples, spectrum.cached_count,
-                              spectrum.estimated_delay};
-    if (spectrum.rate != grid.rate())
+    if (spectrum.cached_grid_ && spectrum.cached_grid_ == grid.frequencies())
+        return FirGridSamples{spectrum.cached_samples_, spectrum.cached_samples_->size(),
+                              spectrum.estimated_delay_};
+    if (spectrum.rate_ != grid.rate())
         base::panic("a spectrum can only be sampled onto a grid at its own sampling rate");
 
     const auto& w = kaiser_half_window();
     const auto& frequencies = *grid.frequencies();
-    const double fs = sample_rate_hz(spectrum.rate);
-    const auto n = static_cast<std::int64_t>(spectrum.length);
-    const auto half = static_cast<std::int64_t>(spectrum.length / 2);
-    const double scale = static_cast<double>(spectrum.length) / fs;
-    const double delay = static_cast<double>(spectrum.delay);
-    const auto& bins = spectrum.bins;
+    const double fs = sample_rate_hz(spectrum.rate_);
+    const auto n = static_cast<std::int64_t>(spectrum.length_);
+    const auto half = static_cast<std::int64_t>(spectrum.length_ / 2);
+    const double scale = static_cast<double>(spectrum.length_) / fs;
+    const double delay = static_cast<double>(spectrum.delay_);
+    const auto& bins = spectrum.bins_;
     if (bins.size() != static_cast<std::size_t>(half) + 1)
         base::panic("a FIR spectrum holds the bins 0 to N/2");
 
@@ -177,10 +329,10 @@ std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum& spectrum, const G
         samples->push_back(sample);
     }
 
-    spectrum.cached_grid = grid.frequencies();
-    spectrum.cached_count = samples->size();
-    spectrum.cached_samples = std::move(samples);
-    return FirGridSamples{spectrum.cached_samples, spectrum.cached_count, spectrum.estimated_delay};
+    spectrum.cached_grid_ = grid.frequencies();
+    spectrum.cached_samples_ = std::move(samples);
+    return FirGridSamples{spectrum.cached_samples_, spectrum.cached_samples_->size(),
+                          spectrum.estimated_delay_};
 }
 
 std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrumCache& cache, const FirTaps& taps,

@@ -2,6 +2,7 @@
 #include "dsp/kaiser_resampling.h"
 
 #include "dsp/numeric.h"
+#include "spectral_dip.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,8 +13,6 @@
 namespace dsp {
 
 namespace {
-
-constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
 double bessel_i0(double x) {
     double sum = 1.0;
@@ -63,20 +62,13 @@ std::optional<std::pair<float, float>> find_spectral_dip(DipSearch& s) {
             continue;
         const double lower = s.maxima[i - 1].level_db;
         const double upper = s.maxima[i].level_db;
-        if (!(std::min(lower, upper) - candidate.level_db >= 12.0))
-            continue;
-        if (!(std::max(lower, upper) > s.threshold_db))
+        if (!detail::dip_accepted(lower, upper, candidate.level_db, s.threshold_db))
             continue;
         const std::size_t k = candidate.bin;
         double offset = 0.0;
-        if (k >= 1 && k + 1 < s.spectrum_db.size()) {
-            const double ym = s.spectrum_db[k - 1];
-            const double y0 = s.spectrum_db[k];
-            const double yp = s.spectrum_db[k + 1];
-            const double e = ym - 2.0 * y0 + yp;
-            if (std::fabs(e) > epsilon)
-                offset = std::clamp(0.5 * (ym - yp) / e, -0.5, 0.5);
-        }
+        if (k >= 1 && k + 1 < s.spectrum_db.size())
+            offset =
+                detail::dip_offset(s.spectrum_db[k - 1], s.spectrum_db[k], s.spectrum_db[k + 1]);
         // Both values are bounded (a bin frequency and a clamped level).
         const double frequency = (static_cast<double>(k) + offset) * s.bin_width;
         return std::pair{saturating_f32(frequency), saturating_f32(candidate.level_db)};

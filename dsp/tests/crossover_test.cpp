@@ -133,7 +133,7 @@ const std::vector<ScipyCase> scipy_cases = {
 
 TEST(DesignCrossover, MatchesScipySectionForSection) {
     for (const auto& c : scipy_cases) {
-        const auto s = design_crossover_sections(c.crossover, c.rate, c.pass);
+        const auto s = design_crossover_sections(c.crossover, c.pass, c.rate);
         SCOPED_TRACE(testing::Message()
                      << crossover_shape_name(c.crossover.shape) << " slope "
                      << int(c.crossover.slope) << " " << filter_pass_name(c.pass));
@@ -153,7 +153,7 @@ TEST(DesignCrossover, ButterworthFirstOrderHasItsClosedForm) {
         CrossoverShape::Butterworth, 0, BesselNormalisation::Magnitude, 12340, 0, true};
     const double w = 4.0 * std::tan(std::numbers::pi * 1234.0 / 96000.0);
     const double g = w / (4.0 + w);
-    const auto s = design_crossover_sections(c, SampleRate::Sr96, FilterPass::LowPass);
+    const auto s = design_crossover_sections(c, FilterPass::LowPass, SampleRate::Sr96);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_NEAR(s[0].b0, g, 1e-15);
     EXPECT_NEAR(s[0].b1, g, 1e-15);
@@ -174,13 +174,13 @@ TEST(DesignCrossover, ButterworthIsThreeDecibelsDownAtItsCornerAndLinkwitzRileyS
                             0,
                             true};
                 const double fs = sample_rate_hz(rate);
-                const auto bw = design_crossover_sections(c, rate, pass);
+                const auto bw = design_crossover_sections(c, pass, rate);
                 EXPECT_EQ(bw.size(), crossover_section_count(c));
                 EXPECT_NEAR(db(cascade_at(bw, 2500.0, fs)), -3.0103, 1e-4);
                 if (slope > 3)
                     continue;
                 c.shape = CrossoverShape::LinkwitzRiley;
-                const auto lr = design_crossover_sections(c, rate, pass);
+                const auto lr = design_crossover_sections(c, pass, rate);
                 ASSERT_EQ(lr.size(), 2 * bw.size());
                 EXPECT_EQ(lr.size(), crossover_section_count(c));
                 for (std::size_t i = 0; i < bw.size(); ++i) {
@@ -197,7 +197,7 @@ TEST(DesignCrossover, OnlyTheFirstSectionCarriesTheGainAndEverySectionHasUnitA0)
     for (auto shape :
          {CrossoverShape::Bessel, CrossoverShape::Butterworth, CrossoverShape::Chebyshev1}) {
         const Crossover c{shape, 7, BesselNormalisation::Magnitude, 10000, 100, true};
-        const auto s = design_crossover_sections(c, SampleRate::Sr96, FilterPass::HighPass);
+        const auto s = design_crossover_sections(c, FilterPass::HighPass, SampleRate::Sr96);
         ASSERT_EQ(s.size(), 4u);
         for (std::size_t i = 0; i < s.size(); ++i) {
             EXPECT_EQ(s[i].a0, 1.0);
@@ -212,7 +212,7 @@ TEST(DesignCrossover, OnlyTheFirstSectionCarriesTheGainAndEverySectionHasUnitA0)
 TEST(DesignCrossover, ButterworthOrderFourPutsTheHighQPairLast) {
     const Crossover c{
         CrossoverShape::Butterworth, 3, BesselNormalisation::Magnitude, 10000, 0, true};
-    const auto s = design_crossover_sections(c, SampleRate::Sr96, FilterPass::LowPass);
+    const auto s = design_crossover_sections(c, FilterPass::LowPass, SampleRate::Sr96);
     ASSERT_EQ(s.size(), 2u);
     // Pole radius sqrt(a2): the pair of Q 1.31 lies nearer the unit circle.
     EXPECT_GT(s[1].a2, s[0].a2);
@@ -221,8 +221,8 @@ TEST(DesignCrossover, ButterworthOrderFourPutsTheHighQPairLast) {
 TEST(DesignCrossover, SinglePrecisionFormIsTheNarrowedDesign) {
     const Crossover c{
         CrossoverShape::Chebyshev2, 5, BesselNormalisation::Magnitude, 8000, 800, true};
-    const auto wide = design_crossover_sections(c, SampleRate::Sr192, FilterPass::LowPass);
-    const auto narrow = design_crossover(c, SampleRate::Sr192, FilterPass::LowPass);
+    const auto wide = design_crossover_sections(c, FilterPass::LowPass, SampleRate::Sr192);
+    const auto narrow = *design_crossover(c, FilterPass::LowPass, SampleRate::Sr192);
     ASSERT_EQ(narrow.size(), wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i)
         EXPECT_EQ(
@@ -248,20 +248,25 @@ TEST(DesignCrossover, EveryShapeAndSlopeInRangeDesignsFiniteSections) {
                             for (auto norm :
                                  {BesselNormalisation::Magnitude, BesselNormalisation::Phase}) {
                                 const Crossover c{shape, slope, norm, f, param, true};
-                                EXPECT_EQ(design_crossover(c, rate, pass).size(),
+                                EXPECT_EQ(design_crossover(c, pass, rate)->size(),
                                           crossover_section_count(c));
                             }
     }
 }
 
 TEST(DesignCrossoverStage, NoShapeGivesNoStageAndTheFlagPassesThrough) {
-    EXPECT_FALSE(design_crossover_stage(std::nullopt, FilterPass::LowPass, SampleRate::Sr96, 1));
+    const auto none =
+        design_crossover_stage(std::nullopt, FilterPass::LowPass, SampleRate::Sr96, 1);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(*none);
     const Crossover c{CrossoverShape::Bessel, 3, BesselNormalisation::Phase, 10000, 0, true};
-    const auto stage = design_crossover_stage(c, FilterPass::LowPass, SampleRate::Sr96, 7);
+    const auto designed = design_crossover_stage(c, FilterPass::LowPass, SampleRate::Sr96, 7);
+    ASSERT_TRUE(designed.has_value());
+    const auto& stage = *designed;
     ASSERT_TRUE(stage);
     EXPECT_EQ(stage->flag, 7);
-    EXPECT_EQ(stage->sections, design_crossover_sections(c, SampleRate::Sr96, FilterPass::LowPass));
-    EXPECT_EQ(stage->sections_f32, design_crossover(c, SampleRate::Sr96, FilterPass::LowPass));
+    EXPECT_EQ(stage->sections, design_crossover_sections(c, FilterPass::LowPass, SampleRate::Sr96));
+    EXPECT_EQ(stage->sections_f32, *design_crossover(c, FilterPass::LowPass, SampleRate::Sr96));
 }
 
 } // namespace

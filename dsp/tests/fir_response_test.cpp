@@ -1,6 +1,8 @@
 #include "base/log_capture.h"
 #include "dsp/fir_response.h"
+#include "dsp/kaiser_resampling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -53,6 +55,24 @@ TEST(FftPlans, TransformsLikeTheDefinitionAndKeepsOnePlanPerSize) {
     EXPECT_EQ(plans.plan_count(), 2u);
 }
 
+TEST(FftPlans, RealTransformGivesTheFirstHalfOfTheDefinition) {
+    FftPlans plans;
+    for (const auto& in : {std::vector<double>{1, -2, 0.5, 3, -0.25, 4},
+                           std::vector<double>{0.5, 1, 2, -1, 0, 0, 3, -4}}) {
+        const std::size_t n = in.size();
+        std::vector<C> out(n / 2 + 1);
+        plans.forward_real(in, out);
+        for (std::size_t k = 0; k <= n / 2; ++k) {
+            C want = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                want += in[i] * std::polar(1.0, -2.0 * pi * static_cast<double>(k * i) /
+                                                    static_cast<double>(n));
+            EXPECT_NEAR(std::abs(out[k] - want), 0.0, 1e-12) << n << " " << k;
+        }
+    }
+    EXPECT_EQ(plans.plan_count(), 2u);
+}
+
 TEST(FftPlans, IsSafeToUseFromSeveralThreads) {
     FftPlans plans;
     std::vector<C> in(1000);
@@ -81,17 +101,17 @@ struct FirFixture : testing::Test {
 TEST_F(FirFixture, SpectrumHasOneBinPerHertzWithTheBulkDelayRemoved) {
     const auto s = build_fir_spectrum(taps, SampleRate::Sr96, plans);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->length, 96000u);
-    EXPECT_EQ(s->bins.size(), 48001u);
-    EXPECT_EQ(s->delay, 50u);
-    EXPECT_EQ(s->taps, 101u);
+    EXPECT_EQ(s->length(), 96000u);
+    EXPECT_EQ(s->bins().size(), 48001u);
+    EXPECT_EQ(s->delay(), 50u);
+    EXPECT_EQ(s->taps(), 101u);
     for (std::size_t k : {0u, 1u, 1000u, 5000u, 47999u, 48000u}) {
         const C want = dtft(taps, static_cast<double>(k), 96000.0) *
                        std::polar(1.0, 2.0 * pi * static_cast<double>(k) * 50.0 / 96000.0);
-        EXPECT_NEAR(std::abs(s->bins[k] - want), 0.0, 1e-9) << k;
+        EXPECT_NEAR(std::abs(s->bins()[k] - want), 0.0, 1e-9) << k;
     }
     // A symmetric filter shows exactly its bulk delay.
-    EXPECT_NEAR(s->estimated_delay, 50.0, 1e-6);
+    EXPECT_NEAR(s->estimated_delay(), 50.0, 1e-6);
     EXPECT_FALSE(build_fir_spectrum({}, SampleRate::Sr96, plans));
 }
 
@@ -100,8 +120,62 @@ TEST_F(FirFixture, EstimatedDelayFollowsAnOffCentreImpulse) {
     impulse[13] = 1.0;
     const auto s = build_fir_spectrum(impulse, SampleRate::Sr96, plans);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->delay, 10u);
-    EXPECT_NEAR(s->estimated_delay, 13.0, 1e-6);
+    EXPECT_EQ(s->delay(), 10u);
+    EXPECT_NEAR(s->estimated_delay(), 13.0, 1e-6);
+}
+
+TEST_F(FirFixture, EstimatedDelayDoesNotDependOnTheFilterLevel) {
+    // The bins that carry signal are judged against the loudest one, not
+    // against a fixed level: a quiet filter shows the same delay.
+    for (const double level : {1.0, 1e-10, 1e-30, 1e12}) {
+        std::vector<double> impulse(21, 0.0);
+        impulse[13] = level;
+        const auto s = build_fir_spectrum(impulse, SampleRate::Sr96, plans);
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->estimated_delay(), 13.0, 1e-6) << level;
+    }
+    std::vector<double> quiet = taps;
+    for (auto& t : quiet)
+        t *= 1e-12;
+    const auto s = build_fir_spectrum(quiet, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(s->estimated_delay(), 50.0, 1e-6);
+}
+
+TEST_F(FirFixture, DisagreeingDelaysFallBackToTheFirstSignificantTap) {
+    // A narrow low-pass with its delay at 200 samples carries the strong bins;
+    // a faint tap at 5 rules the weak ones. The two medians disagree, so the
+    // estimate is bounded by the first tap above a millionth of the largest.
+    auto list = lowpass_taps(401, 500.0, 96000.0);
+    list[5] += 1e-4;
+    const double largest = *std::max_element(list.begin(), list.end());
+    std::size_t first = 0;
+    while (std::fabs(list[first]) <= 1e-6 * largest)
+        ++first;
+    ASSERT_LE(first, 5u);
+    const auto s = build_fir_spectrum(list, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->estimated_delay(), static_cast<double>(first));
+}
+
+TEST_F(FirFixture, TapsBeyondTheTransformAreFoldedAndNeverShown) {
+    std::vector<double> folded(96001, 0.0);
+    folded[96000] = 1.0; // lands on tap 0
+    base::ScopedLogCapture log;
+    const auto s = build_fir_spectrum(folded, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->too_long());
+    EXPECT_TRUE(s->notches().empty());
+    for (std::size_t k : {0u, 1u, 777u, 48000u})
+        EXPECT_NEAR(std::abs(s->bins()[k]), 1.0, 1e-9) << k;
+    auto copy = *s;
+    const Grid g = log_grid(16, {}, SampleRate::Sr96, 20.0f, 20000.0f);
+    EXPECT_FALSE(sample_fir_spectrum(copy, g));
+    EXPECT_EQ(log.capture()
+                  .with_message("FIR filter is too long to resample truthfully; leaving it off "
+                                "the chart")
+                  .size(),
+              1u);
 }
 
 TEST_F(FirFixture, NotchesBetweenTwoLoudMaximaAreFound) {
@@ -110,9 +184,38 @@ TEST_F(FirFixture, NotchesBetweenTwoLoudMaximaAreFound) {
     const std::vector<double> comb = {1, 0, 0, 0, 0, 0, 1};
     const auto s = build_fir_spectrum(comb, SampleRate::Sr96, plans);
     ASSERT_TRUE(s);
-    ASSERT_EQ(s->notches.size(), 1u);
-    EXPECT_NEAR(s->notches[0].first, 24000.0f, 0.01f);
-    EXPECT_LT(s->notches[0].second, -100.0f);
+    ASSERT_EQ(s->notches().size(), 1u);
+    EXPECT_NEAR(s->notches()[0].first, 24000.0f, 0.01f);
+    EXPECT_LT(s->notches()[0].second, -100.0f);
+}
+
+TEST_F(FirFixture, NotchesAreTheDipsOfTheWholeDbSpectrum) {
+    // The builder judges by powers; the dips must be the ones the dip
+    // search finds over the levels of every bin.
+    for (const auto& list : {lowpass_taps(101, 5000.0, 96000.0), lowpass_taps(333, 900.0, 96000.0),
+                             std::vector<double>{1, 0, 0, 0, 0, 0, 1}}) {
+        const auto s = build_fir_spectrum(list, SampleRate::Sr96, plans);
+        ASSERT_TRUE(s);
+        DipSearch search;
+        for (const auto& bin : s->bins())
+            search.spectrum_db.push_back(std::max(20.0 * std::log10(std::abs(bin)), -400.0));
+        const auto& db = search.spectrum_db;
+        for (std::size_t k = 1; k + 1 < db.size(); ++k) {
+            if (db[k] <= -24.0 && db[k] <= db[k - 1] && db[k] <= db[k + 1])
+                search.candidates.push_back({k, db[k]});
+            if (db[k] > db[k - 1] && db[k] >= db[k + 1])
+                search.maxima.push_back({k, db[k]});
+        }
+        std::vector<std::pair<float, float>> want;
+        while (const auto dip = find_spectral_dip(search))
+            want.push_back(*dip);
+        ASSERT_EQ(s->notches().size(), want.size()) << list.size();
+        EXPECT_GT(want.size(), 0u);
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(s->notches()[i].first, want[i].first, 1e-3) << i;
+            EXPECT_NEAR(s->notches()[i].second, want[i].second, 1e-3) << i;
+        }
+    }
 }
 
 TEST_F(FirFixture, SamplesMatchTheTransformOnAndBetweenBins) {
@@ -156,19 +259,61 @@ TEST_F(FirFixture, CacheKeepsTheFourMostRecentlyUsedTapLists) {
     std::vector<FirTaps> lists;
     for (int i = 0; i < 5; ++i)
         lists.push_back(std::make_shared<const std::vector<double>>(std::vector<double>{1.0, 0.5}));
+    // An entry is recognised by its bins' storage, which a hit returns as is.
+    const auto bins_of = [&](int i) {
+        return cache.lookup(lists[static_cast<std::size_t>(i)], 2, SampleRate::Sr96, plans)
+            ->bins()
+            .data();
+    };
     for (int i = 0; i < 4; ++i)
-        ASSERT_NE(cache.lookup(lists[i], 2, SampleRate::Sr96, plans), nullptr);
-    // Marks list 0's entry; using it again makes list 1 the oldest, which a
-    // fifth list drops.
-    cache.lookup(lists[0], 2, SampleRate::Sr96, plans)->estimated_delay = 123.0;
-    cache.lookup(lists[1], 2, SampleRate::Sr96, plans)->estimated_delay = 456.0;
-    EXPECT_EQ(cache.lookup(lists[0], 2, SampleRate::Sr96, plans)->estimated_delay, 123.0);
+        ASSERT_NE(cache.lookup(lists[static_cast<std::size_t>(i)], 2, SampleRate::Sr96, plans),
+                  nullptr);
+    // Using lists 0 and 1 again makes list 2 the oldest, which a fifth list
+    // drops.
+    const auto* first = bins_of(0);
+    const auto* second = bins_of(1);
+    EXPECT_EQ(bins_of(0), first);
     ASSERT_NE(cache.lookup(lists[4], 2, SampleRate::Sr96, plans), nullptr);
     EXPECT_EQ(cache.size(), 4u);
-    EXPECT_EQ(cache.lookup(lists[0], 2, SampleRate::Sr96, plans)->estimated_delay, 123.0);
-    // List 1, used after list 2, survived when list 2 was dropped.
-    EXPECT_EQ(cache.lookup(lists[1], 2, SampleRate::Sr96, plans)->estimated_delay, 456.0);
+    EXPECT_EQ(bins_of(0), first);
+    EXPECT_EQ(bins_of(1), second);
     EXPECT_EQ(cache.lookup(nullptr, 0, SampleRate::Sr96, plans), nullptr);
+}
+
+TEST_F(FirFixture, CacheKeysByTheTapCountAsWellAsTheList) {
+    FirSpectrumCache cache;
+    const FirTaps shared =
+        std::make_shared<const std::vector<double>>(std::vector<double>{1, 0.5, 0.25, 0.125});
+    const auto* one = cache.lookup(shared, 1, SampleRate::Sr96, plans);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->taps(), 1u);
+    EXPECT_NEAR(std::abs(one->bins()[12000]), 1.0, 1e-12);
+    const auto* four = cache.lookup(shared, 4, SampleRate::Sr96, plans);
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->taps(), 4u);
+    // |H| at 0 Hz is the sum of the taps, 1.875.
+    EXPECT_NEAR(std::abs(four->bins()[0]), 1.875, 1e-12);
+    EXPECT_NEAR(
+        std::abs(four->bins()[12000] - dtft(*shared, 12000.0, 96000.0) *
+                                           std::polar(1.0, 2.0 * pi * 12000.0 * 2.0 / 96000.0)),
+        0.0, 1e-12);
+    EXPECT_EQ(cache.size(), 2u);
+    // A count beyond the list uses the whole list: the same key as 4.
+    EXPECT_EQ(cache.lookup(shared, 9, SampleRate::Sr96, plans)->bins().data(),
+              cache.lookup(shared, 4, SampleRate::Sr96, plans)->bins().data());
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST_F(FirFixture, TooLongIsJudgedByTheCountAskedFor) {
+    // The same list, first asked for a short count, then for a count that
+    // is too long for the transform.
+    FirSpectrumCache cache;
+    const Grid g = log_grid(16, {}, SampleRate::Sr96, 20.0f, 20000.0f);
+    const auto list = std::make_shared<const std::vector<double>>(40000, 1e-4);
+    EXPECT_TRUE(sample_fir_spectrum(cache, list, 100, g, plans));
+    base::ScopedLogCapture log;
+    EXPECT_FALSE(sample_fir_spectrum(cache, list, 40000, g, plans));
+    EXPECT_TRUE(sample_fir_spectrum(cache, list, 100, g, plans));
 }
 
 TEST_F(FirFixture, TooLongForTheTransformGivesNothing) {

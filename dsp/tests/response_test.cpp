@@ -46,7 +46,7 @@ TEST(CascadeResponse, AgreesWithDirectEvaluationAtEveryPointAndDropsPadding) {
         eq_filter_design(eq::Peak{true, 12000, 90, 3000}, SampleRate::Sr192);
     const auto lp = design_crossover_sections(
         {CrossoverShape::Chebyshev1, 5, BesselNormalisation::Magnitude, 30000, 100, true},
-        SampleRate::Sr192, FilterPass::LowPass);
+        FilterPass::LowPass, SampleRate::Sr192);
     sections.insert(sections.end(), lp.begin(), lp.end());
     sections.push_back({2.0, 0.0, 0.0, 2.0, 0.0, 0.0}); // a0 used as stored
     const Grid g = log_grid(37, {}, SampleRate::Sr192, 20.0f, 96000.0f);

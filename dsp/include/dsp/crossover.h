@@ -2,9 +2,11 @@
 // designed into second-order sections at the unit's rate.
 #pragma once
 
+#include "base/result.h"
 #include "dsp/analog_prototype.h"
 #include "dsp/sample_rate.h"
 #include "dsp/section.h"
+#include "dsp/units.h"
 #include "dsp/zpk.h"
 
 #include <cstdint>
@@ -56,17 +58,20 @@ struct Crossover {
 // slope index, for Linkwitz-Riley 2 (slope 0, 1) or 4 (slope 2, 3).
 [[nodiscard]] std::size_t crossover_section_count(const Crossover& crossover);
 
+// Every designer here takes the crossover, then the side, then the rate.
+
 // The crossover's sections in double precision (a0 = 1), in cascade order:
 // the prototype of its shape, scaled, transformed and paired into sections;
 // Linkwitz-Riley is the Butterworth list appended to itself. Parameters
 // outside the ranges above are an invariant violation.
 [[nodiscard]] std::vector<Section> design_crossover_sections(const Crossover& crossover,
-                                                             SampleRate rate, FilterPass pass);
+                                                             FilterPass pass, SampleRate rate);
 
-// The same design narrowed to single precision; within the ranges every
-// coefficient narrows, so this does not fail.
-[[nodiscard]] std::vector<SecondOrderSection> design_crossover(const Crossover& crossover,
-                                                               SampleRate rate, FilterPass pass);
+// The same design narrowed to single precision, with the failure style of
+// `eq_filter_sections`: a coefficient without a finite single-precision value
+// is reported (within the ranges it cannot happen).
+[[nodiscard]] base::Result<std::vector<SecondOrderSection>, InvalidCoefficient>
+design_crossover(const Crossover& crossover, FilterPass pass, SampleRate rate);
 
 // What the crossover editor draws: the design in both precisions and the
 // editor's flag, passed through.
@@ -78,15 +83,16 @@ struct CrossoverStage {
     friend bool operator==(const CrossoverStage&, const CrossoverStage&) = default;
 };
 
-// The editor form: none when the editor selects no shape.
-[[nodiscard]] std::optional<CrossoverStage>
+// The editor form: none when the editor selects no shape; failures as
+// `design_crossover`.
+[[nodiscard]] base::Result<std::optional<CrossoverStage>, InvalidCoefficient>
 design_crossover_stage(const std::optional<Crossover>& crossover, FilterPass pass, SampleRate rate,
                        std::uint8_t flag);
 
-// The analog-to-digital steps: prewarping at `fc` Hz (the sampling frequency
+// The analog-to-digital steps: prewarping at `fc` (the sampling frequency
 // normalised to 2), the low-pass or high-pass transform, the bilinear
 // transform and the pairing of roots into sections.
-[[nodiscard]] std::vector<Section> design_sections(Zpk prototype, FilterPass pass, double fc,
-                                                   double fs);
+[[nodiscard]] std::vector<Section> design_sections(Zpk prototype, FilterPass pass, Hertz fc,
+                                                   SampleRate rate);
 
 } // namespace dsp

@@ -4,6 +4,7 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp/section.h"
+#include "dsp/units.h"
 
 #include <array>
 #include <cstdint>
@@ -12,24 +13,25 @@
 
 namespace dsp {
 
-// Single-section designs, every one normalised to a0 = 1. `f` in Hz, gains in
-// dB, `fs` in Hz. Pure; the caller keeps f below fs / 2 and q above 0.
-[[nodiscard]] Section peak_section(double f, double gain_db, double q, double fs);
-[[nodiscard]] Section notch_section(double f, double q, double fs);
-[[nodiscard]] Section rbj_shelf_section(double f, double gain_db, bool low, double fs);
-[[nodiscard]] Section q_shelf_section(double f, double gain_db, double q, bool low, double fs);
+// Single-section designs at the unit's rate, every one normalised to a0 = 1.
+// Pure; the caller keeps f below the Nyquist frequency and q above 0.
+[[nodiscard]] Section peak_section(Hertz f, Decibels gain, Quality q, SampleRate rate);
+[[nodiscard]] Section notch_section(Hertz f, Quality q, SampleRate rate);
+// A gain of exactly 0 dB gives the identity section.
+[[nodiscard]] Section rbj_shelf_section(Hertz f, Decibels gain, bool low, SampleRate rate);
+[[nodiscard]] Section q_shelf_section(Hertz f, Decibels gain, Quality q, bool low, SampleRate rate);
 // The all-pass (1 - a1 s + a2 s^2) / (1 + a1 s + a2 s^2) (a2 ignored for the
 // first-order form), bilinear with prewarping at `f`.
-[[nodiscard]] Section all_pass_section(double f, double a1, double a2, bool second_order,
-                                       double fs);
-[[nodiscard]] Section all_pass_q_section(double f, double q, double fs);
-[[nodiscard]] Section linkwitz_transform_section(double f0, double q0, double fp, double qp,
-                                                 double fs);
+[[nodiscard]] Section all_pass_section(Hertz f, double a1, double a2, bool second_order,
+                                       SampleRate rate);
+[[nodiscard]] Section all_pass_q_section(Hertz f, Quality q, SampleRate rate);
+[[nodiscard]] Section linkwitz_transform_section(Hertz f0, Quality q0, Hertz fp, Quality qp,
+                                                 SampleRate rate);
 
-// The shelf of order `order` (1..8): the first-order section first for odd
-// orders, then floor(order / 2) second-order sections.
-[[nodiscard]] std::vector<Section> shelf_sections(double f, double gain_db, int order, bool low,
-                                                  double fs);
+// The shelf of order `order.order()` (1..8): the first-order section first
+// for odd orders, then floor(order / 2) second-order sections.
+[[nodiscard]] std::vector<Section> shelf_sections(Hertz f, Decibels gain, SlopeIndex order,
+                                                  bool low, SampleRate rate);
 
 // The EQ filter editor's row types, in value order.
 enum class EqFilterType : std::uint8_t {

@@ -128,13 +128,12 @@ using EqFilter =
 [[nodiscard]] base::Result<std::vector<SecondOrderSection>, InvalidCoefficient>
 eq_filter_sections(const EqFilter& filter, SampleRate rate);
 
-// The RBJ shelf (slope 1) at `frequency` 0.1 Hz, `gain` 0.1 dB; a gain of
-// exactly 0 gives the identity section. One section.
-[[nodiscard]] std::vector<Section> rbj_shelf_sections(std::uint32_t frequency, std::int16_t gain,
-                                                      bool low, double fs);
+// The `ShelfRbj` band's design: one section, the identity for a gain of
+// exactly 0.
+[[nodiscard]] std::vector<Section> rbj_shelf_sections(const eq::ShelfRbj& band, SampleRate rate);
 
-// The shelf with quality factor `q` (0.001); otherwise as `rbj_shelf_sections`.
-[[nodiscard]] std::vector<Section> q_shelf_sections(std::uint32_t frequency, std::int16_t gain,
-                                                    std::uint16_t q, bool low, double fs);
+// The `ShelfQ` band's design: one section, as `rbj_shelf_sections` with the
+// band's quality factor.
+[[nodiscard]] std::vector<Section> q_shelf_sections(const eq::ShelfQ& band, SampleRate rate);
 
 } // namespace dsp

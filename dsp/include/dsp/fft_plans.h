@@ -1,5 +1,5 @@
-// FftPlans: forward FFT plans in double precision, one per size, made once
-// and shared by every thread that transforms at that size.
+// FftPlans: forward FFT plans in double precision, one per size and kind, made
+// once and shared by every thread that transforms at that size.
 #pragma once
 
 #include <complex>
@@ -9,8 +9,8 @@
 
 namespace dsp {
 
-// Owns the plans it has made. `transform` may be called from several threads
-// at once: a plan is looked up under a lock, then used read-only.
+// Owns the plans it has made. The transforms may be called from several
+// threads at once: a plan is looked up under a lock, then used read-only.
 class FftPlans {
 public:
     FftPlans();
@@ -18,15 +18,22 @@ public:
     FftPlans(const FftPlans&) = delete;
     FftPlans& operator=(const FftPlans&) = delete;
 
-    // Makes the plan of `size` points now (start-up prepares the rates').
+    // Makes the real-input plan of `size` points now (start-up prepares the
+    // rates'). `size` must be even and non-zero.
     void prepare(std::size_t size);
 
-    // How many plans are held.
+    // How many plans are held, of both kinds.
     [[nodiscard]] std::size_t plan_count() const;
 
     // out = DFT(in), unnormalised, with e^(-j 2 pi k n / N); in and out have
     // the same size N > 0 and must not overlap.
     void forward(std::span<const std::complex<double>> in, std::span<std::complex<double>> out);
+
+    // The first N/2 + 1 bins of the DFT of N real values (the rest are their
+    // conjugates), unnormalised, computed as one complex transform of N/2
+    // points. N must be even and non-zero; `out` holds N/2 + 1 values and
+    // must not overlap `in`.
+    void forward_real(std::span<const double> in, std::span<std::complex<double>> out);
 
 private:
     struct State;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,39 +20,101 @@ namespace dsp {
 using FirTaps = std::shared_ptr<const std::vector<double>>;
 using SharedSamples = std::shared_ptr<const std::vector<std::complex<double>>>;
 
+class FirSpectrum;
+
+// The buffers a spectrum build works in, kept from one build to the next so
+// that a build neither allocates nor faults in fresh pages: the transform's
+// input, the bin powers and the phase steps. Not thread-safe; one per owner.
+class FirWorkspace {
+public:
+    FirWorkspace() = default;
+
+private:
+    friend std::optional<FirSpectrum> build_fir_spectrum(std::span<const double>, SampleRate,
+                                                         FftPlans&, FirWorkspace&);
+    friend class FirSpectrumCache;
+
+    std::vector<double> input_;
+    std::vector<double> power_;
+    std::vector<std::size_t> peaks_;
+    std::vector<double> weak_steps_;
+    std::vector<double> strong_steps_;
+    std::vector<std::complex<double>> rotation_;
+    // The bins of a dropped spectrum, reused by the next build.
+    std::vector<std::complex<double>> spare_bins_;
+};
+
+// What the chart draws of a FIR stage on a grid.
+struct FirGridSamples {
+    SharedSamples samples; // one per grid point, in grid order
+    std::size_t count = 0;
+    double estimated_delay = 0.0;
+};
+
 // The transform of a tap list, one bin per Hz (N = the rate in samples), with
-// the bulk delay removed, plus the grid cache of its last resampling.
-struct FirSpectrum {
-    std::vector<std::complex<double>> bins; // bins 0..N/2
-    std::uint64_t length = 0;               // N
-    std::uint64_t taps = 0;
-    std::uint64_t delay = 0;      // taps / 2, removed from the bins
-    double estimated_delay = 0.0; // samples; the delay the phase shows
-    SampleRate rate = SampleRate::Sr96;
-    std::vector<std::pair<float, float>> notches; // (Hz, dB), ascending
+// the bulk delay removed, plus the grid cache of its last resampling. Only a
+// build makes one, and only resampling changes it (its grid cache).
+class FirSpectrum {
+public:
+    [[nodiscard]] const std::vector<std::complex<double>>& bins() const { return bins_; } // 0..N/2
+    [[nodiscard]] std::uint64_t length() const { return length_; }                        // N
+    [[nodiscard]] std::uint64_t taps() const { return taps_; }
+    // taps / 2, removed from the bins.
+    [[nodiscard]] std::uint64_t delay() const { return delay_; }
+    // Samples: the bulk delay the phase shows.
+    [[nodiscard]] double estimated_delay() const { return estimated_delay_; }
+    [[nodiscard]] SampleRate rate() const { return rate_; }
+    // (Hz, dB) of the deep notches, ascending; empty for a filter too long to
+    // resample.
+    [[nodiscard]] const std::vector<std::pair<float, float>>& notches() const { return notches_; }
+    // The transform is too short to resample the filter truthfully
+    // (N / taps below 2.5).
+    [[nodiscard]] bool too_long() const;
+
+private:
+    friend std::optional<FirSpectrum> build_fir_spectrum(std::span<const double>, SampleRate,
+                                                         FftPlans&, FirWorkspace&);
+    friend std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum&, const Grid&);
+    friend class FirSpectrumCache;
+    FirSpectrum() = default;
+
+    std::vector<std::complex<double>> bins_;
+    std::uint64_t length_ = 0;
+    std::uint64_t taps_ = 0;
+    std::uint64_t delay_ = 0;
+    double estimated_delay_ = 0.0;
+    SampleRate rate_ = SampleRate::Sr96;
+    std::vector<std::pair<float, float>> notches_;
 
     // The grid cache: the frequency array last sampled onto (by identity)
     // and the samples made there.
-    std::shared_ptr<const std::vector<float>> cached_grid;
-    std::size_t cached_count = 0;
-    SharedSamples cached_samples;
+    std::shared_ptr<const std::vector<float>> cached_grid_;
+    SharedSamples cached_samples_;
 };
 
-// Builds the spectrum of `taps` at `rate`: none when there are no taps, or
-// more taps than the transform holds. Logs "FIR filter is too long to
-// resample truthfully; leaving it off the chart" when N / taps is below 2.5.
-[[nodiscard]] std::optional<FirSpectrum> build_fir_spectrum(const std::vector<double>& taps,
+// Builds the spectrum of `taps` at `rate`: none when there are no taps. Taps
+// beyond N are folded modulo N. Logs "FIR filter is too long to resample
+// truthfully; leaving it off the chart" when N / taps is below 2.5; such a
+// spectrum has no notches and `sample_fir_spectrum` declines it.
+[[nodiscard]] std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps,
+                                                            SampleRate rate, FftPlans& plans,
+                                                            FirWorkspace& workspace);
+
+// The same with buffers of its own (tests, one-off builds).
+[[nodiscard]] std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps,
                                                             SampleRate rate, FftPlans& plans);
 
-// Keeps the spectra of the last four tap lists used (by identity and rate);
-// the one used moves to the back, the oldest is dropped for a fifth. Not
-// thread-safe: its owner (the chart refresh) has exclusive access.
+// Keeps the spectra of the last four tap lists used, keyed by everything a
+// spectrum depends on: the list's identity, the tap count used of it and the
+// rate. The one used moves to the back, the oldest is dropped for a fifth.
+// Not thread-safe: its owner (the chart refresh) has exclusive access.
 class FirSpectrumCache {
 public:
     static constexpr std::size_t capacity = 4;
 
-    // The spectrum of `taps` at `rate`, built when missing; none for no taps.
-    // The pointer stays valid until the next call.
+    // The spectrum of the first `tap_count` taps of `taps` (at most all of
+    // them) at `rate`, built when missing; none for no taps. The pointer
+    // stays valid until the next call.
     [[nodiscard]] FirSpectrum* lookup(const FirTaps& taps, std::size_t tap_count, SampleRate rate,
                                       FftPlans& plans);
 
@@ -60,17 +123,12 @@ public:
 private:
     struct Entry {
         FirTaps taps;
+        std::size_t tap_count;
         SampleRate rate;
         FirSpectrum spectrum;
     };
     std::vector<Entry> entries_;
-};
-
-// What the chart draws of a FIR stage on a grid.
-struct FirGridSamples {
-    SharedSamples samples; // one per grid point, in grid order
-    std::size_t count = 0;
-    double estimated_delay = 0.0;
+    FirWorkspace workspace_;
 };
 
 // Resamples `spectrum` onto `grid`, restoring the bulk delay's phase at every

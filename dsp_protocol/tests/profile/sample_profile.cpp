@@ -23,7 +23,9 @@ std::vector<SectionF32> design(const dsp::EqFilter& filter) {
 }
 
 std::vector<SectionF32> design(const Crossover& crossover, FilterPass pass) {
-    return dsp::design_crossover(crossover, rate, pass);
+    auto sections = dsp::design_crossover(crossover, pass, rate);
+    EXPECT_TRUE(sections.has_value());
+    return sections ? *sections : std::vector<SectionF32>{};
 }
 
 SectionF32 section(float b0, float b1, float b2, float a1, float a2) {

@@ -115,7 +115,7 @@ TEST(SerialiseProfile, CrossoverBandsFollowTheEqFilters) {
     EXPECT_EQ(image[TestImage::band(1)], 0xC5);
     EXPECT_EQ(image[TestImage::band(1) + 1], 4);
     auto peak_sections = *dsp::eq_filter_sections(peak, dsp::SampleRate::Sr96);
-    auto lr_sections = dsp::design_crossover(lr, dsp::SampleRate::Sr96, dsp::FilterPass::LowPass);
+    auto lr_sections = *dsp::design_crossover(lr, dsp::FilterPass::LowPass, dsp::SampleRate::Sr96);
     ASSERT_EQ(lr_sections.size(), 4u);
     EXPECT_EQ(f32_at(image, test::output_section_area), peak_sections[0].b0());
     EXPECT_EQ(f32_at(image, test::output_section_area + 28 * 4 + 4), lr_sections[3].b1());

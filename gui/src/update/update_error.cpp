@@ -22,19 +22,36 @@ using check_for_application_updates::version_text;
 struct Debug {
     std::string name;
     enum class Shape : std::uint8_t { Leaf, Tuple, Record } shape = Shape::Leaf;
-    std::vector<std::pair<std::string, Debug>> children;
+    // A named field type rather than std::pair<std::string, Debug>, which
+    // clang 14 with libstdc++ cannot instantiate inside Debug's own
+    // definition; the bodies below come after both types are complete.
+    struct Field;
+    std::vector<Field> children;
 
-    static Debug leaf(std::string text) { return {std::move(text), Shape::Leaf, {}}; }
-    static Debug tuple(std::string name, std::vector<Debug> items) {
-        Debug d{std::move(name), Shape::Tuple, {}};
-        for (auto& item : items)
-            d.children.emplace_back(std::string(), std::move(item));
-        return d;
-    }
-    static Debug record(std::string name, std::vector<std::pair<std::string, Debug>> fields) {
-        return {std::move(name), Shape::Record, std::move(fields)};
-    }
+    static Debug leaf(std::string text);
+    static Debug tuple(std::string name, std::vector<Debug> items);
+    static Debug record(std::string name, std::vector<Field> fields);
 };
+
+struct Debug::Field {
+    std::string first;
+    Debug second;
+};
+
+Debug Debug::leaf(std::string text) {
+    return {std::move(text), Shape::Leaf, {}};
+}
+
+Debug Debug::tuple(std::string name, std::vector<Debug> items) {
+    Debug d{std::move(name), Shape::Tuple, {}};
+    for (auto& item : items)
+        d.children.push_back({std::string(), std::move(item)});
+    return d;
+}
+
+Debug Debug::record(std::string name, std::vector<Field> fields) {
+    return {std::move(name), Shape::Record, std::move(fields)};
+}
 
 std::string quoted(std::string_view text) {
     std::string out = "\"";

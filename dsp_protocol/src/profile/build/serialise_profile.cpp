@@ -66,9 +66,12 @@ public:
         if (auto r = build::check_crossover(*c); !r)
             return base::Err(SerialiseError{
                 InvalidFilter{ChannelSide::Output, channel, where, std::move(r).error()}});
-        auto designed = dsp::design_crossover(*c, rate_, pass);
-        BASE_TRY(add_band(plan, ChannelSide::Output, channel, where, designed));
-        plan.bands.push_back(build::crossover_band_header(*c, pass, designed.size(), version_));
+        auto designed = dsp::design_crossover(*c, pass, rate_);
+        if (!designed)
+            return base::Err(SerialiseError{FilterDesignFailed{ChannelSide::Output, channel, where,
+                                                               std::move(designed).error()}});
+        BASE_TRY(add_band(plan, ChannelSide::Output, channel, where, *designed));
+        plan.bands.push_back(build::crossover_band_header(*c, pass, designed->size(), version_));
         return {};
     }
 

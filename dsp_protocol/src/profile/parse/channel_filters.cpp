@@ -5,16 +5,13 @@
 #include "read_checked.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace dsp_protocol::parse {
 namespace {
 
 using records::BandType;
-
-struct BandHeader {
-    records::BandControl control;
-    base::ByteSpan bytes; // all 16, the control byte included
-};
 
 base::Result<std::uint32_t, EqFilterError> frequency_at(const base::ByteReader& band,
                                                         std::size_t offset) {
@@ -124,8 +121,9 @@ base::Result<dsp::EqFilter, EqFilterError> parse_eq_parameters(BandType type, bo
 }
 
 // Reads `count` stored sections of the side's form, checking every word.
-base::Result<std::vector<records::StoredWords>, EqFilterError>
-read_stored_sections(base::ByteReader& sections, std::size_t count, Side side) {
+base::Result<void, EqFilterError> read_stored_sections(base::ByteReader& sections,
+                                                       std::size_t count, Side side,
+                                                       std::vector<records::StoredWords>& words) {
     const std::size_t size =
         side == Side::Input ? image::input_section_size : image::output_section_size;
     const std::size_t capacity =
@@ -136,7 +134,7 @@ read_stored_sections(base::ByteReader& sections, std::size_t count, Side side) {
     if (count > capacity - already)
         return base::Err(
             EqFilterError{ParseSecondOrderSection{SectionAreaExceeded{already + count, capacity}}});
-    std::vector<records::StoredWords> words(count);
+    words.resize(count);
     for (auto& section : words) {
         auto record = base::ByteReader(checked(sections.bytes(size)));
         for (std::size_t k = 0; k < section.size(); ++k) {
@@ -145,7 +143,7 @@ read_stored_sections(base::ByteReader& sections, std::size_t count, Side side) {
                 return base::Err(EqFilterError{ParseSecondOrderSection{ParseFinitef32{}}});
         }
     }
-    return words;
+    return {};
 }
 
 // Input sections of a V1 image are stored in pairs, word by word.
@@ -168,14 +166,20 @@ base::Result<FirFilter, FirFilterError> parse_fir_taps(base::ByteReader& fir, st
     // The block holds the last tap first; walking it backwards gives the
     // filter's order. Any non-finite tap fails the same way, so the walking
     // order does not change the outcome.
-    const base::ByteReader block(checked(fir.bytes(count * 4)));
+    const base::ByteSpan block = checked(fir.bytes(count * 4));
     FirFilter filter;
-    filter.taps.reserve(count);
-    for (std::size_t i = count; i-- > 0;) {
-        auto tap = checked(block.f32_at(4 * i));
-        if (!records::is_finite_f32(tap))
+    filter.taps.resize(count);
+    // One pass over the bounds-checked block: little-endian words, last tap
+    // first, without a bounds check per tap.
+    const std::uint8_t* at = block.data() + 4 * count;
+    for (std::size_t i = 0; i < count; ++i) {
+        at -= 4;
+        const std::uint32_t bits =
+            static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+        filter.taps[i] = std::bit_cast<float>(bits);
+        if (!records::is_finite_f32(filter.taps[i]))
             return base::Err(FirFilterError{NonFiniteCoefficient{}});
-        filter.taps.push_back(tap);
     }
     filter.enabled = enabled || count == 0;
     return filter;
@@ -231,10 +235,10 @@ parse_crossover(base::ByteSpan bytes, dsp::CrossoverShape shape, bool enabled) {
 
 base::Result<ChannelFilters, EqFilterError>
 parse_channel_filters(base::ByteReader& bands, base::ByteReader& sections, std::size_t band_count,
-                      FormatVersion version, Side side) {
+                      FormatVersion version, Side side, Scratch& scratch) {
     // Band headers first: a bad type code wins over bad sections.
-    std::vector<BandHeader> headers;
-    headers.reserve(band_count);
+    auto& headers = scratch.headers;
+    headers.clear();
     std::size_t section_total = 0;
     for (std::size_t i = 0; i < band_count; ++i) {
         auto bytes = checked(bands.bytes(image::band_header_size));
@@ -245,11 +249,13 @@ parse_channel_filters(base::ByteReader& bands, base::ByteReader& sections, std::
         headers.push_back({control, bytes});
     }
 
-    auto words = BASE_TRY(read_stored_sections(sections, section_total, side));
+    auto& words = scratch.words;
+    BASE_TRY(read_stored_sections(sections, section_total, side, words));
     if (side == Side::Input && version == FormatVersion::V1)
         undo_pair_interleave(words);
 
     ChannelFilters filters;
+    filters.eq_filters.reserve(headers.size());
     std::size_t next_section = 0;
     for (const auto& header : headers) {
         const auto first = next_section;
@@ -261,6 +267,7 @@ parse_channel_filters(base::ByteReader& bands, base::ByteReader& sections, std::
         if (type == BandType::Custom) {
             dsp::eq::Custom custom;
             custom.enabled = enabled;
+            custom.sections.reserve(header.control.section_count);
             for (auto i = first; i < next_section; ++i)
                 custom.sections.push_back(side == Side::Input
                                               ? records::section_from_input_words(words[i])

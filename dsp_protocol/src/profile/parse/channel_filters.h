@@ -2,6 +2,7 @@
 // and the stored sections they occupy.
 #pragma once
 
+#include "../records.h"
 #include "base/bytes.h"
 #include "base/result.h"
 #include "dsp/crossover.h"
@@ -15,6 +16,19 @@
 namespace dsp_protocol::parse {
 
 enum class Side : std::uint8_t { Input, Output };
+
+// A decoded band header: its control byte and its 16 bytes.
+struct BandHeader {
+    records::BandControl control;
+    base::ByteSpan bytes; // all 16, the control byte included
+};
+
+// Working storage of one profile's parse, reused from channel to channel so
+// that decoding allocates only what the profile keeps.
+struct Scratch {
+    std::vector<BandHeader> headers;
+    std::vector<records::StoredWords> words;
+};
 
 struct ChannelFilters {
     std::vector<dsp::EqFilter> eq_filters;
@@ -32,7 +46,7 @@ parse_fir_taps(base::ByteReader& fir, std::size_t count, bool enabled);
 // here), then decodes the bands in order.
 [[nodiscard]] base::Result<ChannelFilters, EqFilterError>
 parse_channel_filters(base::ByteReader& bands, base::ByteReader& sections, std::size_t band_count,
-                      FormatVersion version, Side side);
+                      FormatVersion version, Side side, Scratch& scratch);
 
 // Decodes the 16-byte crossover band header (shape code already checked).
 [[nodiscard]] base::Result<dsp::Crossover, CrossoverParamsError>

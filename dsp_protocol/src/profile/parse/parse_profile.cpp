@@ -159,12 +159,14 @@ std::optional<Error> side_limit_refusal(const Headers& headers, std::size_t band
 
 base::Result<parse::ChannelFilters, ChannelFiltersError>
 parse_one_channel(SideAreas& areas, base::ByteReader& bands, std::size_t taps,
-                  std::size_t band_count, FirFilter& fir, FormatVersion version, parse::Side side) {
+                  std::size_t band_count, FirFilter& fir, FormatVersion version, parse::Side side,
+                  parse::Scratch& scratch) {
     auto parsed_fir = parse::parse_fir_taps(areas.fir, taps, fir.enabled);
     if (!parsed_fir)
         return base::Err(ChannelFiltersError{ParseFirFilter{std::move(parsed_fir).error()}});
     fir = std::move(parsed_fir).value();
-    auto filters = parse::parse_channel_filters(bands, areas.sections, band_count, version, side);
+    auto filters =
+        parse::parse_channel_filters(bands, areas.sections, band_count, version, side, scratch);
     if (!filters)
         return base::Err(ChannelFiltersError{ParseEqFilters{std::move(filters).error()}});
     return std::move(filters).value();
@@ -173,7 +175,8 @@ parse_one_channel(SideAreas& areas, base::ByteReader& bands, std::size_t taps,
 base::Result<void, InputChannelError> parse_input_channels(const base::ByteReader& image,
                                                            base::ByteReader& bands,
                                                            std::array<InputHeader, 2>& headers,
-                                                           FormatVersion version) {
+                                                           FormatVersion version,
+                                                           parse::Scratch& scratch) {
     if (auto refusal = side_limit_refusal<InputChannelError>(headers, image::input_band_limit,
                                                              image::input_fir_capacity))
         return base::Err(*refusal);
@@ -181,7 +184,7 @@ base::Result<void, InputChannelError> parse_input_channels(const base::ByteReade
     for (auto& header : headers) {
         auto& channel = header.channel;
         auto filters = parse_one_channel(areas, bands, header.taps, header.bands, channel.fir,
-                                         version, parse::Side::Input);
+                                         version, parse::Side::Input, scratch);
         if (!filters)
             return base::Err(InputChannelError{ParseInputChannel{std::move(filters).error()}});
         if (filters->low_pass || filters->high_pass)
@@ -194,7 +197,8 @@ base::Result<void, InputChannelError> parse_input_channels(const base::ByteReade
 base::Result<void, OutputChannelError> parse_output_channels(const base::ByteReader& image,
                                                              base::ByteReader& bands,
                                                              std::vector<OutputHeader>& headers,
-                                                             FormatVersion version) {
+                                                             FormatVersion version,
+                                                             parse::Scratch& scratch) {
     if (auto refusal = side_limit_refusal<OutputChannelError>(headers, image::output_band_limit,
                                                               image::output_fir_capacity))
         return base::Err(*refusal);
@@ -202,7 +206,7 @@ base::Result<void, OutputChannelError> parse_output_channels(const base::ByteRea
     for (auto& header : headers) {
         auto& channel = header.channel;
         auto filters = parse_one_channel(areas, bands, header.taps, header.bands, channel.fir,
-                                         version, parse::Side::Output);
+                                         version, parse::Side::Output, scratch);
         if (!filters)
             return base::Err(OutputChannelError{ParseOutputChannel{std::move(filters).error()}});
         channel.eq_filters = std::move(filters->eq_filters);
@@ -246,9 +250,12 @@ base::Result<DeviceProfile, ProfileParseError> parse_profile(base::ByteSpan byte
     // One band stream, inputs' bands first, then the outputs'.
     base::ByteReader bands(checked(
         image.bytes_at(image::band_offset, image::band_capacity * image::band_header_size)));
-    if (auto r = parse_input_channels(image, bands, inputs, version); !r)
+    parse::Scratch scratch;
+    scratch.headers.reserve(image::band_capacity);
+    scratch.words.reserve(image::output_section_capacity);
+    if (auto r = parse_input_channels(image, bands, inputs, version, scratch); !r)
         return base::Err(ProfileParseError{ParseInputChannels{std::move(r).error()}});
-    if (auto r = parse_output_channels(image, bands, outputs, version); !r)
+    if (auto r = parse_output_channels(image, bands, outputs, version, scratch); !r)
         return base::Err(ProfileParseError{ParseOutputChannels{std::move(r).error()}});
 
     DeviceProfile profile;

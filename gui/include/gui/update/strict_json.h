@@ -22,6 +22,10 @@ namespace merovane::update::json {
 // number with a fraction or an exponent, or an integer beyond 64 bits, is a
 // Float and keeps its text.
 struct Node {
+    // An object's member. A named type rather than std::pair<std::string,
+    // Node>: clang rejects that pair while Node is still incomplete.
+    struct Member;
+
     enum class Kind : std::uint8_t { Null, Bool, Negative, Unsigned, Float, String, Array, Object };
     Kind kind = Kind::Null;
     bool boolean = false;
@@ -30,9 +34,16 @@ struct Node {
     // A String's value, or a Float's text.
     std::string text;
     std::vector<Node> items;
-    std::vector<std::pair<std::string, Node>> members;
+    std::vector<Member> members;
     // The offset just past the value in the document, for error positions.
     std::size_t end = 0;
+};
+
+struct Node::Member {
+    Member() = default;
+    Member(std::string key, Node value) : first(std::move(key)), second(std::move(value)) {}
+    std::string first;
+    Node second;
 };
 
 // Nesting deeper than this is refused, so no input can exhaust the stack.
