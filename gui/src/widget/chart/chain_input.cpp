@@ -20,9 +20,11 @@ std::optional<ChainStage> crossover_chain_stage(const std::optional<dsp::Crossov
                                                 dsp::FilterPass pass, dsp::SampleRate rate,
                                                 bool enabled) {
     auto designed = dsp::design_crossover_stage(side, pass, rate, 0);
-    if (!designed)
+    // Parameters that form no crossover the unit could run give no stage.
+    if (!designed || !designed->has_value())
         return std::nullopt;
-    return ChainStage{std::move(designed->sections), std::move(designed->sections_f32), enabled};
+    auto& stage = **designed;
+    return ChainStage{std::move(stage.sections), std::move(stage.sections_f32), enabled};
 }
 
 std::vector<InputChain> source_inputs(const std::vector<InputChain>& inputs, std::uint8_t source) {

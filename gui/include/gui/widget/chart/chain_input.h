@@ -32,7 +32,8 @@ struct ChainStage {
 // sections, so it reports no stability verdict.
 [[nodiscard]] ChainStage eq_chain_stage(const dsp::EqFilter& band, dsp::SampleRate rate);
 
-// A crossover side's stage; none when the side has no shape.
+// A crossover side's stage; none when the side has no shape or its
+// parameters form no crossover.
 [[nodiscard]] std::optional<ChainStage>
 crossover_chain_stage(const std::optional<dsp::Crossover>& side, dsp::FilterPass pass,
                       dsp::SampleRate rate, bool enabled);
