@@ -3,8 +3,10 @@
 #include "gui/logger/panic_handler.h"
 #include "test_support.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <pthread.h>
+#include <string>
 
 namespace merovane::logger {
 namespace {
@@ -13,8 +15,13 @@ using merovane::testing::read_text;
 using ::testing::HasSubstr;
 
 // A log folder the child process writes and the parent reads afterwards.
+// Named after the test program too: runs of other build trees on the same
+// machine must not write into each other's log folders. (Not the process id:
+// a death test's child may be a fresh run of the program.)
 std::filesystem::path fresh_folder(std::string_view name) {
-    auto folder = std::filesystem::path(::testing::TempDir()) / std::string(name);
+    const auto program = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto folder = std::filesystem::path(::testing::TempDir()) /
+                  (std::string(name) + "-" + std::to_string(std::hash<std::string>{}(program)));
     std::filesystem::remove_all(folder);
     return folder;
 }
