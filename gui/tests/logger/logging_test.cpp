@@ -125,7 +125,7 @@ TEST(Logging, AnUnusableFolderKeepsTheFolderAndTheCause) {
 
 TEST(LoggingDeathTest, InitLoggingWritesTheStartEventAndFlushes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "merovane-init-logging";
+    const auto folder = merovane::testing::program_temp_folder("merovane-init-logging");
     std::filesystem::remove_all(folder);
     EXPECT_EXIT(
         {
