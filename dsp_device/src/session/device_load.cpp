@@ -47,11 +47,9 @@ asio::awaitable<LoadOutcome> load_recovery(const device::Device& unit) {
     if (!unit.capabilities.full_dump)
         co_return base::Err(DeviceError(
             DeviceError::Decode{"device reports recovery mode but lacks UsbGetFullDump"}));
-    auto bytes = co_await capability::read_full_dump(unit);
-    if (!bytes)
-        co_return base::Err(std::move(bytes).error());
+    BASE_CO_TRY(auto bytes, co_await capability::read_full_dump(unit));
     auto dump =
-        dsp_protocol::FlashDump::from_bytes(std::make_shared<const base::Bytes>(*std::move(bytes)));
+        dsp_protocol::FlashDump::from_bytes(std::make_shared<const base::Bytes>(std::move(bytes)));
     if (!dump)
         base::panic("the full dump read returns exactly one flash");
 
@@ -71,23 +69,17 @@ asio::awaitable<base::Result<LoadedUnit, DeviceError>>
 read_unit_settings(const device::Device& unit) {
     LoadedUnit loaded;
     if (unit.capabilities.connect_summary) {
-        auto summary = co_await device::read_connect_summary(unit);
-        if (!summary)
-            co_return base::Err(std::move(summary).error());
-        auto calibration = co_await capability::read_calibration_data(unit);
-        if (!calibration)
-            co_return base::Err(std::move(calibration).error());
-        loaded.global_settings = summary->global_settings;
+        BASE_CO_TRY(auto summary, co_await device::read_connect_summary(unit));
+        BASE_CO_TRY(auto calibration, co_await capability::read_calibration_data(unit));
+        loaded.global_settings = summary.global_settings;
         for (std::size_t i = 0; i < loaded.slots.size(); ++i)
-            loaded.slots[i] = summary->slots[i];
-        loaded.telemetry_presence = presence_from(summary->summary_byte_9);
-        loaded.connect_summary = *std::move(summary);
-        loaded.calibration = *std::move(calibration);
+            loaded.slots[i] = summary.slots[i];
+        loaded.telemetry_presence = presence_from(summary.summary_byte_9);
+        loaded.connect_summary = std::move(summary);
+        loaded.calibration = std::move(calibration);
     } else {
-        auto page = co_await capability::read_settings_page(unit);
-        if (!page)
-            co_return base::Err(std::move(page).error());
-        loaded.global_settings = page->settings;
+        BASE_CO_TRY(auto page, co_await capability::read_settings_page(unit));
+        loaded.global_settings = page.settings;
     }
     co_return loaded;
 }
@@ -119,12 +111,10 @@ load_device(const device::Device& unit) {
     if (unit.mode_byte != 0)
         co_return co_await load_recovery(unit);
 
-    auto loaded = co_await read_unit_settings(unit);
-    if (!loaded)
-        co_return base::Err(std::move(loaded).error());
+    BASE_CO_TRY(auto loaded, co_await read_unit_settings(unit));
     if (unit.capabilities.calibration_mode)
         co_await probe_calibration_mode(unit);
-    co_return LoadResult(*std::move(loaded));
+    co_return LoadResult(std::move(loaded));
 }
 
 void plan_profile_reads(ReadPlan& plan, const LoadedUnit& loaded) {

@@ -27,11 +27,9 @@ std::string_view slot_text(ProfileId slot) {
 
 asio::awaitable<base::Result<dsp_protocol::DeviceProfile, DeviceError>>
 read_and_decode(const device::Device& unit, ProfileId slot) {
-    auto bytes =
-        co_await capability::read_profile_blob(unit, slot, capability::profile_bulk_timeout);
-    if (!bytes)
-        co_return base::Err(std::move(bytes).error());
-    auto profile = dsp_protocol::parse_profile(*bytes, unit.model);
+    BASE_CO_TRY(auto bytes, co_await capability::read_profile_blob(
+                                unit, slot, capability::profile_bulk_timeout));
+    auto profile = dsp_protocol::parse_profile(bytes, unit.model);
     if (!profile)
         co_return base::Err(
             DeviceError(DeviceError::Decode{dsp_protocol::to_string(profile.error())}));
