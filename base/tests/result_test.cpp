@@ -1,6 +1,5 @@
-#include "base/result.h"
-
 #include "base/async/runtime.h"
+#include "base/result.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -127,7 +126,7 @@ asio::awaitable<base::Result<int, WrappedError>> sum_later(std::string_view a, s
 }
 
 TEST(Result, CoTryPropagatesTheFirstErrorFromAwaitedSteps) {
-    base::Runtime rt(base::RuntimeOptions{.clock = base::ClockKind::Virtual});
+    base::Runtime rt(base::virtual_clock());
     steps_run = 0;
     auto ok = rt.block_on(sum_later("3", "4"));
     ASSERT_TRUE(ok);

@@ -1,5 +1,6 @@
 #include "sample_profile.h"
 
+#include "profile_test_helpers.h"
 #include "test_image.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,6 @@ std::vector<SectionF32> design(const dsp::EqFilter& filter) {
 
 std::vector<SectionF32> design(const Crossover& crossover, FilterPass pass) {
     return dsp::design_crossover(crossover, rate, pass);
-}
-
-SectionF32 section(float b0, float b1, float b2, float a1, float a2) {
-    return *SectionF32::make(b0, b1, b2, a1, a2);
 }
 
 // Writes one channel's input sections from `first` in the stored form:
