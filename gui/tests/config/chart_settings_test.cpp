@@ -1,4 +1,4 @@
-#include "gui/config/chart_settings.h"
+#include "gui/config/chart_settings_reader.h"
 #include "test_support.h"
 
 namespace merovane::config {

@@ -1,11 +1,10 @@
-// The response chart's display options as the settings file keeps them, and
-// their lenient reader: a bad value costs only itself, never the file.
+// The response chart's display options as the settings file keeps them (the
+// reader is in chart_settings_reader.h, which brings in toml++).
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
-#include <toml++/toml.h>
 
 namespace merovane::config {
 
@@ -72,12 +71,5 @@ struct ChartSettings {
     [[nodiscard]] ChartOptions& options(EditorType type);
     friend bool operator==(const ChartSettings&, const ChartSettings&) = default;
 };
-
-// Reads the value of `chart_options`, whatever its TOML type; never fails.
-// Bad values take their defaults with a warning each (target merovane::config).
-[[nodiscard]] ChartSettings read_chart_options(const toml::node& value);
-
-// Reads one editor type's sub-table; no value gives the defaults silently.
-[[nodiscard]] ChartOptions read_chart_type_options(const toml::node* value, EditorType type);
 
 } // namespace merovane::config
