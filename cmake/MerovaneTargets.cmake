@@ -1,9 +1,10 @@
 # Helpers that give every library and test executable the same shape.
 
-# Test programs compile as unity batches: most of a test file's compile time
-# goes to the inline code of the headers it shares with its neighbours (Asio,
-# GoogleTest, std::variant visitors, the fixtures), which a batch compiles
-# once. Turn it off to check that every test file compiles on its own.
+# Test programs marked UNITY compile as unity batches: most of a test file's
+# compile time goes to the inline code of the headers it shares with its
+# neighbours (Asio, GoogleTest, std::variant visitors, the fixtures), which a
+# batch compiles once. Turn it off to check that every test file compiles on
+# its own.
 option(MEROVANE_UNITY_TESTS "Compile test programs as unity batches" ON)
 set(MEROVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch")
 
@@ -16,19 +17,18 @@ function(merovane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# merovane_tests(<name> SOURCES ... [DEPS ...] [NO_UNITY])
+# merovane_tests(<name> SOURCES ... [DEPS ...] [UNITY])
 # One GoogleTest executable per library, registered with CTest test by test.
-# Its files are compiled in unity batches, so their file-local names must not
-# collide (shared helpers go in the fixture headers); NO_UNITY compiles each
-# file on its own.
+# With UNITY its files are compiled in unity batches, so their file-local
+# names must not collide (shared helpers go in the fixture headers).
 function(merovane_tests name)
   if(NOT MEROVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  if(MEROVANE_UNITY_TESTS AND NOT ARG_NO_UNITY)
+  if(MEROVANE_UNITY_TESTS AND ARG_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${MEROVANE_UNITY_BATCH_SIZE})
     # g++ warns about file-local types inside templates only outside the main
