@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/panic.h"
+#include "device_task_events.h"
 #include "dsp_device/capability/calibration.h"
 #include "dsp_device/capability/full_dump.h"
 #include "dsp_device/capability/settings.h"
@@ -16,15 +17,16 @@
 // plain ::operator new that g++ 12 can see, and freed by Asio's frame
 // operator delete, which ends in ::operator delete; g++ 12 reports that pair
 // as mismatched. The warning is false here.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace dsp_device::session {
 namespace {
 
+using detail::send_event;
+using detail::task_target;
 using device::DeviceError;
 using LoadOutcome = base::Result<LoadResult, DeviceError>;
-
-constexpr std::string_view task_target = "dsp_device::session::device_task";
 
 std::uint8_t presence_from(dsp_protocol::TriState byte_9) {
     switch (byte_9) {
@@ -97,12 +99,6 @@ asio::awaitable<void> probe_calibration_mode(const device::Device& unit) {
 // The awaited send of one of the load's events; false when the receiver is
 // gone. Nothing is built inside a co_await expression: g++ 12 destroys such
 // temporaries twice.
-asio::awaitable<bool> send_event(TaskContext& context, DeviceEvent event) {
-    SessionEvent item(context.serial_number, std::move(event));
-    auto sent = co_await context.events.send(std::move(item));
-    co_return static_cast<bool>(sent);
-}
-
 } // namespace
 
 asio::awaitable<base::Result<LoadResult, device::DeviceError>>
@@ -158,3 +154,5 @@ asio::awaitable<bool> report_load_failure(TaskContext& context, device::DeviceEr
 }
 
 } // namespace dsp_device::session
+
+#pragma GCC diagnostic pop
