@@ -10,7 +10,8 @@
 namespace merovane::config {
 
 // Reads the value of `chart_options`, whatever its TOML type; never fails.
-// Bad values take their defaults with a warning each (target merovane::config).
+// Bad values take their defaults with a warning each (target
+// merovane::widget::chart::options, fields `field`, `context` and `error`).
 [[nodiscard]] ChartSettings read_chart_options(const toml::node& value);
 
 // Reads one editor type's sub-table; no value gives the defaults silently.
