@@ -4,6 +4,7 @@
 #include "base/result.h"
 #include "dsp_device/session/default_session.h"
 #include "gui/app/boot.h"
+#include "gui/app/context.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/display.h"
 #include "gui/app/fonts.h"
@@ -63,12 +64,12 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     // Outlives the run: the state and its messages hold parts of the
     // session and must be gone before the runtime stops.
     std::shared_ptr<merovane::app::DeviceLayer> devices = start_device_layer();
+    auto context = std::make_shared<merovane::app::AppContext>(merovane::app::default_context());
+    context->device_layer = devices;
     return ui::run(
-        merovane::app::program(),
-        [config = std::move(config), settings_path, log_directory, devices]() mutable {
-            auto booted = merovane::app::boot(std::move(config), settings_path, log_directory);
-            booted.first.device_layer = devices;
-            return booted;
+        merovane::app::program(context),
+        [config = std::move(config), settings_path, log_directory]() mutable {
+            return merovane::app::boot(std::move(config), settings_path, log_directory);
         },
         std::move(options));
 }

@@ -1,5 +1,6 @@
 // The application spine driven headless: boot, closing, zoom and the
 // geometry debounce, with fake services and a temporary settings folder.
+#include "app_support.h"
 #include "base/log_capture.h"
 #include "gui/app/boot.h"
 #include "gui/app/display.h"
@@ -34,8 +35,9 @@ public:
     explicit App(config::Config config, std::optional<std::filesystem::path> settings_path)
         : clock_(std::make_shared<const ui::Clock*>(nullptr)) {
         auto [state, open] = boot(std::move(config), std::move(settings_path), std::nullopt);
-        state.now = [clock = clock_] { return (*clock)->now(); };
-        harness_.emplace(program(), std::move(state));
+        AppContext context = apptest::test_context();
+        context.now = [clock = clock_] { return (*clock)->now(); };
+        harness_.emplace(apptest::test_program(std::move(context)), std::move(state));
         *clock_ = harness_->fakes().clock.get();
         harness_->run(open);
     }

@@ -1,6 +1,6 @@
-// The lenient reader of the chart options: a bad value costs only itself,
-// never the file. Kept apart from the value types so that only the readers
-// compile toml++.
+// The lenient reader of the chart options in the settings file: a bad value
+// costs only itself, never the file. Kept apart from the record so that the
+// many headers holding the record do not pull in the TOML library.
 #pragma once
 
 #include "gui/config/chart_settings.h"
