@@ -12,7 +12,7 @@ using merovane::testing::TempFolder;
 using ::testing::HasSubstr;
 
 // 2026-12-15T03:04:05Z
-Clock::time_point instant() {
+Clock::time_point start_instant() {
     return Clock::time_point(std::chrono::seconds(1797303845));
 }
 
@@ -30,7 +30,7 @@ struct Harness {
             std::lock_guard lock(*mutex);
             lines->emplace_back(l);
         };
-        options.now = [] { return instant(); };
+        options.now = [] { return start_instant(); };
         options.main_thread = std::this_thread::get_id();
         setup = build_logging(config::Environment::fixed(std::move(vars)), std::move(options));
         previous = base::set_subscriber(setup.pipeline);
