@@ -1,5 +1,7 @@
 #include "gui/logger/non_blocking_writer.h"
 
+#include "base/panic.h"
+
 #include <pthread.h>
 
 namespace merovane::logger {
@@ -68,10 +70,7 @@ void NonBlockingWriter::run(std::shared_ptr<State> state) {
             // A failing sink (a panic while writing, on this thread) loses
             // its line, never the writer: flush_log must still be able to
             // end this thread.
-            try {
-                state->sink(line);
-            } catch (...) {
-            }
+            base::run_job_at_top([&] { state->sink(line); });
         }
         batch.clear();
         if (last) {

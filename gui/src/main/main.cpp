@@ -7,6 +7,7 @@
 #include "gui/app/device_layer.h"
 #include "gui/app/display.h"
 #include "gui/app/fonts.h"
+#include "gui/app/termination.h"
 #include "gui/config/loader.h"
 #include "gui/config/location.h"
 #include "gui/logger/logging.h"
@@ -65,9 +66,16 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     std::shared_ptr<merovane::app::DeviceLayer> devices = start_device_layer();
     return ui::run(
         merovane::app::program(),
-        [config = std::move(config), settings_path, log_directory, devices]() mutable {
+        [config = std::move(config), settings_path, log_directory, devices, env]() mutable {
             auto booted = merovane::app::boot(std::move(config), settings_path, log_directory);
             booted.first.device_layer = devices;
+            // Each save finds the folder anew: it may have been removed meanwhile.
+            booted.first.locate_settings = [env]() -> std::optional<std::filesystem::path> {
+                auto dir = merovane::config::config_dir(env);
+                if (!dir)
+                    return std::nullopt;
+                return dir.value();
+            };
             return booted;
         },
         std::move(options));
@@ -81,6 +89,9 @@ int main() {
     merovane::config::Config config = merovane::config::load_config(env);
     merovane::logger::set_log_level(merovane::config::chosen_level_name(config.app.log_level));
 
+    // A desktop session that ends the program gets the same orderly close
+    // as the window's close button: settings saved, exit 0.
+    merovane::app::install_termination_signals();
     base::Result<int, std::string> outcome = run_gui(env, std::move(config), log_directory);
     if (!outcome)
         base::error(target, "Fatal error running application",
