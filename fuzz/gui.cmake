@@ -6,3 +6,13 @@ if(TARGET merovane_core)
   merovane_fuzz(gui_profile_file SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_profile_file.cpp"
     DEPS merovane_core)
 endif()
+# The update service's replies: the version reply, the manifest and the
+# strict base64 of the key and signature.
+if(TARGET merovane_core)
+  merovane_fuzz(gui_version_reply SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_version_reply.cpp"
+    DEPS merovane_core)
+  merovane_fuzz(gui_update_manifest SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_update_manifest.cpp"
+    DEPS merovane_core)
+  merovane_fuzz(gui_base64 SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_base64.cpp"
+    DEPS merovane_core)
+endif()

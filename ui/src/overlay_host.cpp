@@ -108,16 +108,46 @@ void OverlayHost::place(OverlayLayer& layer) {
     want = want.boundedTo(win.size());
     const QRect anchor = spec.anchor ? spec.anchor() : QRect();
     const int gap = static_cast<int>(std::lround(spec.gap));
+    // Where along the anchor's edge the layer sits.
+    auto along_x = [&] {
+        switch (spec.align) {
+        case Align::Center:
+            return anchor.left() + (anchor.width() - want.width()) / 2;
+        case Align::End:
+            return anchor.left() + anchor.width() - want.width();
+        case Align::Start:
+            break;
+        }
+        return anchor.left();
+    };
+    auto along_y = [&] {
+        switch (spec.align) {
+        case Align::Center:
+            return anchor.top() + (anchor.height() - want.height()) / 2;
+        case Align::End:
+            return anchor.top() + anchor.height() - want.height();
+        case Align::Start:
+            break;
+        }
+        return anchor.top();
+    };
     QPoint at;
     switch (spec.placement) {
     case OverlayPlacement::Below:
-        at = QPoint(anchor.left(), anchor.bottom() + 1 + gap);
+        at = QPoint(along_x(), anchor.top() + anchor.height() + gap);
         break;
     case OverlayPlacement::Above:
-        at = QPoint(anchor.left(), anchor.top() - gap - want.height());
+        at = QPoint(along_x(), anchor.top() - gap - want.height());
         break;
     case OverlayPlacement::Right:
-        at = QPoint(anchor.right() + 1 + gap, anchor.top());
+        at = QPoint(anchor.left() + anchor.width() + gap, along_y());
+        break;
+    case OverlayPlacement::Left:
+        at = QPoint(anchor.left() - gap - want.width(), along_y());
+        break;
+    case OverlayPlacement::FollowCursor:
+        // The anchor is the pointer; the layer sits below and right of it.
+        at = QPoint(anchor.left() + gap, anchor.top() + anchor.height() + gap);
         break;
     case OverlayPlacement::BottomCenter:
         at = QPoint((win.width() - want.width()) / 2, win.height() - want.height() - gap);

@@ -1,6 +1,7 @@
 #include "ui/reconciler.h"
 
 #include "base/panic.h"
+#include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/services.h"
@@ -148,6 +149,9 @@ public:
         return slot_->alive ? env_.overlays : nullptr;
     }
     [[nodiscard]] PressBroadcast& presses() override { return *env_.presses; }
+    [[nodiscard]] Clipboard* clipboard() override { return env_.clipboard; }
+    [[nodiscard]] FrameClock* frames() override { return env_.frames; }
+    [[nodiscard]] double text_size() const override { return env_.text_size; }
     void set_scale(Scale s) { scale_ = s; }
 
 private:
@@ -172,6 +176,10 @@ struct Reconciler::Realized {
 };
 
 Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std::move(env)) {
+    if (!env_.frames && env_.clock) {
+        own_frames_ = std::make_unique<FrameClock>(*env_.clock);
+        env_.frames = own_frames_.get();
+    }
     auto* lay = new QVBoxLayout(host_);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -320,8 +328,12 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     case Kind::Canvas: {
         auto* w = new widgets::Canvas();
         w->set_on_pointer([slot](const PointerEvent& e) {
-            if (slot->node->on_pointer)
-                slot->send(slot->node->on_pointer(e));
+            if (!slot->node->on_pointer)
+                return false;
+            std::any m = slot->node->on_pointer(e);
+            const bool acted = m.has_value();
+            slot->send(std::move(m));
+            return acted;
         });
         r->widget = w;
         break;
@@ -446,11 +458,12 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
         const QSizePolicy::Policy vp = size_axis(n.height, false);
         QSizePolicy pol = w->sizePolicy();
         if (n.kind != Kind::Slider && n.kind != Kind::TextInput && n.kind != Kind::Checkbox &&
-            n.kind != Kind::Button) {
+            n.kind != Kind::Button && n.kind != Kind::Custom) {
             pol.setHorizontalPolicy(hp);
             pol.setVerticalPolicy(vp);
         } else {
-            // Keep Qt's own vertical policy for single-line controls.
+            // Keep Qt's own vertical policy for single-line controls, and a
+            // custom widget's own policy on the axes its element leaves.
             if (n.width.kind != Length::Kind::Shrink)
                 pol.setHorizontalPolicy(hp);
             if (n.height.kind != Length::Kind::Shrink)
@@ -650,6 +663,12 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
     place_children(r);
 }
 
+namespace {
+// An element's lengths; a custom widget's own where its element leaves an
+// axis at Shrink.
+std::pair<Length, Length> lengths_of(const Reconciler::Realized& k);
+} // namespace
+
 void Reconciler::place_children(Realized& r) {
     const Node& n = *r.slot->node;
     switch (r.kind) {
@@ -670,11 +689,11 @@ void Reconciler::place_children(Realized& r) {
         for (auto& k : r.kids)
             grid->removeWidget(k->widget);
         for (auto& k : r.kids) {
-            const Node& c = *k->slot->node;
+            const auto [cw, ch] = lengths_of(*k);
             Qt::Alignment a;
-            if (!fills(c.width))
+            if (!fills(cw))
                 a |= horizontal(n.align_x);
-            if (!fills(c.height))
+            if (!fills(ch))
                 a |= vertical(n.align_y);
             grid->addWidget(k->widget, 0, 0, a);
             k->widget->raise();
@@ -695,18 +714,18 @@ void Reconciler::place_children(Realized& r) {
                 box->removeWidget(w);
                 box->insertWidget(idx, w);
             }
-            const Node& c = *r.kids[i]->slot->node;
-            const Length& main = is_row ? c.width : c.height;
-            const Length& cross = is_row ? c.height : c.width;
+            const auto [cw, ch] = lengths_of(*r.kids[i]);
+            const Length& main = is_row ? cw : ch;
+            const Length& cross = is_row ? ch : cw;
             any_fill = any_fill || fills(main);
             const int stretch = r.kind == Kind::Overlay ? 1 : stretch_of(main);
             if (box->stretch(idx) != stretch)
                 box->setStretch(idx, stretch);
             Qt::Alignment a;
             if (r.kind == Kind::Container) {
-                if (!fills(c.width))
+                if (!fills(cw))
                     a |= horizontal(n.align_x);
-                if (!fills(c.height))
+                if (!fills(ch))
                     a |= vertical(n.align_y);
             } else if (r.kind != Kind::Overlay && !fills(cross)) {
                 a = is_row ? vertical(n.align_y) : horizontal(n.align_x);
@@ -809,7 +828,21 @@ void Reconciler::reconcile(const NodePtr& root, Scale scale) {
 
 namespace {
 void walk(const Reconciler::Realized& r, std::vector<ElementRef>& out);
+
+std::pair<Length, Length> lengths_of(const Reconciler::Realized& k) {
+    const Node& c = *k.slot->node;
+    std::pair<Length, Length> out{c.width, c.height};
+    if (k.kind == Kind::Custom) {
+        if (auto own = dynamic_cast<const CustomWidget*>(k.widget)->lengths()) {
+            if (c.width.kind == Length::Kind::Shrink)
+                out.first = own->first;
+            if (c.height.kind == Length::Kind::Shrink)
+                out.second = own->second;
+        }
+    }
+    return out;
 }
+} // namespace
 
 std::vector<ElementRef> Reconciler::elements() const {
     std::vector<ElementRef> out;

@@ -1,7 +1,7 @@
 #include "ui/runtime.h"
 
 #include "base/log.h"
-#include "widgets/controls.h"
+#include "key_translation.h"
 #include "window_host.h"
 
 #include <QApplication>
@@ -45,58 +45,6 @@ public:
 private:
     RuntimeCore& core_;
 };
-
-NamedKey named_key(int key) {
-    switch (key) {
-    case Qt::Key_Escape:
-        return NamedKey::Escape;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return NamedKey::Enter;
-    case Qt::Key_Tab:
-        return NamedKey::Tab;
-    case Qt::Key_Backspace:
-        return NamedKey::Backspace;
-    case Qt::Key_Delete:
-        return NamedKey::Delete;
-    case Qt::Key_Left:
-        return NamedKey::Left;
-    case Qt::Key_Right:
-        return NamedKey::Right;
-    case Qt::Key_Up:
-        return NamedKey::Up;
-    case Qt::Key_Down:
-        return NamedKey::Down;
-    case Qt::Key_Home:
-        return NamedKey::Home;
-    case Qt::Key_End:
-        return NamedKey::End;
-    case Qt::Key_PageUp:
-        return NamedKey::PageUp;
-    case Qt::Key_PageDown:
-        return NamedKey::PageDown;
-    default:
-        return key >= 0x20 && key < 0x7f ? NamedKey::None : NamedKey::Other;
-    }
-}
-
-KeyPress key_press(const QKeyEvent& e) {
-    KeyPress k;
-    k.named = named_key(e.key());
-    k.modifiers = widgets::modifiers_from(e.modifiers());
-    k.repeat = e.isAutoRepeat();
-    k.keypad = e.modifiers().testFlag(Qt::KeypadModifier);
-    if (k.named == NamedKey::None) {
-        // With Ctrl held X11 reports a control character as the text; the
-        // key code still names the character.
-        const QString t = e.text();
-        if (!t.isEmpty() && t.at(0).isPrint())
-            k.text = t.toStdString();
-        else
-            k.text = QString(QChar(e.key())).toLower().toStdString();
-    }
-    return k;
-}
 
 bool is_input(QEvent::Type t) {
     switch (t) {
@@ -167,6 +115,7 @@ RuntimeCore::RuntimeCore(Program& program, RuntimeEnv env)
     if (!env_.background)
         env_.background = std::make_shared<ThreadPoolExecutor>(2);
     mailbox_ = std::make_shared<Mailbox>(context_.get());
+    frames_ = std::make_unique<FrameClock>(*env_.services.clock);
 
     const QString app_id = QString::fromStdString(env_.settings.application_id);
     QGuiApplication::setApplicationName(app_id);
@@ -434,6 +383,8 @@ WindowId RuntimeCore::open_window(const WindowSettings& settings) {
     renv.clock = env_.services.clock.get();
     renv.text = env_.services.text.get();
     renv.presses = &presses_;
+    renv.clipboard = env_.services.clipboard.get();
+    renv.frames = frames_.get();
     renv.sink = [this](std::any m) { enqueue(std::move(m)); };
     renv.font_family = env_.settings.font_family;
     renv.text_size = env_.settings.text_size;
@@ -441,6 +392,7 @@ WindowId RuntimeCore::open_window(const WindowSettings& settings) {
         id, settings, std::move(renv),
         [this](WindowId w, const WindowEvent& e) { window_event(w, e); });
     WindowHost* raw = host.get();
+    raw->set_on_uncaptured_key([this, id](const QKeyEvent& e) { uncaptured_key(id, e); });
     windows_.emplace(id, std::move(host));
     // The first view is drawn before the window shows.
     views_dirty_ = true;
@@ -496,6 +448,13 @@ void RuntimeCore::window_event(WindowId window, const WindowEvent& event) {
             enqueue(running->spec.on_window(window, event));
 }
 
+void RuntimeCore::uncaptured_key(WindowId window, const QKeyEvent& event) {
+    const KeyPress kp = detail::key_press(event);
+    for (auto& [id, running] : sources_)
+        if (running->spec.kind == detail::SourceSpec::Kind::Keys)
+            enqueue(running->spec.on_key(kp, window));
+}
+
 bool RuntimeCore::input_event(QObject* target, QEvent* event) {
     if (!is_input(event->type()) || !target->isWindowType())
         return false;
@@ -516,13 +475,14 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        const KeyPress kp = key_press(*ke);
+        const KeyPress kp = detail::key_press(*ke);
         for (auto& [id, running] : sources_)
-            if (running->spec.kind == detail::SourceSpec::Kind::Keys)
+            if (running->spec.kind == detail::SourceSpec::Kind::GlobalKeys)
                 enqueue(running->spec.on_key(kp, h->id()));
-        if (h->overlays().deliver_key(*ke))
-            return true;
-        return false;
+        // Layers see keys first; what they capture goes no further. The
+        // rest reaches the focused widget, and what nobody captured comes
+        // back from the window to the key subscriptions.
+        return h->overlays().deliver_key(*ke);
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
@@ -608,6 +568,7 @@ void RuntimeCore::start_source(const detail::SourceSpec& spec) {
         break;
     }
     case detail::SourceSpec::Kind::Keys:
+    case detail::SourceSpec::Kind::GlobalKeys:
     case detail::SourceSpec::Kind::WindowEvents:
         break;
     }

@@ -1,6 +1,7 @@
 #include "window_host.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -65,6 +66,14 @@ void WindowHost::resizeEvent(QResizeEvent* event) {
     overlays_.relayout();
     on_event_(id_, window_event::Resized{static_cast<double>(event->size().width()),
                                          static_cast<double>(event->size().height())});
+}
+
+void WindowHost::keyPressEvent(QKeyEvent* event) {
+    // A key reaches the window itself only when every widget on its way
+    // up from the focused one ignored it.
+    if (on_uncaptured_key_)
+        on_uncaptured_key_(*event);
+    event->ignore();
 }
 
 void WindowHost::changeEvent(QEvent* event) {

@@ -24,12 +24,17 @@ public:
     [[nodiscard]] Reconciler& reconciler() { return *reconciler_; }
     [[nodiscard]] OverlayHost& overlays() { return overlays_; }
     void set_title(const std::string& title);
+    // Hears the key presses no widget of the window captured.
+    void set_on_uncaptured_key(std::function<void(const QKeyEvent&)> fn) {
+        on_uncaptured_key_ = std::move(fn);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WindowId id_;
@@ -37,6 +42,7 @@ private:
     OverlayHost overlays_;
     std::unique_ptr<Reconciler> reconciler_;
     std::function<void(WindowId, const WindowEvent&)> on_event_;
+    std::function<void(const QKeyEvent&)> on_uncaptured_key_;
     std::string title_;
 };
 

@@ -75,9 +75,13 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return {120, 24}; }
 
 protected:
+    // Takes the letters it types and lets every other key go on.
     void keyPressEvent(QKeyEvent* e) override {
-        if (!e->text().isEmpty() && e->text().at(0).isLetter())
+        if (!e->text().isEmpty() && e->text().at(0).isLetter() &&
+            !e->modifiers().testFlag(Qt::ControlModifier))
             ctx_->publish(record_.on_edit(record_.text + e->text().toStdString()));
+        else
+            e->ignore();
     }
 
 private:
@@ -174,7 +178,7 @@ TEST(Windows, AWindowNeverClosesByItselfAndCloseRequestsArriveAsMessages) {
     EXPECT_FALSE(h.state().editor);
 }
 
-TEST(Windows, ShortcutsReachTheApplicationBeforeAnyWidgetAndZoomKeepsTheWidgets) {
+TEST(Windows, ShortcutsNoWidgetTookReachTheApplicationAndZoomKeepsTheWidgets) {
     Harness<WinState, WinMsg> h(win_program(), {});
     const ui::WindowId main = h.open_window();
     QWidget* w = h.core().window(main);

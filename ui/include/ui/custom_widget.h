@@ -8,10 +8,14 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace ui {
 
 class Clock;
+class Clipboard;
+class FrameClock;
 class TextMeasurer;
 class OverlayHost;
 class PressBroadcast;
@@ -45,6 +49,12 @@ public:
     [[nodiscard]] virtual OverlayHost* overlays() = 0;
     // Where presses and releases outside the widget are announced.
     [[nodiscard]] virtual PressBroadcast& presses() = 0;
+    // The injected clipboard; may be null (reads answer nothing).
+    [[nodiscard]] virtual Clipboard* clipboard() { return nullptr; }
+    // The runtime's shared frame clock; null means timers on clock() only.
+    [[nodiscard]] virtual FrameClock* frames() { return nullptr; }
+    // The default text size in logical pixels.
+    [[nodiscard]] virtual double text_size() const { return 15.0; }
 };
 
 // The reconciler's side of a custom widget. set_record is called on every
@@ -58,6 +68,11 @@ public:
     virtual void set_record(const std::any& record) = 0;
     // The zoom changed; sizes that depend on it must be recomputed.
     virtual void set_scale(Scale) {}
+    // How the widget takes space on each axis when its element leaves it
+    // at Shrink; none: as small as its size hint.
+    [[nodiscard]] virtual std::optional<std::pair<Length, Length>> lengths() const {
+        return std::nullopt;
+    }
 };
 
 } // namespace ui

@@ -62,6 +62,8 @@ struct PointerEvent {
     double wheel_dx = 0;
     double wheel_dy = 0;
     bool wheel_in_lines = true;
+    // Presses: 1, 2 or 3 for a single, double or triple click.
+    int clicks = 1;
 
     friend bool operator==(const PointerEvent&, const PointerEvent&) = default;
 };

@@ -25,11 +25,13 @@ namespace ui {
 
 // Where an overlay is laid over the window content.
 enum class OverlayPlacement : std::uint8_t {
-    Below,        // under the anchor, left edges aligned
+    Below,        // under the anchor, aligned to its left edge (or as the alignment says)
     Above,        // over the anchor
-    Right,        // beside the anchor
+    Right,        // beside the anchor, on its right
     Centered,     // centred in the window, on a backdrop that blocks input
     BottomCenter, // at the bottom of the window (toasts)
+    Left,         // beside the anchor, on its left
+    FollowCursor, // below and right of the pointer (tooltips)
 };
 
 struct ContainerStyle {

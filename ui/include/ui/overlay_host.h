@@ -24,6 +24,9 @@ struct LayerSpec {
     std::function<QRect()> anchor;
     double gap = 0;     // logical pixels between anchor and layer (zoomed by the caller)
     double index = 1.0; // stacking order; higher is on top
+    // Along the anchor's edge: Start aligns left (or top) edges, End the
+    // right (or bottom) ones.
+    Align align = Align::Start;
     // Called on Escape and on a press outside the layer (and its anchor).
     std::function<void()> on_dismiss;
     // Sees key presses first; true when it captured the key.

@@ -21,6 +21,8 @@
 namespace ui {
 
 class Clock;
+class Clipboard;
+class FrameClock;
 class TextMeasurer;
 class OverlayHost;
 class PressBroadcast;
@@ -30,6 +32,8 @@ struct ReconcilerEnv {
     const TextMeasurer* text = nullptr;
     PressBroadcast* presses = nullptr;
     OverlayHost* overlays = nullptr; // may be null: overlay layers are then not shown
+    Clipboard* clipboard = nullptr;  // may be null: widgets then read no clipboard text
+    FrameClock* frames = nullptr;    // may be null: the reconciler keeps its own on `clock`
     // Receives every message the widgets produce, already lifted by the maps.
     std::function<void(std::any)> sink;
     std::string font_family; // empty: Qt's default family
@@ -91,6 +95,7 @@ private:
 
     QWidget* host_;
     ReconcilerEnv env_;
+    std::unique_ptr<FrameClock> own_frames_;
     Scale scale_;
     bool first_ = true;
     std::unique_ptr<Realized> root_;

@@ -10,6 +10,7 @@
 #include "ui/effects.h"
 #include "ui/element.h"
 #include "ui/executor.h"
+#include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
@@ -19,6 +20,8 @@
 #include "ui/window.h"
 
 #include <QObject>
+
+class QKeyEvent;
 #include <QPointer>
 #include <deque>
 #include <map>
@@ -92,6 +95,8 @@ public:
     [[nodiscard]] const Reconciler* reconciler(WindowId window) const;
     [[nodiscard]] OverlayHost* overlays(WindowId window) const;
     [[nodiscard]] PressBroadcast& presses() { return presses_; }
+    // The frame clock every widget of every window shares.
+    [[nodiscard]] FrameClock& frames() { return *frames_; }
     [[nodiscard]] const Services& services() const { return env_.services; }
     // The identities of the running subscription sources, sorted.
     [[nodiscard]] std::vector<std::string> running_sources() const;
@@ -101,6 +106,7 @@ public:
     // Called by the windows and the input filter.
     void window_event(WindowId window, const WindowEvent& event);
     bool input_event(QObject* target, QEvent* event);
+    void uncaptured_key(WindowId window, const QKeyEvent& event);
 
 private:
     struct Running;
@@ -124,6 +130,7 @@ private:
     RuntimeEnv env_;
     EffectRegistry registry_;
     PressBroadcast presses_;
+    std::unique_ptr<FrameClock> frames_;
     std::deque<std::any> inbox_;
     bool draining_ = false;
     bool drain_posted_ = false;

@@ -37,7 +37,7 @@ private:
 namespace detail {
 
 struct SourceSpec {
-    enum class Kind : std::uint8_t { Timer, Keys, WindowEvents, Stream };
+    enum class Kind : std::uint8_t { Timer, Keys, GlobalKeys, WindowEvents, Stream };
     Kind kind = Kind::Timer;
     std::string identity;
     Duration period{};
@@ -129,13 +129,27 @@ auto every(Duration period, F f, std::string tag = {})
     return Subscription<Msg>::from_sources({std::move(s)});
 }
 
-// Every key press of every window (auto-repeats included), before any
-// widget sees it; `f(key, window) -> std::optional<Msg>`.
+// The key presses (auto-repeats included) of every window that no widget
+// and no layer captured: a focused field keeps its Escape, an open
+// drop-down its arrows. `f(key, window) -> std::optional<Msg>`.
 template <class Msg, class F>
 Subscription<Msg> on_key_press(F f, std::string tag = {}) {
     detail::SourceSpec s;
     s.kind = detail::SourceSpec::Kind::Keys;
     s.identity = "keys:" + tag;
+    s.on_key = [f = std::move(f)](const KeyPress& k, WindowId w) {
+        return detail::optional_any<Msg>(f(k, w));
+    };
+    return Subscription<Msg>::from_sources({std::move(s)});
+}
+
+// Every key press of every window, before any widget or layer sees it, for
+// the rare key that must work whatever has the focus.
+template <class Msg, class F>
+Subscription<Msg> on_global_key_press(F f, std::string tag = {}) {
+    detail::SourceSpec s;
+    s.kind = detail::SourceSpec::Kind::GlobalKeys;
+    s.identity = "global-keys:" + tag;
     s.on_key = [f = std::move(f)](const KeyPress& k, WindowId w) {
         return detail::optional_any<Msg>(f(k, w));
     };

@@ -23,6 +23,14 @@ struct Size {
     double width = 0, height = 0;
     friend bool operator==(const Size&, const Size&) = default;
 };
+// A rectangle; `contains` is the half-open test (x <= p.x < x + width).
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    [[nodiscard]] bool contains(Point p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
 
 // How a window opens. A window never closes by itself: a close request from
 // the window system arrives as WindowEvent CloseRequested, and only the

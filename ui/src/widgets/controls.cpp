@@ -1,5 +1,7 @@
 #include "widgets/controls.h"
 
+#include "key_translation.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -7,26 +9,6 @@
 #include <algorithm>
 
 namespace ui::widgets {
-
-Modifiers modifiers_from(Qt::KeyboardModifiers m) {
-    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier),
-            m.testFlag(Qt::AltModifier), m.testFlag(Qt::MetaModifier)};
-}
-
-PointerButton button_from(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::NoButton:
-        return PointerButton::None;
-    case Qt::LeftButton:
-        return PointerButton::Left;
-    case Qt::RightButton:
-        return PointerButton::Right;
-    case Qt::MiddleButton:
-        return PointerButton::Middle;
-    default:
-        return PointerButton::Other;
-    }
-}
 
 void Button::set_padding(Padding padding, Scale scale) {
     if (padding == padding_ && scale == scale_)
@@ -158,9 +140,8 @@ void Canvas::paintEvent(QPaintEvent*) {
     paint_(p, QSizeF(width() / f, height() / f));
 }
 
-void Canvas::send(PointerEvent e) {
-    if (on_pointer_)
-        on_pointer_(e);
+bool Canvas::send(PointerEvent e) {
+    return on_pointer_ && on_pointer_(e);
 }
 
 namespace {
@@ -169,20 +150,28 @@ PointerEvent pointer(PointerEvent::Kind kind, const QMouseEvent& e, double f) {
     p.kind = kind;
     p.x = e.position().x() / f;
     p.y = e.position().y() / f;
-    p.button = button_from(e.button());
-    p.modifiers = modifiers_from(e.modifiers());
+    p.button = detail::button_from(e.button());
+    p.modifiers = detail::modifiers_from(e.modifiers());
     return p;
 }
 } // namespace
 
 void Canvas::mousePressEvent(QMouseEvent* e) {
-    send(pointer(PointerEvent::Kind::Pressed, *e, scale_.factor()));
+    PointerEvent p = pointer(PointerEvent::Kind::Pressed, *e, scale_.factor());
+    p.clicks = clicks_.press(p.button, Point{p.x, p.y},
+                             std::chrono::steady_clock::time_point() +
+                                 std::chrono::milliseconds(e->timestamp()));
+    e->setAccepted(send(p));
+}
+void Canvas::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The click tracker counts repeats; Qt's double click is a press.
+    mousePressEvent(e);
 }
 void Canvas::mouseReleaseEvent(QMouseEvent* e) {
-    send(pointer(PointerEvent::Kind::Released, *e, scale_.factor()));
+    e->setAccepted(send(pointer(PointerEvent::Kind::Released, *e, scale_.factor())));
 }
 void Canvas::mouseMoveEvent(QMouseEvent* e) {
-    send(pointer(PointerEvent::Kind::Moved, *e, scale_.factor()));
+    e->setAccepted(send(pointer(PointerEvent::Kind::Moved, *e, scale_.factor())));
 }
 void Canvas::leaveEvent(QEvent*) {
     PointerEvent p;
@@ -194,7 +183,7 @@ void Canvas::wheelEvent(QWheelEvent* e) {
     p.kind = PointerEvent::Kind::Wheel;
     p.x = e->position().x() / scale_.factor();
     p.y = e->position().y() / scale_.factor();
-    p.modifiers = modifiers_from(e->modifiers());
+    p.modifiers = detail::modifiers_from(e->modifiers());
     if (!e->pixelDelta().isNull()) {
         p.wheel_in_lines = false;
         p.wheel_dx = e->pixelDelta().x();
@@ -204,7 +193,7 @@ void Canvas::wheelEvent(QWheelEvent* e) {
         p.wheel_dx = e->angleDelta().x() / 120.0;
         p.wheel_dy = e->angleDelta().y() / 120.0;
     }
-    send(p);
+    e->setAccepted(send(p));
 }
 
 } // namespace ui::widgets

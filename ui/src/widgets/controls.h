@@ -5,6 +5,7 @@
 
 #include "ui/input.h"
 #include "ui/metrics.h"
+#include "ui/widget_event.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -78,7 +79,9 @@ public:
     explicit Canvas(QWidget* parent = nullptr);
     // Repaints when the revision or the scale changed.
     void set_content(Paint paint, std::uint64_t revision, Scale scale);
-    void set_on_pointer(std::function<void(const PointerEvent&)> fn) {
+    // `fn` returns whether it acted on the event (it is captured then; an
+    // ignored wheel goes on to the enclosing scroll area).
+    void set_on_pointer(std::function<bool(const PointerEvent&)> fn) {
         on_pointer_ = std::move(fn);
     }
 
@@ -87,20 +90,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void send(PointerEvent e);
+    bool send(PointerEvent e);
     Paint paint_;
     std::uint64_t revision_ = 0;
     bool painted_once_ = false;
     Scale scale_;
-    std::function<void(const PointerEvent&)> on_pointer_;
+    std::function<bool(const PointerEvent&)> on_pointer_;
+    // Timed by the platform's event timestamps.
+    ClickTracker clicks_;
 };
-
-// Modifier keys of a Qt event as ui modifiers.
-Modifiers modifiers_from(Qt::KeyboardModifiers m);
-PointerButton button_from(Qt::MouseButton b);
 
 } // namespace ui::widgets

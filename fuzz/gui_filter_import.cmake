@@ -1,0 +1,6 @@
+# EQ filter files: the text a user picks for import.
+if(TARGET merovane_core)
+  foreach(target gui_filter_file gui_minidsp_sections gui_sigma_sections)
+    merovane_fuzz(${target} SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/${target}.cpp" DEPS merovane_core)
+  endforeach()
+endif()

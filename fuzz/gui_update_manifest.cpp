@@ -1,0 +1,30 @@
+// Any bytes as an update manifest that passed its signature check: the
+// reader must give a Manifest or a ManifestError, never crash, and the
+// version check must only ever accept the version it was given.
+#include "gui/update/manifest.h"
+#include "gui/update/text_decoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace u = merovane::update;
+    if (!u::is_utf8(std::span<const std::uint8_t>(data, size)))
+        return 0;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto manifest = u::parse_manifest(text);
+    if (!manifest) {
+        (void)u::manifest_error_text(manifest.error());
+        return 0;
+    }
+    if (manifest->schema != u::supported_manifest_schema)
+        std::abort();
+    auto version = merovane::check_for_application_updates::parse_version(manifest->version);
+    auto checked = u::check_manifest_version(manifest->version, {26, 9, 2});
+    if (checked.has_value() && version != u::Version{26, 9, 2})
+        std::abort();
+    return 0;
+}

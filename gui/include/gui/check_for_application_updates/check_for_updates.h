@@ -1,0 +1,25 @@
+// The version check: one HTTPS request to the update service for the newest
+// release. Blocking; the application runs it away from the GUI thread.
+#pragma once
+
+#include "gui/check_for_application_updates/version_response.h"
+#include "gui/update/update_service.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace merovane::check_for_application_updates {
+
+inline constexpr std::string_view connection_failed = "Connection failed";
+inline constexpr std::string_view failed_to_parse = "Failed to parse API response";
+
+// The service's answer, or one of the two failure texts above.
+using CheckResult = std::variant<VersionResponse, std::string>;
+
+// Asks the service's version endpoint and reads its reply; logs what it
+// does under `merovane::check_for_application_updates`. A build whose API
+// host is a placeholder makes no request and fails with "Connection failed".
+[[nodiscard]] CheckResult check_for_updates(const update::UpdateService& service);
+
+} // namespace merovane::check_for_application_updates

@@ -1,0 +1,20 @@
+#include "gui/app/update_effects.h"
+
+#include <memory>
+
+namespace merovane::app {
+
+void register_update_effects(ui::EffectRegistry& registry, update::UpdateService service) {
+    auto shared = std::make_shared<const update::UpdateService>(std::move(service));
+    registry.on<CheckForUpdates>(ui::Affinity::Background, [shared](const CheckForUpdates&) {
+        return check_for_application_updates::check_for_updates(*shared);
+    });
+    registry.on<DownloadUpdate>(ui::Affinity::Background, [shared](const DownloadUpdate& d) {
+        return update::download_update(d.offered, *shared);
+    });
+    registry.on<StageUpdate>(ui::Affinity::Background, [](const StageUpdate& s) {
+        return update::stage_update(s.path, s.version);
+    });
+}
+
+} // namespace merovane::app

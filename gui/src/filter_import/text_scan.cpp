@@ -1,0 +1,200 @@
+#include "gui/filter_import/text_scan.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace merovane::filter_import {
+namespace {
+
+// The Unicode White_Space property (PropList.txt).
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The code point starting at `text[i]` and its length; length 0 when the
+// bytes there are not a well-formed UTF-8 sequence.
+std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+    const std::uint8_t lead = byte(i);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length = 0;
+    char32_t c = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (i + length > text.size())
+        return {0, 0};
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return {0, 0};
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    return {c, length};
+}
+
+// The length of the white-space character ending at `end`, or 0.
+std::size_t white_space_suffix(std::string_view text, std::size_t end) {
+    // A character is at most four bytes; find its lead byte.
+    for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
+        const auto b = static_cast<std::uint8_t>(text[end - length]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        auto [c, decoded] = decode_at(text, end - length);
+        return decoded == length && is_white_space(c) ? length : 0;
+    }
+    return 0;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!last && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (last)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::size_t white_space_prefix(std::string_view text) {
+    if (text.empty())
+        return 0;
+    auto [c, length] = decode_at(text, 0);
+    return length != 0 && is_white_space(c) ? length : 0;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    while (std::size_t n = white_space_prefix(text))
+        text.remove_prefix(n);
+    while (std::size_t n = white_space_suffix(text, text.size()))
+        text.remove_suffix(n);
+    return text;
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t i = 0;
+    std::size_t start = 0;
+    while (i < text.size()) {
+        auto [c, length] = decode_at(text, i);
+        if (length != 0 && is_white_space(c)) {
+            if (i > start)
+                pieces.push_back(text.substr(start, i - start));
+            i += length;
+            start = i;
+        } else {
+            i += length == 0 ? 1 : length;
+        }
+    }
+    if (start < text.size())
+        pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::optional<double> read_decimal(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t mantissa_start = i;
+    std::size_t digits = 0;
+    long long leading_exponent = 0; // decimal position of the first non-zero digit
+    bool seen_non_zero = false;
+    bool seen_point = false;
+    long long integer_digits = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (is_digit(c)) {
+            ++digits;
+            if (!seen_point)
+                ++integer_digits;
+            if (c != '0' && !seen_non_zero) {
+                seen_non_zero = true;
+                leading_exponent = seen_point ? -static_cast<long long>(digits - integer_digits)
+                                              : integer_digits - 1;
+            }
+        } else if (c == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool exponent_negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            exponent_negative = text[i] == '-';
+            ++i;
+        }
+        const std::size_t exponent_start = i;
+        for (; i < text.size() && is_digit(text[i]); ++i)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (text[i] - '0');
+        if (i == exponent_start)
+            return std::nullopt;
+        if (exponent_negative)
+            exponent = -exponent;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    if (!seen_non_zero)
+        return negative ? -0.0 : 0.0;
+
+    // from_chars takes no '+' and reports both overflow and underflow as out
+    // of range; the decimal exponent tells the two apart.
+    double value = 0.0;
+    const char* first = text.data() + mantissa_start;
+    const char* last = text.data() + text.size();
+    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        if (leading_exponent + exponent > 0)
+            value = HUGE_VAL;
+        else
+            value = 0.0;
+    } else if (error != std::errc() || end != last) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<double> parse_decimal(std::string_view text) {
+    auto value = read_decimal(text);
+    if (value && !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace merovane::filter_import

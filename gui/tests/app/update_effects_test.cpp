@@ -1,0 +1,55 @@
+#include "gui/app/update_effects.h"
+#include "update/https_test_server.h"
+
+#include <any>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace merovane::app {
+namespace {
+
+template <class E>
+typename E::Output perform(const ui::EffectRegistry& registry, E effect) {
+    const auto* entry = registry.find(typeid(E));
+    EXPECT_NE(entry, nullptr);
+    EXPECT_EQ(entry->affinity, ui::Affinity::Background);
+    std::promise<std::any> done;
+    entry->perform(ui::AnyEffect(effect), [&](std::any out) { done.set_value(std::move(out)); });
+    return std::any_cast<typename E::Output>(done.get_future().get());
+}
+
+TEST(UpdateEffects, PerformTheCheckDownloadAndStaging) {
+    update::testing::HttpsTestServer server;
+    server.route(
+        "/get-latest-version",
+        {200, {}, R"({"version":{"major":27,"minor":0,"patch":0},"url":"https://e.com"})"});
+    update::UpdateService service;
+    service.api_base = server.base_url();
+    service.download_base = server.base_url();
+    service.https.trusted_pem_for_tests = server.certificate_pem();
+    ui::EffectRegistry registry;
+    register_update_effects(registry, service);
+
+    auto checked = perform(registry, CheckForUpdates{});
+    ASSERT_TRUE(std::holds_alternative<check_for_application_updates::VersionResponse>(checked));
+    EXPECT_EQ(std::get<check_for_application_updates::VersionResponse>(checked).version,
+              (update::Version{27, 0, 0}));
+
+    // No manifest is published: the run ends at the first request.
+    auto event = perform(registry, DownloadUpdate{{27, 0, 0}});
+    EXPECT_TRUE(std::get<update::download_event::Failed>(event).text.starts_with(
+        "the update could not be downloaded: "));
+
+    auto staged = perform(registry, StageUpdate{"/tmp/x", {27, 0, 0}});
+    EXPECT_EQ(std::get<std::string>(staged), "Merovane cannot update itself on this platform");
+}
+
+TEST(UpdateEffects, TheBuiltInServiceIsNotConfigured) {
+    ui::EffectRegistry registry;
+    register_update_effects(registry);
+    auto checked = perform(registry, CheckForUpdates{});
+    EXPECT_EQ(std::get<std::string>(checked), "Connection failed");
+}
+
+} // namespace
+} // namespace merovane::app

@@ -1,0 +1,92 @@
+#include "gui/check_for_application_updates/version_response.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::check_for_application_updates {
+namespace {
+
+const std::string plain =
+    R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://example.com/download"})";
+
+TEST(VersionResponse, ReadsEveryAcceptedForm) {
+    struct Case {
+        std::string body;
+        Version expected;
+    };
+    const Case cases[] = {
+        {plain, {26, 10, 0}},
+        {R"({"url":"https://example.com/download","version":{"patch":0,"minor":10,"major":26}})",
+         {26, 10, 0}},
+        {R"({"extra":[{"a":{"b":[1.5,-2e9,18446744073709551616,null]}}],)"
+         R"("version":{"major":26,"minor":10,"patch":0,"beta":true},"url":"https://example.com/download"})",
+         {26, 10, 0}},
+        {R"([[26,10,0],"https://example.com/download"])", {26, 10, 0}},
+        {R"({"version":[26,10,0],"url":"https://example.com/download"})", {26, 10, 0}},
+        {R"({"version":{"major":-1,"minor":4294967296,"patch":4294967297},"url":"https://e.com"})",
+         {4294967295u, 0, 1}},
+        {R"({"version":{"major":9223372036854775807,"minor":-9223372036854775808,"patch":-0},"url":"https://e.com"})",
+         {0xFFFFFFFFu, 0, 0}},
+        {" \t\r\n" + std::string(plain) + "\n", {26, 10, 0}},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_version_response(c.body);
+        ASSERT_TRUE(r.has_value()) << c.body << ": " << update::json_error_text(r.error());
+        EXPECT_EQ(r->version, c.expected) << c.body;
+    }
+    EXPECT_EQ(parse_version_response(plain)->url.host, "example.com");
+}
+
+TEST(VersionResponse, RefusesWhatIsNotAValidReply) {
+    const std::string_view bodies[] = {
+        "",
+        R"({"version":{"major":26,"minor":10,"patch":0}})",
+        R"({"version":{"major":26,"minor":10,"patch":0},"version":{"major":1,"minor":1,"patch":1},"url":"https://e.com"})",
+        R"({"version":{"major":26,"minor":10,"patch":1.0},"url":"https://e.com"})",
+        R"({"version":{"major":26,"minor":10,"patch":1e2},"url":"https://e.com"})",
+        R"({"version":{"major":9223372036854775808,"minor":10,"patch":0},"url":"https://e.com"})",
+        R"({"version":{"major":"26","minor":10,"patch":0},"url":"https://e.com"})",
+        R"({"version":{"major":26,"minor":10},"url":"https://e.com"})",
+        R"({"version":{"major":26,"minor":10,"patch":0,"patch":0},"url":"https://e.com"})",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"download.html"})",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://"})",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://e.com:99999/"})",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":5})",
+        R"([[26,10,0],"https://e.com",1])",
+        R"([[26,10,0]])",
+        R"([26,10,0])",
+        R"([[26,10],"https://e.com"])",
+        "\xEF\xBB\xBF{\"version\":{\"major\":26,\"minor\":10,\"patch\":0},\"url\":\"https://"
+        "e.com\"}",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://e.com"}x)",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://e.com"}{})",
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://e.com",})",
+        "{\"version\":{\"major\":26,\"minor\":10,\"patch\":0},\"url\":\"https://e.com/\xFF\"}",
+        "null",
+    };
+    for (auto body : bodies)
+        EXPECT_FALSE(parse_version_response(body).has_value()) << body;
+}
+
+TEST(VersionResponse, DeepNestingIsRefusedNotRecursedInto) {
+    std::string deep = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    auto r = parse_version_response(deep);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().message.find("recursion limit"), std::string::npos);
+}
+
+TEST(VersionResponse, ErrorsNameTheFieldAndItsPosition) {
+    auto r = parse_version_response("{\n\"version\":{\"major\":26,\"minor\":10,\"patch\":0}\n}");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message, "missing field `url`");
+    EXPECT_EQ(r.error().line, 3u);
+    auto dup = parse_version_response(
+        R"({"url":"https://e.com","url":"https://e.com","version":[1,2,3]})");
+    ASSERT_FALSE(dup.has_value());
+    EXPECT_EQ(dup.error().message, "duplicate field `url`");
+    auto fl = parse_version_response(R"({"url":"https://e.com","version":[1,2,1.0]})");
+    ASSERT_FALSE(fl.has_value());
+    EXPECT_EQ(fl.error().message, "invalid type: floating point `1.0`, expected i64");
+}
+
+} // namespace
+} // namespace merovane::check_for_application_updates

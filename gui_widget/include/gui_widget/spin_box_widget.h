@@ -1,0 +1,37 @@
+// The managed spin box on screen: a widget core for the runtime's adaptor,
+// and the element a view builds with `gui_widget::spin_box<Msg>(record)`.
+#pragma once
+
+#include "gui_widget/managed_spin_box.h"
+#include "ui/core_widget.h"
+
+#include <optional>
+
+namespace gui_widget {
+
+struct SpinBoxCore {
+    using Record = ManagedSpinBox;
+    static constexpr ui::Focus focus = ui::Focus::Click;
+
+    void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
+    void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
+    ui::SizeHint size_hint(const Record& record, const ui::MeasureContext& measure);
+
+    SpinBoxTree tree;
+    std::optional<Point> pointer;
+    const ParagraphShaper* shaper = nullptr; // null: Qt's
+    TextDefaults defaults;
+
+private:
+    SpinBoxLayout layout_for(const Record& record, ui::Size size);
+    // The model as changed by what was last published, until the next view
+    // brings the application's.
+    std::optional<SpinBoxValue> pending_;
+};
+
+template <class Msg>
+ui::Element<Msg> spin_box(ManagedSpinBox record) {
+    return ui::widget<SpinBoxCore, Msg>(std::move(record));
+}
+
+} // namespace gui_widget

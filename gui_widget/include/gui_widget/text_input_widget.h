@@ -1,0 +1,39 @@
+// The text input on screen: a widget core for the runtime's adaptor, and
+// the element a view builds with `gui_widget::text_input<Msg>(record)`.
+#pragma once
+
+#include "gui_widget/text_input.h"
+#include "ui/core_widget.h"
+
+#include <optional>
+
+namespace gui_widget {
+
+// The tree state of one text field. The shaper is Qt's unless a test sets
+// another.
+struct TextInputCore {
+    using Record = TextInput;
+    static constexpr ui::Focus focus = ui::Focus::Click;
+
+    void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
+    void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
+    ui::SizeHint size_hint(const Record& record, const ui::MeasureContext& measure);
+
+    TextInputTree tree;
+    std::optional<Point> pointer;
+    const ParagraphShaper* shaper = nullptr; // null: Qt's
+    TextDefaults defaults;
+
+private:
+    TextInputLayout layout_for(const Record& record, ui::Size size);
+    // The text last published, used until the next view brings a record:
+    // a second key handled before that view edits it, not the stale text.
+    std::optional<Value> pending_;
+};
+
+template <class Msg>
+ui::Element<Msg> text_input(TextInput record) {
+    return ui::widget<TextInputCore, Msg>(std::move(record));
+}
+
+} // namespace gui_widget

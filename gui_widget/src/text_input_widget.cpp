@@ -1,0 +1,70 @@
+#include "gui_widget/text_input_widget.h"
+
+#include "gui_widget/qt_paint.h"
+
+#include <QPainter>
+
+namespace gui_widget {
+
+TextInputLayout TextInputCore::layout_for(const Record& record, ui::Size size) {
+    return layout_text_input(record, tree, shaper ? *shaper : qt_paragraph_shaper(), defaults,
+                             size.width, size.height);
+}
+
+void TextInputCore::update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell) {
+    const auto e = translate(event, pointer);
+    if (!e)
+        return;
+    TextInput working = record;
+    if (pending_)
+        working.value = *pending_;
+    const TextInputLayout layout = layout_for(working, shell.bounds());
+    Shell requests;
+    const bool was_focused = tree.state.is_focused();
+    // Tab never moves the focus out of a focused field.
+    if (const auto* k = std::get_if<event::KeyPressed>(&*e);
+        k && k->named == ui::NamedKey::Tab && was_focused)
+        requests.capture();
+    update_text_input(tree, working, layout, *e, pointer, shell.now(),
+                      shaper ? *shaper : qt_paragraph_shaper(), defaults, requests);
+    if (!(working.value == record.value) || pending_)
+        pending_ = working.value;
+    if (tree.state.is_focused() && !was_focused) {
+        shell.request_focus();
+        // The caret blinks from now on.
+        requests.request_redraw_at(next_blink_toggle(*tree.state.focus, shell.now()));
+    } else if (!tree.state.is_focused() && was_focused) {
+        shell.release_focus();
+        shell.set_ime(std::nullopt);
+    }
+    if (tree.state.focus && !std::holds_alternative<event::RedrawRequested>(*e))
+        requests.request_redraw_at(next_blink_toggle(*tree.state.focus, shell.now()));
+    shell.set_cursor(text_input_pointer(working, layout, pointer));
+    forward(requests, shell);
+}
+
+void TextInputCore::draw(QPainter& painter, const Record& record, const ui::DrawState& state) {
+    TextInput working = record;
+    if (pending_)
+        working.value = *pending_;
+    const TextInputLayout layout = layout_for(working, state.size);
+    if (tree.state.focus)
+        tree.state.focus->now = state.now;
+    // The status is the one drawn; later events redraw when theirs differs.
+    Shell ignored;
+    update_text_input(tree, working, layout, event::RedrawRequested{state.now}, pointer, state.now,
+                      shaper ? *shaper : qt_paragraph_shaper(), defaults, ignored);
+    paint(painter, draw_text_input(tree, working, layout, Theme::dark()));
+}
+
+ui::SizeHint TextInputCore::size_hint(const Record& record, const ui::MeasureContext& measure) {
+    // Called for every record the view brings: the application's text is
+    // the truth again.
+    pending_.reset();
+    defaults.size = measure.text_size;
+    const double h = text_input_height(record, defaults);
+    const double w = record.width.kind == ui::Length::Kind::Fixed ? record.width.value : 120.0;
+    return {{w, h}, record.width, ui::Length::shrink()};
+}
+
+} // namespace gui_widget

@@ -1,0 +1,151 @@
+// The widget adaptor: one QWidget type that runs a Qt-free widget core. It
+// turns Qt's events into WidgetEvents, hands the core a Shell, draws it,
+// sizes it, and opens its layer in the window's overlay host. The core is
+// the widget's tree state: it lives as long as the realised widget, while
+// the record is rebuilt by every view.
+//
+//   struct Core {
+//       using Record = ...;                     // values and handlers from the view
+//       static constexpr ui::Focus focus = ...; // optional: ui::Focus::None
+//       void update(const ui::WidgetEvent&, const Record&, ui::Shell&);
+//       void draw(QPainter&, const Record&, const ui::DrawState&);
+//       ui::SizeHint size_hint(const Record&);  // or (const Record&, const ui::MeasureContext&)
+//       void draw_layer(QPainter&, const Record&, const ui::DrawState&); // optional
+//   };
+//
+// `ui::widget<Core, Msg>(record)` is the element; the same core type at the
+// same place (or the same key) keeps its core across views.
+#pragma once
+
+#include "ui/custom_widget.h"
+#include "ui/element.h"
+#include "ui/shell.h"
+#include "ui/widget_core.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace ui {
+
+// The message-type-free, core-type-free part of the adaptor.
+class CoreWidgetBase : public QWidget, public CustomWidget {
+public:
+    CoreWidgetBase(std::shared_ptr<WidgetContext> context, Focus focus);
+    ~CoreWidgetBase() override;
+    CoreWidgetBase(const CoreWidgetBase&) = delete;
+    CoreWidgetBase& operator=(const CoreWidgetBase&) = delete;
+
+    void set_scale(Scale scale) override;
+    [[nodiscard]] std::optional<std::pair<Length, Length>> lengths() const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // Hands the core one event as the Qt translation does, then carries out
+    // what it asked for; returns whether it captured the event.
+    Status deliver(const WidgetEvent& event, Surface surface = Surface::Widget);
+    [[nodiscard]] CursorShape cursor_shape() const;
+    // The widget of the open layer, or nullptr.
+    [[nodiscard]] QWidget* layer_widget() const;
+    [[nodiscard]] bool layer_open() const { return layer_widget() != nullptr; }
+
+    struct Impl;
+    class LayerSurface;
+
+protected:
+    virtual void core_update(const WidgetEvent& event, Shell& shell) = 0;
+    virtual void core_draw(QPainter& painter, const DrawState& state) = 0;
+    virtual void core_draw_layer(QPainter& painter, const DrawState& state) = 0;
+    [[nodiscard]] virtual SizeHint core_size_hint(const MeasureContext& measure) = 0;
+    // The record changed: measures again and redraws.
+    void record_changed();
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+private:
+    friend class LayerSurface;
+    std::unique_ptr<Impl> impl_;
+};
+
+template <WidgetCore Core>
+class CoreWidget final : public CoreWidgetBase {
+public:
+    using Record = typename Core::Record;
+
+    explicit CoreWidget(std::shared_ptr<WidgetContext> context)
+        : CoreWidgetBase(std::move(context), focus_of()) {}
+
+    // Records that can be compared are compared, so an equal one costs
+    // nothing; others always redraw.
+    void set_record(const std::any& any) override {
+        const auto& r = std::any_cast<const Record&>(any);
+        if constexpr (std::equality_comparable<Record>) {
+            if (record_ && *record_ == r)
+                return;
+        }
+        record_.emplace(r);
+        record_changed();
+    }
+
+    [[nodiscard]] Core& core() { return core_; }
+    [[nodiscard]] const Core& core() const { return core_; }
+    [[nodiscard]] const Record& record() const { return *record_; }
+
+protected:
+    void core_update(const WidgetEvent& event, Shell& shell) override {
+        if (record_)
+            core_.update(event, *record_, shell);
+    }
+    void core_draw(QPainter& painter, const DrawState& state) override {
+        if (record_)
+            core_.draw(painter, *record_, state);
+    }
+    void core_draw_layer(QPainter& painter, const DrawState& state) override {
+        if constexpr (requires { core_.draw_layer(painter, *record_, state); }) {
+            if (record_)
+                core_.draw_layer(painter, *record_, state);
+        }
+    }
+    SizeHint core_size_hint(const MeasureContext& measure) override {
+        if (!record_)
+            return {};
+        if constexpr (requires { core_.size_hint(*record_, measure); })
+            return core_.size_hint(*record_, measure);
+        else if constexpr (requires { core_.size_hint(*record_); })
+            return core_.size_hint(*record_);
+        else
+            return {};
+    }
+
+private:
+    static constexpr Focus focus_of() {
+        if constexpr (requires { Core::focus; })
+            return Core::focus;
+        else
+            return Focus::None;
+    }
+
+    Core core_;
+    std::optional<Record> record_;
+};
+
+// The element of a widget core, in a view of message type Msg.
+template <WidgetCore Core, class Msg>
+Element<Msg> widget(typename Core::Record record) {
+    return Elements<Msg>::template custom<CoreWidget<Core>>(std::move(record));
+}
+
+} // namespace ui

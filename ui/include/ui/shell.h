@@ -1,0 +1,120 @@
+// What a widget core may do while it handles one event (the shell), what it
+// is told when it draws, and how it states its size. Qt-free: a core is
+// driven the same way by the widget adaptor and by a test.
+#pragma once
+
+#include "ui/metrics.h"
+#include "ui/node.h"
+#include "ui/widget_event.h"
+
+#include <any>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class TextMeasurer;
+
+// Which surface an event arrived at, or is drawn on: the widget itself, or
+// the layer it opened over the window.
+enum class Surface : std::uint8_t { Widget, Layer };
+
+// A layer laid over the window next to the widget (a drop-down, a pop-up,
+// a tooltip). Drawn by the core's draw_layer; its events reach the core
+// with Surface::Layer, before the widgets beneath it.
+struct LayerRequest {
+    OverlayPlacement placement = OverlayPlacement::Below;
+    Size size;                  // logical pixels
+    std::optional<Rect> anchor; // in the widget's logical pixels; the whole widget by default
+    double gap = 0;             // logical pixels between anchor and layer
+    Align align = Align::Start; // along the anchor's edge
+    double index = 1.0;         // stacking order; higher is on top
+    friend bool operator==(const LayerRequest&, const LayerRequest&) = default;
+};
+
+enum class ImePurpose : std::uint8_t { Normal, Secure };
+
+// Enables the input method at a caret rectangle (widget logical pixels).
+struct ImeRequest {
+    Rect caret;
+    ImePurpose purpose = ImePurpose::Normal;
+    std::string preedit; // the current composition
+    friend bool operator==(const ImeRequest&, const ImeRequest&) = default;
+};
+
+// The event pass of one core. Requests take effect after the handler
+// returns; the queries answer for the moment of the event.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Queues a message built by one of the record's handlers.
+    virtual void publish(std::any message) = 0;
+    // Marks the event as acted on: it goes no further.
+    virtual void capture() = 0;
+    [[nodiscard]] virtual Status status() const = 0;
+
+    // Draws again now, or at `at` (an earlier pending instant stays in
+    // force). A timed redraw first delivers event::Frame at its instant.
+    virtual void redraw() = 0;
+    virtual void redraw_at(TimePoint at) = 0;
+    // Delivers event::Frame at the next frame of the shared frame clock,
+    // then draws. Ask again on every frame while moving.
+    virtual void request_frame() = 0;
+
+    // Answered later by event::ClipboardText.
+    virtual void read_clipboard() = 0;
+    virtual void write_clipboard(std::string text) = 0;
+
+    virtual void set_cursor(CursorShape shape) = 0;
+    virtual void request_focus() = 0;
+    virtual void release_focus() = 0;
+    // Enables (or, with none, disables) the input method.
+    virtual void set_ime(std::optional<ImeRequest> request) = 0;
+
+    // Opens the widget's layer, or moves and resizes the open one.
+    virtual void open_layer(const LayerRequest& request) = 0;
+    virtual void close_layer() = 0;
+
+    [[nodiscard]] virtual TimePoint now() const = 0;
+    // The widget's size in logical pixels.
+    [[nodiscard]] virtual Size bounds() const = 0;
+    [[nodiscard]] virtual Scale scale() const = 0;
+    [[nodiscard]] virtual bool focused() const = 0;
+    [[nodiscard]] virtual bool layer_open() const = 0;
+    [[nodiscard]] virtual Surface surface() const = 0;
+    [[nodiscard]] virtual const TextMeasurer& text() const = 0;
+};
+
+// What a core is told when it draws. The painter is in logical pixels (the
+// zoom is applied to it) with its origin at the surface's top left.
+struct DrawState {
+    Surface surface = Surface::Widget;
+    Size size; // logical pixels
+    Scale scale;
+    TimePoint now{};
+    bool focused = false;
+    bool window_active = true;
+    // The pointer position over the surface; none when it is elsewhere.
+    std::optional<Point> cursor;
+    const TextMeasurer* text = nullptr;
+};
+
+// What a core is given to compute its size.
+struct MeasureContext {
+    const TextMeasurer* text = nullptr;
+    double text_size = 15.0; // the default text size, logical pixels
+};
+
+// A core's size: its natural size (logical pixels) and how each axis takes
+// space. A Fixed length uses its own value; Shrink and Fill use `natural` as
+// the preferred and least size. An element's own width or height, when not
+// Shrink, takes precedence.
+struct SizeHint {
+    Size natural;
+    Length width = Length::shrink();
+    Length height = Length::shrink();
+    friend bool operator==(const SizeHint&, const SizeHint&) = default;
+};
+
+} // namespace ui
