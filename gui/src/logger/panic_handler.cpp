@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/panic.h"
+#include "gui/logger/line_format.h"
 #include "gui/logger/logging.h"
 #include "gui/logger/pipeline.h"
 
@@ -22,7 +23,7 @@ constexpr std::string_view unknown_location = "an unknown location";
 std::string location_text(const std::source_location& where) {
     if (where.file_name() == nullptr || where.file_name()[0] == '\0' || where.line() == 0)
         return std::string(unknown_location);
-    return fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
+    return fmt::format("{}:{}:{}", source_path(where.file_name()), where.line(), where.column());
 }
 
 struct HookState {
