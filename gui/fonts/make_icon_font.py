@@ -26,6 +26,7 @@ ICONS = [
     (0x2715, "cancel", 0xF00D),  # times
     (0x2757, "attention-circled", 0xF06A),  # exclamation-circle
     (0x27F2, "ccw", 0xF0E2),  # undo
+    (0xE800, "down-open", 0xF078),  # chevron-down: the pick list's handle
     (0xF0C5, "docs", 0xF0C5),  # copy
     (0xF106, "angle-up", 0xF106),
     (0xF107, "angle-down", 0xF107),

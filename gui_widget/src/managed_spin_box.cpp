@@ -313,11 +313,14 @@ void on_release(Context& c) {
 
 void on_wheel(Context& c, const event::WheelScrolled& w) {
     SpinBoxState& s = c.state();
-    if (!c.layout.bounds.contains(c.cursor) || w.dy == 0 || std::isnan(w.dy))
+    // With Alt held, X11 turns a vertical wheel into a horizontal one; the
+    // wheel still steps (by 100 steps with Shift or Ctrl).
+    const double dy = w.dy == 0 && s.keyboard_modifiers.alt ? w.dx : w.dy;
+    if (!c.layout.bounds.contains(c.cursor) || dy == 0 || std::isnan(dy))
         return; // a purely horizontal scroll steps nothing
     // Touchpads send many fractions of a notch: one step per whole notch
     // in one direction (Qt's 120 angle units, or 120 pixels).
-    const double notches = w.in_lines ? w.dy : w.dy / 120.0;
+    const double notches = w.in_lines ? dy : dy / 120.0;
     if ((notches > 0) != (s.wheel_notches > 0))
         s.wheel_notches = 0;
     s.wheel_notches += notches;
@@ -526,7 +529,7 @@ DrawList draw_spin_box(const SpinBoxTree& tree, const ManagedSpinBox& record,
 }
 
 ui::CursorShape spin_box_pointer(const ManagedSpinBox& record, const SpinBoxLayout& layout,
-                              std::optional<Point> cursor) {
+                                 std::optional<Point> cursor) {
     const SpinBoxValue& m = record.model;
     if (layout.up.contains(cursor))
         return m.value() < m.max() ? ui::CursorShape::Pointer : ui::CursorShape::None;

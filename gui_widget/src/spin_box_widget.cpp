@@ -29,8 +29,10 @@ void SpinBoxCore::update(const ui::WidgetEvent& event, const Record& record, ui:
                     shaper ? *shaper : qt_paragraph_shaper(), defaults, requests);
     if (!requests.messages.empty() || pending_)
         pending_ = working.model;
-    if (tree.state.is_focused() && !was_focused)
+    if (tree.state.is_focused() && !was_focused) {
         shell.request_focus();
+        shell.set_ime(std::nullopt); // numbers take no composition
+    }
     else if (!tree.state.is_focused() && was_focused)
         shell.release_focus();
     if (tree.state.focus && !std::holds_alternative<event::RedrawRequested>(*e))

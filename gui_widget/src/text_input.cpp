@@ -359,13 +359,6 @@ ImeRequest ime_request(const TextInputTree& tree, const TextInput& record,
 
 } // namespace
 
-bool TextInput::same_look(const TextInput& o) const {
-    return font == o.font && icon == o.icon && placeholder == o.placeholder && value == o.value &&
-           id == o.id && size == o.size && line_height == o.line_height && width == o.width &&
-           padding == o.padding && is_secure == o.is_secure && align_x == o.align_x &&
-           static_cast<bool>(on_input) == static_cast<bool>(o.on_input);
-}
-
 TextFormat text_input_format(const TextInput& record, const TextDefaults& defaults) {
     const double size = record.size.value_or(defaults.size);
     return {record.font.value_or(defaults.family), size, record.line_height.pixels(size)};
@@ -551,7 +544,7 @@ DrawList draw_text_input(const TextInputTree& tree, const TextInput& record,
 }
 
 ui::CursorShape text_input_pointer(const TextInput& record, const TextInputLayout& layout,
-                                std::optional<Point> cursor) {
+                                   std::optional<Point> cursor) {
     if (!layout.bounds.contains(cursor))
         return ui::CursorShape::None;
     return record.on_input ? ui::CursorShape::Text : ui::CursorShape::Idle;

@@ -37,8 +37,14 @@ void TextInputCore::update(const ui::WidgetEvent& event, const Record& record, u
         shell.release_focus();
         shell.set_ime(std::nullopt);
     }
-    if (tree.state.focus && !std::holds_alternative<event::RedrawRequested>(*e))
+    if (tree.state.focus && !std::holds_alternative<event::RedrawRequested>(*e)) {
+        // The input method follows the caret at once, not at the next frame.
+        Shell frame;
+        update_text_input(tree, working, layout, event::RedrawRequested{shell.now()}, pointer,
+                          shell.now(), shaper ? *shaper : qt_paragraph_shaper(), defaults, frame);
+        requests.ime = frame.ime;
         requests.request_redraw_at(next_blink_toggle(*tree.state.focus, shell.now()));
+    }
     shell.set_cursor(text_input_pointer(working, layout, pointer));
     forward(requests, shell);
 }

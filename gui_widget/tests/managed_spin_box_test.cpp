@@ -262,6 +262,15 @@ TEST_F(SpinBoxTest, WheelStepsOncePerNotchAndNeverForAHorizontalScroll) {
     EXPECT_FALSE(send(event::WheelScrolled{0, 1.0, true}, Point{300, 15}).captured)
         << "only over the field";
 
+    // Alt+wheel arrives horizontal from X11 and still steps, by 100 steps
+    // with Shift.
+    modifiers(true, false, true);
+    record.model.apply(V(0));
+    send(event::WheelScrolled{-1.0, 0, true}, Point{50, 15});
+    EXPECT_EQ(published.back(), V(-1000));
+    modifiers(false, false, false);
+    record.model.apply(V(100));
+
     // Over a focused field with an edit: from the committed value, unfocused.
     focus();
     set_text("2");

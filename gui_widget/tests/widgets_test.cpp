@@ -120,6 +120,9 @@ TEST(TextInputWidget, InputMethodCommitsInsertAsOnePaste) {
     s.show();
     auto* w = s.r->widget_for_key("name");
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(150, 10)); // caret at the end
+    ASSERT_TRUE(w->testAttribute(Qt::WA_InputMethodEnabled) ||
+                w->inputMethodQuery(Qt::ImEnabled).toBool())
+        << "the input method is enabled as soon as the field is focused";
     QInputMethodEvent preedit("\u304B", {});
     QApplication::sendEvent(w, &preedit);
     EXPECT_TRUE(s.sent.empty()) << "a composition publishes nothing";
@@ -127,6 +130,30 @@ TEST(TextInputWidget, InputMethodCommitsInsertAsOnePaste) {
     commit.setCommitString(QString::fromUtf8("\u304B\u3099"));
     QApplication::sendEvent(w, &commit);
     EXPECT_EQ(s.messages<Edited>(), (std::vector<Edited>{{"ab\u304B\u3099"}}));
+}
+
+TEST(TextInputWidget, TheCaretBlinksOnTimedFrames) {
+    Scene s;
+    s.r->reconcile(text_input<Edited>(field("ab")).key("name").node(), ui::Scale(1));
+    s.show();
+    auto* w = dynamic_cast<TextWidget*>(s.r->widget_for_key("name"));
+    const auto t0 = s.fakes.clock->now();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(w->core().tree.state.focus);
+    EXPECT_EQ(w->core().tree.state.focus->updated_at, t0);
+    s.fakes.clock->advance(600ms);
+    QApplication::processEvents();
+    const auto& focus = *w->core().tree.state.focus;
+    EXPECT_GE(focus.now, t0 + 500ms) << "the timed frame at the toggle came";
+    EXPECT_FALSE(caret_visible(focus));
+    s.fakes.clock->advance(500ms);
+    QApplication::processEvents();
+    EXPECT_GE(w->core().tree.state.focus->now, t0 + 1000ms);
+    EXPECT_TRUE(caret_visible(*w->core().tree.state.focus));
+    // Escape drops the focus: no more blinking.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->core().tree.state.is_focused());
+    EXPECT_FALSE(w->hasFocus());
 }
 
 TEST(TextInputWidget, DoubleAndTripleClicksSelectWordAndAll) {
@@ -144,6 +171,21 @@ TEST(TextInputWidget, DoubleAndTripleClicksSelectWordAndAll) {
     s.later();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(in_two, 10));
     EXPECT_FALSE(w->core().tree.state.cursor.is_selection());
+}
+
+TEST(TextInputWidget, DraggingSelectsByClusters) {
+    Scene s;
+    s.r->reconcile(text_input<Edited>(field("abcdef")).key("name").node(), ui::Scale(1));
+    s.show();
+    auto* w = dynamic_cast<TextWidget*>(s.r->widget_for_key("name"));
+    const auto& p = w->core().tree.state.value_paragraph;
+    const auto at = [&](std::size_t i) { return QPoint(static_cast<int>(5 + *p.x_of(i)), 10); };
+    QTest::mousePress(w, Qt::LeftButton, {}, at(1));
+    QTest::mouseMove(w, at(4));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at(4));
+    EXPECT_EQ(w->core().tree.state.cursor, TextCursor::selection(1, 4));
+    EXPECT_EQ(w->core().tree.state.drag.kind, DragState::Kind::None);
+    EXPECT_TRUE(s.sent.empty());
 }
 
 ManagedSpinBox spin(std::int64_t value) {

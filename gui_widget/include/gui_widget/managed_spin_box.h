@@ -20,8 +20,9 @@
 
 namespace gui_widget {
 
-// Built by the view. Holds a copy of the application's value, never a
-// reference into application state (which a later update may move).
+// Built by the view. Holds a copy of the application's value (`model`, also
+// called `spin_value`), never a reference into application state, which a
+// later update may move.
 struct ManagedSpinBox {
     SpinBoxValue model;
     ui::Handler<SpinBoxChange> on_change;
@@ -61,7 +62,7 @@ struct SpinBoxTree {
     SpinBoxState state;
     // Kept here rather than in the record, which every view rebuilds.
     std::optional<SpinBoxStatus> last_status;
-    std::optional<SpinBoxPart> last_hovered_part;
+    std::optional<SpinBoxPart> last_hovered_part; // also called last_hovered_arrow
 };
 
 struct SpinBoxLayout {
@@ -96,7 +97,7 @@ void update_spin_box(SpinBoxTree& tree, ManagedSpinBox& record, const SpinBoxLay
                                      double scale_factor);
 
 [[nodiscard]] ui::CursorShape spin_box_pointer(const ManagedSpinBox& record,
-                                            const SpinBoxLayout& layout,
-                                            std::optional<Point> cursor);
+                                               const SpinBoxLayout& layout,
+                                               std::optional<Point> cursor);
 
 } // namespace gui_widget

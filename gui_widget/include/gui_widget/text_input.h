@@ -71,10 +71,6 @@ struct TextInput {
     TextInput() = default;
     TextInput(std::string placeholder_text, Value text)
         : placeholder(std::move(placeholder_text)), value(std::move(text)) {}
-
-    // Whether two records show the same thing (handlers are not compared:
-    // every view builds new ones).
-    [[nodiscard]] bool same_look(const TextInput& other) const;
 };
 
 // The text input's tree state plus what the adaptor keeps for it.
@@ -120,7 +116,7 @@ void update_text_input(TextInputTree& tree, TextInput& record, const TextInputLa
 // The pointer shape: I-beam over an editable field, arrow over a disabled
 // one, none elsewhere.
 [[nodiscard]] ui::CursorShape text_input_pointer(const TextInput& record,
-                                              const TextInputLayout& layout,
-                                              std::optional<Point> cursor);
+                                                 const TextInputLayout& layout,
+                                                 std::optional<Point> cursor);
 
 } // namespace gui_widget

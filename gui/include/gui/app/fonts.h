@@ -28,6 +28,7 @@ inline constexpr char32_t ok = 0x2713;
 inline constexpr char32_t cancel = 0x2715;
 inline constexpr char32_t attention_circled = 0x2757;
 inline constexpr char32_t ccw = 0x27F2;
+inline constexpr char32_t down_open = 0xE800; // the pick list's handle
 inline constexpr char32_t docs = 0xF0C5;
 inline constexpr char32_t angle_up = 0xF106;
 inline constexpr char32_t angle_down = 0xF107;
@@ -39,7 +40,7 @@ inline constexpr char32_t volume_off = 0x1F507;
 inline constexpr char32_t volume_up = 0x1F50A;
 } // namespace icon
 
-inline constexpr std::array<IconGlyph, 19> icon_glyphs{{
+inline constexpr std::array<IconGlyph, 20> icon_glyphs{{
     {icon::plus, "plus"},
     {icon::home, "home"},
     {icon::up_dir, "up-dir"},
@@ -50,6 +51,7 @@ inline constexpr std::array<IconGlyph, 19> icon_glyphs{{
     {icon::cancel, "cancel"},
     {icon::attention_circled, "attention-circled"},
     {icon::ccw, "ccw"},
+    {icon::down_open, "down-open"},
     {icon::docs, "docs"},
     {icon::angle_up, "angle-up"},
     {icon::angle_down, "angle-down"},

@@ -9,7 +9,8 @@ namespace gui_widget {
 
 class Value;
 
-// An Index (a caret) or a Selection{start, end}, where `start` is the
+// An Index (a caret) or a Selection{start, end} (also called `Cursor`),
+// where `start` is the
 // anchor and `end` the moving end. A moving operation that changes nothing
 // leaves the stored cursor exactly as it was; every other stores the
 // normalised result.

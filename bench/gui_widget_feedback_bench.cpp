@@ -1,0 +1,93 @@
+// One animation frame of a window with sixteen peak meters and three toasts:
+// the shared frame clock's tick (every meter and card handles its frame),
+// the view with new levels, the reconcile, and painting the window.
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
+#include "ui/overlay_host.h"
+#include "ui/press_broadcast.h"
+#include "ui/qt_services.h"
+#include "ui/reconciler.h"
+#include "ui/testing/fakes.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace gui_widget;
+
+struct NoMessage {};
+using E = ui::Elements<NoMessage>;
+
+QApplication& app() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "gui_widget_feedback_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+ui::Element<NoMessage> view(int frame) {
+    auto col = E::column().spacing(4);
+    for (int i = 0; i < 16; ++i) {
+        PeakMeterRecord m;
+        // Telemetry-like levels: some rise, some fall each frame.
+        m.level = static_cast<float>(-60.0 + 60.0 * std::fabs(std::sin(frame * 0.05 + i)));
+        m.hot = i >= 8 && m.level > -3;
+        col.push(placed_widget<PeakMeterCore, NoMessage>(m).key("meter" + std::to_string(i)));
+    }
+    ToastLayerRecord toasts;
+    for (std::uint8_t n = 1; n <= 3; ++n) {
+        ToastId id{};
+        id[0] = n;
+        toasts.cards.push_back(toast_entry(id, "Toast number " + std::to_string(n),
+                                           std::chrono::seconds(3600), nullptr));
+    }
+    col.push(placed_widget<ToastLayerCore, NoMessage>(toasts).key("toasts"));
+    return col;
+}
+
+void BM_AnimationFrame(benchmark::State& state) {
+    app();
+    ui::testing::ManualClock clock;
+    ui::QtTextMeasurer text;
+    ui::PressBroadcast presses;
+    QWidget window;
+    window.resize(800, 600);
+    ui::OverlayHost overlays(&window);
+    ui::ReconcilerEnv env;
+    env.clock = &clock;
+    env.text = &text;
+    env.presses = &presses;
+    env.overlays = &overlays;
+    env.sink = [](std::any) {};
+    ui::Reconciler reconciler(&window, env);
+    window.show();
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    reconciler.reconcile(view(frame).node(), ui::Scale(1));
+    QApplication::processEvents();
+    clock.advance(16ms);
+    if (overlays.size() != 1) {
+        state.SkipWithError("the toast layer did not open");
+        return;
+    }
+    for (auto _ : state) {
+        ++frame;
+        clock.advance(16ms); // the frame clock's tick: meters and cards take their frames
+        reconciler.reconcile(view(frame).node(), ui::Scale(1));
+        QPainter painter(&image);
+        window.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,54 @@
+// The segmented control's Qt-free core: a row or column of text segments in
+// one rounded frame. A click (press and release on the same segment)
+// publishes that segment's message; the application decides what is
+// selected.
+#pragma once
+
+#include "gui_widget/cached_text.h"
+#include "gui_widget/paint_list.h"
+#include "gui_widget/widget_core.h"
+#include "ui/metrics.h"
+
+#include <any>
+#include <string>
+#include <vector>
+
+namespace gui_widget {
+
+struct ButtonGroupOption {
+    std::string label;
+    std::any message; // a copy is published on each click
+    bool selected = false;
+};
+
+struct ButtonGroupRecord {
+    std::vector<ButtonGroupOption> options; // display order
+    ui::Length width = ui::Length::shrink();
+    bool horizontal = true;
+};
+
+struct ButtonGroupState {
+    std::optional<std::size_t> hovered;
+    std::optional<std::size_t> pressed;
+    std::vector<CachedText> labels;
+    // Set by layout: each segment relative to the group's top left, and the
+    // group's size (one pixel of frame around the segments).
+    std::vector<Box> segments;
+    Size size;
+};
+
+void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& record,
+                         const Limits& limits, const ui::TextMeasurer& measurer);
+
+// `bounds` is the group's laid-out rectangle in window coordinates.
+[[nodiscard]] Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& record,
+                                           const CoreEvent& event, const Cursor& cursor,
+                                           const Box& bounds);
+
+// `scale_factor` is the renderer's: separators stay one physical pixel thick.
+[[nodiscard]] PaintList button_group_paint(const ButtonGroupState& state,
+                                           const ButtonGroupRecord& record, const Box& bounds,
+                                           const Box& viewport, ui::Color text_color,
+                                           double scale_factor);
+
+} // namespace gui_widget

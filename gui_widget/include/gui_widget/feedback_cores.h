@@ -1,0 +1,109 @@
+// The runnable widgets of the feedback and menu group: each core holds its
+// widget's tree state and drives the Qt-free logic of its own header through
+// the runtime's shell. Build them with placed_widget<Core, Msg>(record).
+#pragma once
+
+#include "gui_widget/button_group.h"
+#include "gui_widget/event_bridge.h"
+#include "gui_widget/menu.h"
+#include "gui_widget/peak_meter.h"
+#include "gui_widget/pick_list.h"
+#include "gui_widget/spinner.h"
+#include "gui_widget/toast.h"
+
+class QPainter;
+
+namespace gui_widget {
+
+// The colour texts are drawn in, inherited from the application's theme.
+[[nodiscard]] ui::Color inherited_text_color();
+
+struct SpinnerCore {
+    using Record = SpinnerRecord;
+    EventBridge bridge;
+    std::optional<SpinnerState> state;
+
+    void place(const WindowPlace& p) { bridge.place(p); }
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext&) const;
+};
+
+struct PeakMeterCore {
+    using Record = PeakMeterRecord;
+    EventBridge bridge;
+    std::optional<PeakMeterState> state;
+
+    void place(const WindowPlace& p) { bridge.place(p); }
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext&) const;
+};
+
+struct ButtonGroupCore {
+    using Record = ButtonGroupRecord;
+    EventBridge bridge;
+    ButtonGroupState state;
+
+    void place(const WindowPlace& p) { bridge.place(p); }
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
+};
+
+struct PickListCore {
+    using Record = PickListRecord;
+    EventBridge bridge;
+    PickListState state;
+
+    void place(const WindowPlace& p) { bridge.place(p); }
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
+    [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
+
+private:
+    void sync_layer(const Record& r, ui::Shell& shell);
+    bool layer_shown_ = false;
+    Box layer_rect_;
+};
+
+struct MenuCore {
+    using Record = MenuRecord;
+    EventBridge bridge;
+    MenuState state;
+
+    void place(const WindowPlace& p) { bridge.place(p); }
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
+    [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
+
+private:
+    void sync_layer(const Record& r, ui::Shell& shell);
+    bool layer_shown_ = false;
+    Box layer_rect_;
+};
+
+// The toast layer: a widget without area of its own that shows its cards in
+// a layer at the window's lower left.
+struct ToastLayerCore {
+    using Record = ToastLayerRecord;
+    EventBridge bridge;
+    ToastLayerState state;
+
+    void place(const WindowPlace& p) { bridge.place(p); }
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
+    void draw(QPainter&, const Record&, const ui::DrawState&) {}
+    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
+    [[nodiscard]] ui::SizeHint size_hint(const Record&, const ui::MeasureContext&) const {
+        return {{0, 0}, ui::Length::fixed(0), ui::Length::fixed(0)};
+    }
+
+private:
+    void sync_layer(const Record& r, ui::Shell& shell);
+    bool layer_shown_ = false;
+    Box layer_rect_;
+};
+
+} // namespace gui_widget

@@ -1,0 +1,75 @@
+// The overlay button as a widget: it paints itself from its core and, while
+// open, realises its pop-up element in a layer over the window. Releases
+// toggle it; presses and releases in the pop-up and elsewhere reach the core
+// through the press broadcast, so it closes on a release outside it.
+#pragma once
+
+#include "gui_widget/overlay_button.h"
+#include "ui/custom_widget.h"
+#include "ui/element.h"
+#include "ui/press_broadcast.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace ui {
+class Reconciler;
+class OverlayLayer;
+} // namespace ui
+
+namespace gui_widget {
+
+struct OverlayButtonElementRecord {
+    OverlayButtonRecord button;
+    ui::detail::NodePtr popup;
+};
+
+// Must be used on the GUI thread.
+class OverlayButtonWidget final : public QWidget, public ui::CustomWidget {
+public:
+    using Record = OverlayButtonElementRecord;
+    explicit OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> context);
+    ~OverlayButtonWidget() override;
+    OverlayButtonWidget(const OverlayButtonWidget&) = delete;
+    OverlayButtonWidget& operator=(const OverlayButtonWidget&) = delete;
+
+    void set_record(const std::any& record) override;
+    void set_scale(ui::Scale scale) override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+    [[nodiscard]] const OverlayButtonState& state() const { return state_; }
+    // The pop-up's layer widget while open, else nullptr.
+    [[nodiscard]] QWidget* popup_widget() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void deliver(const CoreEvent& event, const Cursor& cursor, bool in_popup,
+                 bool content_captured);
+    void sync_popup();
+    void layout_core();
+    [[nodiscard]] Box button_box() const;
+    [[nodiscard]] Box popup_box() const;
+    [[nodiscard]] Point window_point(QPoint global) const;
+
+    std::shared_ptr<ui::WidgetContext> context_;
+    ui::Scale scale_;
+    OverlayButtonElementRecord record_;
+    OverlayButtonState state_;
+    std::unique_ptr<ui::Reconciler> popup_content_;
+    QPointer<QWidget> popup_host_;
+    QPointer<ui::OverlayLayer> layer_;
+    ui::PressBroadcast::Listening listening_;
+};
+
+template <class Msg>
+ui::Element<Msg> overlay_button(OverlayButtonRecord button, ui::Element<Msg> popup) {
+    return ui::Elements<Msg>::template custom<OverlayButtonWidget>(
+        OverlayButtonElementRecord{std::move(button), popup.node()});
+}
+
+} // namespace gui_widget

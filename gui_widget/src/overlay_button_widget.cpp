@@ -1,0 +1,232 @@
+#include "gui_widget/overlay_button_widget.h"
+
+#include "gui_widget/paint_qt.h"
+#include "gui_widget/style.h"
+#include "ui/overlay_host.h"
+#include "ui/reconciler.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace gui_widget {
+
+namespace {
+
+ui::PointerEvent pointer_at(ui::PointerEvent::Kind kind, Point p, ui::PointerButton b) {
+    ui::PointerEvent e;
+    e.kind = kind;
+    e.x = p.x;
+    e.y = p.y;
+    e.button = b;
+    return e;
+}
+
+ui::PointerButton button_of(Qt::MouseButton b) {
+    return b == Qt::LeftButton ? ui::PointerButton::Left : ui::PointerButton::Other;
+}
+
+} // namespace
+
+OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> context)
+    : context_(std::move(context)), scale_(context_->scale()) {
+    setMouseTracking(true);
+    QPointer<OverlayButtonWidget> self(this);
+    listening_ = context_->presses().listen(this, [self](const ui::PressNotice& n) {
+        if (!self)
+            return;
+        const Point at = self->window_point(n.global_pos);
+        const bool in_popup = self->layer_ && self->popup_box().contains(at);
+        const auto kind =
+            n.pressed ? ui::PointerEvent::Kind::Pressed : ui::PointerEvent::Kind::Released;
+        // A release in the pop-up that one of its controls takes is the
+        // content's; the pop-up's own background is not.
+        bool content = false;
+        if (in_popup && !n.pressed && self->popup_host_) {
+            const QPoint local = self->popup_host_->mapFromGlobal(n.global_pos);
+            QWidget* hit = self->popup_host_->childAt(local);
+            content = hit != nullptr && qobject_cast<QWidget*>(hit) != self->popup_host_.data();
+        }
+        self->deliver(pointer_at(kind, at, button_of(n.button)), at, in_popup, content);
+    });
+}
+
+OverlayButtonWidget::~OverlayButtonWidget() {
+    popup_content_.reset();
+    if (layer_) {
+        layer_->hide();
+        layer_->deleteLater();
+    }
+}
+
+void OverlayButtonWidget::set_record(const std::any& any) {
+    record_ = std::any_cast<const OverlayButtonElementRecord&>(any);
+    state_.last_status.reset(); // a fresh record has none
+    layout_core();
+    updateGeometry();
+    sync_popup();
+    update();
+}
+
+void OverlayButtonWidget::set_scale(ui::Scale scale) {
+    scale_ = scale;
+    layout_core();
+    updateGeometry();
+    sync_popup();
+}
+
+void OverlayButtonWidget::layout_core() {
+    overlay_button_layout(state_, record_.button, {{0, 0}, {100000, 100000}, false},
+                          context_->text());
+}
+
+QSize OverlayButtonWidget::sizeHint() const {
+    return {scale_.px(state_.size.w), scale_.px(state_.size.h)};
+}
+
+QWidget* OverlayButtonWidget::popup_widget() const {
+    return layer_ ? layer_->content() : nullptr;
+}
+
+Point OverlayButtonWidget::window_point(QPoint global) const {
+    const QPoint w = window()->mapFromGlobal(global);
+    return {w.x() / scale_.factor(), w.y() / scale_.factor()};
+}
+
+Box OverlayButtonWidget::button_box() const {
+    const QPoint o = mapTo(window(), QPoint(0, 0));
+    const double f = scale_.factor();
+    return {o.x() / f, o.y() / f, width() / f, height() / f};
+}
+
+Box OverlayButtonWidget::popup_box() const {
+    if (!layer_)
+        return {};
+    const QRect g = layer_->geometry();
+    const double f = scale_.factor();
+    return {g.x() / f, g.y() / f, g.width() / f, g.height() / f};
+}
+
+void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, bool in_popup,
+                                  bool content_captured) {
+    Reaction out;
+    if (layer_) {
+        const Box popup = popup_box();
+        overlay_button_popup_before(state_, event, in_popup ? cursor : Cursor{}, popup);
+        out = overlay_button_popup_after(state_, record_.button, event, content_captured,
+                                         in_popup ? cursor : Cursor{}, popup);
+    }
+    if (!out.captured)
+        out.merge(overlay_button_update(state_, record_.button, event, cursor, button_box()));
+    if (in_popup && layer_ && !state_.is_open) {
+        // The control under the pointer still has to take this release.
+        QPointer<OverlayButtonWidget> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->sync_popup();
+            },
+            Qt::QueuedConnection);
+    } else {
+        sync_popup();
+    }
+    update();
+}
+
+void OverlayButtonWidget::sync_popup() {
+    ui::OverlayHost* host = context_->overlays();
+    if (!state_.is_open || !host || !record_.popup) {
+        if (layer_ && host)
+            host->close(layer_);
+        layer_ = nullptr;
+        popup_content_.reset();
+        popup_host_ = nullptr;
+        return;
+    }
+    if (!layer_) {
+        auto content = std::make_unique<QWidget>();
+        popup_host_ = content.get();
+        ui::ReconcilerEnv env;
+        env.clock = &context_->clock();
+        env.text = &context_->text();
+        env.presses = &context_->presses();
+        env.overlays = host;
+        env.clipboard = context_->clipboard();
+        env.frames = context_->frames();
+        env.text_size = context_->text_size();
+        std::weak_ptr<ui::WidgetContext> weak = context_;
+        env.sink = [weak](std::any m) {
+            if (auto c = weak.lock())
+                c->publish(std::move(m));
+        };
+        popup_content_ = std::make_unique<ui::Reconciler>(content.get(), std::move(env));
+        popup_content_->reconcile(record_.popup, scale_);
+        ui::LayerSpec spec;
+        QPointer<OverlayButtonWidget> self(this);
+        const OverlayButtonRecord& r = record_.button;
+        spec.placement = r.popup_side == PopupSide::Above   ? ui::OverlayPlacement::Above
+                         : r.popup_side == PopupSide::Below ? ui::OverlayPlacement::Below
+                                                            : ui::OverlayPlacement::Right;
+        spec.align = r.popup_align == PopupAlign::Start    ? ui::Align::Start
+                     : r.popup_align == PopupAlign::Center ? ui::Align::Center
+                                                           : ui::Align::End;
+        spec.gap = scale_.fpx(r.popup_gap);
+        spec.anchor = [self]() -> QRect {
+            if (!self)
+                return {};
+            return {self->mapTo(self->window(), QPoint(0, 0)), self->size()};
+        };
+        spec.on_key = [self](QKeyEvent& e) {
+            if (!self || e.key() != Qt::Key_Escape)
+                return false;
+            ui::KeyPress k;
+            k.named = ui::NamedKey::Escape;
+            self->deliver(k, std::nullopt, false, false);
+            return true;
+        };
+        layer_ = host->open(std::move(content), std::move(spec));
+    } else if (popup_content_) {
+        popup_content_->reconcile(record_.popup, scale_);
+        host->relayout();
+    }
+}
+
+void OverlayButtonWidget::paintEvent(QPaintEvent*) {
+    // This widget draws whenever its status changes, so the status drawn is
+    // the current one.
+    state_.last_status = state_.is_open ? OverlayButtonStatus::Opened
+                         : underMouse() ? OverlayButtonStatus::Hovered
+                                        : OverlayButtonStatus::Active;
+    QPainter p(this);
+    p.scale(scale_.factor(), scale_.factor());
+    const Box b = button_box();
+    paint(p, overlay_button_paint(state_, record_.button, Theme::dark(), b, b), b.position());
+}
+
+bool OverlayButtonWidget::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        const Point at = window_point(me->globalPosition().toPoint());
+        deliver(pointer_at(ui::PointerEvent::Kind::Released, at, button_of(me->button())), at,
+                false, false);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true; // it toggles on the release
+    case QEvent::Enter:
+    case QEvent::Leave:
+        update();
+        break;
+    case QEvent::WindowDeactivate:
+        deliver(FocusLostEvent{}, std::nullopt, false, false);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+} // namespace gui_widget
