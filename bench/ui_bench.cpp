@@ -1,11 +1,17 @@
 // View plus reconcile of a 2,001-element tree in which one leaf changed
 // since the last frame: the cost of every keystroke and telemetry update.
+#include "ui/animation.h"
+#include "ui/core_widget.h"
 #include "ui/element.h"
+#include "ui/frame_clock.h"
+#include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
 #include "ui/testing/fakes.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <variant>
@@ -90,5 +96,110 @@ void BM_ViewOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewOnly)->Unit(benchmark::kMicrosecond);
+
+// A dialog opens and closes over the 2,000-element screen: the screen is
+// kept (nothing under the dialog is made again), only the dialog is built.
+void BM_DialogOverTheScreen(benchmark::State& state) {
+    app();
+    ui::testing::FakeServices fakes;
+    ui::PressBroadcast presses;
+    QWidget window;
+    window.resize(1200, 800);
+    auto* lay = new QVBoxLayout(&window);
+    auto* content = new QWidget(&window);
+    lay->addWidget(content);
+    ui::OverlayHost overlays(&window);
+    ui::ReconcilerEnv env;
+    env.clock = fakes.clock.get();
+    env.text = fakes.text.get();
+    env.presses = &presses;
+    env.overlays = &overlays;
+    env.sink = [](std::any) {};
+    ui::Reconciler reconciler(content, env);
+    auto screen = [](bool open) {
+        std::optional<ui::Element<Msg>> dialog;
+        if (open)
+            dialog = E::column({E::text("Discard the changes?"),
+                                E::row({E::button("Discard").on_press(Set{0, 0}),
+                                        E::button("Cancel").on_press(Set{0, 1})})
+                                    .spacing(8)})
+                         .padding(ui::Padding::all(16));
+        return E::modal(view(0, 0), dialog);
+    };
+    reconciler.reconcile(screen(false).node(), ui::Scale(1.0));
+    bool open = false;
+    std::size_t made = 0;
+    for (auto _ : state) {
+        open = !open;
+        reconciler.reconcile(screen(open).node(), ui::Scale(1.0));
+        made = std::max(made, reconciler.stats().created);
+        if (reconciler.stats().destroyed > (open ? 0u : 5u))
+            state.SkipWithError("the screen under the dialog was rebuilt");
+    }
+    if (made != 5)
+        state.SkipWithError("more than the dialog was made");
+    state.counters["elements"] = 2002;
+}
+BENCHMARK(BM_DialogOverTheScreen)->Unit(benchmark::kMicrosecond);
+
+// One frame of the shared clock with 16 animated cores (meters falling):
+// each gets its Frame event, moves and asks for the next frame.
+struct MeterRecord {
+    float level = 0;
+    friend bool operator==(const MeterRecord&, const MeterRecord&) = default;
+};
+struct MeterCore {
+    using Record = MeterRecord;
+    ui::Animated bar{1.0F};
+    bool started = false;
+    void update(const ui::WidgetEvent& e, const Record&, ui::Shell& shell) {
+        if (const auto* f = std::get_if<ui::event::Frame>(&e)) {
+            if (!started || bar.completed(f->now)) {
+                bar.set(1.0F);
+                bar.go_to(0.0F, f->now, std::chrono::seconds(4));
+                started = true;
+            }
+            shell.request_frame();
+        }
+    }
+    void draw(QPainter& p, const Record&, const ui::DrawState& d) {
+        p.fillRect(QRectF(0, 0, d.size.width * bar.value(d.now), d.size.height), Qt::green);
+    }
+    ui::SizeHint size_hint(const Record&) const { return {{100, 8}}; }
+};
+
+void BM_FrameTickWith16AnimatedCores(benchmark::State& state) {
+    app();
+    ui::testing::FakeServices fakes;
+    ui::PressBroadcast presses;
+    ui::FrameClock frames(*fakes.clock);
+    ui::ReconcilerEnv env;
+    env.clock = fakes.clock.get();
+    env.text = fakes.text.get();
+    env.presses = &presses;
+    env.frames = &frames;
+    env.sink = [](std::any) {};
+    QWidget host;
+    host.resize(400, 400);
+    ui::Reconciler reconciler(&host, env);
+    auto col = E::column();
+    for (int i = 0; i < 16; ++i)
+        col.push(ui::widget<MeterCore, Msg>(MeterRecord{}).key("m" + std::to_string(i)));
+    reconciler.reconcile(col.node(), ui::Scale(1.0));
+    host.show();
+    for (const auto& e : reconciler.elements())
+        if (auto* w = dynamic_cast<ui::CoreWidgetBase*>(e.widget))
+            w->deliver(ui::event::Frame{fakes.clock->now()});
+    const std::uint64_t before = frames.frames();
+    for (auto _ : state) {
+        fakes.clock->advance(ui::FrameClock::period);
+        // The repaints the frame asked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    if (frames.frames() - before != static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("one frame per tick expected");
+    state.counters["cores"] = 16;
+}
+BENCHMARK(BM_FrameTickWith16AnimatedCores)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -40,6 +40,10 @@ std::string_view kind_name(Kind kind) {
         return "overlay";
     case Kind::Map:
         return "map";
+    case Kind::ProgressBar:
+        return "progress bar";
+    case Kind::MouseArea:
+        return "mouse area";
     }
     return "element";
 }
@@ -51,10 +55,11 @@ bool Node::same_props(const Node& o) const {
            height == o.height && key == o.key && spacing == o.spacing && padding == o.padding &&
            align_x == o.align_x && align_y == o.align_y && style == o.style &&
            placeholder == o.placeholder && text_size == o.text_size && bold == o.bold &&
-           color == o.color && wrap == o.wrap && secure == o.secure && min == o.min &&
-           max == o.max && step == o.step && horizontal == o.horizontal && image == o.image &&
+           font_family == o.font_family && color == o.color && wrap == o.wrap &&
+           secure == o.secure && min == o.min && max == o.max && step == o.step &&
+           horizontal == o.horizontal && image == o.image &&
            (svg == o.svg || (svg && o.svg && *svg == *o.svg)) && placement == o.placement &&
-           gap == o.gap && custom_tag == o.custom_tag &&
+           gap == o.gap && hover_delay_ms == o.hover_delay_ms && custom_tag == o.custom_tag &&
            static_cast<bool>(on_press) == static_cast<bool>(o.on_press) &&
            static_cast<bool>(on_change) == static_cast<bool>(o.on_change) &&
            static_cast<bool>(on_toggle) == static_cast<bool>(o.on_toggle) &&

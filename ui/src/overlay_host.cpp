@@ -40,6 +40,53 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), widgets::to_qcolor(backdrop));
 }
 
+namespace {
+
+bool focusable(const QWidget* w) {
+    return w->isVisibleTo(w->window()) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The focusable widgets inside `root`, in the window's focus chain order.
+std::vector<QWidget*> focus_chain(QWidget* root) {
+    std::vector<QWidget*> out;
+    QWidget* start = root->nextInFocusChain();
+    for (QWidget* w = start; w; w = w->nextInFocusChain()) {
+        if (root->isAncestorOf(w) && focusable(w))
+            out.push_back(w);
+        if (w->nextInFocusChain() == start)
+            break;
+    }
+    return out;
+}
+
+// Moves the focus to the next (or previous) focusable widget inside `root`,
+// wrapping around.
+void cycle_focus(QWidget* root, bool forward) {
+    const auto chain = focus_chain(root);
+    if (chain.empty())
+        return;
+    QWidget* focus = root->window()->focusWidget();
+    auto at = std::find(chain.begin(), chain.end(), focus);
+    QWidget* next = nullptr;
+    if (at == chain.end())
+        next = forward ? chain.front() : chain.back();
+    else if (forward)
+        next = std::next(at) == chain.end() ? chain.front() : *std::next(at);
+    else
+        next = at == chain.begin() ? chain.back() : *std::prev(at);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+} // namespace
+
+bool OverlayLayer::focusNextPrevChild(bool next) {
+    if (!traps_focus())
+        return QWidget::focusNextPrevChild(next);
+    cycle_focus(this, next);
+    return true;
+}
+
 OverlayHost::OverlayHost(QWidget* window) : window_(window) {}
 
 OverlayHost::~OverlayHost() = default;
@@ -51,6 +98,17 @@ OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec
     restack();
     place(*layer);
     layer->show();
+    if (layer->traps_focus()) {
+        // The field under the dialog keeps its caret; it only loses focus.
+        layer->focus_before = window_->focusWidget();
+        const auto chain = focus_chain(layer);
+        if (!chain.empty()) {
+            chain.front()->setFocus(Qt::PopupFocusReason);
+        } else {
+            layer->setFocusPolicy(Qt::StrongFocus);
+            layer->setFocus(Qt::PopupFocusReason);
+        }
+    }
     return layer;
 }
 
@@ -69,6 +127,13 @@ void OverlayHost::close(OverlayLayer* layer) {
     if (it == layers_.end())
         return;
     layers_.erase(it);
+    QWidget* focus = window_->focusWidget();
+    const bool had_focus = focus && (layer == focus || layer->isAncestorOf(focus));
+    QPointer<QWidget> before = layer->focus_before;
+    // The focus goes back before the layer hides, so Qt does not pass it on
+    // along the focus chain (which would select a field's whole text).
+    if (layer->traps_focus() && before && !layer->isAncestorOf(before) && had_focus)
+        before->setFocus(Qt::PopupFocusReason);
     layer->hide();
     layer->deleteLater();
 }
@@ -167,12 +232,27 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
     const auto list = layers();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         OverlayLayer* l = *it;
+        if (!l->isVisible())
+            continue; // a tooltip waiting for its delay
         if (l->spec().on_key && l->spec().on_key(event))
             return true;
         if (event.key() == Qt::Key_Escape && l->spec().on_dismiss) {
             l->spec().on_dismiss();
             return true;
         }
+        if (!l->traps_focus())
+            continue;
+        // A dialog keeps the keyboard: keys reach the focused widget inside
+        // it (which may take Tab; if not, Tab cycles inside the layer), and
+        // keys meant for a widget beneath it go nowhere but Tab, which moves
+        // the focus in. Layers under it see nothing.
+        QWidget* focus = window_->focusWidget();
+        if (focus && (focus == l || l->isAncestorOf(focus)))
+            return false;
+        if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
+            cycle_focus(l, event.key() == Qt::Key_Tab &&
+                               !event.modifiers().testFlag(Qt::ShiftModifier));
+        return true;
     }
     return false;
 }
@@ -181,6 +261,8 @@ void OverlayHost::deliver_press(QPoint window_pos) {
     const auto list = layers();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         OverlayLayer* l = *it;
+        if (!l->isVisible())
+            continue;
         if (l->geometry().contains(window_pos))
             return;
         const QRect anchor = l->spec().anchor ? l->spec().anchor() : QRect();

@@ -1,6 +1,7 @@
 #include "ui/reconciler.h"
 
 #include "base/panic.h"
+#include "message_chain.h"
 #include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
@@ -8,13 +9,14 @@
 #include "widgets/controls.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
+#include "widgets/scaled_controls.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <unordered_map>
@@ -27,21 +29,12 @@ using detail::NodePtr;
 
 namespace {
 
-// The map functions between an element and the root, innermost first.
-struct Chain {
-    detail::Mapper lift;
-    std::shared_ptr<const Chain> outer;
-};
-using ChainPtr = std::shared_ptr<const Chain>;
+using Chain = detail::MessageChain;
+using ChainPtr = detail::MessageChainPtr;
+using detail::lift_through;
 
 ChainPtr as_chain(const std::shared_ptr<const void>& p) {
     return std::static_pointer_cast<const Chain>(p);
-}
-
-std::any lift_through(const Chain* c, std::any m) {
-    for (; c && m.has_value(); c = c->outer.get())
-        m = c->lift(std::move(m));
-    return m;
 }
 
 struct Resolved {
@@ -162,6 +155,24 @@ private:
 
 } // namespace
 
+// A tooltip's hover state, shared with its panel's pointer handler.
+struct Hover {
+    bool inside = false;
+    bool shown = false;
+    std::unique_ptr<TimerHandle> timer;
+    QPointer<OverlayLayer> layer;
+    QPoint cursor; // window coordinates
+
+    void show(bool on, OverlayHost* host) {
+        shown = on;
+        if (!layer)
+            return;
+        layer->setVisible(on);
+        if (on && host)
+            host->relayout();
+    }
+};
+
 struct Reconciler::Realized {
     Kind kind = Kind::Space;
     std::optional<std::type_index> tag;
@@ -173,6 +184,7 @@ struct Reconciler::Realized {
     std::vector<std::unique_ptr<Realized>> kids;
     QPointer<OverlayLayer> layer;
     std::unique_ptr<Realized> layer_content;
+    std::shared_ptr<Hover> hover; // tooltips
 };
 
 Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std::move(env)) {
@@ -231,6 +243,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     case Kind::Column:
     case Kind::Row:
     case Kind::Container:
+    case Kind::MouseArea:
     case Kind::Overlay: {
         auto* w = new widgets::Panel();
         QBoxLayout* lay = n.kind == Kind::Row ? static_cast<QBoxLayout*>(new QHBoxLayout(w))
@@ -244,6 +257,79 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
                 if (env_.overlays)
                     env_.overlays->relayout();
             });
+        if (n.kind == Kind::MouseArea)
+            w->set_on_pointer([slot](const PointerEvent& e) {
+                const Node& cur = *slot->node;
+                std::any m;
+                switch (e.kind) {
+                case PointerEvent::Kind::Entered:
+                    if (cur.on_enter)
+                        m = cur.on_enter();
+                    break;
+                case PointerEvent::Kind::Left:
+                    if (cur.on_exit)
+                        m = cur.on_exit();
+                    break;
+                case PointerEvent::Kind::Moved:
+                    if (cur.on_move)
+                        m = cur.on_move(e.x, e.y);
+                    break;
+                case PointerEvent::Kind::Pressed:
+                    if (cur.on_press)
+                        m = cur.on_press();
+                    break;
+                case PointerEvent::Kind::Released:
+                    if (cur.on_release)
+                        m = cur.on_release();
+                    break;
+                case PointerEvent::Kind::Wheel:
+                    break;
+                }
+                const bool acted = m.has_value();
+                slot->send(std::move(m));
+                return acted;
+            });
+        if (n.kind == Kind::Overlay && n.hover_delay_ms) {
+            r->hover = std::make_shared<Hover>();
+            std::weak_ptr<Hover> weak = r->hover;
+            QPointer<widgets::Panel> panel = w;
+            w->set_on_pointer([this, weak, slot, panel](const PointerEvent& e) {
+                auto hover = weak.lock();
+                if (!hover || !panel)
+                    return false;
+                const double f = scale_.factor();
+                if (OverlayHost* host = env_.overlays)
+                    hover->cursor = panel->mapTo(host->window(), QPoint(saturating_round(e.x * f),
+                                                                        saturating_round(e.y * f)));
+                switch (e.kind) {
+                case PointerEvent::Kind::Entered:
+                case PointerEvent::Kind::Moved:
+                    if (!hover->inside) {
+                        hover->inside = true;
+                        const double ms = slot->node->hover_delay_ms.value_or(0);
+                        hover->timer = env_.clock->call_at(
+                            env_.clock->now() + std::chrono::duration_cast<Duration>(
+                                                    std::chrono::duration<double, std::milli>(ms)),
+                            [this, weak] {
+                                if (auto h = weak.lock(); h && h->inside)
+                                    h->show(true, env_.overlays);
+                            });
+                    } else if (hover->shown && env_.overlays) {
+                        env_.overlays->relayout();
+                    }
+                    break;
+                case PointerEvent::Kind::Left:
+                case PointerEvent::Kind::Pressed:
+                    hover->inside = e.kind != PointerEvent::Kind::Left;
+                    hover->timer.reset();
+                    hover->show(false, env_.overlays);
+                    break;
+                default:
+                    break;
+                }
+                return false;
+            });
+        }
         break;
     }
     case Kind::Stack: {
@@ -259,6 +345,13 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
         auto* w = new QScrollArea();
         w->setWidgetResizable(true);
         w->setFrameShape(QFrame::NoFrame);
+        // Layers anchored inside follow their anchors when the area scrolls.
+        auto follow = [this] {
+            if (env_.overlays)
+                env_.overlays->relayout();
+        };
+        QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, w, follow);
+        QObject::connect(w->horizontalScrollBar(), &QScrollBar::valueChanged, w, follow);
         r->widget = w;
         break;
     }
@@ -278,7 +371,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
         break;
     }
     case Kind::Slider: {
-        auto* w = new QSlider(n.horizontal ? Qt::Horizontal : Qt::Vertical);
+        auto* w = new widgets::Slider(n.horizontal ? Qt::Horizontal : Qt::Vertical);
         QObject::connect(w, &QSlider::valueChanged, w, [slot](int i) {
             const Node& cur = *slot->node;
             if (!cur.on_change)
@@ -296,7 +389,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     case Kind::Checkbox:
     case Kind::Toggler: {
         QAbstractButton* w = n.kind == Kind::Checkbox
-                                 ? static_cast<QAbstractButton*>(new QCheckBox())
+                                 ? static_cast<QAbstractButton*>(new widgets::CheckBox())
                                  : static_cast<QAbstractButton*>(new widgets::Toggler());
         QObject::connect(w, &QAbstractButton::clicked, w, [slot](bool on) {
             if (slot->node->on_toggle)
@@ -321,6 +414,9 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     }
     case Kind::Image:
         r->widget = new widgets::ImageView();
+        break;
+    case Kind::ProgressBar:
+        r->widget = new widgets::ProgressBar();
         break;
     case Kind::Svg:
         r->widget = new widgets::SvgView();
@@ -420,6 +516,11 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
             b->setChecked(n.checked);
         break;
     }
+    case Kind::Button:
+        // Functions cannot be compared: the newest is always taken.
+        if (n.button_style || (old && old->button_style))
+            static_cast<widgets::Button*>(w)->set_style(n.button_style, &env_.theme);
+        break;
     default:
         break;
     }
@@ -484,14 +585,17 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     const bool has_text = n.kind == Kind::Text || n.kind == Kind::Button ||
                           n.kind == Kind::Checkbox || n.kind == Kind::Toggler ||
                           n.kind == Kind::TextInput;
-    if (has_text && (full || old->text_size != n.text_size || old->bold != n.bold)) {
-        if (n.text_size > 0 || n.bold) {
+    if (has_text && (full || old->text_size != n.text_size || old->bold != n.bold ||
+                     old->font_family != n.font_family)) {
+        if (n.text_size > 0 || n.bold || !n.font_family.empty()) {
             QFont f = host_->font();
             f.setPixelSize(std::max(1, s.px(n.text_size > 0 ? n.text_size : env_.text_size)));
             f.setBold(n.bold);
+            if (!n.font_family.empty())
+                f.setFamilies({QString::fromStdString(n.font_family)});
             if (w->font() != f)
                 w->setFont(f);
-        } else if (old && (old->text_size > 0 || old->bold)) {
+        } else if (old && (old->text_size > 0 || old->bold || !old->font_family.empty())) {
             w->setFont(QFont());
         }
     }
@@ -512,6 +616,7 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     case Kind::Row:
     case Kind::Container:
     case Kind::Stack:
+    case Kind::MouseArea:
     case Kind::Overlay: {
         auto* panel = static_cast<widgets::Panel*>(w);
         panel->set_style(n.style, s.factor());
@@ -545,7 +650,8 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
         break;
     }
     case Kind::Slider: {
-        auto* sl = static_cast<QSlider*>(w);
+        auto* sl = static_cast<widgets::Slider*>(w);
+        sl->set_scale(s);
         const Qt::Orientation o = n.horizontal ? Qt::Horizontal : Qt::Vertical;
         if (sl->orientation() != o)
             sl->setOrientation(o);
@@ -555,6 +661,8 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     case Kind::Checkbox:
     case Kind::Toggler: {
         auto* b = static_cast<QAbstractButton*>(w);
+        if (n.kind == Kind::Checkbox)
+            static_cast<widgets::CheckBox*>(w)->set_scale(s);
         const QString t = QString::fromStdString(n.text);
         if (b->text() != t) {
             b->setText(t);
@@ -583,6 +691,12 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     case Kind::Image:
         static_cast<widgets::ImageView*>(w)->set_image(n.image, s);
         break;
+    case Kind::ProgressBar: {
+        const double span = n.max - n.min;
+        static_cast<widgets::ProgressBar*>(w)->set(span > 0 ? (n.value - n.min) / span : 0.0,
+                                                   n.color, n.style.background, s);
+        break;
+    }
     case Kind::Svg:
         static_cast<widgets::SvgView*>(w)->set_document(n.svg, s);
         break;
@@ -614,7 +728,8 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
     }
     const bool has_children = r.kind == Kind::Column || r.kind == Kind::Row ||
                               r.kind == Kind::Stack || r.kind == Kind::Container ||
-                              r.kind == Kind::Scrollable || r.kind == Kind::Overlay;
+                              r.kind == Kind::Scrollable || r.kind == Kind::Overlay ||
+                              r.kind == Kind::MouseArea;
     if (!has_children)
         return;
     const std::size_t count = r.kind == Kind::Overlay
@@ -703,8 +818,11 @@ void Reconciler::place_children(Realized& r) {
     case Kind::Column:
     case Kind::Row:
     case Kind::Container:
+    case Kind::MouseArea:
     case Kind::Overlay: {
         auto* box = static_cast<QBoxLayout*>(r.layout);
+        // A wrapper's one child takes the wrapper's whole area.
+        const bool wrapper = r.kind == Kind::Overlay || r.kind == Kind::MouseArea;
         const bool is_row = r.kind == Kind::Row;
         bool any_fill = false;
         for (std::size_t i = 0; i < r.kids.size(); ++i) {
@@ -718,7 +836,7 @@ void Reconciler::place_children(Realized& r) {
             const Length& main = is_row ? cw : ch;
             const Length& cross = is_row ? ch : cw;
             any_fill = any_fill || fills(main);
-            const int stretch = r.kind == Kind::Overlay ? 1 : stretch_of(main);
+            const int stretch = wrapper ? 1 : stretch_of(main);
             if (box->stretch(idx) != stretch)
                 box->setStretch(idx, stretch);
             Qt::Alignment a;
@@ -727,11 +845,22 @@ void Reconciler::place_children(Realized& r) {
                     a |= horizontal(n.align_x);
                 if (!fills(ch))
                     a |= vertical(n.align_y);
-            } else if (r.kind != Kind::Overlay && !fills(cross)) {
+            } else if (!wrapper && !fills(cross)) {
                 a = is_row ? vertical(n.align_y) : horizontal(n.align_x);
             }
             if (box->itemAt(idx)->alignment() != a)
                 box->setAlignment(w, a);
+        }
+        if (r.kind == Kind::MouseArea) {
+            // Qt drops a move without a button at the first widget that does
+            // not track the pointer; everything inside the area tracks it,
+            // so moves the content ignores come up to the area.
+            for (auto& k : r.kids) {
+                k->widget->setMouseTracking(true);
+                for (QWidget* d : k->widget->findChildren<QWidget*>())
+                    if (!d->hasMouseTracking())
+                        d->setMouseTracking(true);
+            }
         }
         // With nothing that fills the main axis, the children keep their own
         // sizes and sit at the start (or the centre, or the end).
@@ -767,10 +896,14 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
     spec.gap = scale_.fpx(now.gap);
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
-    spec.anchor = [anchor, host]() -> QRect {
+    std::weak_ptr<Hover> hover = r.hover;
+    const bool follow = now.placement == OverlayPlacement::FollowCursor;
+    spec.anchor = [anchor, host, hover, follow]() -> QRect {
         // Before the anchor is placed in the window it has no position there.
         if (!anchor || !host->window()->isAncestorOf(anchor))
             return {};
+        if (auto h = hover.lock(); h && follow)
+            return QRect(h->cursor, QSize(1, 1));
         return QRect(anchor->mapTo(host->window(), QPoint(0, 0)), anchor->size());
     };
     std::weak_ptr<Slot> weak = r.slot;
@@ -796,6 +929,13 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
     auto content = create(layer_node, chain, {});
     r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
     r.layer_content = std::move(content);
+    if (r.hover) {
+        // A tooltip waits, hidden, for the pointer to rest; it never takes
+        // the pointer from what it describes.
+        r.layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r.hover->layer = r.layer;
+        r.hover->show(r.hover->shown, host);
+    }
 }
 
 void Reconciler::reconcile(const NodePtr& root, Scale scale) {

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "key_translation.h"
+#include "message_chain.h"
 #include "window_host.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWindow>
 #include <atomic>
 #include <mutex>
@@ -23,16 +25,9 @@ constexpr std::string_view log_target = "ui::runtime";
 // after this many rounds, so input and painting go on.
 constexpr int max_rounds_per_drain = 64;
 
-struct TaskChain {
-    std::function<std::any(std::any)> lift;
-    std::shared_ptr<const TaskChain> outer;
-};
-
 std::any lift_through(const std::shared_ptr<const void>& chain, std::any m) {
-    for (auto* c = static_cast<const TaskChain*>(chain.get()); c && m.has_value();
-         c = c->outer.get())
-        m = c->lift(std::move(m));
-    return m;
+    return detail::lift_through(static_cast<const detail::MessageChain*>(chain.get()),
+                                std::move(m));
 }
 
 class InputFilter final : public QObject {
@@ -214,6 +209,11 @@ void RuntimeCore::render() {
         detail::NodePtr root = program_.view(id);
         host->reconciler().reconcile(root, scale);
     }
+    std::set<WindowId> show;
+    show.swap(to_show_);
+    for (WindowId id : show)
+        if (WindowHost* h = host(id))
+            h->show();
 }
 
 // Tasks.
@@ -237,8 +237,8 @@ void RuntimeCore::run_node(const detail::TaskPtr& node, const ChainPtr& chain,
             done();
         return;
     case K::Map: {
-        auto inner = std::make_shared<const TaskChain>(
-            TaskChain{node->mapper, std::static_pointer_cast<const TaskChain>(chain)});
+        auto inner = std::make_shared<const detail::MessageChain>(detail::MessageChain{
+            node->mapper, std::static_pointer_cast<const detail::MessageChain>(chain)});
         run_node(node->children.front(), inner, std::move(done));
         return;
     }
@@ -316,7 +316,7 @@ void RuntimeCore::perform(const detail::TaskPtr& node, const ChainPtr& chain,
 void RuntimeCore::register_builtin_effects() {
     using namespace effect;
     registry_.on<OpenWindow>(Affinity::Gui,
-                             [this](const OpenWindow& e) { return open_window(e.settings); });
+                             [this](const OpenWindow& e) { return open_window(e.settings, e.id); });
     registry_.on<CloseWindow>(Affinity::Gui, [this](const CloseWindow& e) {
         close_window(e.window);
         return base::Unit{};
@@ -352,6 +352,28 @@ void RuntimeCore::register_builtin_effects() {
         }
         return out;
     });
+    registry_.on<FocusElement>(Affinity::Gui, [this](const FocusElement& e) {
+        WindowHost* h = host(e.window);
+        QWidget* w = h ? h->reconciler().widget_for_key(e.key) : nullptr;
+        if (!w)
+            return false;
+        w->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+    registry_.on<ScrollTo>(Affinity::Gui, [this](const ScrollTo& e) {
+        WindowHost* h = host(e.window);
+        QWidget* w = h ? h->reconciler().widget_for_key(e.key) : nullptr;
+        if (!w)
+            return false;
+        // Innermost area first, then each one around it.
+        QWidget* target = w;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(target, 0, 0);
+                target = area;
+            }
+        return true;
+    });
     registry_.on<WriteClipboard>(Affinity::Gui, [this](const WriteClipboard& e) {
         return env_.services.clipboard->write(e.text);
     });
@@ -377,8 +399,19 @@ void RuntimeCore::register_builtin_effects() {
 
 // Windows.
 
-WindowId RuntimeCore::open_window(const WindowSettings& settings) {
-    const WindowId id{next_window_++};
+WindowId RuntimeCore::open_window(const WindowSettings& settings, std::optional<WindowId> wanted) {
+    WindowId id;
+    if (wanted) {
+        if (used_windows_.count(*wanted))
+            base::panic("ui::RuntimeCore::open_window: window id " + std::to_string(wanted->value) +
+                        " is already used");
+        id = *wanted;
+    } else {
+        do
+            id = WindowId{next_window_++};
+        while (used_windows_.count(id));
+    }
+    used_windows_.insert(id);
     ReconcilerEnv renv;
     renv.clock = env_.services.clock.get();
     renv.text = env_.services.text.get();
@@ -388,18 +421,22 @@ WindowId RuntimeCore::open_window(const WindowSettings& settings) {
     renv.sink = [this](std::any m) { enqueue(std::move(m)); };
     renv.font_family = env_.settings.font_family;
     renv.text_size = env_.settings.text_size;
+    renv.theme = env_.settings.theme;
     auto host = std::make_unique<WindowHost>(
         id, settings, std::move(renv),
         [this](WindowId w, const WindowEvent& e) { window_event(w, e); });
     WindowHost* raw = host.get();
     raw->set_on_uncaptured_key([this, id](const QKeyEvent& e) { uncaptured_key(id, e); });
     windows_.emplace(id, std::move(host));
-    // The first view is drawn before the window shows.
+    // The window shows once its first view is realised, with its title.
+    (void)raw;
+    if (settings.visible)
+        to_show_.insert(id);
     views_dirty_ = true;
     if (!draining_)
         drain();
-    if (settings.visible)
-        raw->show();
+    else
+        post_drain();
     return id;
 }
 

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <variant>
@@ -226,7 +228,7 @@ TEST_F(ReconcilerTest, ControlledValuesFollowTheStateAndOnlyUserChangesSendMessa
     render(controls(-100, false));
     show();
     auto* slider = keyed<QSlider>("volume");
-    auto* mute = keyed<QCheckBox>("mute");
+    auto* mute = keyed<QAbstractButton>("mute");
     EXPECT_EQ(slider->value(), 155); // -100 is 155 steps above -255
 
     render(controls(-40, true));
@@ -341,6 +343,198 @@ TEST_F(ReconcilerTest, PressesOutsideAListeningWidgetAreAnnounced) {
     listening = {};
     presses.broadcast(b, {QPoint(), Qt::LeftButton, true});
     EXPECT_EQ(heard.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReconcilerTest, ZoomEnlargesCheckBoxesAndSlidersNotOnlyTheirText) {
+    auto view = [] {
+        return E::column(
+            {E::checkbox("", true).on_toggle([](bool b) { return Muted{b}; }).key("box"),
+             E::slider(0, 10, 5)
+                 .on_change([](double v) { return Volume{v}; })
+                 .width(ui::Length::shrink())
+                 .key("slider"),
+             E::progress_bar(0, 4, 1).width(ui::Length::shrink()).key("bar")});
+    };
+    render(view(), 1.0);
+    QWidget* box = reconciler->widget_for_key("box");
+    QWidget* slider = reconciler->widget_for_key("slider");
+    QWidget* bar = reconciler->widget_for_key("bar");
+    const QSize box1 = box->sizeHint();
+    const QSize slider1 = slider->sizeHint();
+    const QSize bar1 = bar->sizeHint();
+    render(view(), 3.0);
+    EXPECT_EQ(reconciler->widget_for_key("box"), box) << "zoom keeps the widgets";
+    EXPECT_EQ(box->sizeHint().width(), box1.width() * 3) << "the box itself grows, with no label";
+    EXPECT_GE(box->sizeHint().height(), 48);
+    EXPECT_EQ(slider->sizeHint(), slider1 * 3) << "groove and handle grow";
+    EXPECT_EQ(bar->sizeHint(), bar1 * 3);
+}
+
+TEST_F(ReconcilerTest, APressAlongTheZoomedSliderSetsItsValue) {
+    render(E::column({E::slider(0, 10, 0)
+                          .on_change([](double v) { return Volume{v}; })
+                          .width(ui::Length::fixed(100))
+                          .key("slider")}),
+           2.0);
+    show();
+    QWidget* slider = reconciler->widget_for_key("slider");
+    ASSERT_EQ(slider->width(), 200);
+    // The handle is 32 px at 2x: the track runs from 16 to 184.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(100, slider->height() / 2));
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(std::holds_alternative<Volume>(sent.back()));
+    EXPECT_EQ(std::get<Volume>(sent.back()).value, 5.0);
+}
+
+TEST_F(ReconcilerTest, TextTakesANamedFontFamilyAndProgressBarsTheirFraction) {
+    render(E::column({E::text("\u2699").font("icons").key("icon"), E::text("Plain").key("plain"),
+                      E::progress_bar(10, 20, 15).key("bar")}));
+    EXPECT_EQ(reconciler->widget_for_key("icon")->font().families().value(0), "icons");
+    EXPECT_NE(reconciler->widget_for_key("plain")->font().families().value(0), "icons");
+    render(E::column({E::text("\u2699").key("icon"), E::text("Plain").key("plain"),
+                      E::progress_bar(10, 20, 25).key("bar")}));
+    EXPECT_NE(reconciler->widget_for_key("icon")->font().families().value(0), "icons")
+        << "dropping the family brings the default back";
+}
+
+TEST_F(ReconcilerTest, ALayerFollowsItsAnchorWhenTheAreaAroundItScrolls) {
+    auto view = E::scrollable(
+        E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(100)),
+                   E::overlay(E::button("Profile").key("anchor"), E::text("Drop-down").key("list"),
+                              ui::OverlayPlacement::Below),
+                   E::space(ui::Length::fixed(10), ui::Length::fixed(800))}));
+    render(view);
+    show();
+    QWidget* list = reconciler->widget_for_key("list");
+    ASSERT_NE(list, nullptr);
+    QWidget* layer = list->parentWidget();
+    while (layer->parentWidget() != &window)
+        layer = layer->parentWidget();
+    QWidget* anchor = reconciler->widget_for_key("anchor");
+    const int y0 = layer->y();
+    EXPECT_EQ(y0, anchor->mapTo(&window, QPoint(0, anchor->height())).y());
+    auto* area = window.findChild<QScrollArea*>();
+    area->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(layer->y(), y0 - 40) << "the layer moves with its scrolled anchor";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReconcilerTest, AMouseAreaHearsEnterMovePressAndExit) {
+    render(E::column({E::mouse_area(E::space(ui::Length::fixed(100), ui::Length::fixed(20)))
+                          .on_enter(Pressed{1})
+                          .on_exit(Pressed{2})
+                          .on_press(Pressed{3})
+                          .on_move([](double x, double) { return Volume{x}; })
+                          .key("area"),
+                      E::text("Elsewhere").key("elsewhere")}),
+           2.0);
+    show();
+    QWidget* area = reconciler->widget_for_key("area");
+    QTest::mouseMove(window.windowHandle(), area->mapTo(&window, QPoint(20, 5)));
+    {
+        // A move with no button, as the platform delivers it, to the child
+        // under the pointer: it has no tracking, so it goes on to the area.
+        QWidget* child = area->childAt(40, 5);
+        ASSERT_NE(child, nullptr);
+        const QPointF local = child->mapFrom(area, QPointF(40, 5));
+        QMouseEvent move(QEvent::MouseMove, local, child->mapToGlobal(local), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&move);
+        qApp->notify(child, &move);
+    }
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      area->mapTo(&window, QPoint(40, 5)));
+    QWidget* elsewhere = reconciler->widget_for_key("elsewhere");
+    QTest::mouseMove(window.windowHandle(), elsewhere->mapTo(&window, QPoint(5, 5)));
+    std::vector<std::string> seen;
+    for (const auto& m : sent) {
+        if (auto* p = std::get_if<Pressed>(&m))
+            seen.push_back(p->id == 1 ? "enter" : p->id == 2 ? "exit" : "press");
+        else if (auto* v = std::get_if<Volume>(&m))
+            seen.push_back("move " + std::to_string(static_cast<int>(v->value)));
+    }
+    std::string all;
+    for (auto& x : seen)
+        all += x + ";";
+    ASSERT_GE(seen.size(), 4u) << all;
+    EXPECT_EQ(seen.front(), "enter");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "move 20"), seen.end())
+        << "moves come in logical pixels (40 px at 2x)";
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "press"), seen.end());
+    EXPECT_EQ(seen.back(), "exit");
+}
+
+TEST_F(ReconcilerTest, ATooltipShowsAfterThePointerRestsAndHidesWhenItLeaves) {
+    auto view = [] {
+        return E::column({E::tooltip(E::button("Save").key("save"),
+                                     E::text("Writes the profile to the unit").key("tip"),
+                                     ui::OverlayPlacement::Below, 500),
+                          E::text("Elsewhere").key("elsewhere")});
+    };
+    render(view());
+    show();
+    QWidget* tip = reconciler->widget_for_key("tip");
+    ASSERT_NE(tip, nullptr);
+    QWidget* save = reconciler->widget_for_key("save");
+    QTest::mouseMove(window.windowHandle(), save->mapTo(&window, QPoint(5, 5)));
+    EXPECT_FALSE(tip->isVisibleTo(&window));
+    fakes.clock->advance(std::chrono::milliseconds(499));
+    EXPECT_FALSE(tip->isVisibleTo(&window));
+    render(view()); // a re-view while waiting keeps the hover state
+    fakes.clock->advance(std::chrono::milliseconds(2));
+    EXPECT_TRUE(tip->isVisibleTo(&window)) << "shown once the delay has passed";
+    EXPECT_EQ(reconciler->widget_for_key("tip"), tip);
+    QWidget* elsewhere = reconciler->widget_for_key("elsewhere");
+    QTest::mouseMove(window.windowHandle(), elsewhere->mapTo(&window, QPoint(5, 5)));
+    EXPECT_FALSE(tip->isVisibleTo(&window)) << "hidden when the pointer leaves";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReconcilerTest, AButtonIsDrawnByItsStatusFromTheTheme) {
+    std::vector<ui::WidgetStatus> asked;
+    auto style = [&asked](const ui::Theme& t, ui::WidgetStatus s) {
+        asked.push_back(s);
+        ui::ButtonStyle b;
+        b.background = s == ui::WidgetStatus::Disabled ? ui::Color::rgb8(0, 0, 0) : t.primary;
+        return b;
+    };
+    auto view = [&](bool enabled) {
+        auto b = E::button("Apply").style(style).width(ui::Length::fixed(80)).key("apply");
+        return E::column({enabled ? b.on_press(Pressed{1}) : b});
+    };
+    render(view(true));
+    show();
+    auto* button = keyed<QPushButton>("apply");
+    QImage img = button->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(88, 101, 242));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back(), ui::WidgetStatus::Disabled);
+    render(view(false));
+    img = button->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(0, 0, 0));
+    EXPECT_EQ(asked.back(), ui::WidgetStatus::Disabled);
+}
+
+TEST(ButtonStatus, PressedAndDisabledWinOverHoverAndHoverOverFocus) {
+    using S = ui::WidgetStatus;
+    EXPECT_EQ(ui::status_of(false, true, true, true), S::Disabled);
+    EXPECT_EQ(ui::status_of(true, true, true, true), S::Pressed);
+    EXPECT_EQ(ui::status_of(true, false, true, true), S::Hovered);
+    EXPECT_EQ(ui::status_of(true, false, false, true), S::Focused);
+    EXPECT_EQ(ui::status_of(true, false, false, false), S::Idle);
+    const ui::Theme theme;
+    EXPECT_NE(ui::primary_button(theme, S::Hovered).background,
+              ui::primary_button(theme, S::Idle).background);
 }
 
 } // namespace

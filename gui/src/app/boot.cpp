@@ -5,6 +5,8 @@
 #include "gui/app/subscription.h"
 #include "gui/app/update.h"
 #include "gui/app/view.h"
+#include "gui/devices/profile_files.h"
+#include "gui/file_ops/atomic_file.h"
 #include "ui/effects.h"
 
 #include <algorithm>
@@ -72,12 +74,12 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
                                                         std::move(prepare)})};
 }
 
-ui::Program<AppState, Message> program() {
+ui::Program<AppState, Message> program(std::shared_ptr<const AppContext> context) {
     ui::Program<AppState, Message> p;
-    p.update = update;
+    p.update = [context](AppState& s, Message m) { return update(s, *context, std::move(m)); };
     p.view = view;
     p.title = title;
-    p.subscription = subscription;
+    p.subscription = [context](const AppState& s) { return subscription(s, *context); };
     p.scale_factor = [](const AppState& s, ui::WindowId) {
         return static_cast<double>(s.config.window.scale_factor);
     };
@@ -87,6 +89,15 @@ ui::Program<AppState, Message> program() {
 void register_app_effects(ui::EffectRegistry& registry) {
     register_settings_saves(registry);
     register_delays(registry);
+    // The file dialogs' bridge comes with the profile dialogs. Until then an
+    // export ends at once as a failure, so its file-dialog flag is cleared
+    // and the user is told, instead of waiting for a dialog that never opens.
+    registry.on<devices::ExportProfileFile>(
+        ui::Affinity::Background, [](const devices::ExportProfileFile& e) {
+            return file_ops::ExportOutcome(file_ops::ExportFailed{
+                e.stem + ".dat", std::make_shared<const file_ops::IoError>(
+                                     file_ops::IoError{{}, "no file dialog is available"})});
+        });
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {
         return prepare_response_calculations();
     });

@@ -9,6 +9,13 @@ DeviceLayer::DeviceLayer(dsp_device::session::SessionDeps deps, std::size_t thre
     runtime_.start(threads);
 }
 
+DeviceLayer::DeviceLayer(dsp_device::session::SessionDeps deps, base::RuntimeOptions options,
+                         std::size_t threads)
+    : runtime_(options), deps_(std::move(deps)) {
+    if (threads > 0)
+        runtime_.start(threads);
+}
+
 DeviceLayer::~DeviceLayer() {
     runtime_.stop();
 }

@@ -4,6 +4,8 @@
 #include "base/log.h"
 #include "base/panic.h"
 #include "dsp_device/session/hotplug.h"
+#include "gui/app/app_action.h"
+#include "gui/devices/device_events.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -52,24 +54,31 @@ Task open_failed(const session::event::OpenFailed& e) {
 
 } // namespace
 
-Task session_event(AppState& state, Session message) {
+Task session_event(AppState& state, const AppContext& context, const Session& message) {
     if (!message.event)
         base::panic("Message::Session's Arc is never actually shared - see its doc comment");
-    session::SessionEvent event = std::move(*message.event);
-    message.event.reset();
+    session::SessionEvent event = *message.event;
+    if (auto* unit = std::get_if<session::UnitEvent>(&event.value)) {
+        HandlerResult r = devices::handle_device_event(*state.devices, unit->serial_number,
+                                                       std::move(unit->event));
+        if (!r.action)
+            return std::move(r.task);
+        std::optional<Task> replaced = perform_app_action(state, context, std::move(*r.action));
+        return replaced ? std::move(*replaced) : std::move(r.task);
+    }
     if (auto* ready = std::get_if<session::event::SessionReady>(&event.value)) {
-        state.session = std::move(ready->handle);
+        state.session = std::make_shared<const session::SessionHandle>(std::move(ready->handle));
         return {};
     }
     if (const auto* hotplug = std::get_if<session::event::HotplugUnavailable>(&event.value)) {
         base::warn(target, "Hotplug detection is unavailable; falling back to periodic enumeration",
                    base::field("error", session::watch_unavailable_text(hotplug->error)));
-        (void)push_toast(state.toasts, std::string(hotplug_unavailable_toast), state.new_toast_id);
+        (void)push_toast(state.toasts, std::string(hotplug_unavailable_toast),
+                         context.new_toast_id);
         return {};
     }
     if (const auto* failed = std::get_if<session::event::OpenFailed>(&event.value))
         return open_failed(*failed);
-    // Per-unit events: no unit is held as attached yet, so each is dropped.
     return {};
 }
 
@@ -84,8 +93,8 @@ ui::Subscription<Message> device_session(const std::shared_ptr<DeviceLayer>& lay
                 auto event = co_await stream.next();
                 if (!event)
                     co_return;
-                sink.push(
-                    Message(Session{std::make_shared<session::SessionEvent>(std::move(*event))}));
+                sink.push(Message(
+                    Session{std::make_shared<const session::SessionEvent>(std::move(*event))}));
             }
         };
         auto task = std::make_shared<base::JoinHandle<void>>(

@@ -2,6 +2,7 @@
 
 #include "gui/app/session_events.h"
 #include "gui/app/termination.h"
+#include "gui/logger/panic_handler.h"
 
 #include <QSocketNotifier>
 #include <memory>
@@ -81,13 +82,13 @@ ui::Subscription<Message> termination_source() {
 
 } // namespace
 
-ui::Subscription<Message> subscription(const AppState& state) {
+ui::Subscription<Message> subscription(const AppState& state, const AppContext& context) {
     std::vector<ui::Subscription<Message>> sources;
     // The timers run only while something needs them, so an idle
     // application sleeps.
     if (any_unit_animating(state))
         sources.push_back(ui::every(
-            animation_tick_period, [](ui::TimePoint) { return Message(AnimationTick{}); },
+            animation_tick_period, [](ui::TimePoint t) { return Message(AnimationTick{t}); },
             "animation"));
     if (awaiting_reconnect(state))
         sources.push_back(ui::every(
@@ -99,12 +100,12 @@ ui::Subscription<Message> subscription(const AppState& state) {
             [](ui::TimePoint) { return Message(RefreshSystemInformation{}); }, "system"));
     if (state.geometry_changed_at)
         sources.push_back(ui::every(
-            geometry_tick_period, [](ui::TimePoint) { return Message(GeometryTick{}); },
+            geometry_tick_period, [](ui::TimePoint t) { return Message(GeometryTick{t}); },
             "geometry"));
     // The same identity on every recomputation: the session starts once.
-    if (state.device_layer)
-        sources.push_back(device_session(state.device_layer));
-    sources.push_back(background_panic_source(state.panic_notice));
+    if (context.device_layer)
+        sources.push_back(device_session(context.device_layer));
+    sources.push_back(background_panic_source(context.panic_notice));
     sources.push_back(termination_source());
     sources.push_back(ui::on_key_press<Message>(shortcut_filter, "shortcuts"));
     sources.push_back(ui::on_window_event<Message>(window_event_filter, "windows"));

@@ -1,10 +1,14 @@
 #include "gui/app/update.h"
 
 #include "base/log.h"
+#include "gui/app/app_action.h"
 #include "gui/app/boot.h"
 #include "gui/app/delay.h"
+#include "gui/app/demo_units.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
+#include "gui/devices/devices.h"
+#include "gui/devices/routing.h"
 #include "gui/logger/panic_handler.h"
 #include "ui/effects.h"
 
@@ -43,7 +47,8 @@ bool is_main(const AppState& state, ui::WindowId window) {
     return window == state.main_window && state.main_window.value != 0;
 }
 
-Task window_moved_or_resized(AppState& state, ui::WindowId window, float a, float b, bool moved) {
+Task window_moved_or_resized(AppState& state, ui::TimePoint now, ui::WindowId window, float a,
+                             float b, bool moved) {
     const float zoom = state.config.window.scale_factor;
     auto& w = state.config.window;
     if (is_main(state, window)) {
@@ -57,7 +62,7 @@ Task window_moved_or_resized(AppState& state, ui::WindowId window, float a, floa
         (moved ? w.telemetry_position : w.telemetry_size) = {a * zoom, b * zoom};
     }
     // Any move restarts the quiet period, even of a window we do not know.
-    state.geometry_changed_at = state.now();
+    state.geometry_changed_at = now;
     return {};
 }
 
@@ -96,10 +101,9 @@ void log_settled(std::string_view message, const config::Pair& position, const c
                base::field("height", rounded(static_cast<double>(size.second))));
 }
 
-Task geometry_tick(AppState& state) {
+Task geometry_tick(AppState& state, ui::TimePoint now) {
     if (!state.geometry_changed_at)
         return {};
-    const ui::TimePoint now = state.now();
     if (now < *state.geometry_changed_at ||
         now - *state.geometry_changed_at < geometry_quiet_period)
         return {};
@@ -206,7 +210,7 @@ std::size_t unsaved_profile_edits(const AppState&) {
     return 0;
 }
 
-Task termination_requested(AppState& state) {
+Task termination_requested(AppState& state, const AppContext& context) {
     base::info(target, "Asked to end by the system; closing");
     if (const std::size_t edits = unsaved_profile_edits(state); edits > 0)
         base::warn(target, "Unsaved profile edits were discarded",
@@ -217,14 +221,72 @@ Task termination_requested(AppState& state) {
     }
     // The main window's close request, without questions: every window
     // closes, the main window's end saves the settings and exits with 0.
-    return request_close(state, state.main_window);
+    return request_close(state, context, state.main_window);
 }
 
 Task close_window_task(ui::WindowId window) {
     return Task::fire(ui::effect::CloseWindow{window});
 }
 
+// The task a handler returned, or the one its action replaced it with.
+Task carry_out(AppState& state, const AppContext& context, HandlerResult result) {
+    if (!result.action)
+        return std::move(result.task);
+    std::optional<Task> replaced = perform_app_action(state, context, std::move(*result.action));
+    return replaced ? std::move(*replaced) : std::move(result.task);
+}
+
+Task for_device(AppState& state, const AppContext& context, const ForDevice& m) {
+    if (!m.message)
+        return {};
+    // Copied out, so the message stays as it was and can be replayed.
+    HandlerResult r = devices::handle_device_message(*state.devices, *m.message, m.identity,
+                                                     state.file_dialog_open);
+    Task task = carry_out(state, context, std::move(r));
+    // A unit whose last profile read has landed gets its connect notices now.
+    if (m.identity)
+        if (const auto* unit =
+                screen::normal_mode::device_map_get(state.devices->units, *m.identity);
+            unit && !unit->announced && !unit->unit.is_demo() && unit_is_ready(state, *m.identity))
+            on_unit_ready(state, context, *m.identity);
+    return task;
+}
+
+Task device_selector(AppState& state, const AppContext& context, const DeviceSelector& m) {
+    return std::visit(Overloaded{
+                          [&](const selector::Select& s) -> Task {
+                              state.selector_open = false;
+                              select_device(state, s.identity);
+                              return {};
+                          },
+                          [&](const selector::NewDemo& s) -> Task {
+                              state.selector_open = false;
+                              create_demo_device(state, context, s.model);
+                              return {};
+                          },
+                          [&](const selector::CloseDemo& s) -> Task {
+                              return request_close_demo(state, context, s.model);
+                          },
+                          [&](const selector::TogglePopup&) -> Task {
+                              state.selector_open = !state.selector_open;
+                              return {};
+                          },
+                      },
+                      m);
+}
+
 } // namespace
+
+Task handle_menu_action(AppState& state, const AppContext& context, MenuAction action) {
+    return std::visit(
+        Overloaded{
+            [&](const menu::NewDemo& a) -> Task {
+                create_demo_device(state, context, a.model);
+                return {};
+            },
+        },
+        action);
+}
 
 Task save_config_task(AppState& state) {
     std::optional<std::filesystem::path> path =
@@ -264,7 +326,7 @@ Task change_zoom(AppState& state, ZoomDirection direction) {
     return save_config_task(state);
 }
 
-Task request_close(AppState& state, ui::WindowId window) {
+Task request_close(AppState& state, const AppContext&, ui::WindowId window) {
     if (is_main(state, window)) {
         // No unit can be busy or hold edits yet, so closing all windows is the
         // whole answer.
@@ -283,7 +345,7 @@ Task request_close(AppState& state, ui::WindowId window) {
     return {};
 }
 
-Task update(AppState& state, Message message) {
+Task update(AppState& state, const AppContext& context, Message message) {
     return std::visit(
         Overloaded{
             [&](const MainWindowOpened& m) -> Task {
@@ -298,16 +360,17 @@ Task update(AppState& state, Message message) {
                 return std::visit(
                     Overloaded{
                         [&](const ui::window_event::Moved& e) {
-                            return window_moved_or_resized(state, m.window, static_cast<float>(e.x),
+                            return window_moved_or_resized(state, context.now(), m.window,
+                                                           static_cast<float>(e.x),
                                                            static_cast<float>(e.y), true);
                         },
                         [&](const ui::window_event::Resized& e) {
-                            return window_moved_or_resized(state, m.window,
+                            return window_moved_or_resized(state, context.now(), m.window,
                                                            static_cast<float>(e.width),
                                                            static_cast<float>(e.height), false);
                         },
                         [&](const ui::window_event::CloseRequested&) {
-                            return request_close(state, m.window);
+                            return request_close(state, context, m.window);
                         },
                         [&](const ui::window_event::Closed&) {
                             return window_closed(state, m.window);
@@ -350,7 +413,7 @@ Task update(AppState& state, Message message) {
                     // same request as their close button.
                     if (m.window == state.filter_editor_window ||
                         m.window == state.telemetry_window)
-                        return request_close(state, m.window);
+                        return request_close(state, context, m.window);
                     return {};
                 }
                 return {};
@@ -360,11 +423,48 @@ Task update(AppState& state, Message message) {
                 // the batch is empty.
                 return Task::batch({});
             },
-            [&](const GeometryTick&) -> Task { return geometry_tick(state); },
+            [&](const GeometryTick& m) -> Task { return geometry_tick(state, m.now); },
             [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },
-            [&](Session& m) -> Task { return session_event(state, std::move(m)); },
+            [&](Session& m) -> Task { return session_event(state, context, m); },
+            [&](ForDevice& m) -> Task { return for_device(state, context, m); },
+            [&](DeviceSelector& m) -> Task { return device_selector(state, context, m); },
+            [&](AppMenu& m) -> Task {
+                return handle_menu_action(state, context, std::move(m.action));
+            },
+            [&](const ConfirmCloseDemo& m) -> Task {
+                // Acted on only while its own dialog is open.
+                if (!state.modal || !std::holds_alternative<modal::DeviceModified>(*state.modal))
+                    return {};
+                state.modal.reset();
+                if (!m.close)
+                    return {};
+                return close_demo_device(state, context, m.model);
+            },
+            [&](const SecondaryWindowOpened& m) -> Task {
+                if (m.which == SecondaryWindowOpened::Which::FilterEditor) {
+                    state.filter_editor_window = m.window;
+                    return {};
+                }
+                state.telemetry_window = m.window;
+                state.telemetry_tab = 0;
+                state.telemetry_device.reset();
+                if (state.selected_device)
+                    select_device(state, *state.selected_device);
+                return {};
+            },
+            [&](const ClipboardWritten& m) -> Task {
+                if (m.ok)
+                    (void)push_toast(state.toasts, m.label + " copied to clipboard",
+                                     context.new_toast_id);
+                else
+                    base::warn(target, "Copying to the clipboard failed",
+                               base::field("label", m.label));
+                return {};
+            },
             [&](const BackgroundPanic&) -> Task { return background_panic(); },
-            [&](const TerminationRequested&) -> Task { return termination_requested(state); },
+            [&](const TerminationRequested&) -> Task {
+                return termination_requested(state, context);
+            },
         },
         message);
 }

@@ -1,6 +1,7 @@
 #include "gui/config/config_reader.h"
 
 #include "base/log.h"
+#include "gui/config/chart_settings_reader.h"
 #include "gui/config/toml_numbers.h"
 
 #include <fmt/format.h>

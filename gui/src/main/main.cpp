@@ -4,6 +4,7 @@
 #include "base/result.h"
 #include "dsp_device/session/default_session.h"
 #include "gui/app/boot.h"
+#include "gui/app/context.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/display.h"
 #include "gui/app/fonts.h"
@@ -64,11 +65,12 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     // Outlives the run: the state and its messages hold parts of the
     // session and must be gone before the runtime stops.
     std::shared_ptr<merovane::app::DeviceLayer> devices = start_device_layer();
+    auto context = std::make_shared<merovane::app::AppContext>(merovane::app::default_context());
+    context->device_layer = devices;
     return ui::run(
-        merovane::app::program(),
-        [config = std::move(config), settings_path, log_directory, devices, env]() mutable {
+        merovane::app::program(context),
+        [config = std::move(config), settings_path, log_directory, env]() mutable {
             auto booted = merovane::app::boot(std::move(config), settings_path, log_directory);
-            booted.first.device_layer = devices;
             // Each save finds the folder anew: it may have been removed meanwhile.
             booted.first.locate_settings = [env]() -> std::optional<std::filesystem::path> {
                 auto dir = merovane::config::config_dir(env);

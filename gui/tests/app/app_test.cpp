@@ -1,5 +1,6 @@
 // The application spine driven headless: boot, closing, zoom and the
 // geometry debounce, with fake services and a temporary settings folder.
+#include "app_support.h"
 #include "base/log_capture.h"
 #include "gui/app/boot.h"
 #include "gui/app/display.h"
@@ -38,10 +39,11 @@ public:
                  const std::function<void(AppState&)>& adjust = {})
         : clock_(std::make_shared<const ui::Clock*>(nullptr)) {
         auto [state, open] = boot(std::move(config), std::move(settings_path), std::nullopt);
-        state.now = [clock = clock_] { return (*clock)->now(); };
         if (adjust)
             adjust(state);
-        harness_.emplace(program(), std::move(state));
+        AppContext context = apptest::test_context();
+        context.now = [clock = clock_] { return (*clock)->now(); };
+        harness_.emplace(apptest::test_program(std::move(context)), std::move(state));
         *clock_ = harness_->fakes().clock.get();
         harness_->run(open);
     }
@@ -221,7 +223,7 @@ TEST(Termination, ASigtermClosesLikeTheWindowSavingTheSettingsAndExitsWithZero) 
 TEST(Termination, BeforeTheMainWindowExistsTheSettingsAreStillSaved) {
     AppState state;
     state.settings_path = "/tmp/unused/Merovane.toml";
-    const Task t = update(state, TerminationRequested{});
+    const Task t = update(state, apptest::test_context(), TerminationRequested{});
     EXPECT_TRUE(t.find_effect<SaveSettings>().has_value());
     const auto exit = t.find_effect<ui::effect::Exit>();
     ASSERT_TRUE(exit.has_value());

@@ -2,11 +2,13 @@
 // display metrics, dialogs' timers, toasts, the secondary windows' closing
 // and the background panic; pure update calls where the task tells all,
 // the headless harness where the runtime must carry the task out.
+#include "app_support.h"
 #include "base/log_capture.h"
 #include "gui/app/boot.h"
 #include "gui/app/delay.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/update.h"
+#include "gui/logger/panic_handler.h"
 #include "test_support.h"
 #include "ui/testing/harness.h"
 
@@ -19,6 +21,8 @@
 
 namespace merovane::app {
 namespace {
+
+const AppContext ctx = apptest::test_context();
 
 using namespace std::chrono_literals;
 using Harness = ui::testing::Harness<AppState, Message>;
@@ -53,7 +57,7 @@ TEST(Boot, AsksForTheWindowAndTheSystemReportAndPreparesTheResponses) {
     // Prepared off the GUI thread; nothing is held before the answer.
     EXPECT_FALSE(state.responses.grid || state.responses.fft_plans);
 
-    Harness h(program(), std::move(state));
+    Harness h(apptest::test_program(), std::move(state));
     h.run(task);
     ASSERT_TRUE(h.complete<PrepareResponses>(prepare_response_calculations()));
     const ResponseCalculations& r = h.state().responses;
@@ -78,14 +82,14 @@ TEST(SystemInformation, LogsTheBackendOnceAndRefreshesAnOpenAbout) {
     AppState state = plain_state();
     state.log_directory = "/var/log/merovane";
     base::ScopedLogCapture logs;
-    EXPECT_TRUE(update(state, SystemInformation{report("Vulkan", "GPU A")}).is_none());
+    EXPECT_TRUE(update(state, ctx, SystemInformation{report("Vulkan", "GPU A")}).is_none());
     EXPECT_FALSE(state.modal.has_value());
 
-    EXPECT_TRUE(update(state, ShowAbout{report("Vulkan", "GPU A")}).is_none());
+    EXPECT_TRUE(update(state, ctx, ShowAbout{report("Vulkan", "GPU A")}).is_none());
     ASSERT_TRUE(state.modal && std::holds_alternative<modal::About>(*state.modal));
     EXPECT_EQ(std::get<modal::About>(*state.modal).log_directory, state.log_directory);
 
-    (void)update(state, SystemInformation{report("OpenGL", "GPU B")});
+    (void)update(state, ctx, SystemInformation{report("OpenGL", "GPU B")});
     EXPECT_EQ(std::get<modal::About>(*state.modal).system, report("OpenGL", "GPU B"));
 
     const auto logged = logs.with_message("Graphics backend selected");
@@ -98,7 +102,7 @@ TEST(SystemInformation, LogsTheBackendOnceAndRefreshesAnOpenAbout) {
 
 TEST(SystemInformation, RefreshAsksTheSystemAgain) {
     AppState state = plain_state();
-    const Task task = update(state, RefreshSystemInformation{});
+    const Task task = update(state, ctx, RefreshSystemInformation{});
     EXPECT_TRUE(task.find_effect<ui::effect::QuerySystemInfo>().has_value());
 }
 
@@ -108,7 +112,7 @@ TEST(DisplayMetricsMessage, LogsTheNumbersAndRetriesAnUnknownMonitor) {
     base::ScopedLogCapture logs;
 
     ui::effect::WindowMetrics unknown{{1000.4, 700.6}, 2.0, std::nullopt};
-    const Task retry = update(state, DisplayMetrics{state.main_window, unknown});
+    const Task retry = update(state, ctx, DisplayMetrics{state.main_window, unknown});
     const auto effects = retry.effects();
     ASSERT_EQ(effects.size(), 2U);
     ASSERT_NE(effects[0].as<Delay>(), nullptr);
@@ -117,9 +121,9 @@ TEST(DisplayMetricsMessage, LogsTheNumbersAndRetriesAnUnknownMonitor) {
     EXPECT_EQ(effects[1].as<ui::effect::QueryWindowMetrics>()->window, state.main_window);
 
     ui::effect::WindowMetrics known{{1000.4, 700.6}, 1.0, ui::Size{1920, 1080}};
-    EXPECT_TRUE(update(state, DisplayMetrics{state.main_window, known}).is_none());
+    EXPECT_TRUE(update(state, ctx, DisplayMetrics{state.main_window, known}).is_none());
     // The window has gone: nothing to log or ask.
-    EXPECT_TRUE(update(state, DisplayMetrics{state.main_window, std::nullopt}).is_none());
+    EXPECT_TRUE(update(state, ctx, DisplayMetrics{state.main_window, std::nullopt}).is_none());
 
     const auto logged = logs.with_message("Display metrics");
     ASSERT_EQ(logged.size(), 2U);
@@ -138,7 +142,7 @@ TEST(DisplayMetricsMessage, BringsAMainWindowLargerThanItsMonitorInside) {
     state.config.window.position = {25, 100};
     state.config.window.size = {1883, 849};
     ui::effect::WindowMetrics m{{1883, 849}, 1.0, ui::Size{1280, 900}};
-    const Task task = update(state, DisplayMetrics{state.main_window, m});
+    const Task task = update(state, ctx, DisplayMetrics{state.main_window, m});
     const auto resize = task.find_effect<ui::effect::ResizeWindow>();
     ASSERT_TRUE(resize.has_value());
     EXPECT_EQ(resize->size, (ui::Size{1280, 849}));
@@ -146,7 +150,7 @@ TEST(DisplayMetricsMessage, BringsAMainWindowLargerThanItsMonitorInside) {
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ(move->position, (ui::Point{0, 51}));
     // Another window's metrics are only logged.
-    EXPECT_TRUE(update(state, DisplayMetrics{ui::WindowId{9}, m}).is_none());
+    EXPECT_TRUE(update(state, ctx, DisplayMetrics{ui::WindowId{9}, m}).is_none());
 }
 
 TEST(WindowFitting, ShrinksAndMovesOnlyWhatRunsPastTheMonitor) {
@@ -173,7 +177,7 @@ TEST(DisplayMetricsMessage, TheBootQueryKeepsTheMainWindowOnTheScreen) {
     base::ScopedLogCapture logs;
     config::Config cfg; // 1883 x 849 at (25, 100): wider than the test screen
     auto [state, open] = boot(cfg, std::nullopt, std::nullopt);
-    Harness h(program(), std::move(state));
+    Harness h(apptest::test_program(), std::move(state));
     h.run(open);
     ASSERT_EQ(logs.with_message("Display metrics").size(), 1U);
     QWidget* w = h.core().window(h.state().main_window);
@@ -190,11 +194,11 @@ TEST(ReconnectTickMessage, TimesOutOnceAfterSixtySeconds) {
     state.modal =
         modal::DeviceNotReconnected{since, dsp_protocol::SerialNumber{0xEFCDAB8967452301}, false};
     base::ScopedLogCapture logs;
-    (void)update(state, ReconnectTick{since + 59s});
+    (void)update(state, ctx, ReconnectTick{since + 59s});
     EXPECT_FALSE(std::get<modal::DeviceNotReconnected>(*state.modal).timed_out);
-    (void)update(state, ReconnectTick{since + 60s});
+    (void)update(state, ctx, ReconnectTick{since + 60s});
     EXPECT_TRUE(std::get<modal::DeviceNotReconnected>(*state.modal).timed_out);
-    (void)update(state, ReconnectTick{since + 61s});
+    (void)update(state, ctx, ReconnectTick{since + 61s});
 
     const auto logged =
         logs.with_message("A device restarting into its firmware upgrade has not reconnected");
@@ -206,7 +210,7 @@ TEST(ReconnectTickMessage, TimesOutOnceAfterSixtySeconds) {
 
     // With another dialog open the tick is ignored.
     state.modal = modal::SafetyCaution{};
-    (void)update(state, ReconnectTick{since + 120s});
+    (void)update(state, ctx, ReconnectTick{since + 120s});
     EXPECT_EQ(logged.size(), 1U);
     EXPECT_TRUE(std::holds_alternative<modal::SafetyCaution>(*state.modal));
 }
@@ -214,22 +218,22 @@ TEST(ReconnectTickMessage, TimesOutOnceAfterSixtySeconds) {
 TEST(Toasts, DismissRemovesTheFirstMatchAndKeepsTheOrder) {
     AppState state = plain_state();
     std::uint8_t next = 0;
-    state.new_toast_id = [&] {
+    const std::function<ToastId()> new_id = [&] {
         ToastId id{};
         id[0] = ++next;
         return id;
     };
-    const ToastId a = push_toast(state.toasts, "a", state.new_toast_id);
-    const ToastId b = push_toast(state.toasts, "b", state.new_toast_id, ToastKind::Unit);
-    push_toast(state.toasts, "c", state.new_toast_id);
+    const ToastId a = push_toast(state.toasts, "a", new_id);
+    const ToastId b = push_toast(state.toasts, "b", new_id, ToastKind::Unit);
+    push_toast(state.toasts, "c", new_id);
     ASSERT_NE(a, b);
 
-    (void)update(state, DismissToast{b});
+    (void)update(state, ctx, DismissToast{b});
     ASSERT_EQ(state.toasts.size(), 2U);
     EXPECT_EQ(state.toasts[0].text, "a");
     EXPECT_EQ(state.toasts[1].text, "c");
-    (void)update(state, DismissToast{b}); // gone already
-    (void)update(state, DismissToast{ToastId{}});
+    (void)update(state, ctx, DismissToast{b}); // gone already
+    (void)update(state, ctx, DismissToast{ToastId{}});
     EXPECT_EQ(state.toasts.size(), 2U);
 }
 
@@ -245,13 +249,13 @@ TEST(Toasts, RandomIdsAreVersionFourUuids) {
 
 TEST(TelemetryTabMessage, ShowsTheChosenPage) {
     AppState state = plain_state();
-    EXPECT_TRUE(update(state, TelemetryTab{3}).is_none());
+    EXPECT_TRUE(update(state, ctx, TelemetryTab{3}).is_none());
     EXPECT_EQ(state.telemetry_tab, 3);
 }
 
 TEST(AnimationTickMessage, WithoutAnimatingUnitsYieldsNothing) {
     AppState state = plain_state();
-    EXPECT_TRUE(update(state, AnimationTick{}).effects().empty());
+    EXPECT_TRUE(update(state, ctx, AnimationTick{}).effects().empty());
 }
 
 TEST(SecondaryWindows, EscapeAndTheQuestionCloseOnlyWhatTheyName) {
@@ -259,20 +263,20 @@ TEST(SecondaryWindows, EscapeAndTheQuestionCloseOnlyWhatTheyName) {
     state.filter_editor_window = ui::WindowId{7};
     state.telemetry_window = ui::WindowId{8};
 
-    EXPECT_TRUE(update(state, Shortcut{ShortcutAction::Escape, state.main_window}).is_none());
-    EXPECT_TRUE(update(state, Shortcut{ShortcutAction::Escape, ui::WindowId{42}}).is_none());
-    EXPECT_EQ(update(state, Shortcut{ShortcutAction::Escape, ui::WindowId{7}})
+    EXPECT_TRUE(update(state, ctx, Shortcut{ShortcutAction::Escape, state.main_window}).is_none());
+    EXPECT_TRUE(update(state, ctx, Shortcut{ShortcutAction::Escape, ui::WindowId{42}}).is_none());
+    EXPECT_EQ(update(state, ctx, Shortcut{ShortcutAction::Escape, ui::WindowId{7}})
                   .find_effect<ui::effect::CloseWindow>(),
               ui::effect::CloseWindow{ui::WindowId{7}});
-    EXPECT_EQ(update(state, Shortcut{ShortcutAction::Escape, ui::WindowId{8}})
+    EXPECT_EQ(update(state, ctx, Shortcut{ShortcutAction::Escape, ui::WindowId{8}})
                   .find_effect<ui::effect::CloseWindow>(),
               ui::effect::CloseWindow{ui::WindowId{8}});
 
     state.filter_editor_close_pending = true;
-    EXPECT_TRUE(update(state, FilterEditorCloseChoice{1}).is_none());
+    EXPECT_TRUE(update(state, ctx, FilterEditorCloseChoice{1}).is_none());
     EXPECT_FALSE(state.filter_editor_close_pending);
     state.filter_editor_close_pending = true;
-    EXPECT_EQ(update(state, FilterEditorCloseChoice{0}).find_effect<ui::effect::CloseWindow>(),
+    EXPECT_EQ(update(state, ctx, FilterEditorCloseChoice{0}).find_effect<ui::effect::CloseWindow>(),
               ui::effect::CloseWindow{ui::WindowId{7}});
     // Cleared only once the window has closed.
     EXPECT_TRUE(state.filter_editor_close_pending);
@@ -286,17 +290,18 @@ TEST(SecondaryWindows, ClosingClearsTheirStateAndSavesTheGeometry) {
     state.filter_editor_close_pending = true;
     base::ScopedLogCapture logs;
 
-    (void)update(state, WindowChanged{ui::WindowId{7}, ui::window_event::Moved{100, 50}});
+    (void)update(state, ctx, WindowChanged{ui::WindowId{7}, ui::window_event::Moved{100, 50}});
     EXPECT_TRUE(state.filter_editor_geometry_dirty);
     EXPECT_EQ(state.config.window.filter_editor_position, (config::Pair{100, 50}));
-    const Task closed = update(state, WindowChanged{ui::WindowId{7}, ui::window_event::Closed{}});
+    const Task closed =
+        update(state, ctx, WindowChanged{ui::WindowId{7}, ui::window_event::Closed{}});
     EXPECT_TRUE(closed.find_effect<SaveSettings>().has_value());
     EXPECT_FALSE(state.filter_editor_window.has_value());
     EXPECT_FALSE(state.filter_editor_close_pending);
     EXPECT_FALSE(state.geometry_changed_at.has_value());
     EXPECT_EQ(logs.with_message("Window geometry persisted on close").size(), 1U);
 
-    const Task t = update(state, WindowChanged{ui::WindowId{8}, ui::window_event::Closed{}});
+    const Task t = update(state, ctx, WindowChanged{ui::WindowId{8}, ui::window_event::Closed{}});
     EXPECT_TRUE(t.find_effect<SaveSettings>().has_value());
     EXPECT_FALSE(state.telemetry_window.has_value());
     EXPECT_EQ(logs.with_message("Window geometry persisted on close").size(), 1U);
@@ -309,8 +314,9 @@ TEST(BackgroundPanicMessage, EndsTheRunWithoutSavingAnything) {
     config::Config cfg;
     auto [state, open] =
         boot(cfg, std::filesystem::path("/nonexistent/Merovane.toml"), std::nullopt);
-    state.panic_notice = &notice;
-    Harness h(program(), std::move(state));
+    AppContext context = apptest::test_context();
+    context.panic_notice = &notice;
+    Harness h(apptest::test_program(context), std::move(state));
     h.run(open);
     // An unsaved move: the panic must not write it.
     h.dispatch(WindowChanged{h.state().main_window, ui::window_event::Moved{5, 5}});
@@ -335,8 +341,9 @@ TEST(BackgroundPanicMessage, APanicBeforeTheRunStartedIsNotLost) {
     logger::PanicNotifier notice;
     notice.notify();
     auto [state, open] = boot(config::Config{}, std::nullopt, std::nullopt);
-    state.panic_notice = &notice;
-    Harness h(program(), std::move(state));
+    AppContext context = apptest::test_context();
+    context.panic_notice = &notice;
+    Harness h(apptest::test_program(context), std::move(state));
     EXPECT_TRUE(h.core().exit_requested());
     EXPECT_EQ(h.core().exit_status(), logger::panic_exit_status);
 }

@@ -1,5 +1,6 @@
 // The application's end of the device session: the handle it keeps, the
 // warnings it gives, and the source that runs the session.
+#include "app_support.h"
 #include "base/log_capture.h"
 #include "dsp_device/emulator/bus.h"
 #include "dsp_device/emulator/unit.h"
@@ -14,6 +15,8 @@
 
 namespace merovane::app {
 namespace {
+
+const AppContext ctx = apptest::test_context();
 
 namespace session = dsp_device::session;
 using namespace std::chrono_literals;
@@ -38,12 +41,12 @@ std::string field_text(const base::CapturedEvent& e, std::string_view name) {
 TEST(SessionEvents, EachSessionReadyReplacesTheHandle) {
     AppState state;
     auto first = new_handle();
-    (void)update(state, holding(session::event::SessionReady{first}));
+    (void)update(state, ctx, holding(session::event::SessionReady{first}));
     ASSERT_TRUE(state.session);
     EXPECT_EQ(state.session->command_senders, first.command_senders);
 
     auto second = new_handle();
-    (void)update(state, holding(session::event::SessionReady{second}));
+    (void)update(state, ctx, holding(session::event::SessionReady{second}));
     EXPECT_EQ(state.session->command_senders, second.command_senders);
     EXPECT_EQ(first.command_senders.use_count(), 1) << "the old handle is released";
 }
@@ -53,7 +56,7 @@ TEST(SessionEvents, HotplugUnavailableWarnsAndTellsTheUser) {
     AppState state;
     const dsp_device::usb::HostError error{dsp_device::usb::HostErrorKind::NotSupported,
                                            "no hotplug here"};
-    (void)update(state, holding(session::event::HotplugUnavailable{error}));
+    (void)update(state, ctx, holding(session::event::HotplugUnavailable{error}));
 
     const auto warned =
         log.capture().with_message("Hotplug detection is unavailable; falling back to periodic "
@@ -84,7 +87,7 @@ TEST(SessionEvents, OpenFailuresAreLoggedWithOrWithoutTheirRetry) {
         const session::event::OpenFailed failed{OpenError(OpenError::NotRecognised{}), c.retry_in,
                                                 std::nullopt, dsp_protocol::Model::Kestavo4};
         const std::string error_text = failed.error.to_string();
-        (void)update(state, holding(failed));
+        (void)update(state, ctx, holding(failed));
         const auto warned = log.capture().with_message(c.message);
         ASSERT_EQ(warned.size(), 1u) << c.message;
         EXPECT_EQ(field_text(warned[0], "model"), "Some(Kestavo4)");
@@ -96,7 +99,7 @@ TEST(SessionEvents, OpenFailuresAreLoggedWithOrWithoutTheirRetry) {
 
 TEST(SessionEvents, AnEmptyHolderIsABrokenInvariant) {
     AppState state;
-    EXPECT_DEATH((void)update(state, Session{}), "never actually shared");
+    EXPECT_DEATH((void)update(state, ctx, Session{}), "never actually shared");
 }
 
 // A device task that answers nothing and ends when its channel closes.
@@ -110,9 +113,10 @@ session::DeviceTaskStarter idle_device_task() {
 
 TEST(SessionEvents, TheSessionRunsOnlyWithADeviceLayerAndKeepsOneIdentity) {
     AppState state;
-    auto ids = [](const AppState& s) {
+    AppContext context = apptest::test_context();
+    auto ids = [&context](const AppState& s) {
         std::vector<std::string> out;
-        const auto sub = subscription(s);
+        const auto sub = subscription(s, context);
         for (const auto& source : sub.sources())
             out.push_back(source.identity);
         return out;
@@ -121,7 +125,7 @@ TEST(SessionEvents, TheSessionRunsOnlyWithADeviceLayerAndKeepsOneIdentity) {
     EXPECT_EQ(std::count(without.begin(), without.end(), "stream:device-session"), 0);
 
     auto bus = std::make_shared<dsp_device::emulator::Bus>();
-    state.device_layer =
+    context.device_layer =
         std::make_shared<DeviceLayer>(session::SessionDeps{bus, idle_device_task()}, 1);
     const auto with = ids(state);
     EXPECT_EQ(std::count(with.begin(), with.end(), "stream:device-session"), 1);

@@ -1,5 +1,6 @@
 // Which sources the application runs for which state, and that the ones
 // that stay are never restarted.
+#include "app_support.h"
 #include "gui/app/boot.h"
 #include "gui/app/subscription.h"
 #include "gui/app/update.h"
@@ -19,7 +20,7 @@ using Harness = ui::testing::Harness<AppState, Message>;
 
 std::set<std::string> identities(const AppState& state) {
     std::set<std::string> out;
-    const ui::Subscription<Message> sub = subscription(state);
+    const ui::Subscription<Message> sub = subscription(state, apptest::test_context());
     for (const auto& s : sub.sources())
         out.insert(s.identity);
     return out;
@@ -59,7 +60,7 @@ TEST(Subscription, TimersRunOnlyWhileTheirStateNeedsThem) {
 
 TEST(Subscription, AboutRefreshesItsReportEveryThreeSeconds) {
     auto [state, open] = boot(config::Config{}, std::nullopt, std::nullopt);
-    Harness h(program(), std::move(state));
+    Harness h(apptest::test_program(), std::move(state));
     h.run(open);
     while (h.complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {
     }

@@ -290,9 +290,11 @@ TEST(ConfigFromText, ChartOptionsAbsentOrBadKeepTheRest) {
         std::string text = base_text;
         text.replace(text.find("show_chain = false"), 18, "show_chain = 5");
         auto config = config_from_text(text);
-        EXPECT_THAT(event_lines(capture.events()),
-                    ElementsAre("WARN merovane::config: invalid chart option value; falling back "
-                                "to the default"));
+        EXPECT_THAT(
+            event_lines(capture.events()),
+            ElementsAre(
+                "WARN merovane::widget::chart::options: invalid chart option value; falling back "
+                "to the default"));
         EXPECT_EQ(config, defaults());
     }
     {
@@ -301,9 +303,11 @@ TEST(ConfigFromText, ChartOptionsAbsentOrBadKeepTheRest) {
                                        "false\ncheck_for_updates_on_startup = true\nlog_level = "
                                        "\"trace\"\nchart_options = 5\n" +
                                        base_text.substr(base_text.find("[window]")));
-        EXPECT_THAT(event_lines(capture.events()),
-                    ElementsAre("WARN merovane::config: chart_options was not a table; using "
-                                "defaults for every chart type"));
+        EXPECT_THAT(
+            event_lines(capture.events()),
+            ElementsAre(
+                "WARN merovane::widget::chart::options: chart_options was not a table; using "
+                "defaults for every chart type"));
         EXPECT_EQ(config.app.log_level, LogLevel::Trace);
         EXPECT_FALSE(config.app.show_safety_message_on_startup);
     }

@@ -12,11 +12,15 @@
 
 namespace ui::effect {
 
-// Opens a window; the output is its id.
+// Opens a window; the output is its id. With `id` (reserved by update
+// from its WindowIds) the state knows the window before it appears, so its
+// first frame already has its title and view. The window shows once its
+// first view is realised.
 struct OpenWindow {
     using Output = WindowId;
     static constexpr std::string_view name = "open window";
     WindowSettings settings;
+    std::optional<WindowId> id = std::nullopt;
     friend bool operator==(const OpenWindow&, const OpenWindow&) = default;
 };
 // Closes a window; window-event subscriptions then see Closed.
@@ -60,6 +64,25 @@ struct QueryWindowMetrics {
     static constexpr std::string_view name = "query window metrics";
     WindowId window;
     friend bool operator==(const QueryWindowMetrics&, const QueryWindowMetrics&) = default;
+};
+
+// Gives the keyboard focus to the element keyed `key` in `window`; the
+// output says whether there was one.
+struct FocusElement {
+    using Output = bool;
+    static constexpr std::string_view name = "focus element";
+    WindowId window;
+    std::string key;
+    friend bool operator==(const FocusElement&, const FocusElement&) = default;
+};
+// Scrolls every scroll area around the element keyed `key` so that it is
+// in view; the output says whether there was one.
+struct ScrollTo {
+    using Output = bool;
+    static constexpr std::string_view name = "scroll to element";
+    WindowId window;
+    std::string key;
+    friend bool operator==(const ScrollTo&, const ScrollTo&) = default;
 };
 
 struct WriteClipboard {

@@ -62,6 +62,10 @@ public:
     Element size(double text_px) const {
         return set([&](auto& n) { n.text_size = text_px; });
     }
+    // A named font family, such as the embedded "icons".
+    Element font(std::string family) const {
+        return set([&](auto& n) { n.font_family = std::move(family); });
+    }
     Element bold(bool b = true) const {
         return set([&](auto& n) { n.bold = b; });
     }
@@ -91,9 +95,10 @@ public:
         return *this;
     }
 
-    // Button: the message sent on a click; without one the button is disabled.
+    // Button: the message sent on a click; without one the button is
+    // disabled. Mouse area: sent on a press over it (captured).
     Element on_press(Msg m) const {
-        expect({detail::Kind::Button}, "on_press");
+        expect({detail::Kind::Button, detail::Kind::MouseArea}, "on_press");
         node_->enabled = true;
         node_->on_press = [m = std::move(m)]() { return detail::wrap(m); };
         return *this;
@@ -106,7 +111,7 @@ public:
         return *this;
     }
     Element on_release(Msg m) const {
-        expect({detail::Kind::Slider}, "on_release");
+        expect({detail::Kind::Slider, detail::Kind::MouseArea}, "on_release");
         node_->on_release = [m = std::move(m)]() { return detail::wrap(m); };
         return *this;
     }
@@ -145,6 +150,41 @@ public:
     Element on_dismiss(Msg m) const {
         expect({detail::Kind::Overlay}, "on_dismiss");
         node_->on_dismiss = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+
+    // Button: its look by status, from the theme (`ui::primary_button`, or
+    // the application's own function).
+    Element style(ButtonStyleFn fn) const {
+        expect({detail::Kind::Button}, "style");
+        node_->button_style = std::move(fn);
+        return *this;
+    }
+    // Overlay: shows the layer only while the pointer rests over the anchor
+    // (a tooltip).
+    Element hover_delay(double ms) const {
+        expect({detail::Kind::Overlay}, "hover_delay");
+        node_->hover_delay_ms = ms;
+        return *this;
+    }
+    // Mouse area: the pointer entered, left, or moved over it (logical
+    // pixels in the area: f(x, y) -> Msg).
+    Element on_enter(Msg m) const {
+        expect({detail::Kind::MouseArea}, "on_enter");
+        node_->on_enter = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    Element on_exit(Msg m) const {
+        expect({detail::Kind::MouseArea}, "on_exit");
+        node_->on_exit = [m = std::move(m)]() { return detail::wrap(m); };
+        return *this;
+    }
+    template <class F>
+    Element on_move(F f) const {
+        expect({detail::Kind::MouseArea}, "on_move");
+        node_->on_move = [f = std::move(f)](double x, double y) {
+            return detail::wrap<Msg>(f(x, y));
+        };
         return *this;
     }
 
@@ -207,6 +247,19 @@ struct Elements {
     static El scrollable(El child) {
         return parent(detail::Kind::Scrollable, std::initializer_list<El>{child});
     }
+    // Hears the pointer over `child`: on_enter, on_exit, on_move, on_press
+    // and on_release. Presses the child itself takes do not reach it.
+    static El mouse_area(El child) {
+        return parent(detail::Kind::MouseArea, std::initializer_list<El>{child});
+    }
+    // `tip` laid over the window once the pointer has rested `delay_ms` over
+    // `content`, until it leaves or presses; the hover state lives in the
+    // realised widget, so views need not track it.
+    static El tooltip(El content, std::optional<El> tip,
+                      OverlayPlacement placement = OverlayPlacement::FollowCursor,
+                      double delay_ms = 500) {
+        return overlay(std::move(content), std::move(tip), placement).hover_delay(delay_ms);
+    }
 
     static El text(std::string content) {
         auto n = make(detail::Kind::Text);
@@ -227,6 +280,16 @@ struct Elements {
         n->max = max;
         n->value = value;
         n->step = step;
+        n->width = Length::fill();
+        return El(std::move(n));
+    }
+    // A bar filled by (value - min) / (max - min); `.color()` is the bar,
+    // `.style()`'s background the track.
+    static El progress_bar(double min, double max, double value) {
+        auto n = make(detail::Kind::ProgressBar);
+        n->min = min;
+        n->max = max;
+        n->value = value;
         n->width = Length::fill();
         return El(std::move(n));
     }
@@ -291,9 +354,17 @@ struct Elements {
             n->children.push_back(layer->node());
         return El(std::move(n));
     }
-    // A dialog over `content`, centred on an input-blocking backdrop.
-    static El modal(El content, El dialog) {
+    // A dialog over `content`, centred on an input-blocking backdrop that
+    // keeps the keyboard (focus moves into the dialog and returns when it
+    // closes). The wrapper is the same element whether or not a dialog is
+    // shown, so opening one never rebuilds the screen beneath it: use it
+    // on every view, with none while no dialog is open. The same holds for
+    // overlay(): keep the wrapper and pass none as the layer.
+    static El modal(El content, std::optional<El> dialog) {
         return overlay(std::move(content), std::move(dialog), OverlayPlacement::Centered);
+    }
+    static El modal(El content, El dialog) {
+        return modal(std::move(content), std::optional<El>(std::move(dialog)));
     }
 
     // A custom widget W: a QWidget implementing CustomWidget, constructible
@@ -322,7 +393,8 @@ private:
         n->children.reserve(children.size());
         for (const auto& c : children)
             n->children.push_back(c.node());
-        if (kind == detail::Kind::Container || kind == detail::Kind::Scrollable) {
+        if (kind == detail::Kind::Container || kind == detail::Kind::Scrollable ||
+            kind == detail::Kind::MouseArea) {
             n->width = children.begin()->node()->width;
             n->height = children.begin()->node()->height;
         }

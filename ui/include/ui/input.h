@@ -52,7 +52,7 @@ enum class PointerButton : std::uint8_t { None, Left, Right, Middle, Other };
 
 // A pointer event in the receiving widget's logical coordinates.
 struct PointerEvent {
-    enum class Kind : std::uint8_t { Pressed, Released, Moved, Left, Wheel };
+    enum class Kind : std::uint8_t { Pressed, Released, Moved, Left, Wheel, Entered };
     Kind kind = Kind::Moved;
     double x = 0;
     double y = 0;

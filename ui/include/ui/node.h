@@ -5,6 +5,7 @@
 #include "ui/custom_widget.h"
 #include "ui/input.h"
 #include "ui/metrics.h"
+#include "ui/style.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -63,6 +64,8 @@ enum class Kind : std::uint8_t {
     Custom,
     Overlay,
     Map,
+    ProgressBar,
+    MouseArea,
 };
 
 [[nodiscard]] std::string_view kind_name(Kind kind);
@@ -89,7 +92,8 @@ struct Node {
     // Content.
     std::string text; // text, button or checkbox label, text-input value
     std::string placeholder;
-    double text_size = 0; // 0: the default text size
+    double text_size = 0;    // 0: the default text size
+    std::string font_family; // empty: the default family ("icons" for the icon font)
     bool bold = false;
     std::optional<Color> color;
     bool wrap = false;
@@ -105,6 +109,9 @@ struct Node {
     // Overlay: children[0] is the anchor, children[1] (when present) the layer.
     OverlayPlacement placement = OverlayPlacement::Below;
     double gap = 0;
+    // A tooltip: the layer shows only after the pointer has rested this
+    // many milliseconds over the anchor, and hides when it leaves.
+    std::optional<double> hover_delay_ms;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;
@@ -118,10 +125,14 @@ struct Node {
     std::function<std::any(double)> on_change;
     std::function<std::any(bool)> on_toggle;
     std::function<std::any(std::string)> on_input;
-    std::function<std::any()> on_dismiss; // overlay: outside press or Escape
+    std::function<std::any()> on_dismiss;            // overlay: outside press or Escape
+    std::function<std::any()> on_enter;              // mouse area
+    std::function<std::any()> on_exit;               // mouse area
+    std::function<std::any(double, double)> on_move; // mouse area: logical x, y
     std::function<void(QPainter&, QSizeF)> paint;
     std::function<std::any(const PointerEvent&)> on_pointer;
-    Mapper mapper; // Map: lifts the child's messages
+    Mapper mapper;              // Map: lifts the child's messages
+    ButtonStyleFn button_style; // button: drawn by status; none: Qt's own look
 
     std::vector<std::shared_ptr<const Node>> children;
 

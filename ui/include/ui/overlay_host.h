@@ -31,6 +31,10 @@ struct LayerSpec {
     std::function<void()> on_dismiss;
     // Sees key presses first; true when it captured the key.
     std::function<bool(QKeyEvent&)> on_key;
+    // A dialog's trap: on opening the focus moves into the layer, keys and
+    // Tab stay in it while it is the topmost trap, and the focus goes back
+    // to where it was when it closes. Centred layers always trap.
+    bool trap_focus = false;
 };
 
 class OverlayLayer;
@@ -79,9 +83,16 @@ public:
     void set_spec(LayerSpec spec) { spec_ = std::move(spec); }
     void set_content(std::unique_ptr<QWidget> content);
     [[nodiscard]] QWidget* content() const { return content_; }
+    [[nodiscard]] bool traps_focus() const {
+        return spec_.trap_focus || spec_.placement == OverlayPlacement::Centered;
+    }
+    // Where the focus was when the layer opened.
+    QPointer<QWidget> focus_before;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A trap keeps Tab's focus movement inside the layer.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     LayerSpec spec_;

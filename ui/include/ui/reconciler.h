@@ -38,6 +38,7 @@ struct ReconcilerEnv {
     std::function<void(std::any)> sink;
     std::string font_family; // empty: Qt's default family
     double text_size = 15.0; // default text size in logical pixels
+    Theme theme;             // what style functions start from
 };
 
 // Counts of what the last reconcile did, for tests and benchmarks.

@@ -26,6 +26,7 @@ class QKeyEvent;
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,7 @@ struct RuntimeSettings {
     std::string font_family; // empty: Qt's default
     double text_size = 15.0; // logical pixels
     bool antialiasing = true;
+    Theme theme; // what the style functions of built-in elements start from
 };
 
 struct RuntimeEnv {
@@ -87,7 +89,10 @@ public:
     [[nodiscard]] bool exit_requested() const { return exit_requested_; }
     [[nodiscard]] int exit_status() const { return exit_status_; }
 
-    WindowId open_window(const WindowSettings& settings);
+    // Opens a window, under `id` when given (it must never have been used:
+    // a reused id is a programming error and panics). The window stays
+    // hidden until its first view is realised.
+    WindowId open_window(const WindowSettings& settings, std::optional<WindowId> id = {});
     // False when there is no such window.
     bool close_window(WindowId window);
     [[nodiscard]] QWidget* window(WindowId window) const;
@@ -140,6 +145,8 @@ private:
     bool in_exec_ = false;
     std::uint64_t next_window_ = 1;
     std::map<WindowId, std::unique_ptr<WindowHost>> windows_;
+    std::set<WindowId> used_windows_;
+    std::set<WindowId> to_show_;
     std::map<std::string, std::unique_ptr<Running>> sources_;
     std::map<std::string, std::size_t> starts_;
     std::shared_ptr<Mailbox> mailbox_;

@@ -15,6 +15,19 @@ struct WindowId {
     friend auto operator<=>(const WindowId&, const WindowId&) = default;
 };
 
+// Window ids an application reserves before it opens a window, kept in its
+// state so update stays pure. They never meet the ids the runtime chooses
+// for windows opened without one.
+class WindowIds {
+public:
+    static constexpr std::uint64_t first = std::uint64_t{1} << 32;
+    WindowId reserve() { return WindowId{first + next_++}; }
+    friend bool operator==(const WindowIds&, const WindowIds&) = default;
+
+private:
+    std::uint64_t next_ = 0;
+};
+
 struct Point {
     double x = 0, y = 0;
     friend bool operator==(const Point&, const Point&) = default;

@@ -1,6 +1,7 @@
 #include "widgets/controls.h"
 
 #include "key_translation.h"
+#include "widgets/qt_color.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,45 @@ void Button::set_padding(Padding padding, Scale scale) {
     padding_ = padding;
     scale_ = scale;
     updateGeometry();
+}
+
+void Button::set_style(ButtonStyleFn fn, const Theme* theme) {
+    const bool had = static_cast<bool>(style_);
+    style_ = std::move(fn);
+    theme_ = theme;
+    setAttribute(Qt::WA_Hover, static_cast<bool>(style_));
+    if (had || style_)
+        update();
+}
+
+WidgetStatus Button::status() const {
+    return status_of(isEnabled(), isDown(), underMouse(), hasFocus());
+}
+
+bool Button::event(QEvent* e) {
+    // A status change repaints: the look is a function of it.
+    if (style_ && (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave))
+        update();
+    return QPushButton::event(e);
+}
+
+void Button::paintEvent(QPaintEvent* e) {
+    if (!style_) {
+        QPushButton::paintEvent(e);
+        return;
+    }
+    static const Theme fallback;
+    const ButtonStyle s = style_(theme_ ? *theme_ : fallback, status());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double bw = s.border_color ? scale_.fpx(s.border_width) : 0.0;
+    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const double radius = scale_.fpx(s.radius);
+    p.setPen(bw > 0 ? QPen(to_qcolor(*s.border_color), bw) : QPen(Qt::NoPen));
+    p.setBrush(s.background ? QBrush(to_qcolor(*s.background)) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(to_qcolor(s.text));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
 QSize Button::sizeHint() const {

@@ -5,6 +5,7 @@
 
 #include "ui/input.h"
 #include "ui/metrics.h"
+#include "ui/style.h"
 #include "ui/widget_event.h"
 
 #include <QAbstractButton>
@@ -22,12 +23,21 @@ class Button final : public QPushButton {
 public:
     explicit Button(QWidget* parent = nullptr) : QPushButton(parent) {}
     void set_padding(Padding padding, Scale scale);
+    // Draws the button itself by status; none: Qt's style draws it.
+    void set_style(ButtonStyleFn fn, const Theme* theme);
+    [[nodiscard]] WidgetStatus status() const;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     Padding padding_;
     Scale scale_;
+    ButtonStyleFn style_;
+    const Theme* theme_ = nullptr;
 };
 
 // An on/off switch with its label.

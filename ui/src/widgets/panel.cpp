@@ -1,7 +1,10 @@
 #include "widgets/panel.h"
 
+#include "key_translation.h"
 #include "widgets/qt_color.h"
 
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,6 +35,48 @@ void Panel::paintEvent(QPaintEvent*) {
         p.setPen(QPen(to_qcolor(*style_.border_color), bw));
         p.drawPath(path);
     }
+}
+
+void Panel::set_on_pointer(std::function<bool(const PointerEvent&)> fn) {
+    on_pointer_ = std::move(fn);
+    setMouseTracking(static_cast<bool>(on_pointer_));
+}
+
+namespace {
+PointerEvent at(PointerEvent::Kind kind, QPointF pos, double scale) {
+    PointerEvent p;
+    p.kind = kind;
+    p.x = pos.x() / scale;
+    p.y = pos.y() / scale;
+    return p;
+}
+} // namespace
+
+void Panel::enterEvent(QEnterEvent* e) {
+    if (on_pointer_)
+        on_pointer_(at(PointerEvent::Kind::Entered, e->position(), scale_));
+}
+
+void Panel::leaveEvent(QEvent*) {
+    if (on_pointer_)
+        on_pointer_(at(PointerEvent::Kind::Left, {}, scale_));
+}
+
+void Panel::mousePressEvent(QMouseEvent* e) {
+    PointerEvent p = at(PointerEvent::Kind::Pressed, e->position(), scale_);
+    p.button = detail::button_from(e->button());
+    e->setAccepted(on_pointer_ && on_pointer_(p));
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* e) {
+    PointerEvent p = at(PointerEvent::Kind::Released, e->position(), scale_);
+    p.button = detail::button_from(e->button());
+    e->setAccepted(on_pointer_ && on_pointer_(p));
+}
+
+void Panel::mouseMoveEvent(QMouseEvent* e) {
+    e->setAccepted(on_pointer_ &&
+                   on_pointer_(at(PointerEvent::Kind::Moved, e->position(), scale_)));
 }
 
 void Panel::moveEvent(QMoveEvent* event) {

@@ -2,6 +2,7 @@
 // border, and tells its owner when it moves or resizes (overlay anchors).
 #pragma once
 
+#include "ui/input.h"
 #include "ui/node.h"
 
 #include <QWidget>
@@ -15,16 +16,25 @@ public:
     // Repaints only when the style changed.
     void set_style(const ContainerStyle& style, double scale);
     void set_on_geometry(std::function<void()> fn) { on_geometry_ = std::move(fn); }
+    // Hears the pointer over the panel (and presses its children ignore);
+    // returns whether it acted, which captures the event.
+    void set_on_pointer(std::function<bool(const PointerEvent&)> fn);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     ContainerStyle style_;
     double scale_ = 1.0;
     std::function<void()> on_geometry_;
+    std::function<bool(const PointerEvent&)> on_pointer_;
 };
 
 } // namespace ui::widgets

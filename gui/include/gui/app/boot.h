@@ -2,6 +2,7 @@
 // AppState and task, and the program handed to the runtime.
 #pragma once
 
+#include "gui/app/context.h"
 #include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/config/config.h"
@@ -10,6 +11,7 @@
 #include "ui/task.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -42,8 +44,9 @@ struct WindowFit {
 boot(config::Config config, std::optional<std::filesystem::path> settings_path,
      std::optional<std::filesystem::path> log_directory);
 
-// update, view, title, subscription and the zoom of every window.
-[[nodiscard]] ui::Program<AppState, Message> program();
+// update, view, title, subscription and the zoom of every window, with the
+// services of `context`.
+[[nodiscard]] ui::Program<AppState, Message> program(std::shared_ptr<const AppContext> context);
 
 // The performers of the application's own effect kinds (settings saves,
 // delays, the response calculations).

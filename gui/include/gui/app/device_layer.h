@@ -19,6 +19,10 @@ public:
     // the session (its handle, its events) must be gone by then: main keeps
     // the last reference until the GUI run and its state have ended.
     DeviceLayer(dsp_device::session::SessionDeps deps, std::size_t threads);
+    // A layer on a runtime of `options` that starts no threads when
+    // `threads` is 0: a test drives it (virtual time) on its own thread.
+    DeviceLayer(dsp_device::session::SessionDeps deps, base::RuntimeOptions options,
+                std::size_t threads);
     ~DeviceLayer();
     DeviceLayer(const DeviceLayer&) = delete;
     DeviceLayer& operator=(const DeviceLayer&) = delete;

@@ -2,9 +2,10 @@
 // the application as one of these.
 #pragma once
 
-#include "dsp_device/session/session_event.h"
+#include "gui/app/menu_action.h"
 #include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
+#include "gui/devices/device_identity.h"
 #include "ui/effects.h"
 #include "ui/services.h"
 #include "ui/window.h"
@@ -12,7 +13,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
+
+namespace dsp_device::session {
+struct SessionEvent;
+}
+namespace merovane::devices {
+struct DeviceMessage;
+}
 
 namespace merovane::app {
 
@@ -83,11 +92,13 @@ struct Shortcut {
 
 // The 16 ms tick while a unit animates its operation overlay.
 struct AnimationTick {
+    ui::TimePoint now;
     friend bool operator==(const AnimationTick&, const AnimationTick&) = default;
 };
 
 // The 250 ms tick while a window move or resize waits to be saved.
 struct GeometryTick {
+    ui::TimePoint now;
     friend bool operator==(const GeometryTick&, const GeometryTick&) = default;
 };
 
@@ -114,11 +125,71 @@ struct ResponsesPrepared {
     friend bool operator==(const ResponsesPrepared&, const ResponsesPrepared&) = default;
 };
 
-// One event of the device session, in a holder made for this one message:
-// the update takes the event out of it.
+// One event of the device session. The holder is never empty; the update
+// reads the event without changing it, so the message can be replayed.
 struct Session {
-    std::shared_ptr<dsp_device::session::SessionEvent> event;
+    std::shared_ptr<const dsp_device::session::SessionEvent> event;
     friend bool operator==(const Session& a, const Session& b) { return a.event == b.event; }
+};
+
+// A message for one unit's screen. `identity` names the unit for a
+// normal-mode message; the other kinds carry what they need.
+struct ForDevice {
+    std::shared_ptr<const devices::DeviceMessage> message;
+    std::optional<devices::DeviceIdentity> identity;
+    friend bool operator==(const ForDevice& a, const ForDevice& b) {
+        return a.message == b.message && a.identity == b.identity;
+    }
+};
+
+// The device selector: choose a unit, open or close a demo unit, open or
+// close the pop-up.
+namespace selector {
+struct Select {
+    devices::DeviceIdentity identity;
+    friend bool operator==(const Select&, const Select&) = default;
+};
+struct NewDemo {
+    dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
+    friend bool operator==(const NewDemo&, const NewDemo&) = default;
+};
+struct CloseDemo {
+    dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
+    friend bool operator==(const CloseDemo&, const CloseDemo&) = default;
+};
+struct TogglePopup {
+    friend bool operator==(const TogglePopup&, const TogglePopup&) = default;
+};
+} // namespace selector
+using DeviceSelector =
+    std::variant<selector::Select, selector::NewDemo, selector::CloseDemo, selector::TogglePopup>;
+
+// An entry of the application menu or the welcome panel's pop-up.
+struct AppMenu {
+    MenuAction action;
+    friend bool operator==(const AppMenu&, const AppMenu&) = default;
+};
+
+// The answer of the DeviceModified dialog: true closes the demo unit anyway.
+struct ConfirmCloseDemo {
+    dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
+    bool close = false;
+    friend bool operator==(const ConfirmCloseDemo&, const ConfirmCloseDemo&) = default;
+};
+
+// A clipboard write has ended; `label` names what was copied.
+struct ClipboardWritten {
+    std::string label;
+    bool ok = false;
+    friend bool operator==(const ClipboardWritten&, const ClipboardWritten&) = default;
+};
+
+// A secondary window the application asked for is open.
+struct SecondaryWindowOpened {
+    enum class Which : std::uint8_t { FilterEditor, Telemetry };
+    Which which = Which::FilterEditor;
+    ui::WindowId window;
+    friend bool operator==(const SecondaryWindowOpened&, const SecondaryWindowOpened&) = default;
 };
 
 // The main window the boot asked for is open.
@@ -127,10 +198,11 @@ struct MainWindowOpened {
     friend bool operator==(const MainWindowOpened&, const MainWindowOpened&) = default;
 };
 
-using Message =
-    std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
-                 RefreshSystemInformation, SystemInformation, DisplayMetrics,
-                 FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut, AnimationTick,
-                 GeometryTick, ReconnectTick, BackgroundPanic, TerminationRequested, Session>;
+using Message = std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
+                             RefreshSystemInformation, SystemInformation, DisplayMetrics,
+                             FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut,
+                             AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session,
+                             ForDevice, DeviceSelector, AppMenu, ConfirmCloseDemo,
+                             SecondaryWindowOpened, ClipboardWritten, TerminationRequested>;
 
 } // namespace merovane::app

@@ -2,6 +2,7 @@
 // open one, which is discarded.
 #pragma once
 
+#include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/serial_number.h"
 #include "ui/services.h"
 
@@ -54,10 +55,17 @@ struct DeviceNotReconnected {
     friend bool operator==(const DeviceNotReconnected&, const DeviceNotReconnected&) = default;
 };
 
+// A demo unit with unsaved edits is about to be closed.
+struct DeviceModified {
+    dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
+    friend bool operator==(const DeviceModified&, const DeviceModified&) = default;
+};
+
 } // namespace modal
 
 using AppModal =
     std::variant<modal::Preferences, modal::About, modal::ThirdPartyLicenses, modal::SafetyCaution,
-                 modal::ConnectionProblem, modal::UpdateInProgress, modal::DeviceNotReconnected>;
+                 modal::ConnectionProblem, modal::UpdateInProgress, modal::DeviceNotReconnected,
+                 modal::DeviceModified>;
 
 } // namespace merovane::app

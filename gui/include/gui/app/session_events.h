@@ -3,6 +3,7 @@
 // SessionReady, the warnings of what the session could not do).
 #pragma once
 
+#include "gui/app/context.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/message.h"
 #include "gui/app/state.h"
@@ -17,10 +18,11 @@ namespace merovane::app {
 inline constexpr std::string_view hotplug_unavailable_toast =
     "Couldn't watch for device connections directly - checking periodically instead";
 
-// Takes the event out of its holder; a holder without an event is a broken
-// invariant and stops the program. Per-unit events are left to the units'
-// bookkeeping (none yet: they are dropped, as for a unit not attached).
-[[nodiscard]] Task session_event(AppState& state, Session message);
+// Handles a copy of the held event; a holder without an event is a broken
+// invariant and stops the program. Per-unit events go to the units'
+// bookkeeping, whose action is carried out here.
+[[nodiscard]] Task session_event(AppState& state, const AppContext& context,
+                                 const Session& message);
 
 // Starts the device session on `layer` when the source joins the set and
 // turns each event into a Session message; stopping the source drops the

@@ -1,27 +1,49 @@
 // AppState: everything the application knows between two messages. The
 // runtime owns the one instance; only the GUI thread reads or changes it.
+// Services (clock, toast ids, panic notice, device layer) live in the
+// AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
-#include "dsp_device/session/session_event.h"
-#include "gui/app/device_layer.h"
+#include "gui/app/boxed.h"
 #include "gui/app/modal.h"
 #include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
 #include "gui/config/config.h"
-#include "gui/logger/panic_handler.h"
+#include "gui/devices/device_identity.h"
 #include "ui/services.h"
 #include "ui/window.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+namespace dsp_device::session {
+struct SessionHandle;
+}
+namespace dsp_protocol {
+struct DspPollData;
+}
+namespace merovane::devices {
+struct Devices;
+}
+
 namespace merovane::app {
 
+// The telemetry window's cached record of the unit it follows.
+struct TelemetryDevice {
+    devices::DeviceIdentity identity;
+    // The unit's latest telemetry record when it is physical and has
+    // reported one; empty for a demo unit.
+    std::shared_ptr<const dsp_protocol::DspPollData> record;
+    friend bool operator==(const TelemetryDevice&, const TelemetryDevice&) = default;
+};
+
 struct AppState {
+    // Defined where the map of units is complete.
+    AppState();
+
     ui::WindowId main_window;
     // Present exactly while the window is open.
     std::optional<ui::WindowId> filter_editor_window;
@@ -55,19 +77,18 @@ struct AppState {
     std::optional<std::filesystem::path> log_directory;
     // The FFT plans and frequency grid the response charts share.
     ResponseCalculations responses;
-    // Where the device session runs; none in tests and when the USB host
-    // access could not start, in which case no session runs. Declared before
-    // `session`, which holds parts of the session and must go first.
-    std::shared_ptr<DeviceLayer> device_layer;
     // The application's end of the device session, from its SessionReady.
-    std::optional<dsp_device::session::SessionHandle> session;
-    // The monotonic clock the geometry debounce reads.
-    std::function<ui::TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
-    // The ids of new toasts.
-    std::function<ToastId()> new_toast_id = random_toast_id;
-    // Wakes the application when a background thread has panicked; tests
-    // give their own.
-    logger::PanicNotifier* panic_notice = &logger::background_panic_notice();
+    std::shared_ptr<const dsp_device::session::SessionHandle> session;
+    // Every unit the application knows, physical and demo.
+    Boxed<devices::Devices> devices;
+    // The unit the main window shows and the other windows follow.
+    std::optional<devices::DeviceIdentity> selected_device;
+    // What the telemetry window shows of the unit it follows, or nothing.
+    std::optional<TelemetryDevice> telemetry_device;
+    // A profile file dialog is open; further exports and imports wait.
+    bool file_dialog_open = false;
+    // The device selector's pop-up is open.
+    bool selector_open = false;
 };
 
 } // namespace merovane::app

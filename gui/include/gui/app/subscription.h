@@ -3,6 +3,7 @@
 // keyboard shortcuts and the window events.
 #pragma once
 
+#include "gui/app/context.h"
 #include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "ui/input.h"
@@ -18,10 +19,11 @@ inline constexpr std::chrono::seconds reconnect_tick_period{1};
 inline constexpr std::chrono::seconds system_information_period{3};
 inline constexpr std::chrono::milliseconds geometry_tick_period{250};
 
-[[nodiscard]] ui::Subscription<Message> subscription(const AppState& state);
+[[nodiscard]] ui::Subscription<Message> subscription(const AppState& state,
+                                                     const AppContext& context);
 
-// Whether any unit shows an animated operation overlay. There are no units
-// in the state yet, so nothing animates.
+// Whether any unit shows an animated operation overlay. No unit's screen
+// animates yet (the operations in flight bring their overlays).
 [[nodiscard]] bool any_unit_animating(const AppState& state);
 
 // Ctrl with "=" or "+" zooms in, Ctrl with "-" zooms out, Escape asks to

@@ -2,6 +2,8 @@
 // task it returns.
 #pragma once
 
+#include "gui/app/context.h"
+#include "gui/app/menu_action.h"
 #include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "ui/task.h"
@@ -23,14 +25,20 @@ inline constexpr std::chrono::seconds reconnect_timeout{60};
 // The wait before the display is asked again for an unknown monitor size.
 inline constexpr std::chrono::milliseconds display_metrics_retry{250};
 
-[[nodiscard]] Task update(AppState& state, Message message);
+// A function of the state, the context's services and the message: the
+// same message on equal states with the same context gives the same result.
+[[nodiscard]] Task update(AppState& state, const AppContext& context, Message message);
+
+// The application menu's entries and the welcome panel's pop-up.
+[[nodiscard]] Task handle_menu_action(AppState& state, const AppContext& context,
+                                      MenuAction action);
 
 enum class ZoomDirection : std::uint8_t { In, Out };
 // Steps the zoom by 0.05 within 0.1 to 3.0, logs it and saves the settings.
 [[nodiscard]] Task change_zoom(AppState& state, ZoomDirection direction);
 
 // The close request of a window: windows never close by themselves.
-[[nodiscard]] Task request_close(AppState& state, ui::WindowId window);
+[[nodiscard]] Task request_close(AppState& state, const AppContext& context, ui::WindowId window);
 
 // A background save of a copy of the settings, numbered now; no task when
 // there is no settings path.

@@ -2,18 +2,19 @@
 // their lenient reader: a bad value costs only itself, never the file.
 #pragma once
 
+#include "gui/widget/chart/chart_options.h"
+
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <toml++/toml.h>
 
 namespace merovane::config {
 
-// Which filter editor a chart belongs to, in the order the settings keep them.
-enum class EditorType { Eq, Crossover, Fir };
-
-enum class FrequencyRange { Low, Full };
-enum class MagnitudeRange { Fine, Standard, Wide };
+// The chart's own types: the settings keep exactly what the chart shows.
+using chart::EditorType;
+using chart::FrequencyRange;
+using chart::MagnitudeRange;
 
 struct FrequencyRangeName {
     FrequencyRange value;
@@ -50,7 +51,12 @@ inline constexpr std::array<EditorTypeKey, 3> editor_type_keys{{
 [[nodiscard]] std::optional<FrequencyRange> frequency_range_from_name(std::string_view name);
 [[nodiscard]] std::optional<MagnitudeRange> magnitude_range_from_name(std::string_view name);
 
-// The chart options of one editor type.
+// The reader's reason for refusing a word: "unknown variant `x`, expected ...".
+[[nodiscard]] std::string unknown_frequency_range_text(std::string_view word);
+[[nodiscard]] std::string unknown_magnitude_range_text(std::string_view word);
+
+// The chart options one editor type keeps; `show_chain` is kept once for all
+// editors, in ChartSettings.
 struct ChartOptions {
     bool show_phase = false;
     bool show_all_traces = false;
@@ -70,14 +76,12 @@ struct ChartSettings {
 
     [[nodiscard]] const ChartOptions& options(EditorType type) const;
     [[nodiscard]] ChartOptions& options(EditorType type);
+
+    // The record the chart of `type` shows: its options with the global show_chain.
+    [[nodiscard]] chart::ChartOptions chart_options(EditorType type) const;
+    // Keeps a record from `type`'s chart: show_chain globally, the rest for `type`.
+    void set_chart_options(EditorType type, const chart::ChartOptions& options);
     friend bool operator==(const ChartSettings&, const ChartSettings&) = default;
 };
-
-// Reads the value of `chart_options`, whatever its TOML type; never fails.
-// Bad values take their defaults with a warning each (target merovane::config).
-[[nodiscard]] ChartSettings read_chart_options(const toml::node& value);
-
-// Reads one editor type's sub-table; no value gives the defaults silently.
-[[nodiscard]] ChartOptions read_chart_type_options(const toml::node* value, EditorType type);
 
 } // namespace merovane::config

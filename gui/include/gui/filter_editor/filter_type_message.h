@@ -32,6 +32,12 @@ struct ShelfSlope {
     friend bool operator==(const ShelfSlope&, const ShelfSlope&) = default;
 };
 using ShelfMessage = std::variant<SpinBoxEdit<ShelfField>, ShelfSlope>;
+using ShelfRbjMessage = SpinBoxEdit<ShelfField>;
+using ShelfQMessage = SpinBoxEdit<ShelfQField>;
+using PeqMessage = SpinBoxEdit<PeqField>;
+using NotchMessage = SpinBoxEdit<NotchField>;
+using AllPassQMessage = SpinBoxEdit<NotchField>;
+using LinkwitzTransformMessage = SpinBoxEdit<LinkwitzField>;
 
 namespace all_pass {
 struct Frequency {

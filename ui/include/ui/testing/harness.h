@@ -16,8 +16,9 @@
 namespace ui::testing {
 
 struct HarnessOptions {
-    // Window effects (open, close, focus, move, resize, metrics) and Exit
-    // are carried out for real unless this is set.
+    // Window effects (open, close, focus, move, resize, metrics), focus and
+    // scroll-to of elements, and Exit are carried out for real unless this
+    // is set.
     bool capture_window_effects = false;
     RuntimeSettings settings;
 };
@@ -180,7 +181,7 @@ private:
         return e.as<effect::OpenWindow>() || e.as<effect::CloseWindow>() ||
                e.as<effect::FocusWindow>() || e.as<effect::MoveWindow>() ||
                e.as<effect::ResizeWindow>() || e.as<effect::QueryWindowMetrics>() ||
-               e.as<effect::Exit>();
+               e.as<effect::FocusElement>() || e.as<effect::ScrollTo>() || e.as<effect::Exit>();
     }
 
     HarnessOptions options_;

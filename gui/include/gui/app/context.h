@@ -1,0 +1,41 @@
+// AppContext: the services the update and the subscriptions use besides the
+// state: the monotonic clock for messages that carry no time of their own,
+// the id source of toasts, the background-panic notice and the device
+// layer. Kept out of AppState so that the update is a function of state,
+// context and message, and a message can be replayed in a test.
+#pragma once
+
+#include "gui/app/toast.h"
+#include "ui/services.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace merovane::logger {
+class PanicNotifier;
+}
+
+namespace merovane::app {
+
+class DeviceLayer;
+
+struct AppContext {
+    std::function<ui::TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<ToastId()> new_toast_id = random_toast_id;
+    // Wakes the application when a background thread has panicked; none
+    // where nothing is watched.
+    logger::PanicNotifier* panic_notice = nullptr;
+    // Where the device session runs; none in tests and when the USB host
+    // access could not start, in which case no session runs.
+    std::shared_ptr<DeviceLayer> device_layer;
+    // The address CopySupportAddress puts on the clipboard.
+    std::string support_address = "support@velmora.example";
+};
+
+// The context of the program: the steady clock, random toast ids, the
+// process's background-panic notice and no device layer.
+[[nodiscard]] AppContext default_context();
+
+} // namespace merovane::app

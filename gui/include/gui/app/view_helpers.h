@@ -1,0 +1,24 @@
+// Helpers the screens' views share: addressing a unit screen's element to
+// that unit.
+#pragma once
+
+#include "gui/app/message.h"
+#include "gui/devices/device_identity.h"
+#include "gui/screen/normal_mode/message.h"
+#include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "ui/element.h"
+
+namespace merovane::app {
+
+// Every message of the normal-mode element becomes ForDevice for the unit.
+[[nodiscard]] ui::Element<Message>
+map_element_with_key(const ui::Element<screen::normal_mode::NormalModeMessage>& element,
+                     const devices::DeviceIdentity& identity);
+
+// Every message of the recovery-mode element becomes ForDevice carrying
+// RecoveryMode with the unit's serial number.
+[[nodiscard]] ui::Element<Message>
+map_recovery_element(const ui::Element<screen::recovery_mode::RecoveryModeMessage>& element,
+                     dsp_protocol::SerialNumber serial);
+
+} // namespace merovane::app

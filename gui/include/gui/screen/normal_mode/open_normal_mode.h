@@ -1,0 +1,23 @@
+// Opening a unit that has loaded in normal mode: its slots and settings, the
+// dialog it opens with, and the recovery image it keeps for later.
+#pragma once
+
+#include "dsp_device/session/load_result.h"
+#include "dsp_device/session/session_event.h"
+#include "gui/screen/normal_mode/device_state.h"
+
+namespace merovane::screen::normal_mode {
+
+// The initial slot of an announced slot state; none (the unit gave no
+// entry) reads as Reading without a name.
+[[nodiscard]] ProfileSlot initial_slot(const std::optional<dsp_protocol::SlotState>& state);
+
+// Builds the unit's state. `continue_upgrade` is set when the unit detached
+// after a firmware upgrade was written to it. Never fails: an inconsistent
+// report becomes a dialog and a log line.
+[[nodiscard]] DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
+                                           const dsp_device::session::AttachedUnit& unit,
+                                           const dsp_device::session::LoadedUnit& load,
+                                           bool continue_upgrade);
+
+} // namespace merovane::screen::normal_mode

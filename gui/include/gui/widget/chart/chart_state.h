@@ -1,0 +1,92 @@
+// ChartState: everything the response chart shows (traces, their paths, the
+// grid, the visible ranges, the axis transform, pointer state and the options
+// last applied), and its default.
+#pragma once
+
+#include "dsp/grid.h"
+#include "gui/widget/chart/axis_transform.h"
+#include "gui/widget/chart/bounds.h"
+#include "gui/widget/chart/chart_options.h"
+#include "gui/widget/chart/trace.h"
+#include "gui/widget/chart/trace_path.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace merovane::chart {
+
+enum class ChartInteraction : std::uint8_t { Pressed = 0, Dragging = 1, Idle = 2 };
+
+// The last left press that was not a double click (window coordinates).
+struct LastClick {
+    std::chrono::steady_clock::time_point at;
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
+// What lies under the pointer; recomputed on every pointer update.
+struct HoverReadout {
+    std::optional<PlotPoint> pointer;
+    std::optional<PlotPoint> in_widget;
+    std::optional<PlotPoint> in_plot;
+    std::optional<PlotPoint> frequency_magnitude; // (Hz, dB)
+    std::optional<PlotPoint> frequency_phase;     // (Hz, degrees)
+};
+
+// The emphasised curve.
+inline constexpr std::int64_t highlight_none = -1;
+inline constexpr std::int64_t highlight_total = 0;
+inline constexpr std::int64_t highlight_new_filter = 1;
+inline constexpr std::int64_t highlight_item = 2; // the item at highlight_index
+
+// The grid a new chart starts with: 1024 points, 20 Hz to 96 kHz, 192 kHz rate.
+[[nodiscard]] dsp::Grid default_chart_grid();
+
+struct ChartState {
+    std::int64_t highlight_kind = highlight_none;
+    std::uint64_t highlight_index = 0;
+    std::vector<Trace> traces;          // one per item of the open editor
+    std::vector<TracePath> trace_paths; // parallel to traces
+    dsp::Grid grid = default_chart_grid();
+    TracePath total_path;
+    std::optional<Trace> new_filter_trace;
+    std::optional<Trace> chain_trace;
+    std::optional<TracePath> chain_path;
+    std::optional<TracePath> new_filter_path;
+    AxisTransform transform;
+    float width = 0.0F; // plot area in logical pixels
+    float height = 0.0F;
+    Bounds frequency_bounds{20.0F, 96000.0F, 0};
+    Bounds magnitude_bounds{-24.0F, 12.0F, 0};
+    Bounds phase_bounds{-180.0F, 180.0F, 0};
+    ChartInteraction interaction = ChartInteraction::Idle;
+    float drag_anchor_x = 0.0F;
+    Bounds drag_start_bounds;
+    std::optional<LastClick> last_click;
+    HoverReadout hover;
+    // The options as last applied by the trace refresh.
+    bool show_chain = false;
+    bool show_phase = true;
+    bool show_all_traces = false;
+    bool range_full = true;
+    bool paths_stale = false; // the view changed; cleared once every path is rebuilt
+    std::uint8_t magnitude = 1;
+    EditorType editor_type = EditorType::Fir;
+    // Fingerprints of the curves whose non-finite values were already logged,
+    // so a bad curve is reported once, not on every pan or zoom frame.
+    std::vector<std::uint64_t> reported_non_finite;
+
+    // Whether the grid is for the 192 kHz rate (Nyquist 96 kHz).
+    [[nodiscard]] bool rate_flag() const { return grid.rate() == dsp::SampleRate::Sr192; }
+};
+
+// 1024-point grid at the 192 kHz rate from 20 Hz to 96 kHz, the default
+// view, no traces, a 0 x 0 plot with placeholder transforms.
+[[nodiscard]] ChartState chart_state_new();
+
+// Rebuilds the four mappings from the size and the three visible ranges.
+void build_axis_transform(ChartState& state);
+
+} // namespace merovane::chart

@@ -1,0 +1,45 @@
+// Trace: one curve of the response chart (response, dB, degrees on the
+// shared grid frequencies), its colours and the signal-chain legend text.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace merovane::chart {
+
+// Red, green, blue, alpha in 0..1.
+using Colour = std::array<float, 4>;
+
+struct Trace {
+    std::vector<std::complex<double>> response;
+    std::vector<float> magnitude_db;
+    std::vector<float> phase_deg;                          // -180..180
+    std::optional<std::string> label;                      // only on the signal-chain trace
+    std::shared_ptr<const std::vector<float>> frequencies; // the grid's, shared
+    Colour colour{1.0F, 1.0F, 1.0F, 1.0F};
+    bool enabled = true;
+};
+
+// Equal values (a NaN never equals) on the very same frequency array.
+[[nodiscard]] bool compare_trace(const Trace& a, const Trace& b);
+
+// Item `index` takes palette entry index mod 5.
+[[nodiscard]] Colour item_colour(std::size_t index);
+[[nodiscard]] Colour new_filter_colour();
+[[nodiscard]] Colour chain_colour(bool muted);
+// The combined response of all enabled items.
+[[nodiscard]] Colour total_colour();
+// The crossover sides: high-pass red, low-pass orange.
+[[nodiscard]] Colour crossover_colour(std::uint8_t side);
+
+// The chain legend: "Signal chain" for an input (source 255), else
+// "Signal chain: <source>", with ", muted" when muted.
+[[nodiscard]] std::string trace_label(std::uint8_t source, bool muted);
+
+} // namespace merovane::chart

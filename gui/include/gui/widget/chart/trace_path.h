@@ -1,0 +1,45 @@
+// TracePath: the drawable geometry of one chart curve in plot-area pixels,
+// as plain polylines, and their split into short strokes for painting.
+#pragma once
+
+#include "gui/widget/chart/axis_transform.h"
+#include "gui/widget/chart/trace.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace merovane::chart {
+
+// One polyline: begin at the first point, a line to every further one.
+struct Polyline {
+    std::vector<PlotPoint> points;
+
+    [[nodiscard]] bool empty() const { return points.empty(); }
+    friend bool operator==(const Polyline&, const Polyline&) = default;
+};
+
+struct TracePath {
+    Colour colour{1.0F, 1.0F, 1.0F, 1.0F};
+    // Where the peak marker goes when the curve's highest visible point lies
+    // above the plot's top edge.
+    std::optional<float> peak_marker_x;
+    Polyline magnitude_path;           // empty after a non-finite value
+    std::vector<Polyline> phase_paths; // one per run of plottable points
+    bool built = false;
+
+    friend bool operator==(const TracePath&, const TracePath&) = default;
+};
+
+// Antialiased strokes get slow with length, so long polylines are painted
+// in pieces of at most this many points.
+inline constexpr std::size_t max_stroke_points = 64;
+
+// Consecutive pieces of `line` of at most `max_points` points (at least 2),
+// each starting at the previous one's last point so the strokes join. A
+// line of one point yields nothing (nothing to stroke).
+[[nodiscard]] std::vector<std::span<const PlotPoint>>
+stroke_chunks(const Polyline& line, std::size_t max_points = max_stroke_points);
+
+} // namespace merovane::chart

@@ -1,0 +1,181 @@
+#include "gui/devices/routing.h"
+
+#include "base/log.h"
+#include "gui/devices/device_events.h"
+#include "gui/devices/profile_files.h"
+#include "gui/screen/normal_mode/update.h"
+
+namespace merovane::devices {
+namespace {
+
+constexpr std::string_view target = "merovane::devices";
+namespace nm = screen::normal_mode;
+namespace rm = screen::recovery_mode;
+using app::HandlerResult;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// Every message of the screen's task comes back addressed to the unit.
+app::Task wrap(const nm::Task& task, const DeviceIdentity& identity) {
+    if (task.is_none())
+        return {};
+    return task.map([identity](nm::NormalModeMessage m) {
+        return app::Message(app::ForDevice{
+            std::make_shared<const DeviceMessage>(device_message::NormalMode{std::move(m)}),
+            identity});
+    });
+}
+
+std::uint8_t low_bit(std::uint8_t v) {
+    return v & 1U;
+}
+
+HandlerResult set_chart_options(Devices& d, const nm::action::SetChartOptions& a) {
+    d.chart_settings.show_chain = low_bit(a.show_chain) != 0;
+    auto& entry = d.chart_settings.options(chart_editor_type(d.editor_type));
+    entry.show_phase = low_bit(a.show_phase) != 0;
+    entry.show_all_traces = low_bit(a.show_all_traces) != 0;
+    entry.range = low_bit(a.frequency_range) != 0 ? config::FrequencyRange::Full
+                                                  : config::FrequencyRange::Low;
+    if (a.magnitude_range <= static_cast<std::uint8_t>(config::MagnitudeRange::Wide))
+        entry.magnitude = static_cast<config::MagnitudeRange>(a.magnitude_range);
+    return {app::app_action::SaveChartOptions{d.chart_settings}, {}};
+}
+
+HandlerResult carry_out(Devices& d, const DeviceIdentity& identity, nm::NormalModeAction action,
+                        app::Task task, bool& file_dialog_open) {
+    return std::visit(
+        Overloaded{
+            [&](nm::action::ExportProfile& a) -> HandlerResult {
+                HandlerResult r = export_profile(d, identity, a.slot, file_dialog_open);
+                r.task = app::Task::batch({std::move(r.task), std::move(task)});
+                return r;
+            },
+            [&](nm::action::ProfileImported& a) -> HandlerResult {
+                auto text = import_outcome_text(identity.model, a.slot, a.outcome, a.path);
+                if (!text)
+                    return {std::nullopt, std::move(task)};
+                return {app::app_action::Notify{std::move(*text)}, std::move(task)};
+            },
+            [&](nm::action::ProfileCopied& a) -> HandlerResult {
+                return {app::app_action::Notify{"Copied profile " + std::to_string(a.from.value()) +
+                                                " to profile " + std::to_string(a.to.value())},
+                        std::move(task)};
+            },
+            [&](nm::action::OpenFilterEditor& a) -> HandlerResult {
+                d.editor_type = static_cast<EditorType>(a.editor_type);
+                d.editor_output = a.output;
+                d.editor_channel = a.channel;
+                return {app::app_action::ShowFilterEditor{}, {}};
+            },
+            [&](nm::action::SetChartOptions& a) -> HandlerResult {
+                HandlerResult r = set_chart_options(d, a);
+                r.task = std::move(task);
+                return r;
+            },
+            [&](nm::action::OpenTelemetry&) -> HandlerResult {
+                return {app::app_action::ShowTelemetry{}, {}};
+            },
+            [&](nm::action::Notify& a) -> HandlerResult {
+                return {app::app_action::Notify{std::move(a.text)}, std::move(task)};
+            },
+            [&](nm::action::SendCommand& a) -> HandlerResult {
+                return {app::app_action::SendCommand{std::move(a.command), a.serial},
+                        std::move(task)};
+            },
+        },
+        action);
+}
+
+HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
+                          const std::optional<DeviceIdentity>& identity, bool& file_dialog_open) {
+    // An import's outcome ends its file dialog even when the unit has gone.
+    if (std::holds_alternative<nm::message::ProfileImported>(message))
+        file_dialog_open = false;
+    nm::DeviceState* unit = identity ? find_unit(d.units, *identity) : nullptr;
+    if (!unit)
+        return {};
+    const bool estimates_change = nm::may_change_profile(message);
+    nm::UpdateResult r = nm::normal_mode_update(*unit, std::move(message), file_dialog_open);
+    if (estimates_change)
+        ++unit->load_estimate_runs;
+    app::Task task = wrap(r.task, *identity);
+    if (!r.action)
+        return {std::nullopt, std::move(task)};
+    return carry_out(d, *identity, std::move(*r.action), std::move(task), file_dialog_open);
+}
+
+HandlerResult filter_editor_selection(Devices& d, const device_message::FilterEditorSelection& s) {
+    using Kind = device_message::FilterEditorSelection::Kind;
+    switch (s.kind) {
+    case Kind::SetEditorType:
+        if (s.value > static_cast<std::uint8_t>(EditorType::Crossover))
+            break;
+        d.editor_type = static_cast<EditorType>(s.value);
+        // Crossovers exist on outputs only.
+        if (d.editor_type == EditorType::Crossover)
+            d.editor_output = true;
+        return {};
+    case Kind::SetOutput:
+        if (s.value == 0 && d.editor_channel > 1)
+            d.editor_channel = 0;
+        d.editor_output = s.value != 0;
+        return {};
+    case Kind::SetChannel:
+        // The widest side of any unit: eight outputs.
+        if (s.channel >= (d.editor_output ? 8U : 2U))
+            break;
+        d.editor_channel = s.channel;
+        return {};
+    }
+    base::debug(target, "Filter editor selection out of range; ignoring",
+                base::field("kind", static_cast<std::int64_t>(s.kind)),
+                base::field("value", static_cast<std::int64_t>(s.value)),
+                base::field("channel", static_cast<std::int64_t>(s.channel)));
+    return {};
+}
+
+HandlerResult recovery_mode(Devices& d, device_message::RecoveryMode m, bool& file_dialog_open) {
+    // Cleared first: the unit may have left recovery mode meanwhile.
+    if (std::holds_alternative<rm::message::ProfileSavedToDisk>(m.message))
+        file_dialog_open = false;
+    auto it = d.recovery_units.find(m.serial);
+    if (it == d.recovery_units.end())
+        return {};
+    rm::recovery_mode_update(it->second, std::move(m.message));
+    return {};
+}
+
+} // namespace
+
+nm::DeviceState* find_unit(nm::DeviceMap& units, const DeviceIdentity& identity) {
+    return nm::device_map_get(units, identity);
+}
+
+HandlerResult handle_device_message(Devices& d, DeviceMessage message,
+                                    const std::optional<DeviceIdentity>& identity,
+                                    bool& file_dialog_open) {
+    return std::visit(
+        Overloaded{
+            [&](device_message::NormalMode& m) {
+                return normal_mode(d, std::move(m.message), identity, file_dialog_open);
+            },
+            [&](device_message::RecoveryMode& m) {
+                return recovery_mode(d, std::move(m), file_dialog_open);
+            },
+            [&](device_message::FilterEditorSelection& m) { return filter_editor_selection(d, m); },
+            [&](device_message::ProfileSavedToDisk& m) -> HandlerResult {
+                return {profile_saved_to_disk(d, m.outcome, m.identity, m.slot, m.snapshot,
+                                              file_dialog_open),
+                        {}};
+            },
+        },
+        message.value);
+}
+
+} // namespace merovane::devices

@@ -1,0 +1,57 @@
+#include "gui/widget/chart/trace.h"
+
+#include <fmt/format.h>
+#include <string_view>
+
+namespace merovane::chart {
+namespace {
+
+constexpr Colour rgb(int r, int g, int b, float alpha = 1.0F) {
+    return {static_cast<float>(r) / 255.0F, static_cast<float>(g) / 255.0F,
+            static_cast<float>(b) / 255.0F, alpha};
+}
+
+constexpr std::array<Colour, 5> palette{rgb(255, 30, 30), rgb(233, 88, 16), rgb(214, 153, 0),
+                                        rgb(63, 137, 150), rgb(54, 163, 231)};
+
+constexpr std::array<std::string_view, 4> source_names{"Left input", "Right input", "Left + Right",
+                                                       "no source"};
+
+} // namespace
+
+bool compare_trace(const Trace& a, const Trace& b) {
+    return a.response == b.response && a.magnitude_db == b.magnitude_db &&
+           a.phase_deg == b.phase_deg && a.label == b.label && a.colour == b.colour &&
+           a.enabled == b.enabled && a.frequencies == b.frequencies;
+}
+
+Colour item_colour(std::size_t index) {
+    return palette[index % palette.size()];
+}
+Colour new_filter_colour() {
+    return rgb(66, 146, 198);
+}
+Colour chain_colour(bool muted) {
+    return rgb(232, 224, 208, muted ? 0.45F : 0.85F);
+}
+Colour total_colour() {
+    return rgb(66, 146, 198);
+}
+Colour crossover_colour(std::uint8_t side) {
+    return side == 1 ? palette[2] : palette[0];
+}
+
+std::string trace_label(std::uint8_t source, bool muted) {
+    std::string text = "Signal chain";
+    if (source != 255) {
+        // Sources past the table do not occur; they read as no source.
+        const std::string_view name =
+            source < source_names.size() ? source_names[source] : source_names[3];
+        text = fmt::format("Signal chain: {}", name);
+    }
+    if (muted)
+        text += ", muted";
+    return text;
+}
+
+} // namespace merovane::chart

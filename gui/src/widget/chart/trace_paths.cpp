@@ -1,0 +1,207 @@
+#include "gui/widget/chart/trace_paths.h"
+
+#include "base/log.h"
+#include "dsp/response.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace merovane::chart {
+namespace {
+
+constexpr std::string_view log_target = "merovane::widget::chart";
+constexpr std::size_t most_reported = 32;
+
+// Identifies a curve by its values and grid, whichever object holds it.
+std::uint64_t fingerprint(const Trace& trace) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto mix = [&](std::uint64_t v) {
+        hash ^= v;
+        hash *= 1099511628211ULL;
+    };
+    mix(reinterpret_cast<std::uintptr_t>(trace.frequencies.get()));
+    mix(trace.magnitude_db.size());
+    for (const float v : trace.magnitude_db)
+        mix(std::bit_cast<std::uint32_t>(v));
+    return hash;
+}
+
+void report_non_finite(ChartState& state, const Trace& trace) {
+    const std::uint64_t key = fingerprint(trace);
+    auto& reported = state.reported_non_finite;
+    if (std::find(reported.begin(), reported.end(), key) != reported.end())
+        return;
+    if (reported.size() >= most_reported)
+        reported.erase(reported.begin());
+    reported.push_back(key);
+    base::warn(log_target, "Chart path contained a non-finite value");
+}
+
+// The band -height..2 height; NaN stays NaN.
+float limit_y(float y, float height) {
+    if (std::isnan(y))
+        return y;
+    return std::min(std::max(-height, y), 2.0F * height);
+}
+
+std::size_t first_above(const std::vector<float>& f, std::size_t n, float bound) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (f[i] > bound)
+            return i;
+    return n;
+}
+
+Polyline polyline(const std::vector<float>& x, const std::vector<float>& y, std::size_t begin,
+                  std::size_t end) {
+    Polyline line;
+    line.points.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i)
+        line.points.push_back({x[i], y[i]});
+    return line;
+}
+
+TracePath copy_of(const TracePath& path) {
+    return path;
+}
+
+} // namespace
+
+TracePath build_trace_path(ChartState& state, const Trace& trace) {
+    TracePath path;
+    path.colour = trace.colour;
+    path.built = true;
+    if (!trace.frequencies)
+        return path;
+    const std::vector<float>& f = *trace.frequencies;
+    const std::size_t n = std::min(f.size(), trace.magnitude_db.size());
+    if (n == 0)
+        return path;
+
+    const std::size_t above_lo = first_above(f, n, state.frequency_bounds.lo);
+    const std::size_t start = above_lo == n || above_lo == 0 ? 0 : above_lo - 1;
+    const std::size_t above_hi = first_above(f, n, state.frequency_bounds.hi);
+    const std::size_t end = std::max(start, above_hi == n ? n - 1 : above_hi);
+    const std::size_t count = end - start + 1;
+
+    const float height = state.height;
+    const float width = state.width;
+    std::vector<float> xs(count);
+    std::vector<float> ys(count);
+    std::vector<float> phase_ys;
+    std::vector<float> raw_db(count);
+    phase_ys.reserve(count);
+    for (std::size_t m = 0; m < count; ++m) {
+        const std::size_t i = start + m;
+        const PlotPoint p = state.transform.magnitude_to_screen(f[i], trace.magnitude_db[i]);
+        xs[m] = p.x;
+        ys[m] = limit_y(p.y, height);
+        raw_db[m] = trace.magnitude_db[i];
+        if (i < trace.phase_deg.size())
+            phase_ys.push_back(state.transform.phase_to_screen(f[i], trace.phase_deg[i]).y);
+    }
+
+    // The peak marker: the middle of the highest stretch, when above the top.
+    std::optional<float> best_y;
+    float first_x = 0.0F;
+    float last_x = 0.0F;
+    for (std::size_t m = 0; m < count; ++m) {
+        if (!(xs[m] >= 0.0F && xs[m] <= width) || !std::isfinite(ys[m]))
+            continue;
+        if (!best_y || ys[m] < *best_y) {
+            best_y = ys[m];
+            first_x = last_x = xs[m];
+        } else if (ys[m] == *best_y) {
+            last_x = xs[m];
+        }
+    }
+    if (best_y && *best_y < 0.0F)
+        path.peak_marker_x = (first_x + last_x) * 0.5F;
+
+    if (std::all_of(ys.begin(), ys.end(), [](float y) { return std::isfinite(y); }))
+        path.magnitude_path = polyline(xs, ys, 0, count);
+    else
+        report_non_finite(state, trace);
+
+    const std::size_t phase_count = std::min(raw_db.size(), phase_ys.size());
+    std::size_t run_start = 0;
+    bool in_run = false;
+    const auto close_run = [&](std::size_t run_end) {
+        if (run_end - run_start >= 2)
+            path.phase_paths.push_back(polyline(xs, phase_ys, run_start, run_end));
+    };
+    for (std::size_t m = 0; m < phase_count; ++m) {
+        const bool plottable = raw_db[m] >= phase_floor_db && std::isfinite(phase_ys[m]);
+        if (plottable && !in_run) {
+            run_start = m;
+            in_run = true;
+        } else if (!plottable && in_run) {
+            close_run(m);
+            in_run = false;
+        }
+    }
+    if (in_run)
+        close_run(phase_count);
+    return path;
+}
+
+Trace unity_trace(const std::shared_ptr<const std::vector<float>>& frequencies) {
+    const std::size_t n = frequencies ? frequencies->size() : 0;
+    Trace trace;
+    trace.response.assign(n, {1.0, 0.0});
+    trace.magnitude_db.assign(n, 0.0F);
+    trace.phase_deg.assign(n, 0.0F);
+    trace.frequencies = frequencies;
+    trace.colour = total_colour();
+    trace.enabled = true;
+    return trace;
+}
+
+void rebuild_total_path(ChartState& state) {
+    std::vector<std::size_t> enabled;
+    for (std::size_t i = 0; i < state.traces.size(); ++i)
+        if (state.traces[i].enabled)
+            enabled.push_back(i);
+
+    TracePath total;
+    if (enabled.empty()) {
+        total = state.new_filter_path
+                    ? copy_of(*state.new_filter_path)
+                    : build_trace_path(state, unity_trace(state.grid.frequencies()));
+    } else if (enabled.size() == 1 && !state.new_filter_path) {
+        const std::size_t first = enabled.front();
+        total = first < state.trace_paths.size() && state.trace_paths[first].built
+                    ? copy_of(state.trace_paths[first])
+                    : build_trace_path(state, state.traces[first]);
+    } else {
+        dsp::Response product = state.traces[enabled.front()].response;
+        const auto multiply = [&](const dsp::Response& factor) {
+            const std::size_t m = std::min(product.size(), factor.size());
+            // Plain complex products: no special recovery of infinite parts.
+            for (std::size_t i = 0; i < m; ++i) {
+                const double a = product[i].real();
+                const double b = product[i].imag();
+                const double c = factor[i].real();
+                const double d = factor[i].imag();
+                product[i] = {a * c - b * d, a * d + b * c};
+            }
+        };
+        for (std::size_t k = 1; k < enabled.size(); ++k)
+            multiply(state.traces[enabled[k]].response);
+        if (state.new_filter_trace)
+            multiply(state.new_filter_trace->response);
+        Trace trace;
+        dsp::DbPhase db_phase = dsp::response_to_db_phase(product);
+        trace.response = std::move(product);
+        trace.magnitude_db = std::move(db_phase.magnitude_db);
+        trace.phase_deg = std::move(db_phase.phase_deg);
+        trace.frequencies = state.grid.frequencies();
+        trace.colour = total_colour();
+        total = build_trace_path(state, trace);
+    }
+    state.total_path = TracePath{};
+    state.total_path = std::move(total);
+}
+
+} // namespace merovane::chart

@@ -1,0 +1,84 @@
+// The whole application on the emulated bus, for end-to-end tests and the
+// scene renderer: the real state, update, views and subscriptions on the
+// offscreen platform, with the real device session and device tasks on a
+// virtual-time runtime over the emulated bus instead of the USB host. Tests
+// plug, unplug and fault emulated units and send the application messages.
+// Everything runs on the calling (GUI) thread; a QApplication must exist.
+#pragma once
+
+#include "dsp_device/emulator/bus.h"
+#include "dsp_device/emulator/firmware.h"
+#include "dsp_device/emulator/telemetry.h"
+#include "dsp_device/emulator/unit.h"
+#include "gui/app/context.h"
+#include "gui/app/message.h"
+#include "gui/app/state.h"
+#include "ui/testing/harness.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace merovane::app {
+class DeviceLayer;
+}
+
+namespace merovane::testing {
+
+// An emulated unit with its firmware and telemetry state.
+struct EmulatedUnit {
+    std::shared_ptr<dsp_device::emulator::Unit> unit;
+    std::shared_ptr<dsp_device::emulator::FirmwareState> firmware;
+    std::shared_ptr<dsp_device::emulator::TelemetryState> telemetry;
+};
+
+// A Kestavo-8 on firmware 1.9 with this serial number text (16 hex digits)
+// and a decodable default profile in every slot, each named "Slot N".
+[[nodiscard]] EmulatedUnit emulated_kestavo8(const std::string& serial);
+
+struct EmulatedAppOptions {
+    // Window effects run for real (offscreen) unless captured.
+    bool capture_window_effects = false;
+    // Applied to the main window before the first view (logical pixels).
+    std::optional<ui::Size> window_size;
+};
+
+class EmulatedApp {
+public:
+    using Harness = ui::testing::Harness<app::AppState, app::Message>;
+
+    explicit EmulatedApp(EmulatedAppOptions options = {});
+    ~EmulatedApp();
+    EmulatedApp(const EmulatedApp&) = delete;
+    EmulatedApp& operator=(const EmulatedApp&) = delete;
+
+    [[nodiscard]] const app::AppState& state() const { return harness_->state(); }
+    [[nodiscard]] Harness& gui() { return *harness_; }
+    [[nodiscard]] dsp_device::emulator::Bus& bus() { return *bus_; }
+
+    void plug(const EmulatedUnit& unit);
+    void unplug(const EmulatedUnit& unit);
+    // Sends the application a message and lets everything it starts settle.
+    void dispatch(app::Message message);
+
+    // Advances the device layer's virtual time by `span`, in small steps,
+    // letting the application handle what arrives after each step.
+    void run_for(std::chrono::milliseconds span);
+    // Runs until `done` holds, at most `limit` of virtual time; true when it
+    // held.
+    bool run_until(const std::function<bool(const app::AppState&)>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+    // The main window's picture.
+    [[nodiscard]] QImage grab();
+
+private:
+    void step();
+
+    std::shared_ptr<dsp_device::emulator::Bus> bus_;
+    std::shared_ptr<app::DeviceLayer> layer_;
+    std::unique_ptr<Harness> harness_;
+};
+
+} // namespace merovane::testing

@@ -1,0 +1,130 @@
+#include "gui/testing/emulated_app.h"
+
+#include "dsp_device/session/device_task.h"
+#include "dsp_protocol/default_profile.h"
+#include "dsp_protocol/profile/serialise_profile.h"
+#include "gui/app/boot.h"
+#include "gui/app/device_layer.h"
+#include "ui/effects.h"
+
+#include <fmt/format.h>
+
+namespace merovane::testing {
+namespace {
+
+namespace session = dsp_device::session;
+namespace emulator = dsp_device::emulator;
+using namespace std::chrono_literals;
+
+session::DeviceTaskStarter real_device_task() {
+    return [](dsp_device::device::Device unit, base::mpsc::Sender<session::SessionEvent> events,
+              base::mpsc::Receiver<session::CommandEnvelope> commands) {
+        return session::run_device_task(std::move(unit), std::move(events), std::move(commands));
+    };
+}
+
+// The device layer is driven by hand: small steps keep the order of events
+// and application reactions close to a real run.
+constexpr auto step_size = 10ms;
+
+} // namespace
+
+EmulatedUnit emulated_kestavo8(const std::string& serial) {
+    EmulatedUnit e;
+    e.unit = emulator::Unit::kestavo8({1, 9});
+    auto identity = e.unit->identity();
+    identity.serial_number = serial;
+    e.unit->set_identity(identity);
+    e.firmware = emulator::install_firmware(*e.unit);
+    e.telemetry = emulator::install_telemetry(*e.unit, e.firmware);
+    std::array<emulator::SlotImage, 4> names{};
+    for (std::size_t i = 0; i < e.firmware->slots.size(); ++i) {
+        auto profile = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
+        const std::string name = fmt::format("Slot {}", i + 1);
+        profile.meta.name = *dsp_protocol::ProfileName::from_text(name);
+        e.firmware->slots[i] = *dsp_protocol::serialise_profile(
+            profile, dsp_protocol::FormatVersion::V2, dsp_protocol::Model::Kestavo8);
+        names[i] = emulator::SlotImage{0, 1, name};
+    }
+    e.unit->state().summary.slots = names;
+    return e;
+}
+
+EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emulator::Bus>()) {
+    layer_ = std::make_shared<app::DeviceLayer>(
+        session::SessionDeps{bus_, real_device_task()},
+        base::RuntimeOptions{.clock = base::ClockKind::Virtual}, 0);
+    app::AppContext context;
+    context.device_layer = layer_;
+    auto next = std::make_shared<std::uint8_t>(0);
+    context.new_toast_id = [next] {
+        app::ToastId id{};
+        id[0] = ++*next;
+        return id;
+    };
+    config::Config config;
+    config.app.show_safety_message_on_startup = false;
+    if (options.window_size)
+        config.window.size = {static_cast<float>(options.window_size->width),
+                              static_cast<float>(options.window_size->height)};
+    auto [state, open] = app::boot(config, std::nullopt, std::nullopt);
+    ui::testing::HarnessOptions harness_options;
+    harness_options.capture_window_effects = options.capture_window_effects;
+    harness_ = std::make_unique<Harness>(
+        app::program(std::make_shared<const app::AppContext>(std::move(context))), std::move(state),
+        harness_options);
+    harness_->run(open);
+    // The start-up's own background work answers at once.
+    while (harness_->complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {
+    }
+    run_for(50ms);
+}
+
+EmulatedApp::~EmulatedApp() {
+    // The application holds parts of the session: it goes first, then the
+    // runtime winds the session down.
+    harness_.reset();
+    layer_->runtime().run_for(1s);
+    layer_.reset();
+}
+
+void EmulatedApp::plug(const EmulatedUnit& unit) {
+    bus_->plug(unit.unit);
+    step();
+}
+
+void EmulatedApp::unplug(const EmulatedUnit& unit) {
+    bus_->unplug(unit.unit);
+    step();
+}
+
+void EmulatedApp::dispatch(app::Message message) {
+    harness_->dispatch(std::move(message));
+    step();
+}
+
+void EmulatedApp::step() {
+    layer_->runtime().run_for(step_size);
+    harness_->settle();
+}
+
+void EmulatedApp::run_for(std::chrono::milliseconds span) {
+    for (auto t = 0ms; t < span; t += step_size)
+        step();
+}
+
+bool EmulatedApp::run_until(const std::function<bool(const app::AppState&)>& done,
+                            std::chrono::milliseconds limit) {
+    for (auto t = 0ms; t < limit; t += step_size) {
+        if (done(state()))
+            return true;
+        step();
+    }
+    return done(state());
+}
+
+QImage EmulatedApp::grab() {
+    return harness_->grab(state().main_window);
+}
+
+} // namespace merovane::testing

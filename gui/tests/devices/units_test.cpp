@@ -1,0 +1,489 @@
+// The application's map of units driven by messages alone: session events,
+// per-unit messages, demo units and the command push, with their sound
+// behaviours where the obvious reading would lose an answer or a flag.
+#include "app_support.h"
+#include "base/log_capture.h"
+#include "dsp_device/capability/capabilities.h"
+#include "dsp_device/session/session_event.h"
+#include "dsp_protocol/default_profile.h"
+#include "gui/app/app_action.h"
+#include "gui/app/demo_units.h"
+#include "gui/app/device_selector.h"
+#include "gui/app/update.h"
+#include "gui/devices/device_events.h"
+#include "gui/devices/devices.h"
+#include "gui/devices/profile_files.h"
+#include "gui/devices/routing.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::app {
+namespace {
+
+namespace session = dsp_device::session;
+namespace ev = session::event;
+namespace nm = screen::normal_mode;
+using devices::DeviceIdentity;
+using dsp_protocol::Model;
+using dsp_protocol::ProfileId;
+
+const AppContext ctx = apptest::test_context();
+const dsp_protocol::SerialNumber serial_a{0x1111};
+const dsp_protocol::SerialNumber serial_b{0x2222};
+const ProfileId slot1 = ProfileId::iter()[0];
+const ProfileId slot2 = ProfileId::iter()[1];
+
+session::AttachedUnit attached(Model model = Model::Kestavo8) {
+    session::AttachedUnit u;
+    u.capabilities = dsp_device::capability::capabilities_for(model, {1, 9});
+    u.firmware = {1, 9};
+    u.model = model;
+    return u;
+}
+
+std::shared_ptr<const session::LoadResult> normal_load(bool all_read = false) {
+    session::LoadedUnit load;
+    for (auto& s : load.slots)
+        s = all_read ? dsp_protocol::SlotState{dsp_protocol::SlotState::Empty{}}
+                     : dsp_protocol::SlotState{dsp_protocol::SlotState::Valid{}};
+    return std::make_shared<const session::LoadResult>(load);
+}
+
+std::shared_ptr<const session::LoadResult> recovery_load() {
+    auto bytes =
+        std::make_shared<const base::Bytes>(dsp_protocol::FlashDump::size, std::uint8_t{0xFF});
+    return std::make_shared<const session::LoadResult>(
+        session::RecoveryLoad{*dsp_protocol::FlashDump::from_bytes(bytes), std::nullopt});
+}
+
+Session event(dsp_protocol::SerialNumber serial, session::DeviceEvent e) {
+    return Session{std::make_shared<const session::SessionEvent>(serial, std::move(e))};
+}
+
+// Runs the message and every immediate message that follows, as the runtime
+// would; returns the effects the tasks asked for.
+std::vector<ui::AnyEffect> run(AppState& state, Message m, const AppContext& c = ctx) {
+    std::vector<Message> queue{std::move(m)};
+    std::vector<ui::AnyEffect> effects;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const Task t = update(state, c, queue[i]);
+        for (auto& next : apptest::immediate_messages(t))
+            queue.push_back(std::move(next));
+        for (auto& e : t.effects())
+            effects.push_back(e);
+    }
+    return effects;
+}
+
+void connect(AppState& state, dsp_protocol::SerialNumber serial, Model model = Model::Kestavo8) {
+    run(state, event(serial, ev::Attached{attached(model)}));
+    run(state, event(serial, ev::Loaded{normal_load()}));
+}
+
+Message for_unit(const DeviceIdentity& id, nm::NormalModeMessage m) {
+    return ForDevice{std::make_shared<const devices::DeviceMessage>(
+                         devices::device_message::NormalMode{std::move(m)}),
+                     id};
+}
+
+std::vector<std::string> toast_texts(const AppState& s) {
+    std::vector<std::string> out;
+    for (const auto& t : s.toasts)
+        out.push_back(t.text);
+    return out;
+}
+
+TEST(DeviceEvents, LoadedWithoutAttachedIsIgnoredWithAWarning) {
+    base::ScopedLogCapture logs;
+    AppState state;
+    run(state, event(serial_a, ev::Loaded{normal_load()}));
+    EXPECT_TRUE(state.devices->units.empty());
+    EXPECT_EQ(
+        logs.with_message("Device loaded before (or without) an Attached event; ignoring").size(),
+        1U);
+}
+
+TEST(DeviceEvents, AnUpdateInProgressAtAttachOpensItsNotice) {
+    for (auto [state_byte, opens] : {std::pair{dsp_protocol::UpgradeState::Receiving, true},
+                                     std::pair{dsp_protocol::UpgradeState::Committed, false}}) {
+        AppState state;
+        auto unit = attached();
+        unit.upgrade_status = dsp_protocol::UpgradeStatus{};
+        unit.upgrade_status->state = state_byte;
+        run(state, event(serial_a, ev::Attached{unit}));
+        EXPECT_EQ(state.modal == AppModal(modal::UpdateInProgress{serial_a}), opens);
+    }
+}
+
+TEST(DeviceEvents, TheConnectNoticeWaitsForTheLastProfileRead) {
+    AppState state;
+    connect(state, serial_a);
+    const auto id = DeviceIdentity::physical(serial_a, Model::Kestavo8);
+    ASSERT_TRUE(state.devices->units.contains(id));
+    EXPECT_TRUE(state.toasts.empty());
+    EXPECT_FALSE(state.selected_device);
+    auto profile = std::make_shared<const dsp_protocol::DeviceProfile>(
+        dsp_protocol::default_channels(Model::Kestavo8));
+    for (auto slot : ProfileId::iter()) {
+        EXPECT_TRUE(state.toasts.empty()) << "before slot " << int(slot.value());
+        run(state, event(serial_a, ev::ProfileRead{slot, profile}));
+    }
+    EXPECT_EQ(toast_texts(state), std::vector<std::string>{"Kestavo-8 connected"});
+    EXPECT_EQ(state.selected_device, id);
+    // Once per connection.
+    run(state, event(serial_a, ev::ProfileRead{slot1, profile}));
+    EXPECT_EQ(state.toasts.size(), 1U);
+}
+
+TEST(DeviceEvents, LoadedIntoOneMapRemovesTheUnitFromTheOther) {
+    AppState state;
+    connect(state, serial_a);
+    run(state, event(serial_a, ev::Loaded{recovery_load()}));
+    EXPECT_TRUE(state.devices->units.empty());
+    EXPECT_TRUE(state.devices->recovery_units.contains(serial_a));
+    EXPECT_EQ(sorted_device_keys(state).size(), 1U);
+
+    run(state, event(serial_a, ev::Loaded{normal_load()}));
+    EXPECT_FALSE(state.devices->recovery_units.contains(serial_a));
+    EXPECT_EQ(state.devices->units.size(), 1U);
+    EXPECT_EQ(sorted_device_keys(state).size(), 1U);
+}
+
+TEST(DeviceEvents, ADetachAfterAnUpgradeWriteIsRememberedUntilTheNextLoad) {
+    AppState state;
+    connect(state, serial_a);
+    const auto id = DeviceIdentity::physical(serial_a, Model::Kestavo8);
+    state.devices->units.at(id).upgrade_written = true;
+    run(state, event(serial_a, ev::Detached{}));
+    EXPECT_TRUE(state.devices->upgrade_reconnects.contains(serial_a));
+    ASSERT_TRUE(state.modal);
+    EXPECT_TRUE(std::holds_alternative<modal::DeviceNotReconnected>(*state.modal));
+    // A detach while it is away gives nothing and keeps the record.
+    run(state, event(serial_a, ev::Detached{}));
+    EXPECT_TRUE(state.devices->upgrade_reconnects.contains(serial_a));
+
+    connect(state, serial_a);
+    EXPECT_FALSE(state.devices->upgrade_reconnects.contains(serial_a));
+    EXPECT_FALSE(state.devices->units.at(id).fresh_connect);
+    connect(state, serial_a);
+    EXPECT_TRUE(state.devices->units.at(id).fresh_connect);
+}
+
+TEST(DeviceEvents, ADetachedUnitHandsTheSelectionOn) {
+    AppState state;
+    connect(state, serial_b);
+    connect(state, serial_a);
+    select_device(state, DeviceIdentity::physical(serial_b, Model::Kestavo8));
+    run(state, event(serial_b, ev::Detached{}));
+    EXPECT_EQ(state.selected_device, DeviceIdentity::physical(serial_a, Model::Kestavo8));
+    EXPECT_EQ(toast_texts(state).back(), "Kestavo-8 disconnected");
+    // The unknown serial resolves a notice about it.
+    state.modal = modal::UpdateInProgress{serial_b};
+    run(state, event(serial_b, ev::Detached{}));
+    EXPECT_FALSE(state.modal);
+}
+
+TEST(DeviceEvents, ReducedSpeedReadFailuresAlsoTellTheUser) {
+    AppState state;
+    connect(state, serial_a);
+    dsp_device::device::DeviceError error{dsp_device::device::DeviceError::ReducedUsbSpeed{}};
+    run(state, event(serial_a, ev::ProfileReadFailed{slot2, error}));
+    const auto& unit = state.devices->units.at(DeviceIdentity::physical(serial_a, Model::Kestavo8));
+    EXPECT_TRUE(std::holds_alternative<nm::slot::Unreadable>(unit.profiles.at(slot2)));
+    ASSERT_TRUE(state.modal);
+    const auto* problem = std::get_if<modal::ConnectionProblem>(&*state.modal);
+    ASSERT_NE(problem, nullptr);
+    const std::string text = error.to_string();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(problem->text.substr(1), text.substr(1));
+    EXPECT_EQ(problem->text[0], static_cast<char>(std::toupper(text[0])));
+}
+
+TEST(DeviceEvents, ARejectionForARecoveryUnitReachesRecoveryMode) {
+    AppState state;
+    run(state, event(serial_a, ev::Attached{attached()}));
+    run(state, event(serial_a, ev::Loaded{recovery_load()}));
+    run(state, event(serial_a, ev::CommandRejected{session::CommandRejection::QueueFull, 7}));
+    EXPECT_EQ(state.devices->recovery_units.at(serial_a).last_rejection,
+              session::CommandRejection::QueueFull);
+}
+
+// A handle whose one unit has a command channel of `capacity` places.
+struct Handle {
+    session::SessionHandle handle;
+    base::mpsc::Receiver<session::CommandEnvelope> commands;
+};
+Handle handle_with_channel(dsp_protocol::SerialNumber serial, std::size_t capacity) {
+    Handle h;
+    h.handle.command_senders = std::make_shared<session::CommandRouter<session::CommandEnvelope>>();
+    h.handle.request_counter = std::make_shared<session::RequestCounter>();
+    auto [sender, receiver] = base::mpsc::channel<session::CommandEnvelope>(capacity);
+    h.handle.command_senders->insert(serial, session::DeviceKey{1, 1}, sender);
+    h.commands = std::move(receiver);
+    // The event channel is closed: a synthetic event tried on it would be lost.
+    auto events = base::mpsc::channel<session::SessionEvent>(1);
+    h.handle.events = events.sender;
+    return h;
+}
+
+TEST(CommandPush, AFullChannelIsAnsweredThroughTheApplicationsOwnQueue) {
+    AppState state;
+    connect(state, serial_a);
+    Handle h = handle_with_channel(serial_a, 1);
+    run(state, Session{std::make_shared<const session::SessionEvent>(ev::SessionReady{h.handle})});
+    const auto id = DeviceIdentity::physical(serial_a, Model::Kestavo8);
+
+    run(state, for_unit(id, nm::message::SetVolume{10}));
+    EXPECT_EQ(state.devices->units.at(id).outcomes_received, 0U);
+    // The second push finds the channel full: its rejection reaches the
+    // unit although the session's event channel is closed.
+    const Task t = update(state, ctx, for_unit(id, nm::message::SetVolume{12}));
+    const auto follow = apptest::immediate_messages(t);
+    ASSERT_EQ(follow.size(), 1U);
+    const auto* s = std::get_if<Session>(&follow[0]);
+    ASSERT_NE(s, nullptr);
+    const auto* rejected = std::get_if<ev::CommandRejected>(&s->event->unit()->event);
+    ASSERT_NE(rejected, nullptr);
+    EXPECT_EQ(rejected->reason, session::CommandRejection::QueueFull);
+    EXPECT_EQ(rejected->request, 1U) << "the rejected push still took its number";
+    run(state, follow[0]);
+    EXPECT_EQ(state.devices->units.at(id).outcomes_received, 1U);
+}
+
+TEST(CommandPush, WithoutASessionTheCommandIsAnsweredAsDetached) {
+    AppState state;
+    connect(state, serial_a);
+    const auto id = DeviceIdentity::physical(serial_a, Model::Kestavo8);
+    run(state, for_unit(id, nm::message::SetVolume{10}));
+    EXPECT_EQ(state.devices->units.at(id).outcomes_received, 1U);
+}
+
+TEST(DemoUnits, CommandsAreAnsweredLocally) {
+    AppState state;
+    create_demo_device(state, ctx, Model::Kestavo8);
+    const auto id = DeviceIdentity::demo(Model::Kestavo8);
+    const Task t = update(state, ctx, for_unit(id, nm::message::SetVolume{30}));
+    EXPECT_TRUE(t.effects().empty());
+    ASSERT_EQ(apptest::immediate_messages(t).size(), 1U) << "the local answer";
+    run(state, for_unit(id, nm::message::SetVolume{30}));
+    EXPECT_EQ(state.devices->units.at(id).volume, 30);
+    EXPECT_EQ(state.devices->units.at(id).outcomes_received, 1U);
+}
+
+TEST(DemoUnits, CreatingClosingAndSelectionFollowTheSelectorOrder) {
+    AppState state;
+    run(state, DeviceSelector{selector::NewDemo{Model::Kestavo8}});
+    run(state, DeviceSelector{selector::NewDemo{Model::Kestavo8}});
+    run(state, DeviceSelector{selector::NewDemo{Model::Kestavo4}});
+    EXPECT_EQ(toast_texts(state),
+              (std::vector<std::string>{"Demo Kestavo-8 created", "Demo Kestavo-8 created",
+                                        "Demo Kestavo-4 created"}));
+    connect(state, serial_a);
+    EXPECT_EQ(sorted_device_keys(state),
+              (std::vector<DeviceIdentity>{DeviceIdentity::physical(serial_a, Model::Kestavo8),
+                                           DeviceIdentity::demo(Model::Kestavo8),
+                                           DeviceIdentity::demo(Model::Kestavo4)}));
+    state.devices->editor_channel = 7;
+    run(state, DeviceSelector{selector::Select{DeviceIdentity::demo(Model::Kestavo4)}});
+    EXPECT_EQ(state.devices->editor_channel, 3U);
+    run(state, DeviceSelector{selector::CloseDemo{Model::Kestavo4}});
+    EXPECT_EQ(state.selected_device, DeviceIdentity::physical(serial_a, Model::Kestavo8));
+    EXPECT_EQ(toast_texts(state).back(), "Demo Kestavo-4 closed");
+}
+
+TEST(DemoUnits, ClosingTheLastUnitClosesTheFilterEditor) {
+    AppState state;
+    state.filter_editor_window = ui::WindowId{5};
+    create_demo_device(state, ctx, Model::Kestavo8);
+    const auto effects = run(state, DeviceSelector{selector::CloseDemo{Model::Kestavo8}});
+    EXPECT_FALSE(state.selected_device);
+    ASSERT_EQ(effects.size(), 1U);
+    EXPECT_EQ(*effects[0].as<ui::effect::CloseWindow>(), ui::effect::CloseWindow{ui::WindowId{5}});
+}
+
+TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {
+    AppState state;
+    create_demo_device(state, ctx, Model::Kestavo8);
+    const auto id = DeviceIdentity::demo(Model::Kestavo8);
+    run(state, for_unit(id, nm::message::RenameProfile{slot1, "Living room"}));
+    const auto effects = run(state, for_unit(id, nm::message::SaveProfile{slot1}));
+    ASSERT_EQ(effects.size(), 1U);
+    const auto* export_effect = effects[0].as<devices::ExportProfileFile>();
+    ASSERT_NE(export_effect, nullptr);
+    EXPECT_EQ(export_effect->stem, "Living room");
+    EXPECT_TRUE(state.file_dialog_open);
+    // A second click while the dialog is open is ignored.
+    EXPECT_TRUE(run(state, for_unit(id, nm::message::SaveProfile{slot1})).empty());
+    // Edited while the (non-modal) save dialog is open.
+    run(state, for_unit(id, nm::message::RenameProfile{slot1, "Kitchen"}));
+
+    auto snapshot = std::make_shared<const dsp_protocol::DeviceProfile>([] {
+        auto p = dsp_protocol::default_channels(Model::Kestavo8);
+        p.meta.name = *dsp_protocol::ProfileName::from_text("Living room");
+        return p;
+    }());
+    run(state,
+        ForDevice{std::make_shared<const devices::DeviceMessage>(
+                      devices::device_message::ProfileSavedToDisk{
+                          file_ops::ExportSaved{"/tmp/Living room.dat"}, id, slot1, snapshot}),
+                  std::nullopt});
+    EXPECT_FALSE(state.file_dialog_open);
+    EXPECT_EQ(toast_texts(state).back(), "Profile 1 saved to \"/tmp/Living room.dat\"");
+    const auto& loaded = std::get<nm::slot::Loaded>(state.devices->units.at(id).profiles.at(slot1));
+    EXPECT_EQ(loaded.stored.meta.name.text(), "Living room");
+    EXPECT_TRUE(nm::profile_has_unapplied_changes(loaded)) << "the later edit is still unsaved";
+    run(state, DeviceSelector{selector::CloseDemo{Model::Kestavo8}});
+    EXPECT_EQ(state.modal, AppModal(modal::DeviceModified{Model::Kestavo8}));
+    run(state, ConfirmCloseDemo{Model::Kestavo8, false});
+    EXPECT_TRUE(state.devices->units.contains(id));
+    run(state, DeviceSelector{selector::CloseDemo{Model::Kestavo8}});
+    run(state, ConfirmCloseDemo{Model::Kestavo8, true});
+    EXPECT_FALSE(state.devices->units.contains(id));
+}
+
+TEST(ProfileFiles, EveryOutcomeClearsTheFileDialogFlagEvenForAUnitThatHasGone) {
+    const auto gone = DeviceIdentity::physical(serial_b, Model::Kestavo8);
+    const std::vector<Message> outcomes{
+        ForDevice{std::make_shared<const devices::DeviceMessage>(
+                      devices::device_message::ProfileSavedToDisk{file_ops::ExportCancelled{}, gone,
+                                                                  slot1, nullptr}),
+                  std::nullopt},
+        ForDevice{
+            std::make_shared<const devices::DeviceMessage>(devices::device_message::RecoveryMode{
+                screen::recovery_mode::message::ProfileSavedToDisk{file_ops::ExportCancelled{},
+                                                                   slot1},
+                serial_b}),
+            std::nullopt},
+        for_unit(gone, nm::message::ProfileImported{slot1, file_ops::ImportCancelled{}, {}}),
+    };
+    for (const auto& m : outcomes) {
+        AppState state;
+        state.file_dialog_open = true;
+        run(state, m);
+        EXPECT_FALSE(state.file_dialog_open);
+        EXPECT_TRUE(state.toasts.empty());
+    }
+}
+
+TEST(ProfileFiles, StemsAndImportTexts) {
+    EXPECT_EQ(devices::export_stem("", slot2), "Profile 2");
+    EXPECT_EQ(devices::export_stem("Living room", slot2), "Living room");
+    EXPECT_EQ(devices::export_stem("../a/b\\c", slot2), ".._a_b_c");
+    EXPECT_EQ(devices::export_stem("..", slot2), "Profile 2");
+
+    struct Case {
+        file_ops::ImportOutcome outcome;
+        std::optional<std::string> text;
+    };
+    const std::filesystem::path p = "/x/p.dat";
+    const Case cases[] = {
+        {file_ops::ImportCancelled{}, std::nullopt},
+        {file_ops::Imported{}, "Imported \"/x/p.dat\" to profile 2"},
+        {file_ops::ImportRejected{p, file_ops::IncorrectModel{}},
+         "Failed to import profile from \"/x/p.dat\" - incorrect DSP model"},
+        {file_ops::ImportRejected{p, file_ops::UnsupportedSchemaVersion{7}},
+         "Failed to import profile from \"/x/p.dat\" - unsupported schema version (7)"},
+        {file_ops::ImportRejected{p, file_ops::InvalidChannelCount{5}},
+         "Failed to import profile from \"/x/p.dat\" - incorrect channel count (found 5)"},
+        {file_ops::ImportRejected{p, file_ops::Decode{}},
+         "Failed to import profile from \"/x/p.dat\" - unable to decode data"},
+        {file_ops::ImportReadFailed{p, nullptr},
+         "Failed to import profile from \"/x/p.dat\" as the file couldn't be read"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(devices::import_outcome_text(Model::Kestavo8, slot2, c.outcome, p), c.text);
+}
+
+TEST(Routing, ChannelIndicesOutOfRangeAreIgnored) {
+    AppState state;
+    create_demo_device(state, ctx, Model::Kestavo4);
+    const auto id = DeviceIdentity::demo(Model::Kestavo4);
+    // A Kestavo-4 has outputs 0 to 3 and inputs 0 and 1.
+    EXPECT_TRUE(run(state, for_unit(id, nm::message::OpenFilterEditor{0, true, 4})).empty());
+    EXPECT_TRUE(run(state, for_unit(id, nm::message::OpenFilterEditor{0, false, 2})).empty());
+    EXPECT_FALSE(state.filter_editor_window);
+    const auto opened = run(state, for_unit(id, nm::message::OpenFilterEditor{2, true, 3}));
+    ASSERT_EQ(opened.size(), 1U);
+    const auto* open = opened[0].as<ui::effect::OpenWindow>();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->settings.min_size, (ui::Size{1024, 768}));
+    EXPECT_EQ(state.devices->editor_channel, 3U);
+
+    using Sel = devices::device_message::FilterEditorSelection;
+    auto select = [&](Sel s) {
+        run(state, ForDevice{std::make_shared<const devices::DeviceMessage>(s), std::nullopt});
+    };
+    select(Sel{Sel::Kind::SetChannel, 0, 99});
+    EXPECT_EQ(state.devices->editor_channel, 3U);
+    select(Sel{Sel::Kind::SetEditorType, 9, 0});
+    EXPECT_EQ(state.devices->editor_type, devices::EditorType::Crossover);
+    select(Sel{Sel::Kind::SetOutput, 0, 0});
+    EXPECT_EQ(state.devices->editor_channel, 0U);
+    EXPECT_FALSE(state.devices->editor_output);
+    select(Sel{Sel::Kind::SetEditorType, 2, 0});
+    EXPECT_TRUE(state.devices->editor_output) << "crossovers exist on outputs only";
+}
+
+TEST(Routing, LoadEstimatesFollowProfileChangesOnly) {
+    AppState state;
+    create_demo_device(state, ctx, Model::Kestavo8);
+    const auto id = DeviceIdentity::demo(Model::Kestavo8);
+    run(state, for_unit(id, nm::message::SetVolume{3}));
+    EXPECT_EQ(state.devices->units.at(id).load_estimate_runs, 1U) << "only the Done answer counts";
+    run(state, for_unit(id, nm::message::RenameProfile{slot1, "x"}));
+    EXPECT_EQ(state.devices->units.at(id).load_estimate_runs, 2U);
+}
+
+TEST(Replay, TheSameMessageOnEqualStatesGivesTheSameResult) {
+    AppState state;
+    connect(state, serial_a);
+    AppState copy = state;
+    const Message m = event(serial_a, ev::Detached{});
+    run(state, m);
+    run(copy, m);
+    EXPECT_EQ(state.devices->units.size(), copy.devices->units.size());
+    EXPECT_TRUE(state.devices->units.empty());
+    EXPECT_EQ(toast_texts(state), toast_texts(copy));
+    EXPECT_EQ(state.toasts.size(), 1U);
+}
+
+TEST(AppActions, LoadFailuresAndNoticesRespectTheOpenDialog) {
+    using dsp_device::device::DeviceError;
+    const auto failed = [](dsp_protocol::SerialNumber s) {
+        return app_action::UnitLoadFailed{DeviceError{DeviceError::UpgradeTimedOut{}}, s,
+                                          Model::Kestavo8};
+    };
+    const std::string text = "A Kestavo-8 has been detected, but its data could not be loaded. Try "
+                             "reconnecting the device, or booting it in Recovery Mode.";
+    AppState state;
+    state.modal = modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, false};
+    (void)perform_app_action(state, ctx, failed(serial_a));
+    EXPECT_EQ(state.modal, AppModal(modal::ConnectionProblem{text}));
+    (void)perform_app_action(state, ctx, failed(serial_b));
+    EXPECT_EQ(state.modal, AppModal(modal::ConnectionProblem{text}));
+    EXPECT_EQ(toast_texts(state), std::vector<std::string>{text});
+
+    state.modal = modal::UpdateInProgress{serial_a};
+    (void)perform_app_action(state, ctx, app_action::UpgradeNoticeResolved{serial_b});
+    EXPECT_TRUE(state.modal) << "another unit's notice stays";
+    (void)perform_app_action(state, ctx, app_action::UpgradeNoticeResolved{serial_a});
+    EXPECT_FALSE(state.modal);
+}
+
+TEST(AppActions, AnOpenSecondaryWindowIsBroughtForwardNotOpenedAgain) {
+    AppState state;
+    const auto first = perform_app_action(state, ctx, app_action::ShowTelemetry{});
+    ASSERT_TRUE(first);
+    const auto open = first->find_effect<ui::effect::OpenWindow>();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->settings.min_size, (ui::Size{800, 500}));
+    run(state, SecondaryWindowOpened{SecondaryWindowOpened::Which::Telemetry, ui::WindowId{9}});
+    const auto again = perform_app_action(state, ctx, app_action::ShowTelemetry{});
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->find_effect<ui::effect::OpenWindow>());
+    EXPECT_EQ(again->find_effect<ui::effect::FocusWindow>(),
+              ui::effect::FocusWindow{ui::WindowId{9}});
+}
+
+} // namespace
+} // namespace merovane::app

@@ -1,0 +1,130 @@
+// The whole application with emulated units on the bus: units are found,
+// loaded, announced and selected; their order in the selector; a unit lost
+// mid-read leaves the others working; a unit that needs a reset-required
+// dialog opens it.
+#include "base/log_capture.h"
+#include "dsp_device/capability/profiles.h"
+#include "dsp_device/emulator/fault.h"
+#include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
+#include "gui/testing/emulated_app.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using devices::DeviceIdentity;
+using dsp_protocol::Model;
+namespace nm = screen::normal_mode;
+
+const std::string serial_a = "00000000000000A1";
+const std::string serial_b = "00000000000000B2";
+
+DeviceIdentity identity_of(const std::string& serial) {
+    return DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial), Model::Kestavo8);
+}
+
+const nm::DeviceState* unit_of(const app::AppState& s, const std::string& serial) {
+    return nm::device_map_get(s.devices->units, identity_of(serial));
+}
+
+bool all_loaded(const app::AppState& s, const std::string& serial) {
+    const auto* unit = unit_of(s, serial);
+    if (!unit)
+        return false;
+    for (const auto& slot : unit->profiles.slots)
+        if (!std::holds_alternative<nm::slot::Loaded>(slot))
+            return false;
+    return true;
+}
+
+bool has_toast(const app::AppState& s, const std::string& text) {
+    for (const auto& t : s.toasts)
+        if (t.text == text)
+            return true;
+    return false;
+}
+
+TEST(EmulatedApp, APluggedUnitIsSelectedAndOpensWithItsFourProfiles) {
+    EmulatedApp app;
+    app.plug(emulated_kestavo8(serial_a));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
+    const auto* unit = unit_of(app.state(), serial_a);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(std::get<nm::slot::Loaded>(unit->profiles.slots[i]).stored.meta.name.text(),
+                  "Slot " + std::to_string(i + 1));
+    EXPECT_FALSE(unit->modal);
+    EXPECT_EQ(app.state().selected_device, identity_of(serial_a));
+    EXPECT_TRUE(has_toast(app.state(), "Kestavo-8 connected"));
+    // The main window shows it.
+    EXPECT_TRUE(app.gui().find_text("Profile 4: Slot 4").has_value());
+}
+
+TEST(EmulatedApp, UnitsAndADemoUnitAppearInTheSelectorsOrder) {
+    EmulatedApp app;
+    app.plug(emulated_kestavo8(serial_b));
+    app.plug(emulated_kestavo8(serial_a));
+    app.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+    ASSERT_TRUE(app.run_until(
+        [](const app::AppState& s) { return all_loaded(s, serial_a) && all_loaded(s, serial_b); }));
+    app.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
+    const auto texts = [&](int i) {
+        auto e = app.gui().find_key("selector-entry-" + std::to_string(i));
+        return e ? e->node->text : std::string("<none>");
+    };
+    EXPECT_EQ(texts(0), "Kestavo-8 0000-0000-0000-00A1");
+    EXPECT_EQ(texts(1), "Kestavo-8 0000-0000-0000-00B2");
+    EXPECT_EQ(texts(2), "Demo Kestavo-8 (selected)");
+    EXPECT_EQ(texts(3), "<none>");
+}
+
+TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {
+    EmulatedApp app;
+    auto a = emulated_kestavo8(serial_a);
+    auto b = emulated_kestavo8(serial_b);
+    app.plug(a);
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
+    // It leaves the bus as its second profile read arrives.
+    b.unit->add_fault(dsp_device::emulator::on_nth_request(
+        dsp_device::capability::usb_get_profile, 2, dsp_device::emulator::fault::Disconnect{}));
+    base::ScopedLogCapture logs;
+    app.plug(b);
+    ASSERT_TRUE(app.run_until(
+        [](const app::AppState& s) { return has_toast(s, "Kestavo-8 disconnected"); }));
+    // It had loaded in normal mode before it went.
+    EXPECT_EQ(logs.with_message("DSP connected").size(), 1U);
+    EXPECT_EQ(unit_of(app.state(), serial_b), nullptr);
+    EXPECT_EQ(app.state().selected_device, identity_of(serial_a));
+    // The unit left still answers commands.
+    const auto before = unit_of(app.state(), serial_a)->outcomes_received;
+    app.dispatch(
+        app::ForDevice{std::make_shared<const devices::DeviceMessage>(
+                           devices::device_message::NormalMode{nm::message::SetVolume{20}}),
+                       identity_of(serial_a)});
+    ASSERT_TRUE(app.run_until(
+        [&](const app::AppState& s) { return unit_of(s, serial_a)->outcomes_received > before; }));
+    EXPECT_EQ(app.state().devices->units.size(), 1U);
+}
+
+TEST(EmulatedApp, AUnitHoldingARestartOpensTheResetRequiredDialog) {
+    EmulatedApp app;
+    auto a = emulated_kestavo8(serial_a);
+    a.unit->state().requires_restart = true;
+    app.plug(a);
+    ASSERT_TRUE(
+        app.run_until([](const app::AppState& s) { return unit_of(s, serial_a) != nullptr; }));
+    const auto* unit = unit_of(app.state(), serial_a);
+    ASSERT_TRUE(unit->modal);
+    const auto* dialog = std::get_if<nm::dialog::ResetRequired>(&*unit->modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->dialog.kind, screen::modal::ResetRequired::RestartPending);
+    app.run_for(100ms);
+    auto text = app.gui().find_key("dialog-text");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->node->text, "Reset required: RestartPending");
+}
+
+} // namespace
+} // namespace merovane::testing

@@ -1,0 +1,96 @@
+// scenes --list | scenes NAME... --out DIR: renders each named scene at the
+// main window's normal size (NAME.png) and at its minimum (NAME-min.png).
+#include "gui/app/fonts.h"
+#include "scene.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace scenes {
+
+std::vector<Scene>& registry() {
+    static std::vector<Scene> scenes;
+    return scenes;
+}
+
+} // namespace scenes
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: scenes --list | scenes NAME... --out DIR\n");
+    return 2;
+}
+
+const scenes::Scene* find(const std::string& name) {
+    for (const auto& s : scenes::registry())
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::path& file) {
+    merovane::testing::EmulatedAppOptions options;
+    options.window_size = size;
+    merovane::testing::EmulatedApp app(options);
+    scene.reach(app);
+    app.run_for(std::chrono::milliseconds(50));
+    const QImage picture = app.grab();
+    if (picture.isNull() || !picture.save(QString::fromStdString(file.string()))) {
+        std::fprintf(stderr, "scenes: could not write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("%s\n", file.c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage();
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const auto& s : scenes::registry())
+            std::printf("%-20s %s\n", s.name.c_str(), s.description.c_str());
+        return 0;
+    }
+    std::vector<std::string> names;
+    std::filesystem::path out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size())
+            out = args[++i];
+        else
+            names.push_back(args[i]);
+    }
+    if (names.empty() || out.empty())
+        return usage();
+    for (const auto& n : names)
+        if (!find(n)) {
+            std::fprintf(stderr, "scenes: no scene named %s (see --list)\n", n.c_str());
+            return 2;
+        }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qt_argc = 1;
+    char name[] = "scenes";
+    char* qt_argv[] = {name, nullptr};
+    QApplication qt(qt_argc, qt_argv);
+    merovane::app::register_fonts();
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made || !std::filesystem::is_directory(out)) {
+        std::fprintf(stderr, "scenes: %s is not a folder that can be written\n", out.c_str());
+        return 1;
+    }
+    bool ok = true;
+    for (const auto& n : names) {
+        const auto* scene = find(n);
+        ok = render(*scene, ui::Size{1024, 768}, out / (n + ".png")) && ok;
+        ok = render(*scene, ui::Size{600, 600}, out / (n + "-min.png")) && ok;
+    }
+    return ok ? 0 : 1;
+}

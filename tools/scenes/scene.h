@@ -1,0 +1,27 @@
+// A scene: a named state of the real application, reached by sending it its
+// real messages (and by plugging emulated units), then drawn to a picture.
+#pragma once
+
+#include "gui/testing/emulated_app.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scenes {
+
+struct Scene {
+    std::string name;
+    std::string description;
+    std::function<void(merovane::testing::EmulatedApp&)> reach;
+};
+
+// Every registered scene, in registration order.
+std::vector<Scene>& registry();
+
+// Adds a scene at static initialisation; use once per scene.
+struct Register {
+    explicit Register(Scene scene) { registry().push_back(std::move(scene)); }
+};
+
+} // namespace scenes
