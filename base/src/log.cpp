@@ -52,8 +52,8 @@ std::shared_ptr<Subscriber> current_subscriber() {
 
 namespace detail {
 void dispatch(Subscriber& subscriber, Level level, std::string_view target,
-              std::string_view message, std::vector<Field> fields) {
-    subscriber.record(Record{level, target, message, fields});
+              const LogMessage& message, std::vector<Field> fields) {
+    subscriber.record(Record{level, target, message.text, fields, message.where});
 }
 } // namespace detail
 

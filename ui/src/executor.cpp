@@ -1,5 +1,7 @@
 #include "ui/executor.h"
 
+#include "base/panic.h"
+
 namespace ui {
 
 ThreadPoolExecutor::ThreadPoolExecutor(unsigned threads) {
@@ -37,7 +39,9 @@ void ThreadPoolExecutor::loop() {
             work = std::move(queue_.front());
             queue_.pop_front();
         }
-        work();
+        // A panicking job (reported by the panic hook) ends, not the worker:
+        // the destructor must still be able to join every thread.
+        base::run_job_at_top(work);
     }
 }
 

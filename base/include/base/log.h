@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,12 +51,26 @@ Field field(std::string_view name, V&& value) {
         return {std::string(name), FieldValue(std::string(std::string_view(value)))};
 }
 
+// An event's message with the place in the source that emitted it. Made
+// implicitly from the text at the call site, which is what records the place.
+struct LogMessage {
+    template <class S>
+    requires std::convertible_to<const S&, std::string_view>
+    LogMessage(const S& text, std::source_location where = std::source_location::current())
+        : text(text), where(where) {}
+
+    std::string_view text;
+    std::source_location where;
+};
+
 // One event as delivered to the subscriber.
 struct Record {
     Level level;
     std::string_view target;
     std::string_view message;
     const std::vector<Field>& fields;
+    // Where the event was emitted; empty for records made by hand.
+    std::source_location where{};
 };
 
 // Receives every enabled event. Implementations must be thread-safe: events
@@ -75,14 +90,14 @@ std::shared_ptr<Subscriber> current_subscriber();
 
 namespace detail {
 void dispatch(Subscriber& subscriber, Level level, std::string_view target,
-              std::string_view message, std::vector<Field> fields);
+              const LogMessage& message, std::vector<Field> fields);
 }
 
 // Emits one event; the fields are built only when the subscriber wants it.
 template <class... F>
 requires(std::same_as<std::remove_cvref_t<F>, Field>&&...) void event(Level level,
                                                                       std::string_view target,
-                                                                      std::string_view message,
+                                                                      LogMessage message,
                                                                       F&&... fields) {
     auto subscriber = current_subscriber();
     if (!subscriber || !subscriber->enabled(level, target))
@@ -94,23 +109,23 @@ requires(std::same_as<std::remove_cvref_t<F>, Field>&&...) void event(Level leve
 }
 
 template <class... F>
-void trace(std::string_view target, std::string_view message, F&&... fields) {
+void trace(std::string_view target, LogMessage message, F&&... fields) {
     event(Level::Trace, target, message, std::forward<F>(fields)...);
 }
 template <class... F>
-void debug(std::string_view target, std::string_view message, F&&... fields) {
+void debug(std::string_view target, LogMessage message, F&&... fields) {
     event(Level::Debug, target, message, std::forward<F>(fields)...);
 }
 template <class... F>
-void info(std::string_view target, std::string_view message, F&&... fields) {
+void info(std::string_view target, LogMessage message, F&&... fields) {
     event(Level::Info, target, message, std::forward<F>(fields)...);
 }
 template <class... F>
-void warn(std::string_view target, std::string_view message, F&&... fields) {
+void warn(std::string_view target, LogMessage message, F&&... fields) {
     event(Level::Warn, target, message, std::forward<F>(fields)...);
 }
 template <class... F>
-void error(std::string_view target, std::string_view message, F&&... fields) {
+void error(std::string_view target, LogMessage message, F&&... fields) {
     event(Level::Error, target, message, std::forward<F>(fields)...);
 }
 

@@ -180,7 +180,7 @@ void TimerQueue::run() {
             continue;
         }
         lock.unlock();
-        fire_due(clock_.now());
+        run_job_at_top([&] { fire_due(clock_.now()); });
         lock.lock();
     }
 }
@@ -240,7 +240,7 @@ void BlockingPool::run() {
         auto job = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        job->run();
+        run_job_at_top([&] { job->run(); });
         job.reset();
         lock.lock();
         --in_flight_;

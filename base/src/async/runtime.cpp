@@ -8,6 +8,17 @@
 namespace base {
 
 namespace {
+// A worker's loop: a handler that panics or throws (tasks catch their own)
+// ends that handler, and the worker goes on until the runtime stops, so
+// stop() can always join it.
+void run_worker(asio::io_context& io) {
+    for (bool stopped = false; !stopped;)
+        run_job_at_top([&] {
+            io.run();
+            stopped = true;
+        });
+}
+
 std::uint64_t pick_seed(const RuntimeOptions& options) {
     if (options.seed != 0)
         return options.seed;
@@ -58,7 +69,7 @@ void Runtime::start(std::size_t threads) {
     io_.restart();
     work_.emplace(io_.get_executor());
     for (std::size_t i = 0; i < threads; ++i)
-        workers_.emplace_back([this] { io_.run(); });
+        workers_.emplace_back([this] { run_worker(io_); });
 }
 
 void Runtime::stop() {

@@ -183,7 +183,7 @@ Bus::open_interface(const usb::EnumerationRecord& record, std::uint8_t interface
     }
     BASE_TRY(unit->claim());
     return std::shared_ptr<usb::UsbInterface>(
-        std::make_shared<EmulatedInterface>(unit, interface_number));
+        std::make_shared<EmulatedInterface>(unit, interface_number, latency_));
 }
 
 } // namespace dsp_device::emulator

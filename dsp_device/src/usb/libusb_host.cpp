@@ -1,6 +1,7 @@
 #include "dsp_device/usb/libusb_host.h"
 
 #include "base/log.h"
+#include "base/panic.h"
 
 #include <algorithm>
 #include <atomic>
@@ -232,7 +233,9 @@ private:
             self->in_flight_ = false;
             alive = std::move(self->keep_alive_);
         }
-        self->complete(self->result_of(*transfer));
+        // Runs on the USB event thread inside libusb: nothing may unwind
+        // through libusb's frames, so a panic in a completion ends here.
+        base::run_job_at_top([self, transfer] { self->complete(self->result_of(*transfer)); });
         // `alive` may be the last reference: the transfer is freed here.
     }
 
@@ -503,11 +506,13 @@ private:
                 e = queue_.front();
                 queue_.pop_front();
             }
-            if (e.arrived)
-                callback_(DeviceConnected{record_of(e.device)});
-            else
-                callback_(DeviceDisconnected{libusb_get_bus_number(e.device),
-                                             libusb_get_device_address(e.device)});
+            base::run_job_at_top([&] {
+                if (e.arrived)
+                    callback_(DeviceConnected{record_of(e.device)});
+                else
+                    callback_(DeviceDisconnected{libusb_get_bus_number(e.device),
+                                                 libusb_get_device_address(e.device)});
+            });
             libusb_unref_device(e.device);
         }
     }

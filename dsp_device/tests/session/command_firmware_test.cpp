@@ -102,6 +102,58 @@ TEST_F(FirmwareCommands, AnUpgradeForwardsItsPhasesBeforeTheReply) {
     EXPECT_EQ(fw->upgrade.adsp, *images.adsp);
 }
 
+// The phases a stream of `total` bytes publishes, one per 32 KiB chunk.
+void add_streaming(std::vector<UpgradePhase>& phases, ImageHalf half, std::uint32_t total) {
+    for (std::uint32_t sent = 0; sent <= total; sent += 32768)
+        phases.push_back(phase::Streaming{half, sent, total});
+    phases.push_back(phase::Streaming{half, total, total});
+}
+
+TEST_F(FirmwareCommands, WithTransferLatencyEveryPhaseOfAnUpgradeReachesTheStream) {
+    // As a real unit, the emulated one now answers each transfer after a
+    // while, so no two phases are published between the same two waits.
+    bus->set_transfer_latency(
+        emulator::TransferLatency{rt.executor(), std::chrono::milliseconds(1)});
+    announce();
+    UpgradeImages images;
+    images.xu316 = pattern(200000, 1);
+    images.adsp = pattern(92224, 2);
+    auto events = by_event(command::Upgrade{images}, 78);
+
+    const event::CommandCompleted* completed = nullptr;
+    const auto phases = progress_then(events, &completed);
+    ASSERT_NE(completed, nullptr);
+    ASSERT_TRUE(std::holds_alternative<result::Upgraded>(completed->result));
+    std::vector<UpgradePhase> published{phase::Announced{}, phase::Preparing{ImageHalf::Adsp}};
+    add_streaming(published, ImageHalf::Adsp, 92224);
+    published.push_back(phase::Committing{ImageHalf::Adsp});
+    published.push_back(phase::Preparing{ImageHalf::Xu316});
+    // The XU316 half goes out padded to whole 512-byte blocks.
+    add_streaming(published, ImageHalf::Xu316, 200192);
+    published.push_back(phase::Committing{ImageHalf::Xu316});
+    published.push_back(phase::Committed{});
+    EXPECT_EQ(phases, published);
+    EXPECT_EQ(fw->upgrade.adsp, *images.adsp);
+}
+
+TEST_F(FirmwareCommands, WithTransferLatencyEveryPhaseOfARebaseReachesTheStream) {
+    bus->set_transfer_latency(
+        emulator::TransferLatency{rt.executor(), std::chrono::milliseconds(1)});
+    announce();
+    const auto container = pattern(0x32000, 9);
+    auto events = by_event(command::Rebase{RebaseImage{container, first_user_sector, loader_crc}});
+    const event::CommandCompleted* completed = nullptr;
+    const auto phases = progress_then(events, &completed);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_TRUE(std::holds_alternative<result::Rebased>(completed->result));
+    std::vector<UpgradePhase> published{phase::Announced{}, phase::Preparing{ImageHalf::Factory}};
+    add_streaming(published, ImageHalf::Factory, 0x32000);
+    published.push_back(phase::Committing{ImageHalf::Factory});
+    published.push_back(phase::Committed{});
+    EXPECT_EQ(phases, published);
+    EXPECT_EQ(fw->upgrade.factory, container);
+}
+
 TEST_F(FirmwareCommands, AnUpgradeRefusedBeforeItsBeginSendsNoProgress) {
     open(dsp_protocol::FwVersion{1, 9}, usb::UsbSpeed::Full);
     auto channel = base::mpsc::channel<SessionEvent>(32);

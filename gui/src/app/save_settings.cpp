@@ -9,7 +9,7 @@ namespace merovane::app {
 void register_settings_saves(ui::EffectRegistry& registry) {
     auto saver = std::make_shared<config::ConfigSaver>();
     registry.on<SaveSettings>(ui::Affinity::Background, [saver](const SaveSettings& save) {
-        saver->prepare(save.config, save.path)();
+        saver->prepare(save.request, save.config, save.path)();
         return base::Unit{};
     });
 }

@@ -1,7 +1,11 @@
 #include "gui/app/subscription.h"
 
 #include "gui/app/session_events.h"
+#include "gui/app/termination.h"
 #include "gui/logger/panic_handler.h"
+
+#include <QSocketNotifier>
+#include <memory>
 
 namespace merovane::app {
 
@@ -57,6 +61,25 @@ ui::Subscription<Message> background_panic_source(logger::PanicNotifier* notice)
     });
 }
 
+// Yields TerminationRequested for the SIGTERM and SIGINT that main catches;
+// nothing when they are not caught.
+ui::Subscription<Message> termination_source() {
+    return ui::stream<Message>("termination", [](ui::StreamSink<Message> sink) {
+        const int fd = termination_signal_fd();
+        if (fd < 0)
+            return ui::StreamStop([] {});
+        auto notifier = std::make_shared<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [sink] {
+            if (take_termination_signals())
+                sink.push(Message(TerminationRequested{}));
+        });
+        // A signal noted before the subscription started is not lost.
+        if (take_termination_signals())
+            sink.push(Message(TerminationRequested{}));
+        return ui::StreamStop([notifier]() mutable { notifier.reset(); });
+    });
+}
+
 } // namespace
 
 ui::Subscription<Message> subscription(const AppState& state, const AppContext& context) {
@@ -83,6 +106,7 @@ ui::Subscription<Message> subscription(const AppState& state, const AppContext& 
     if (context.device_layer)
         sources.push_back(device_session(context.device_layer));
     sources.push_back(background_panic_source(context.panic_notice));
+    sources.push_back(termination_source());
     sources.push_back(ui::on_key_press<Message>(shortcut_filter, "shortcuts"));
     sources.push_back(ui::on_window_event<Message>(window_event_filter, "windows"));
     return ui::Subscription<Message>::batch(std::move(sources));

@@ -204,6 +204,26 @@ Task background_panic() {
     return Task::fire(ui::effect::Exit{logger::panic_exit_status});
 }
 
+// How many profile edits that were never saved to a unit the state holds.
+// No unit keeps an editor yet, so there are none to lose.
+std::size_t unsaved_profile_edits(const AppState&) {
+    return 0;
+}
+
+Task termination_requested(AppState& state, const AppContext& context) {
+    base::info(target, "Asked to end by the system; closing");
+    if (const std::size_t edits = unsaved_profile_edits(state); edits > 0)
+        base::warn(target, "Unsaved profile edits were discarded",
+                   base::field("profiles", static_cast<std::uint64_t>(edits)));
+    if (state.main_window.value == 0) {
+        // Before the main window exists there is no geometry to keep.
+        return Task::chain({save_config_task(state), Task::fire(ui::effect::Exit{0})});
+    }
+    // The main window's close request, without questions: every window
+    // closes, the main window's end saves the settings and exits with 0.
+    return request_close(state, context, state.main_window);
+}
+
 Task close_window_task(ui::WindowId window) {
     return Task::fire(ui::effect::CloseWindow{window});
 }
@@ -268,10 +288,13 @@ Task handle_menu_action(AppState& state, const AppContext& context, MenuAction a
         action);
 }
 
-Task save_config_task(const AppState& state) {
-    if (!state.settings_path)
+Task save_config_task(AppState& state) {
+    std::optional<std::filesystem::path> path =
+        state.locate_settings ? state.locate_settings() : state.settings_path;
+    if (!path)
         return {};
-    return Task::fire(SaveSettings{state.config, *state.settings_path});
+    state.settings_path = path;
+    return Task::fire(SaveSettings{state.config, *path, ++state.settings_saves_requested});
 }
 
 Task query_display_metrics(ui::WindowId window) {
@@ -439,6 +462,9 @@ Task update(AppState& state, const AppContext& context, Message message) {
                 return {};
             },
             [&](const BackgroundPanic&) -> Task { return background_panic(); },
+            [&](const TerminationRequested&) -> Task {
+                return termination_requested(state, context);
+            },
         },
         message);
 }

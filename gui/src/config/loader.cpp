@@ -118,6 +118,8 @@ Config load_config(const Environment& env) {
                    base::field("error", path.error()));
         return Config{};
     }
+    // Saves killed midway leave their temporary files; ours are of no use now.
+    (void)file_ops::remove_stale_temporary_files(*path);
     std::error_code error;
     auto status = std::filesystem::status(*path, error);
     if (error || !std::filesystem::is_regular_file(status)) {

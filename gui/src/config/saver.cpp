@@ -23,20 +23,15 @@ base::Result<void, std::string> save_config(const Config& config,
 
 struct ConfigSaver::State {
     std::mutex mutex;
-    std::uint64_t next = 1;
     std::uint64_t last_written = 0;
     std::uint64_t skipped = 0;
 };
 
 ConfigSaver::ConfigSaver() : state_(std::make_shared<State>()) {}
 
-std::function<void()> ConfigSaver::prepare(Config config, std::filesystem::path path) {
-    std::uint64_t number;
-    {
-        std::lock_guard lock(state_->mutex);
-        number = state_->next++;
-    }
-    return [state = state_, number, config = std::move(config), path = std::move(path)] {
+std::function<void()> ConfigSaver::prepare(std::uint64_t request, Config config,
+                                           std::filesystem::path path) {
+    return [state = state_, number = request, config = std::move(config), path = std::move(path)] {
         // Held across the write so that two saves never write at once.
         std::lock_guard lock(state->mutex);
         if (number < state->last_written) {

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,10 +59,41 @@ std::filesystem::path temporary_name(const std::filesystem::path& path) {
            fmt::format(".{}.{}.{}.tmp", path.filename().string(), ::getpid(), counter.fetch_add(1));
 }
 
+// Follows the chain of symbolic links at `path` to the file they end at (which
+// may not exist yet). A link's relative target counts from the link's folder.
+base::Result<std::filesystem::path, IoError> link_target(const std::filesystem::path& path) {
+    constexpr int max_links = 40; // the kernel's own limit
+    std::filesystem::path current = path;
+    for (int hops = 0; hops <= max_links; ++hops) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::error_code error;
+        auto next = std::filesystem::read_symlink(current, error);
+        if (error)
+            return base::Err(io_error(error.value()));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return base::Err(io_error(ELOOP));
+}
+
+// Digits only, at least one.
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 } // namespace
 
-base::Result<void, IoError> write_file_atomically(const std::filesystem::path& path,
+base::Result<void, IoError> write_file_atomically(const std::filesystem::path& link,
                                                   base::ByteSpan content) {
+    // A linked file (a user's dotfiles) keeps its link: the new text replaces
+    // the file the link points to.
+    const std::filesystem::path path = BASE_TRY(link_target(link));
+    // An existing file keeps its permissions (a user may have made it private);
+    // a new one gets the usual mode less the umask.
+    std::optional<mode_t> keep_mode;
+    if (struct stat status{}; ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        keep_mode = status.st_mode & 07777;
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -76,6 +109,8 @@ base::Result<void, IoError> write_file_atomically(const std::filesystem::path& p
         ::unlink(temp.c_str());
         return base::Err(io_error(error));
     };
+    if (keep_mode && ::fchmod(file.get(), *keep_mode) != 0)
+        return fail(errno);
     if (!write_all(file.get(), content))
         return fail(errno);
     if (::fsync(file.get()) != 0)
@@ -90,6 +125,36 @@ base::Result<void, IoError> write_file_atomically(const std::filesystem::path& p
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return {};
+}
+
+std::size_t remove_stale_temporary_files(const std::filesystem::path& path) {
+    // ".<name>.<pid>.<n>.tmp", as temporary_name makes them.
+    const std::string prefix = "." + path.filename().string() + ".";
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        std::string_view middle(name);
+        middle = middle.substr(prefix.size(), middle.size() - prefix.size() - 4);
+        const auto point = middle.find('.');
+        if (point == std::string_view::npos || !all_digits(middle.substr(0, point)) ||
+            !all_digits(middle.substr(point + 1)))
+            continue;
+        // A save of another running instance is still in progress; one of a
+        // process that has gone (or of an earlier process with our id) is not.
+        const std::string_view pid_text = middle.substr(0, point);
+        if (pid_text.size() > 9)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(std::string(pid_text)));
+        if (pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM))
+            continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && std::filesystem::remove(entry.path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::path& path,

@@ -64,24 +64,31 @@ std::filesystem::path DailyFileWriter::current_path() const {
 
 void DailyFileWriter::prune(const std::string& keep) const {
     std::vector<Candidate> files;
+    bool keep_exists = false;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(options_.folder, error)) {
         std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(error) || !name.starts_with(options_.prefix) ||
             !name.ends_with(options_.suffix))
             continue;
-        if (name == keep)
+        if (name == keep) {
+            keep_exists = true;
             continue;
+        }
         files.push_back({creation_time(entry.path()), name});
     }
-    // The file about to be opened always stays and counts towards the limit.
-    const std::size_t others_allowed = options_.max_files > 0 ? options_.max_files - 1 : 0;
-    if (files.size() <= others_allowed)
+    // Down to one less than the limit before the file is opened, counting the
+    // file about to be opened when it exists already (a restart on the same
+    // day), which itself always stays.
+    std::size_t allowed = options_.max_files > 0 ? options_.max_files - 1 : 0;
+    if (keep_exists && allowed > 0)
+        --allowed;
+    if (files.size() <= allowed)
         return;
     std::sort(files.begin(), files.end(), [](const Candidate& a, const Candidate& b) {
         return a.created_ns != b.created_ns ? a.created_ns < b.created_ns : a.name < b.name;
     });
-    for (std::size_t i = 0; i + others_allowed < files.size(); ++i)
+    for (std::size_t i = 0; i + allowed < files.size(); ++i)
         std::filesystem::remove(options_.folder / files[i].name, error);
 }
 

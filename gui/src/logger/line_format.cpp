@@ -50,6 +50,17 @@ std::string utc_date(Clock::time_point at) {
     return fmt::format("{:04}-{:02}-{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
+std::string_view source_path(std::string_view file) {
+    while (true) {
+        if (file.starts_with("./"))
+            file.remove_prefix(2);
+        else if (file.starts_with("../"))
+            file.remove_prefix(3);
+        else
+            return file;
+    }
+}
+
 std::string LineFormatter::format(Clock::time_point at, const base::Record& record,
                                   std::string_view thread) const {
     const bool c = style_.colours;
@@ -82,6 +93,11 @@ std::string LineFormatter::format(Clock::time_point at, const base::Record& reco
     if (c)
         line += reset;
     line += ' ';
+    if (style_.source && record.where.line() != 0 && record.where.file_name() != nullptr &&
+        record.where.file_name()[0] != '\0') {
+        line += source_path(record.where.file_name());
+        line += fmt::format(":{}: ", record.where.line());
+    }
     line += record.message;
     for (const auto& field : record.fields) {
         line += ' ';

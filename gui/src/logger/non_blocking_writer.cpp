@@ -65,9 +65,10 @@ void NonBlockingWriter::run(std::shared_ptr<State> state) {
             last = state->closing;
         }
         for (const auto& line : batch) {
-            // A failing sink (a panic while writing, on this thread) loses
-            // its line, never the writer: flush_log must still be able to
-            // end this thread.
+            // A failing sink (a panic while writing, on this thread, already
+            // reported; or a write error) loses its line, never the writer:
+            // flush_log must still be able to end this thread. Not made a
+            // panic here: reporting it would go through this very sink.
             try {
                 state->sink(line);
             } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/panic.h"
+#include "gui/logger/line_format.h"
 #include "gui/logger/logging.h"
 #include "gui/logger/pipeline.h"
 
@@ -15,14 +16,21 @@ namespace merovane::logger {
 namespace {
 
 constexpr std::string_view target = "merovane::logger";
-// base::panic carries no source location.
+// What a panic without a source location (std::terminate) reports.
 constexpr std::string_view unknown_location = "an unknown location";
+
+// "file:line:column", or the unknown location.
+std::string location_text(const std::source_location& where) {
+    if (where.file_name() == nullptr || where.file_name()[0] == '\0' || where.line() == 0)
+        return std::string(unknown_location);
+    return fmt::format("{}:{}:{}", source_path(where.file_name()), where.line(), where.column());
+}
 
 struct HookState {
     std::mutex mutex;
     std::optional<std::thread::id> main_thread;
     std::string first_message;
-    base::PanicHook previous;
+    base::LocatedPanicHook previous;
 };
 
 HookState& hook_state() {
@@ -61,10 +69,10 @@ enum class PanicRole { Main, FirstBackground, LaterBackground };
 // Steps shared by base::panic and std::terminate: log, tell the previous
 // hook, keep the first message, and on a background thread wake the
 // application and start the watchdog. Exits on the main thread.
-PanicRole handle_panic(std::string_view payload) {
+PanicRole handle_panic(std::string_view payload, const std::source_location& where) {
     auto& state = hook_state();
     std::optional<std::thread::id> main;
-    base::PanicHook previous;
+    base::LocatedPanicHook previous;
     {
         std::lock_guard lock(state.mutex);
         main = state.main_thread;
@@ -79,19 +87,20 @@ PanicRole handle_panic(std::string_view payload) {
         std::_Exit(panic_exit_status);
     }
     in_hook = true;
-    base::error(target, fmt::format("Panicked: {}", payload), base::field("thread", thread),
-                base::field("location", unknown_location),
-                base::field("backtrace", "disabled backtrace"));
+    const std::string location = location_text(where);
+    // The event carries the panic's own place, not this handler's.
+    const std::string message = fmt::format("Panicked: {}", payload);
+    base::error(target, base::LogMessage(message, where), base::field("thread", thread),
+                base::field("location", location), base::field("backtrace", "disabled backtrace"));
     if (previous) {
         try {
-            previous(payload);
+            previous(payload, where);
         } catch (...) {
             // The previous hook may unwind; our own steps still run.
         }
     } else {
-        std::fprintf(stderr, "thread '%s' panicked at %.*s:\n%.*s\n", thread.c_str(),
-                     static_cast<int>(unknown_location.size()), unknown_location.data(),
-                     static_cast<int>(payload.size()), payload.data());
+        std::fprintf(stderr, "thread '%s' panicked at %s:\n%.*s\n", thread.c_str(),
+                     location.c_str(), static_cast<int>(payload.size()), payload.data());
         std::fflush(stderr);
     }
     bool first = false;
@@ -99,7 +108,7 @@ PanicRole handle_panic(std::string_view payload) {
         std::lock_guard lock(state.mutex);
         if (state.first_message.empty()) {
             state.first_message =
-                fmt::format("{} (on thread {}, at {})", payload, thread, unknown_location);
+                fmt::format("{} (on thread {}, at {})", payload, thread, location);
             first = true;
         }
     }
@@ -117,8 +126,8 @@ PanicRole handle_panic(std::string_view payload) {
     return PanicRole::FirstBackground;
 }
 
-void panic_hook(std::string_view text) {
-    (void)handle_panic(text);
+void panic_hook(std::string_view text, const std::source_location& where) {
+    (void)handle_panic(text, where);
     throw PanicUnwind(std::string(text));
 }
 
@@ -140,7 +149,7 @@ void panic_hook(std::string_view text) {
         payload = "std::terminate called without an active exception";
     }
     if (!already_handled)
-        (void)handle_panic(payload);
+        (void)handle_panic(payload, std::source_location{});
     if (is_main_thread(main_thread_id()))
         exit_after_panic();
     // This thread cannot unwind any further; the application is shutting
@@ -193,7 +202,7 @@ PanicNotifier& background_panic_notice() {
 }
 
 void install_panic_hook(std::thread::id main_thread) {
-    auto previous = base::set_panic_hook(panic_hook);
+    auto previous = base::set_panic_hook(base::LocatedPanicHook(panic_hook));
     {
         std::lock_guard lock(hook_state().mutex);
         hook_state().main_thread = main_thread;
@@ -223,21 +232,7 @@ void rethrow_background_panic() {
 }
 
 void run_task_top(const std::function<void()>& body) noexcept {
-    try {
-        body();
-    } catch (const PanicUnwind&) {
-        // Logged and stored by the hook; the task simply ends.
-    } catch (const std::exception& e) {
-        try {
-            base::panic(fmt::format("uncaught exception: {}", e.what()));
-        } catch (const PanicUnwind&) {
-        }
-    } catch (...) {
-        try {
-            base::panic("<non-string panic payload>");
-        } catch (const PanicUnwind&) {
-        }
-    }
+    base::run_job_at_top(body);
 }
 
 } // namespace merovane::logger

@@ -38,7 +38,7 @@ std::string current_thread_name(std::optional<std::thread::id> main_thread) {
 
 LogPipeline::LogPipeline(Options options)
     : terminal_(std::move(options.terminal)), terminal_format_(LineStyle{options.colours, false}),
-      file_format_(LineStyle{false, true}), now_(std::move(options.now)),
+      file_format_(LineStyle{false, true, true}), now_(std::move(options.now)),
       main_thread_(options.main_thread), file_(std::move(options.file)) {
     if (main_thread_)
         (void)main_thread_default_name();

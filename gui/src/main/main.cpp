@@ -8,6 +8,7 @@
 #include "gui/app/device_layer.h"
 #include "gui/app/display.h"
 #include "gui/app/fonts.h"
+#include "gui/app/termination.h"
 #include "gui/config/loader.h"
 #include "gui/config/location.h"
 #include "gui/logger/logging.h"
@@ -68,8 +69,16 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     context->device_layer = devices;
     return ui::run(
         merovane::app::program(context),
-        [config = std::move(config), settings_path, log_directory]() mutable {
-            return merovane::app::boot(std::move(config), settings_path, log_directory);
+        [config = std::move(config), settings_path, log_directory, env]() mutable {
+            auto booted = merovane::app::boot(std::move(config), settings_path, log_directory);
+            // Each save finds the folder anew: it may have been removed meanwhile.
+            booted.first.locate_settings = [env]() -> std::optional<std::filesystem::path> {
+                auto dir = merovane::config::config_dir(env);
+                if (!dir)
+                    return std::nullopt;
+                return dir.value();
+            };
+            return booted;
         },
         std::move(options));
 }
@@ -82,6 +91,9 @@ int main() {
     merovane::config::Config config = merovane::config::load_config(env);
     merovane::logger::set_log_level(merovane::config::chosen_level_name(config.app.log_level));
 
+    // A desktop session that ends the program gets the same orderly close
+    // as the window's close button: settings saved, exit 0.
+    merovane::app::install_termination_signals();
     base::Result<int, std::string> outcome = run_gui(env, std::move(config), log_directory);
     if (!outcome)
         base::error(target, "Fatal error running application",

@@ -6,6 +6,7 @@
 #include "gui/app/display.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/subscription.h"
+#include "gui/app/termination.h"
 #include "gui/app/update.h"
 #include "gui/app/view.h"
 #include "gui/config/loader.h"
@@ -19,6 +20,8 @@
 #include <QWindow>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -32,9 +35,12 @@ using Harness = ui::testing::Harness<AppState, Message>;
 // settings saved under `settings_path`.
 class App {
 public:
-    explicit App(config::Config config, std::optional<std::filesystem::path> settings_path)
+    explicit App(config::Config config, std::optional<std::filesystem::path> settings_path,
+                 const std::function<void(AppState&)>& adjust = {})
         : clock_(std::make_shared<const ui::Clock*>(nullptr)) {
         auto [state, open] = boot(std::move(config), std::move(settings_path), std::nullopt);
+        if (adjust)
+            adjust(state);
         AppContext context = apptest::test_context();
         context.now = [clock = clock_] { return (*clock)->now(); };
         harness_.emplace(apptest::test_program(std::move(context)), std::move(state));
@@ -133,6 +139,95 @@ TEST(Closing, SavesTheSettingsThenExitsWithZero) {
     EXPECT_EQ(app.h().core().exit_status(), 0);
     const config::Config stored = config::config_from_text(testing::read_text(path));
     EXPECT_EQ(stored.window.position, (config::Pair{40, 60}));
+}
+
+TEST(SettingsSaves, TheNewestRequestWinsInWhateverOrderTheSavesRun) {
+    testing::TempFolder xdg;
+    const auto path = settings_file(xdg);
+    App app(config::Config{}, path);
+    app.h().dispatch(Shortcut{ShortcutAction::ZoomIn, app.state().main_window});
+    app.h().dispatch(Shortcut{ShortcutAction::ZoomIn, app.state().main_window});
+    std::vector<ui::AnyEffect> saves;
+    for (const auto& e : app.h().pending_effects())
+        if (e.as<SaveSettings>())
+            saves.push_back(e);
+    ASSERT_EQ(saves.size(), 2U);
+    EXPECT_LT(saves[0].as<SaveSettings>()->request, saves[1].as<SaveSettings>()->request);
+
+    // Two pool threads may take them in either order: the later request runs
+    // first here, and the earlier one must not overwrite it.
+    ui::EffectRegistry registry;
+    register_settings_saves(registry);
+    const auto* perform = registry.find(typeid(SaveSettings));
+    ASSERT_NE(perform, nullptr);
+    perform->perform(saves[1], [](std::any) {});
+    perform->perform(saves[0], [](std::any) {});
+    const config::Config stored = config::config_from_text(testing::read_text(path));
+    EXPECT_FLOAT_EQ(stored.window.scale_factor, 1.10F);
+}
+
+TEST(SettingsSaves, AFolderRemovedWhileRunningIsMadeAgainAtTheNextSave) {
+    testing::TempFolder xdg;
+    const auto env = config::Environment::fixed({{"XDG_CONFIG_HOME", xdg.str()}});
+    const auto path = settings_file(xdg);
+    App app(config::Config{}, path, [env](AppState& state) {
+        state.locate_settings = [env]() -> std::optional<std::filesystem::path> {
+            auto dir = config::config_dir(env);
+            return dir ? std::optional(dir.value()) : std::nullopt;
+        };
+    });
+    std::filesystem::remove_all(path.parent_path());
+    app.h().dispatch(Shortcut{ShortcutAction::ZoomIn, app.state().main_window});
+    const auto save = app.h().find_effect<SaveSettings>();
+    ASSERT_TRUE(save.has_value());
+    EXPECT_EQ(save->path, path);
+    EXPECT_TRUE(std::filesystem::is_directory(path.parent_path()));
+    perform_settings_save(*save);
+    EXPECT_FLOAT_EQ(config::config_from_text(testing::read_text(path)).window.scale_factor, 1.05F);
+}
+
+TEST(Termination, ASigtermClosesLikeTheWindowSavingTheSettingsAndExitsWithZero) {
+    // Caught from here on for this test process; the subscription watches
+    // the pipe from the first view.
+    install_termination_signals();
+    ASSERT_GE(termination_signal_fd(), 0);
+    testing::TempFolder xdg;
+    const auto path = settings_file(xdg);
+    App app(config::Config{}, path);
+    const ui::WindowId main = app.state().main_window;
+    app.h().dispatch(WindowChanged{main, ui::window_event::Moved{70, 80}});
+
+    base::ScopedLogCapture logs;
+    ASSERT_EQ(::raise(SIGTERM), 0); // without the handler this ends the test run
+    for (int i = 0; i < 20 && !app.h().core().windows().empty(); ++i)
+        app.h().settle();
+    EXPECT_TRUE(app.h().core().windows().empty());
+    EXPECT_EQ(logs.with_message("Asked to end by the system; closing").size(), 1U);
+    EXPECT_EQ(logs.with_message("Merovane closing").size(), 1U);
+    EXPECT_EQ(logs.with_message("Unsaved profile edits were discarded").size(), 0U);
+    EXPECT_FALSE(app.h().core().exit_requested());
+    const auto save = app.h().find_effect<SaveSettings>();
+    ASSERT_TRUE(save.has_value());
+    perform_settings_save(*save);
+    ASSERT_TRUE(app.h().complete<SaveSettings>(base::Unit{}));
+    EXPECT_TRUE(app.h().core().exit_requested());
+    EXPECT_EQ(app.h().core().exit_status(), 0);
+    EXPECT_EQ(config::config_from_text(testing::read_text(path)).window.position,
+              (config::Pair{70, 80}));
+    // The handler gives the next SIGTERM its default effect again.
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST(Termination, BeforeTheMainWindowExistsTheSettingsAreStillSaved) {
+    AppState state;
+    state.settings_path = "/tmp/unused/Merovane.toml";
+    const Task t = update(state, apptest::test_context(), TerminationRequested{});
+    EXPECT_TRUE(t.find_effect<SaveSettings>().has_value());
+    const auto exit = t.find_effect<ui::effect::Exit>();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->status, 0);
 }
 
 TEST(Closing, WithoutASettingsFolderStillExits) {

@@ -35,6 +35,16 @@ Loaded load_fixture(const std::string& name) {
     return out;
 }
 
+TEST(LoadConfig, RemovesTheTemporaryFilesOfKilledSaves) {
+    TempFolder folder;
+    const auto dir = folder.path() / "Merovane";
+    merovane::testing::write_text(dir / ".Merovane.toml.99999999.0.tmp", "version = 5\n[app");
+    auto env = Environment::fixed({{"XDG_CONFIG_HOME", folder.str()}});
+    base::ScopedLogCapture capture;
+    (void)load_config(env);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
 TEST(LoadConfig, CurrentFileIsReadAsWritten) {
     auto loaded = load_fixture("v5.toml");
     EXPECT_THAT(event_lines(loaded.events),

@@ -120,8 +120,8 @@ TEST(ConfigSaver, AnOlderSaveNeverLandsAfterANewerOne) {
     older.window.scale_factor = 1.5F;
     Config newer;
     newer.window.scale_factor = 2.5F;
-    auto first = saver.prepare(older, path);
-    auto second = saver.prepare(newer, path);
+    auto first = saver.prepare(1, older, path);
+    auto second = saver.prepare(2, newer, path);
     second();
     first();
     EXPECT_EQ(read_text(path), config_to_toml(newer));
@@ -138,7 +138,7 @@ TEST(ConfigSaver, ConcurrentSavesLeaveOneCompleteText) {
         Config c;
         c.window.position = {static_cast<float>(i), 0.0F};
         texts.push_back(config_to_toml(c));
-        jobs.push_back(saver.prepare(c, path));
+        jobs.push_back(saver.prepare(static_cast<std::uint64_t>(i + 1), c, path));
     }
     std::vector<std::thread> threads;
     for (auto& job : jobs)

@@ -1,6 +1,7 @@
 #include "gui/file_ops/atomic_file.h"
 #include "test_support.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 namespace merovane::file_ops {
@@ -55,6 +56,84 @@ TEST(WriteFileAtomically, NewFilesGetTheUsualPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(WriteFileAtomically, ALinkKeepsPointingAtTheFileThatGetsTheText) {
+    TempFolder tmp;
+    // dotfiles/Merovane.toml <- config/Merovane.toml (relative) and an
+    // absolute second link in front of that one.
+    write_text(tmp.path() / "dotfiles" / "Merovane.toml", "old");
+    std::filesystem::create_directories(tmp.path() / "config");
+    const auto link = tmp.path() / "config" / "Merovane.toml";
+    std::filesystem::create_symlink("../dotfiles/Merovane.toml", link);
+    const auto outer = tmp.path() / "outer.toml";
+    std::filesystem::create_symlink(link, outer);
+    for (const auto& written : {link, outer}) {
+        const std::string text = "via " + written.filename().string();
+        ASSERT_TRUE(write_file_atomically(written, span(text)));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_TRUE(std::filesystem::is_symlink(outer));
+        EXPECT_EQ(read_text(tmp.path() / "dotfiles" / "Merovane.toml"), text);
+        EXPECT_EQ(entries(tmp.path() / "dotfiles"), 1u);
+        EXPECT_EQ(entries(tmp.path() / "config"), 1u);
+    }
+    // A dangling link gets its target created; a loop is refused.
+    std::filesystem::remove(tmp.path() / "dotfiles" / "Merovane.toml");
+    ASSERT_TRUE(write_file_atomically(link, span("new")));
+    EXPECT_EQ(read_text(tmp.path() / "dotfiles" / "Merovane.toml"), "new");
+    std::filesystem::create_symlink("b", tmp.path() / "a");
+    std::filesystem::create_symlink("a", tmp.path() / "b");
+    auto loop = write_file_atomically(tmp.path() / "a", span("x"));
+    ASSERT_FALSE(loop);
+    EXPECT_EQ(loop.error().code, std::errc::too_many_symbolic_link_levels);
+}
+
+TEST(WriteFileAtomically, AnExistingFileKeepsItsPermissions) {
+    TempFolder tmp;
+    const auto path = tmp.path() / "Merovane.toml";
+    for (mode_t mode : {0600, 0640, 0444}) {
+        write_text(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(write_file_atomically(path, span("new")));
+        EXPECT_EQ(mode_of(path), mode);
+        EXPECT_EQ(read_text(path), "new");
+        std::filesystem::remove(path);
+    }
+    // Through a link the target's mode counts, and the link stays a link.
+    write_text(tmp.path() / "target", "old");
+    ASSERT_EQ(::chmod((tmp.path() / "target").c_str(), 0600), 0);
+    std::filesystem::create_symlink("target", path);
+    ASSERT_TRUE(write_file_atomically(path, span("new")));
+    EXPECT_EQ(mode_of(tmp.path() / "target"), 0600u);
+}
+
+TEST(RemoveStaleTemporaryFiles, RemovesOnlyOursOfProcessesThatHaveGone) {
+    TempFolder tmp;
+    const auto path = tmp.path() / "Merovane.toml";
+    write_text(path, "settings");
+    // pid_max is at most 2^22, so this process id is never in use.
+    const std::string gone = ".Merovane.toml.99999999.3.tmp";
+    const std::string own = fmt::format(".Merovane.toml.{}.0.tmp", ::getpid());
+    const std::string alive = ".Merovane.toml.1.0.tmp"; // init always runs
+    const std::string others[] = {".Other.toml.99999999.3.tmp", ".Merovane.toml.x.3.tmp",
+                                  ".Merovane.toml.99999999.tmp", "Merovane.toml.99999999.3.tmp"};
+    for (const auto& name : {gone, own, alive})
+        write_text(tmp.path() / name, "partial");
+    for (const auto& name : others)
+        write_text(tmp.path() / name, "partial");
+    EXPECT_EQ(remove_stale_temporary_files(path), 2u);
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / gone));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / own));
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / alive));
+    for (const auto& name : others)
+        EXPECT_TRUE(std::filesystem::exists(tmp.path() / name)) << name;
+    EXPECT_EQ(read_text(path), "settings");
 }
 
 TEST(ReadFileBounded, ReadsUpToTheLimitAndRefusesMore) {

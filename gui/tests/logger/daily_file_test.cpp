@@ -76,10 +76,12 @@ TEST(DailyFile, StartingPrunesOldFilesAndAppendsToToday) {
     auto writer = DailyFileWriter::open(options);
     ASSERT_TRUE(writer);
     writer->write("later\n");
+    // Today's file counts: the oldest go until six remain, today's included.
     auto files = names(tmp.path());
-    EXPECT_EQ(files.size(), 7u);
+    EXPECT_EQ(files.size(), 6u);
+    EXPECT_TRUE(files.contains("Merovane.2026-11-05.log"));
     EXPECT_TRUE(files.contains("Merovane.2026-11-09.log"));
-    EXPECT_FALSE(files.contains("Merovane.2026-11-03.log"));
+    EXPECT_FALSE(files.contains("Merovane.2026-11-04.log"));
     EXPECT_EQ(read_text(tmp.path() / "Merovane.2026-12-15.log"), "earlier\nlater\n");
 }
 

@@ -1,6 +1,8 @@
 #include "gui/logger/line_format.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <source_location>
 
 namespace merovane::logger {
 namespace {
@@ -35,6 +37,25 @@ TEST(LineFormat, TerminalAndFileLines) {
               "2026-12-15T03:04:05.000042Z ERROR log-writer dsp_device: lost\n");
     EXPECT_EQ(file.format(instant(), error, "main"),
               "2026-12-15T03:04:05.000042Z ERROR main       dsp_device: lost\n");
+}
+
+TEST(LineFormat, TheFileShowsTheSourcePlaceWhereTheTerminalDoesNot) {
+    std::vector<base::Field> none;
+    const auto where = std::source_location::current();
+    base::Record record{base::Level::Warn, "merovane::config", "saved", none, where};
+    const std::string place = fmt::format("{}:{}: ", source_path(where.file_name()), where.line());
+    EXPECT_TRUE(place.find("gui/tests/logger/line_format_test.cpp:") != std::string::npos);
+    EXPECT_EQ(LineFormatter(LineStyle{false, true, true}).format(instant(), record, "main"),
+              "2026-12-15T03:04:05.000042Z  WARN main merovane::config: " + place + "saved\n");
+    EXPECT_EQ(LineFormatter(LineStyle{false, false}).format(instant(), record, {}),
+              "2026-12-15T03:04:05.000042Z  WARN merovane::config: saved\n");
+    // A record made by hand has no place to show.
+    base::Record bare{base::Level::Warn, "t", "m", none};
+    EXPECT_EQ(LineFormatter(LineStyle{false, false, true}).format(instant(), bare, {}),
+              "2026-12-15T03:04:05.000042Z  WARN t: m\n");
+    EXPECT_EQ(source_path("../../gui/src/a.cpp"), "gui/src/a.cpp");
+    EXPECT_EQ(source_path("./x/../y.cpp"), "x/../y.cpp");
+    EXPECT_EQ(source_path("/abs/b.cpp"), "/abs/b.cpp");
 }
 
 TEST(LineFormat, ColoursOnlyWhenAsked) {

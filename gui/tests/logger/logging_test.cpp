@@ -1,7 +1,9 @@
 #include "gui/logger/logging.h"
 #include "test_support.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <source_location>
 #include <sys/stat.h>
 
 namespace merovane::logger {
@@ -47,6 +49,7 @@ TEST(Logging, FiltersFollowTheChosenLevelOnBothOutputs) {
     EXPECT_EQ(h.setup.log_folder, tmp.path() / "Merovane" / "logs");
 
     // MEROVANE_LOG unset: warn on the terminal, info in the file.
+    const auto first_line = __LINE__ + 1;
     base::info("merovane::config", "info one");
     base::warn("merovane::config", "warn one");
     base::debug("merovane::config", "debug one");
@@ -62,10 +65,16 @@ TEST(Logging, FiltersFollowTheChosenLevelOnBothOutputs) {
                   "2026-12-15T03:04:05.000000Z DEBUG dsp_device::session: debug two "
                   "lockloss_count=2\n",
                   "2026-12-15T03:04:05.000000Z ERROR merovane::config: after flush\n"}));
-    EXPECT_EQ(h.file(), "2026-12-15T03:04:05.000000Z  INFO main merovane::config: info one\n"
-                        "2026-12-15T03:04:05.000000Z  WARN main merovane::config: warn one\n"
-                        "2026-12-15T03:04:05.000000Z DEBUG main dsp_device::session: debug two "
-                        "lockloss_count=2\n");
+    // Only the file shows where each line was logged.
+    const std::string here =
+        std::string(source_path(std::source_location::current().file_name())) + ":";
+    EXPECT_EQ(
+        h.file(),
+        fmt::format("2026-12-15T03:04:05.000000Z  INFO main merovane::config: {}{}: info one\n"
+                    "2026-12-15T03:04:05.000000Z  WARN main merovane::config: {}{}: warn one\n"
+                    "2026-12-15T03:04:05.000000Z DEBUG main dsp_device::session: {}{}: debug "
+                    "two lockloss_count=2\n",
+                    here, first_line, here, first_line + 1, here, first_line + 4));
 }
 
 TEST(Logging, EnabledSkipsWhatNoOutputWants) {
@@ -147,8 +156,15 @@ TEST(LoggingDeathTest, InitLoggingWritesTheStartEventAndFlushes) {
     std::string text;
     for (const auto& e : std::filesystem::directory_iterator(folder / "Merovane" / "logs"))
         text += read_text(e.path());
-    EXPECT_THAT(text, HasSubstr(" INFO main merovane::logger: Merovane starting; log timestamps "
-                                "are UTC version=26.9.1 commit="));
+    // The file names where each line was logged; the terminal does not.
+    EXPECT_THAT(text, ::testing::ContainsRegex(" INFO main merovane::logger: "
+                                               "[^ ]*gui/src/logger/logging\\.cpp:"));
+    EXPECT_THAT(text,
+                ::testing::ContainsRegex("logging\\.cpp:[0-9]+: Merovane starting; log timestamps "
+                                         "are UTC version=26\\.9\\.1 commit="));
+    EXPECT_THAT(text, ::testing::ContainsRegex(" INFO main merovane::screen: "
+                                               "[^ ]*gui/tests/logger/logging_test\\.cpp:[0-9]+: "
+                                               "kept in the file\n"));
     EXPECT_THAT(text, HasSubstr(" os=linux arch=x86_64 log_dir=" +
                                 (folder / "Merovane" / "logs").string() + "\n"));
     EXPECT_THAT(text, HasSubstr("kept in the file"));

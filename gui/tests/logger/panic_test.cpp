@@ -65,12 +65,18 @@ TEST_F(PanicDeathTest, MainThreadPanicFlushesAndExits101) {
             base::panic("zpk2sos failed to consume all the poles.");
         },
         ::testing::ExitedWithCode(101),
-        "thread 'main' panicked at an unknown location:\nzpk2sos failed to consume all the poles.");
+        "thread 'main' panicked at [^ ]*panic_test.cpp:[0-9]+:[0-9]+:\nzpk2sos failed to consume "
+        "all the poles.");
     auto text = log_text(folder);
     EXPECT_THAT(text, HasSubstr("before the panic"));
-    EXPECT_THAT(text, HasSubstr("ERROR main merovane::logger: Panicked: zpk2sos failed to consume "
-                                "all the poles. thread=main location=an unknown location "
-                                "backtrace=disabled backtrace\n"));
+    // The line and the field both name the panic's own place in the source.
+    EXPECT_THAT(text,
+                ::testing::ContainsRegex(
+                    "ERROR main merovane::logger: [^ ]*gui/tests/logger/panic_test\\.cpp:[0-9]+: "
+                    "Panicked: zpk2sos failed to consume all the poles\\. thread=main "
+                    "location=[^ ]*gui/tests/logger/panic_test\\.cpp:[0-9]+:[0-9]+ "
+                    "backtrace=disabled backtrace\n"));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("an unknown location")));
 }
 
 TEST_F(PanicDeathTest, BackgroundPanicWakesTheApplicationWhichExits101) {
@@ -89,8 +95,10 @@ TEST_F(PanicDeathTest, BackgroundPanicWakesTheApplicationWhichExits101) {
     auto text = log_text(folder);
     EXPECT_THAT(text, HasSubstr("Panicked: index out of range thread=<unnamed>"));
     EXPECT_THAT(text, HasSubstr("A background thread panicked; shutting down"));
-    EXPECT_THAT(text, HasSubstr("Re-raising a background panic on the main thread panic=index out "
-                                "of range (on thread <unnamed>, at an unknown location)\n"));
+    EXPECT_THAT(
+        text, ::testing::ContainsRegex(
+                  "Re-raising a background panic on the main thread panic=index out "
+                  "of range \\(on thread <unnamed>, at [^ ]*panic_test\\.cpp:[0-9]+:[0-9]+\\)\n"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("didn't complete in time")));
 }
 
@@ -103,7 +111,8 @@ TEST_F(PanicDeathTest, OnlyTheFirstOfTwoBackgroundPanicsIsKept) {
             first.join();
             auto second = background("worker-2", [] { base::panic("second"); });
             second.join();
-            if (first_panic_message() != "first (on thread worker-1, at an unknown location)")
+            if (!first_panic_message().starts_with("first (on thread worker-1, at ") ||
+                first_panic_message().find("panic_test.cpp:") == std::string::npos)
                 std::_Exit(6);
             application_shutdown_after_notice();
         },
@@ -128,8 +137,10 @@ TEST_F(PanicDeathTest, WatchdogExitsWhenTheShutdownStalls) {
         },
         ::testing::ExitedWithCode(101), "stuck");
     auto text = log_text(folder);
-    EXPECT_THAT(text, HasSubstr("ERROR panic-watchdog merovane::logger: Shutdown after a panic "
-                                "didn't complete in time; exiting\n"));
+    EXPECT_THAT(text,
+                ::testing::ContainsRegex("ERROR panic-watchdog merovane::logger: [^ ]+:[0-9]+: "
+                                         "Shutdown after a panic didn't complete in time; "
+                                         "exiting\n"));
 }
 
 TEST_F(PanicDeathTest, AMainThreadPanicAfterABackgroundOneExitsAtOnce) {

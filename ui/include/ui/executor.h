@@ -25,7 +25,9 @@ public:
     virtual void post(std::function<void()> work) = 0;
 };
 
-// A fixed pool of threads; destruction finishes queued work, then joins.
+// A fixed pool of threads; destruction finishes queued work, then joins. A
+// job that panics or throws ends there (base::run_job_at_top); its worker
+// goes on with the next job.
 class ThreadPoolExecutor final : public BackgroundExecutor {
 public:
     explicit ThreadPoolExecutor(unsigned threads = 2);

@@ -108,6 +108,12 @@ struct ReconnectTick {
     friend bool operator==(const ReconnectTick&, const ReconnectTick&) = default;
 };
 
+// The program was asked to end (SIGTERM, SIGINT): close as the main
+// window's close request would, without questions, and exit with 0.
+struct TerminationRequested {
+    friend bool operator==(const TerminationRequested&, const TerminationRequested&) = default;
+};
+
 // A thread other than the GUI thread panicked; the run ends.
 struct BackgroundPanic {
     friend bool operator==(const BackgroundPanic&, const BackgroundPanic&) = default;
@@ -192,11 +198,11 @@ struct MainWindowOpened {
     friend bool operator==(const MainWindowOpened&, const MainWindowOpened&) = default;
 };
 
-using Message =
-    std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
-                 RefreshSystemInformation, SystemInformation, DisplayMetrics,
-                 FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut, AnimationTick,
-                 GeometryTick, ReconnectTick, BackgroundPanic, Session, ForDevice, DeviceSelector,
-                 AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten>;
+using Message = std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
+                             RefreshSystemInformation, SystemInformation, DisplayMetrics,
+                             FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut,
+                             AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session,
+                             ForDevice, DeviceSelector, AppMenu, ConfirmCloseDemo,
+                             SecondaryWindowOpened, ClipboardWritten, TerminationRequested>;
 
 } // namespace merovane::app

@@ -59,6 +59,12 @@ struct AppState {
     // Where the settings file lives; none when no folder could be found,
     // in which case nothing is saved.
     std::optional<std::filesystem::path> settings_path;
+    // Works the settings path out again for each save (creating the folder
+    // when it has gone meanwhile); none when it cannot. When empty, saves
+    // use `settings_path`.
+    std::function<std::optional<std::filesystem::path>()> locate_settings;
+    // The number of the last settings save asked for.
+    std::uint64_t settings_saves_requested = 0;
     // When a window last moved or was resized while that change is unsaved.
     std::optional<ui::TimePoint> geometry_changed_at;
     bool main_geometry_dirty = false;

@@ -40,9 +40,9 @@ enum class ZoomDirection : std::uint8_t { In, Out };
 // The close request of a window: windows never close by themselves.
 [[nodiscard]] Task request_close(AppState& state, const AppContext& context, ui::WindowId window);
 
-// A background save of a copy of the settings; no task when there is no
-// settings path.
-[[nodiscard]] Task save_config_task(const AppState& state);
+// A background save of a copy of the settings, numbered now; no task when
+// there is no settings path.
+[[nodiscard]] Task save_config_task(AppState& state);
 
 // Asks for the size, scale factor and monitor size of `window`; the answer
 // arrives as DisplayMetrics.

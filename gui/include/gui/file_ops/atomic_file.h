@@ -21,12 +21,19 @@ struct IoError {
 };
 
 // Replaces the file at `path` with `content`: writes a temporary file in the
-// same folder (mode 0666 less the umask), flushes it to disk and renames it
-// over the target, so a crash or a full disk leaves either the old file or the
-// new one, never part of one. Fails with the first system error; the
-// temporary file is removed on failure.
+// same folder, flushes it to disk and renames it over the target, so a crash
+// or a full disk leaves either the old file or the new one, never part of one.
+// When `path` is a symbolic link, the file it points to is replaced and the
+// link stays. An existing file keeps its permission bits; a new one gets 0666
+// less the umask. Fails with the first system error; the temporary file is
+// removed on failure.
 [[nodiscard]] base::Result<void, IoError> write_file_atomically(const std::filesystem::path& path,
                                                                 base::ByteSpan content);
+
+// Removes the temporary files that writes of `path` left behind when they
+// were killed midway (".<name>.<pid>.<n>.tmp" beside it), except those of a
+// process that still runs. Returns how many it removed.
+std::size_t remove_stale_temporary_files(const std::filesystem::path& path);
 
 // Why a bounded read failed.
 struct ReadTooLarge {

@@ -15,8 +15,9 @@ namespace merovane::logger {
 // Appends lines to "<prefix>.YYYY-MM-DD.<suffix>" for the UTC date of each
 // write. When it opens and whenever the date changes it first deletes the
 // oldest files (by creation time, then name) among the regular files whose
-// names begin with the prefix and end with the suffix, so that with the file
-// it opens at most `max_files` remain. Owns its descriptor; used by one thread.
+// names begin with the prefix and end with the suffix until `max_files` - 1
+// remain (the file it is about to open counted, and kept, when it exists),
+// then opens the file. Owns its descriptor; used by one thread.
 class DailyFileWriter {
 public:
     using Now = std::function<Clock::time_point()>;

@@ -21,12 +21,18 @@ using Clock = std::chrono::system_clock;
 struct LineStyle {
     bool colours = false;     // ANSI colours for the level, dimmed other parts
     bool thread_name = false; // the file shows which thread logged
+    bool source = false;      // the file shows where in the source it was logged
 };
 
+// The source path a log line shows: the compiler's path without the leading
+// "./" and "../" parts a build folder adds ("gui/src/app/update.cpp").
+[[nodiscard]] std::string_view source_path(std::string_view file);
+
 // Formats events as lines: timestamp, the level right-aligned in five
-// characters, [thread name,] target and ":", the message and the fields as
-// name=value, separated by single blanks, ending with a line break. Keeps the
-// widest thread name seen so far to pad to; thread-safe.
+// characters, [thread name,] target and ":", [source path, ":", line and
+// ":",] the message and the fields as name=value, separated by single blanks,
+// ending with a line break. A record without a source place shows none. Keeps
+// the widest thread name seen so far to pad to; thread-safe.
 class LineFormatter {
 public:
     explicit LineFormatter(LineStyle style) : style_(style) {}

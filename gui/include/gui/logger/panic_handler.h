@@ -3,6 +3,8 @@
 // application, which shuts down, with a watchdog in case it does not.
 #pragma once
 
+#include "base/panic.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -18,16 +20,9 @@ inline constexpr int panic_exit_status = 101;
 inline constexpr std::chrono::seconds panic_watchdog_delay{5};
 
 // Thrown by the panic hook on a background thread so that the thread unwinds
-// to the top of its task, where `run_task_top` catches it. The panic has
-// already been logged and stored; nothing else should catch this type.
-class PanicUnwind final : public std::exception {
-public:
-    explicit PanicUnwind(std::string text) : text_(std::move(text)) {}
-    const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-    std::string text_;
-};
+// to the top of its job, where base::run_job_at_top (or `run_task_top`)
+// catches it. The panic has already been logged and stored.
+using PanicUnwind = base::PanicUnwind;
 
 // Notify-one wake-up for the application: a notify with nobody waiting
 // leaves one permit, so the next wait (or waker) completes at once.

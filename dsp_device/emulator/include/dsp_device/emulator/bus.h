@@ -2,15 +2,39 @@
 // them with hotplug notices, and opens them as the USB host access would.
 #pragma once
 
+#include "base/async/clock.h"
 #include "dsp_device/emulator/unit.h"
 #include "dsp_device/usb/usb_host.h"
 
+#include <asio/any_io_executor.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 namespace dsp_device::emulator {
+
+// How long every transfer takes before its completion runs, on the clock of
+// the runtime behind `executor` (virtual time in tests). A real unit answers
+// after a while, so progress published between two transfers reaches its
+// observer; without a latency the emulated unit answers inside the submit.
+struct TransferLatency {
+    asio::any_io_executor executor;
+    base::Duration per_transfer{};
+};
+
+// The latency the bus's interfaces read at each submit, shared with them.
+class LatencyCell {
+public:
+    void set(std::optional<TransferLatency> latency);
+    [[nodiscard]] std::optional<TransferLatency> get() const;
+    // `done`, delivered after the latency when one is set.
+    [[nodiscard]] usb::TransferCompletion delayed(usb::TransferCompletion done) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<TransferLatency> latency_;
+};
 
 // Create with std::make_shared: units tell the bus through a weak reference
 // when a fault makes them leave.
@@ -27,6 +51,10 @@ public:
     // Takes the device at that address off the bus; a unit disconnects.
     void unplug(std::uint8_t address);
     void unplug(const std::shared_ptr<Unit>& unit);
+
+    // Every transfer of the interfaces opened from now on, and of those open
+    // already, completes after this latency; nothing clears it.
+    void set_transfer_latency(std::optional<TransferLatency> latency);
 
     // Hotplug notices are unavailable when false (watch fails NotSupported).
     void set_hotplug_supported(bool supported);
@@ -60,6 +88,7 @@ private:
     bool hotplug_supported_ = true;
     std::optional<usb::HostError> listing_error_;
     std::size_t open_calls_ = 0;
+    std::shared_ptr<LatencyCell> latency_ = std::make_shared<LatencyCell>();
     std::map<std::uint64_t, usb::HotplugCallback> watches_;
     std::uint64_t next_watch_ = 1;
 };
