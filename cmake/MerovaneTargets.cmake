@@ -1,23 +1,53 @@
 # Helpers that give every library and test executable the same shape.
 
-# merovane_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Targets marked UNITY compile as unity batches: most of a file's compile
+# time goes to the inline code of the headers it shares with its neighbours
+# (Asio, GoogleTest, std::variant visitors, the fixtures), which a batch
+# compiles once. Turn it off to check that every file compiles on its own.
+option(MEROVANE_UNITY "Compile the targets marked UNITY as unity batches" ON)
+set(MEROVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# merovane_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [UNITY])
 # Creates a static library whose public headers live in include/<name>/.
+# UNITY compiles its sources in unity batches (see merovane_unity below).
 function(merovane_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_UNITY)
+    merovane_unity(${name})
+  endif()
 endfunction()
 
-# merovane_tests(<name> SOURCES ... [DEPS ...])
+# merovane_unity(<target>)
+# Compiles the target's sources in unity batches (with MEROVANE_UNITY), so
+# their file-local names must not collide.
+function(merovane_unity target)
+  if(NOT MEROVANE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                        UNITY_BUILD_BATCH_SIZE ${MEROVANE_UNITY_BATCH_SIZE})
+  # g++ warns about file-local types inside templates only outside the main
+  # file, and in a batch every source is an included one.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# merovane_tests(<name> SOURCES ... [DEPS ...] [UNITY])
 # One GoogleTest executable per library, registered with CTest test by test.
+# With UNITY its files are compiled in unity batches, so their file-local
+# names must not collide (shared helpers go in the fixture headers).
 function(merovane_tests name)
   if(NOT MEROVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if(ARG_UNITY)
+    merovane_unity(${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,3 +1,4 @@
+#include "base/async/runtime.h"
 #include "base/result.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,64 @@ TEST(Result, MapAndThenAndMapError) {
     auto text = parse_digit("").map_error([](ParseError) { return std::string("empty"); });
     EXPECT_EQ(text.error(), "empty");
     EXPECT_EQ(parse_digit("z").value_or(-1), -1);
+}
+
+// The wrapping form nests the error outermost first.
+struct DigitError {
+    ParseError error;
+    friend bool operator==(const DigitError&, const DigitError&) = default;
+};
+struct FieldError {
+    DigitError digit;
+    friend bool operator==(const FieldError&, const FieldError&) = default;
+};
+
+base::Result<int, FieldError> field(std::string_view s) {
+    const int digit = BASE_TRY_WRAP(parse_digit(s), FieldError, DigitError);
+    return digit * 10;
+}
+
+TEST(Result, TryWrapNestsTheErrorOutermostFirst) {
+    EXPECT_EQ(*field("7"), 70);
+    auto r = field("x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), FieldError{DigitError{ParseError::NotANumber}});
+}
+
+// In coroutines the idiom awaits into a local first (the form g++ 12 compiles).
+asio::awaitable<base::Result<int, ParseError>> digit_later(std::string_view s) {
+    co_return parse_digit(s);
+}
+
+asio::awaitable<base::Result<void, ParseError>> check_later(std::string_view s) {
+    co_return check(s);
+}
+
+asio::awaitable<base::Result<int, WrappedError>> sum_later(std::string_view a, std::string_view b) {
+    BASE_CO_TRY(co_await check_later(a));
+    BASE_CO_TRY(const int x, co_await digit_later(a));
+    BASE_CO_TRY(auto y, co_await digit_later(b));
+    co_return x + y;
+}
+
+TEST(Result, CoTryPropagatesTheFirstErrorFromAwaitedSteps) {
+    base::Runtime rt(base::virtual_clock());
+    steps_run = 0;
+    auto ok = rt.block_on(sum_later("3", "4"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(**ok, 7);
+    EXPECT_EQ(steps_run, 1);
+
+    auto first = rt.block_on(sum_later("a", "4"));
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(*first);
+    EXPECT_EQ(first->error().inner, ParseError::NotANumber);
+    EXPECT_EQ(steps_run, 1);
+
+    auto second = rt.block_on(sum_later("3", ""));
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(*second);
+    EXPECT_EQ(second->error().inner, ParseError::Empty);
 }
 
 TEST(Result, ReadingTheWrongHalfPanics) {

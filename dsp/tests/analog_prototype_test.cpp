@@ -1,4 +1,5 @@
 #include "dsp/analog_prototype.h"
+#include "test_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@ std::complex<double> analog_at(const Zpk& zpk, double w) {
     return h;
 }
 
-double db(std::complex<double> h) {
-    return 20.0 * std::log10(std::abs(h));
-}
+using test::db;
 
 TEST(AnalogPrototype, ButterworthAndMagnitudeBesselAreThreeDecibelsDownAtOneRadian) {
     for (OrderIndex i = 0; i <= 7; ++i) {

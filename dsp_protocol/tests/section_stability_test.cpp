@@ -1,4 +1,5 @@
 #include "dsp_protocol/section_stability.h"
+#include "profile/profile_test_helpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,9 +8,7 @@
 namespace dsp_protocol {
 namespace {
 
-dsp::SectionF32 section(float b0, float b1, float b2, float a1, float a2) {
-    return dsp::SectionF32::make(b0, b1, b2, a1, a2).value();
-}
+using test::section;
 
 TEST(SectionStability, PolesOnTheUnitCircleAreUnstable) {
     const std::vector s = {section(1, 0, 0, 0, 1)};

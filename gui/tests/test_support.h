@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -70,6 +71,15 @@ inline std::vector<std::string> event_lines(const std::vector<base::CapturedEven
 inline std::string field_of(const base::CapturedEvent& event, std::string_view name) {
     const auto* value = event.find(name);
     return value ? base::field_text(*value) : std::string("<absent>");
+}
+
+// A folder under the test temp dir whose name a death test's child (which
+// may be a fresh run of the program) finds again, named after the test
+// program so that runs of other build trees on the machine never share it.
+inline std::filesystem::path program_temp_folder(std::string_view name) {
+    const auto program = std::filesystem::read_symlink("/proc/self/exe").string();
+    return std::filesystem::path(::testing::TempDir()) /
+           (std::string(name) + "-" + std::to_string(std::hash<std::string>{}(program)));
 }
 
 } // namespace merovane::testing

@@ -181,6 +181,16 @@ struct is_result : std::false_type {};
 template <class T, class E>
 struct is_result<Result<T, E>> : std::true_type {};
 
+// Nests an error in the error types named outermost first:
+// `wrap_error<Outer, Wrap>(e)` is `Outer{Wrap{e}}`.
+template <class Outer, class... Inner, class E>
+Outer wrap_error(E&& error) {
+    if constexpr (sizeof...(Inner) == 0)
+        return Outer{std::forward<E>(error)};
+    else
+        return Outer{wrap_error<Inner...>(std::forward<E>(error))};
+}
+
 } // namespace base
 
 // Evaluates a Result expression; on error returns it from the enclosing
@@ -196,11 +206,42 @@ struct is_result<Result<T, E>> : std::true_type {};
         std::move(base_try_result_).value();                                                       \
     })
 
-// As BASE_TRY, inside a coroutine that returns a Result.
-#define BASE_CO_TRY(expr)                                                                          \
+// As BASE_TRY, but the error is returned nested in the error types named
+// outermost first: `BASE_TRY_WRAP(parse_name(b), HeaderError, ParseName)`
+// returns `Err(HeaderError{ParseName{error}})`.
+#define BASE_TRY_WRAP(expr, ...)                                                                   \
     __extension__({                                                                                \
         auto&& base_try_result_ = (expr);                                                          \
+        static_assert(::base::is_result<std::remove_cvref_t<decltype(base_try_result_)>>::value,   \
+                      "BASE_TRY_WRAP needs a base::Result expression");                            \
         if (!base_try_result_.has_value())                                                         \
-            co_return ::base::Err(std::move(base_try_result_).error());                            \
+            return ::base::Err(                                                                    \
+                ::base::wrap_error<__VA_ARGS__>(std::move(base_try_result_).error()));             \
         std::move(base_try_result_).value();                                                       \
     })
+
+// The coroutine form, a statement of its own (not an expression):
+//   BASE_CO_TRY(auto reply, co_await request(device));  // declares `reply`
+//   BASE_CO_TRY(co_await send(device));                  // only propagates
+// The Result is first stored in a hidden local of the enclosing block; on
+// error it is co_returned, otherwise `decl` (a declaration, or an lvalue to
+// assign to) is given its value.
+// Rule: never put a co_await inside a statement expression (as BASE_TRY's):
+// g++ 12 stops with an internal compiler error on it, which is why this form
+// is a statement. An expression holding commas outside parentheses (template
+// arguments) must itself be parenthesised.
+#define BASE_CO_TRY(...)                                                                           \
+    BASE_CO_TRY_PICK_(__VA_ARGS__, BASE_CO_TRY_DECL_, BASE_CO_TRY_STEP_, unused)(__VA_ARGS__)
+#define BASE_CO_TRY_PICK_(a, b, chosen, ...) chosen
+#define BASE_CO_TRY_LOCAL_(line) BASE_CO_TRY_LOCAL2_(line)
+#define BASE_CO_TRY_LOCAL2_(line) base_co_try_result_##line
+#define BASE_CO_TRY_STEP_(expr) BASE_CO_TRY_IMPL_(BASE_CO_TRY_LOCAL_(__LINE__), expr)
+#define BASE_CO_TRY_DECL_(decl, expr)                                                              \
+    BASE_CO_TRY_IMPL_(BASE_CO_TRY_LOCAL_(__LINE__), expr);                                         \
+    decl = std::move(BASE_CO_TRY_LOCAL_(__LINE__)).value()
+#define BASE_CO_TRY_IMPL_(local, expr)                                                             \
+    auto local = (expr);                                                                           \
+    static_assert(::base::is_result<decltype(local)>::value,                                       \
+                  "BASE_CO_TRY needs a base::Result expression");                                  \
+    if (!local.has_value())                                                                        \
+    co_return ::base::Err(std::move(local).error())

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(Blocking, TheCallRunsOffTheRuntimeThreadAndItsResultComesBack) {
-    Runtime rt(RuntimeOptions{.clock = ClockKind::Virtual});
+    Runtime rt(virtual_clock());
     const auto runtime_thread = std::this_thread::get_id();
     auto r = rt.block_on([](std::thread::id runtime_thread) -> asio::awaitable<int> {
         auto value = co_await spawn_blocking([runtime_thread] {
@@ -34,7 +34,7 @@ TEST(Blocking, TheCallRunsOffTheRuntimeThreadAndItsResultComesBack) {
 }
 
 TEST(Blocking, VirtualTimeDoesNotJumpWhileACallIsInFlight) {
-    Runtime rt(RuntimeOptions{.clock = ClockKind::Virtual});
+    Runtime rt(virtual_clock());
     auto r = rt.block_on([]() -> asio::awaitable<bool> {
         auto ex = co_await asio::this_coro::executor;
         auto call = spawn(ex, spawn_blocking([] {
@@ -52,7 +52,7 @@ TEST(Blocking, VirtualTimeDoesNotJumpWhileACallIsInFlight) {
 }
 
 TEST(Blocking, HeldExternalWorkKeepsVirtualTimeFromJumpingPastAReply) {
-    Runtime rt(RuntimeOptions{.clock = ClockKind::Virtual});
+    Runtime rt(virtual_clock());
     auto [tx, rx] = mpsc::channel<int>(1);
     ExternalWork owed(rt.executor());
     std::thread usb_thread([tx = std::move(tx), owed = std::move(owed)]() mutable {
@@ -71,7 +71,7 @@ TEST(Blocking, HeldExternalWorkKeepsVirtualTimeFromJumpingPastAReply) {
 }
 
 TEST(Blocking, AnExceptionFromTheCallIsRethrownInTheTask) {
-    Runtime rt(RuntimeOptions{.clock = ClockKind::Virtual});
+    Runtime rt(virtual_clock());
     auto r = rt.block_on([]() -> asio::awaitable<bool> {
         try {
             (void)co_await spawn_blocking([]() -> int { throw std::runtime_error("open failed"); });

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 Runtime virtual_runtime() {
-    return Runtime(RuntimeOptions{.clock = ClockKind::Virtual});
+    return Runtime(virtual_clock());
 }
 
 TEST(Mpsc, TrySendAnswersSentFullOrClosedAndHandsTheItemBack) {
@@ -38,7 +38,7 @@ TEST(Mpsc, TrySendAnswersSentFullOrClosedAndHandsTheItemBack) {
 }
 
 TEST(Mpsc, QueuedItemsSurviveTheLastSender) {
-    Runtime rt(RuntimeOptions{.clock = ClockKind::Virtual});
+    Runtime rt(virtual_clock());
     auto ch = mpsc::channel<int>(8);
     {
         auto tx = std::move(ch.sender);

@@ -14,10 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RuntimeOptions virtual_clock() {
-    return RuntimeOptions{.clock = ClockKind::Virtual};
-}
-
 TEST(Oneshot, DeliversTheValueOrReportsTheDroppedSender) {
     Runtime rt(virtual_clock());
     auto sent = oneshot::channel<std::string>();

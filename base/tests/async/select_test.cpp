@@ -21,10 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RuntimeOptions virtual_clock() {
-    return RuntimeOptions{.clock = ClockKind::Virtual};
-}
-
 TEST(Select, InOrderTakesTheFirstReadySourceAndLeavesTheOthersUntouched) {
     Runtime rt(virtual_clock());
     auto a = mpsc::channel<int>(4);

@@ -16,10 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RuntimeOptions virtual_clock() {
-    return RuntimeOptions{.clock = ClockKind::Virtual};
-}
-
 asio::awaitable<int> answer_after(Duration span) {
     co_await sleep(span);
     co_return 42;

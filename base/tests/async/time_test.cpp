@@ -12,10 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RuntimeOptions virtual_clock() {
-    return RuntimeOptions{.clock = ClockKind::Virtual};
-}
-
 TEST(Time, AVirtualTwoMinuteWaitTakesNoRealTime) {
     Runtime rt(virtual_clock());
     const TimePoint start = rt.now();

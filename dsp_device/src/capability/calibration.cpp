@@ -44,10 +44,7 @@ base::Bytes encode_cal_mode_record(const CalModeRecord& r) {
 }
 
 asio::awaitable<DeviceResult<CalibrationData>> read_calibration_data(const device::Device& device) {
-    auto reply = co_await detail::request_in(device, 0x13, 0, 100);
-    if (!reply)
-        co_return base::Err(std::move(reply).error());
-    const auto& bytes = *reply;
+    BASE_CO_TRY(const auto bytes, co_await detail::request_in(device, 0x13, 0, 100));
     device.late->set_calibration_length(static_cast<std::uint16_t>(bytes.size()));
     if (bytes.size() != 68 && bytes.size() != 100)
         co_return base::Err(DeviceError(DeviceError::Decode{fmt::format(
@@ -119,13 +116,11 @@ asio::awaitable<DeviceResult<void>> calibration_mode_exit(const device::Device& 
 }
 
 asio::awaitable<DeviceResult<CalModeState>> read_cal_mode_state(const device::Device& device) {
-    auto reply = co_await detail::request_in(device, 0xC3, 0, 12);
-    if (!reply)
-        co_return base::Err(std::move(reply).error());
-    if (reply->size() != 12)
-        co_return base::Err(DeviceError(DeviceError::UnexpectedLength{12, reply->size()}));
+    BASE_CO_TRY(auto reply, co_await detail::request_in(device, 0xC3, 0, 12));
+    if (reply.size() != 12)
+        co_return base::Err(DeviceError(DeviceError::UnexpectedLength{12, reply.size()}));
     CalModeState state;
-    std::copy(reply->begin(), reply->end(), state.raw.begin());
+    std::copy(reply.begin(), reply.end(), state.raw.begin());
     co_return state;
 }
 

@@ -20,9 +20,7 @@ constexpr std::size_t boot_meta_finish = 0x3FFFF;
 
 asio::awaitable<DeviceResult<base::Bytes>> read_full_dump(const device::Device& device) {
     // The one-byte reply only acknowledges the request.
-    auto announced = co_await detail::request_in(device, 0xFF, 0, 1);
-    if (!announced)
-        co_return base::Err(std::move(announced).error());
+    BASE_CO_TRY(co_await detail::request_in(device, 0xFF, 0, 1));
     auto dump = co_await transport::bulk_read(device.interface, full_dump_size, full_dump_timeout);
     if (!dump)
         co_return base::Err(DeviceError(std::move(dump).error()));

@@ -16,9 +16,7 @@ asio::awaitable<DeviceResult<base::Bytes>> read_profile_blob(const device::Devic
     if (detail::below_high_speed(device))
         co_return base::Err(DeviceError(DeviceError::ReducedUsbSpeed{}));
     // The one-byte reply only acknowledges the request; it may even be empty.
-    auto announced = co_await detail::request_in(device, usb_get_profile, slot.value(), 1);
-    if (!announced)
-        co_return base::Err(std::move(announced).error());
+    BASE_CO_TRY(co_await detail::request_in(device, usb_get_profile, slot.value(), 1));
     auto image =
         co_await transport::bulk_read(device.interface, dsp_protocol::image::size, bulk_timeout);
     if (!image)
@@ -33,10 +31,8 @@ asio::awaitable<DeviceResult<base::Bytes>> read_profile(const device::Device& de
 
 asio::awaitable<DeviceResult<dsp_protocol::DeviceProfile>>
 repair_profile(const device::Device& device, dsp_protocol::ProfileId slot) {
-    auto image = co_await read_profile_blob(device, slot, profile_repair_timeout);
-    if (!image)
-        co_return base::Err(std::move(image).error());
-    auto profile = dsp_protocol::parse_profile(*image, device.model);
+    BASE_CO_TRY(auto image, co_await read_profile_blob(device, slot, profile_repair_timeout));
+    auto profile = dsp_protocol::parse_profile(image, device.model);
     if (!profile)
         co_return base::Err(DeviceError(DeviceError::Decode{to_string(profile.error())}));
     co_return std::move(profile).value();

@@ -135,32 +135,25 @@ asio::awaitable<DeviceResult<SettingApplied>> apply_setting(const device::Device
     if (auto checked = check_setting(s); !checked)
         co_return base::Err(DeviceError(DeviceError::RefusedParameters{checked.error()}));
     const auto req = setting_request(s, device.capabilities);
-    auto sent = co_await detail::request_out(device, req.request, req.value);
-    if (!sent)
-        co_return base::Err(std::move(sent).error());
+    BASE_CO_TRY(co_await detail::request_out(device, req.request, req.value));
     SettingApplied applied;
     if (std::holds_alternative<setting::OverviewMode>(s)) {
-        auto page = co_await read_settings_page(device);
-        if (!page)
-            co_return base::Err(std::move(page).error());
-        applied.settings = page->settings;
-        applied.confirmed = read_back_matches(s, page->settings, page->overview_mode);
+        BASE_CO_TRY(auto page, co_await read_settings_page(device));
+        applied.settings = page.settings;
+        applied.confirmed = read_back_matches(s, page.settings, page.overview_mode);
     } else {
-        auto settings = co_await read_settings(device);
-        if (!settings)
-            co_return base::Err(std::move(settings).error());
-        applied.settings = *settings;
-        applied.confirmed = read_back_matches(s, *settings, std::nullopt);
+        BASE_CO_TRY(auto settings, co_await read_settings(device));
+        applied.settings = settings;
+        applied.confirmed = read_back_matches(s, settings, std::nullopt);
     }
     co_return applied;
 }
 
 asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Device& device) {
     const auto page_len = device.capabilities.settings_page_len;
-    auto reply = co_await detail::request_in(device, usb_get_settings_page, 0, page_len);
-    if (!reply)
-        co_return base::Err(std::move(reply).error());
-    base::Bytes page = std::move(reply).value();
+    BASE_CO_TRY(auto reply,
+                co_await detail::request_in(device, usb_get_settings_page, 0, page_len));
+    base::Bytes page = std::move(reply);
     // Older firmware sends bytes 1 to 7 of the block; the row says so, not
     // the reply's length.
     if (page_len == 7) {
@@ -184,21 +177,14 @@ asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Dev
 }
 
 asio::awaitable<DeviceResult<GlobalSettings>> read_settings(const device::Device& device) {
-    auto page = co_await read_settings_page(device);
-    if (!page)
-        co_return base::Err(std::move(page).error());
-    co_return page->settings;
+    BASE_CO_TRY(auto page, co_await read_settings_page(device));
+    co_return page.settings;
 }
 
 asio::awaitable<DeviceResult<GlobalSettings>> restore_settings(const device::Device& device) {
     const base::Bytes block(restore_block.begin(), restore_block.end());
-    auto sent = co_await detail::request_out(device, usb_restore_settings, 0, block);
-    if (!sent)
-        co_return base::Err(std::move(sent).error());
-    auto settings = co_await read_settings(device);
-    if (!settings)
-        co_return base::Err(std::move(settings).error());
-    const auto& g = *settings;
+    BASE_CO_TRY(co_await detail::request_out(device, usb_restore_settings, 0, block));
+    BASE_CO_TRY(const auto g, co_await read_settings(device));
     const std::array<std::uint8_t, 7> back{g.volume,
                                            g.active_profile.value(),
                                            g.audio_source,

@@ -46,10 +46,7 @@ asio::awaitable<DeviceResult<void>> siggen_stop(const device::Device& device) {
 asio::awaitable<DeviceResult<SiggenState>> siggen_read_state(const device::Device& device) {
     const bool wide = device.capabilities.siggen_v2;
     const std::uint16_t length = wide ? 20 : 17;
-    auto reply = co_await detail::request_in(device, 0xB3, 0, length);
-    if (!reply)
-        co_return base::Err(std::move(reply).error());
-    const auto& b = *reply;
+    BASE_CO_TRY(const auto b, co_await detail::request_in(device, 0xB3, 0, length));
     if (b.size() != length)
         co_return base::Err(DeviceError(DeviceError::UnexpectedLength{length, b.size()}));
     base::ByteReader r(b);

@@ -128,11 +128,9 @@ claim(std::shared_ptr<usb::UsbHost> host, usb::EnumerationRecord record) {
 asio::awaitable<base::Result<void, OpenError>> question(Device& device) {
     const std::string serial = dsp_protocol::format_serial_number(device.serial_number);
     if (device.capabilities.mode_query) {
-        auto mode = co_await read_mode_reply(device.interface);
-        if (!mode)
-            co_return base::Err(std::move(mode).error());
-        device.mode_byte = mode->mode;
-        device.requires_restart = mode->requires_restart;
+        BASE_CO_TRY(auto mode, co_await read_mode_reply(device.interface));
+        device.mode_byte = mode.mode;
+        device.requires_restart = mode.requires_restart;
     }
 
     device.self_reset = co_await read_self_reset(device.interface);
@@ -186,27 +184,18 @@ asio::awaitable<void> drain_stale_bulk_in(const Device& device) {
 
 asio::awaitable<base::Result<Device, OpenError>> open_device(std::shared_ptr<usb::UsbHost> host,
                                                              usb::EnumerationRecord record) {
-    auto identified = identify(record);
-    if (!identified)
-        co_return base::Err(std::move(identified).error());
-    const Identity id = *identified;
+    BASE_CO_TRY(const Identity id, identify(record));
     log_link_speed(id, record.speed);
 
-    auto interface = co_await claim(std::move(host), record);
-    if (!interface)
-        co_return base::Err(std::move(interface).error());
-
     Device device;
+    BASE_CO_TRY(device.interface, co_await claim(std::move(host), record));
     device.capabilities = capability::capabilities_for(id.model, id.firmware);
     device.serial_number = id.serial_number;
     device.firmware = id.firmware;
     device.model = id.model;
     device.link_speed = record.speed;
-    device.interface = std::move(interface).value();
     // On failure the device, and with it the claimed interface, is dropped.
-    auto questioned = co_await question(device);
-    if (!questioned)
-        co_return base::Err(std::move(questioned).error());
+    BASE_CO_TRY(co_await question(device));
     co_return device;
 }
 

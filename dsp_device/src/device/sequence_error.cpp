@@ -5,7 +5,7 @@
 namespace dsp_device::device {
 namespace {
 
-struct Text {
+struct SequenceText {
     std::string operator()(SequenceError::NoSteps) const {
         return "a sequence must carry at least one step";
     }
@@ -41,7 +41,7 @@ struct Text {
 } // namespace
 
 std::string SequenceError::to_string() const {
-    return std::visit(Text{}, reason);
+    return std::visit(SequenceText{}, reason);
 }
 
 } // namespace dsp_device::device

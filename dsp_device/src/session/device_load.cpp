@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/panic.h"
+#include "device_task_events.h"
 #include "dsp_device/capability/calibration.h"
 #include "dsp_device/capability/full_dump.h"
 #include "dsp_device/capability/settings.h"
@@ -16,15 +17,16 @@
 // plain ::operator new that g++ 12 can see, and freed by Asio's frame
 // operator delete, which ends in ::operator delete; g++ 12 reports that pair
 // as mismatched. The warning is false here.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace dsp_device::session {
 namespace {
 
+using detail::send_event;
+using detail::task_target;
 using device::DeviceError;
 using LoadOutcome = base::Result<LoadResult, DeviceError>;
-
-constexpr std::string_view task_target = "dsp_device::session::device_task";
 
 std::uint8_t presence_from(dsp_protocol::TriState byte_9) {
     switch (byte_9) {
@@ -47,11 +49,9 @@ asio::awaitable<LoadOutcome> load_recovery(const device::Device& unit) {
     if (!unit.capabilities.full_dump)
         co_return base::Err(DeviceError(
             DeviceError::Decode{"device reports recovery mode but lacks UsbGetFullDump"}));
-    auto bytes = co_await capability::read_full_dump(unit);
-    if (!bytes)
-        co_return base::Err(std::move(bytes).error());
+    BASE_CO_TRY(auto bytes, co_await capability::read_full_dump(unit));
     auto dump =
-        dsp_protocol::FlashDump::from_bytes(std::make_shared<const base::Bytes>(*std::move(bytes)));
+        dsp_protocol::FlashDump::from_bytes(std::make_shared<const base::Bytes>(std::move(bytes)));
     if (!dump)
         base::panic("the full dump read returns exactly one flash");
 
@@ -71,23 +71,17 @@ asio::awaitable<base::Result<LoadedUnit, DeviceError>>
 read_unit_settings(const device::Device& unit) {
     LoadedUnit loaded;
     if (unit.capabilities.connect_summary) {
-        auto summary = co_await device::read_connect_summary(unit);
-        if (!summary)
-            co_return base::Err(std::move(summary).error());
-        auto calibration = co_await capability::read_calibration_data(unit);
-        if (!calibration)
-            co_return base::Err(std::move(calibration).error());
-        loaded.global_settings = summary->global_settings;
+        BASE_CO_TRY(auto summary, co_await device::read_connect_summary(unit));
+        BASE_CO_TRY(auto calibration, co_await capability::read_calibration_data(unit));
+        loaded.global_settings = summary.global_settings;
         for (std::size_t i = 0; i < loaded.slots.size(); ++i)
-            loaded.slots[i] = summary->slots[i];
-        loaded.telemetry_presence = presence_from(summary->summary_byte_9);
-        loaded.connect_summary = *std::move(summary);
-        loaded.calibration = *std::move(calibration);
+            loaded.slots[i] = summary.slots[i];
+        loaded.telemetry_presence = presence_from(summary.summary_byte_9);
+        loaded.connect_summary = std::move(summary);
+        loaded.calibration = std::move(calibration);
     } else {
-        auto page = co_await capability::read_settings_page(unit);
-        if (!page)
-            co_return base::Err(std::move(page).error());
-        loaded.global_settings = page->settings;
+        BASE_CO_TRY(auto page, co_await capability::read_settings_page(unit));
+        loaded.global_settings = page.settings;
     }
     co_return loaded;
 }
@@ -105,12 +99,6 @@ asio::awaitable<void> probe_calibration_mode(const device::Device& unit) {
 // The awaited send of one of the load's events; false when the receiver is
 // gone. Nothing is built inside a co_await expression: g++ 12 destroys such
 // temporaries twice.
-asio::awaitable<bool> send_event(TaskContext& context, DeviceEvent event) {
-    SessionEvent item(context.serial_number, std::move(event));
-    auto sent = co_await context.events.send(std::move(item));
-    co_return static_cast<bool>(sent);
-}
-
 } // namespace
 
 asio::awaitable<base::Result<LoadResult, device::DeviceError>>
@@ -119,12 +107,10 @@ load_device(const device::Device& unit) {
     if (unit.mode_byte != 0)
         co_return co_await load_recovery(unit);
 
-    auto loaded = co_await read_unit_settings(unit);
-    if (!loaded)
-        co_return base::Err(std::move(loaded).error());
+    BASE_CO_TRY(auto loaded, co_await read_unit_settings(unit));
     if (unit.capabilities.calibration_mode)
         co_await probe_calibration_mode(unit);
-    co_return LoadResult(*std::move(loaded));
+    co_return LoadResult(std::move(loaded));
 }
 
 void plan_profile_reads(ReadPlan& plan, const LoadedUnit& loaded) {
@@ -168,3 +154,5 @@ asio::awaitable<bool> report_load_failure(TaskContext& context, device::DeviceEr
 }
 
 } // namespace dsp_device::session
+
+#pragma GCC diagnostic pop

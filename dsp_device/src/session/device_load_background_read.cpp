@@ -2,6 +2,7 @@
 #include "base/async/time.h"
 #include "base/log.h"
 #include "base/panic.h"
+#include "device_task_events.h"
 #include "dsp_device/capability/profiles.h"
 #include "dsp_device/device/open_device.h"
 #include "dsp_device/session/background_read.h"
@@ -14,10 +15,10 @@
 namespace dsp_device::session {
 namespace {
 
+using detail::send_event;
+using detail::task_target;
 using device::DeviceError;
 using dsp_protocol::ProfileId;
-
-constexpr std::string_view task_target = "dsp_device::session::device_task";
 
 // The slot as the logs name it.
 std::string_view slot_text(ProfileId slot) {
@@ -27,23 +28,13 @@ std::string_view slot_text(ProfileId slot) {
 
 asio::awaitable<base::Result<dsp_protocol::DeviceProfile, DeviceError>>
 read_and_decode(const device::Device& unit, ProfileId slot) {
-    auto bytes =
-        co_await capability::read_profile_blob(unit, slot, capability::profile_bulk_timeout);
-    if (!bytes)
-        co_return base::Err(std::move(bytes).error());
-    auto profile = dsp_protocol::parse_profile(*bytes, unit.model);
+    BASE_CO_TRY(auto bytes, co_await capability::read_profile_blob(
+                                unit, slot, capability::profile_bulk_timeout));
+    auto profile = dsp_protocol::parse_profile(bytes, unit.model);
     if (!profile)
         co_return base::Err(
             DeviceError(DeviceError::Decode{dsp_protocol::to_string(profile.error())}));
     co_return *std::move(profile);
-}
-
-// Nothing is built inside a co_await expression: g++ 12 destroys such
-// temporaries twice.
-asio::awaitable<bool> send_event(TaskContext& context, DeviceEvent event) {
-    SessionEvent item(context.serial_number, std::move(event));
-    auto sent = co_await context.events.send(std::move(item));
-    co_return static_cast<bool>(sent);
 }
 
 // Any failure but the plan's first stall: the failed slot and every slot

@@ -21,6 +21,7 @@
 // plain ::operator new that g++ 12 can see, and freed by Asio's frame
 // operator delete, which ends in ::operator delete; g++ 12 reports that pair
 // as mismatched. The warning is false here.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace dsp_device::session {
@@ -162,3 +163,5 @@ asio::awaitable<void> run_device_task(device::Device device,
 }
 
 } // namespace dsp_device::session
+
+#pragma GCC diagnostic pop

@@ -31,7 +31,7 @@ protected:
         return open(bus->plug(unit));
     }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus = std::make_shared<emulator::Bus>();
 };
 

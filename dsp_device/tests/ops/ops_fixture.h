@@ -54,7 +54,7 @@ protected:
 
     [[nodiscard]] std::vector<std::uint8_t> requests() const { return unit->traffic().requests(); }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus;
     std::shared_ptr<emulator::Unit> unit;
     std::shared_ptr<emulator::FirmwareState> fw;

@@ -8,7 +8,7 @@ namespace {
 
 using dsp_protocol::SerialNumber;
 
-constexpr SerialNumber kSerial{0x1122334455667788};
+constexpr SerialNumber kCommandedSerial{0x1122334455667788};
 constexpr DeviceKey kKey{1, 5};
 
 // A handle whose event channel holds a single event, so that it can be
@@ -20,17 +20,17 @@ struct Fixture {
                          retry.sender, std::make_shared<RequestCounter>()};
 
     void fill_event_channel() {
-        ASSERT_TRUE(events.sender.try_send(SessionEvent(kSerial, event::Detached{})));
-        ASSERT_FALSE(events.sender.try_send(SessionEvent(kSerial, event::Detached{})));
+        ASSERT_TRUE(events.sender.try_send(SessionEvent(kCommandedSerial, event::Detached{})));
+        ASSERT_FALSE(events.sender.try_send(SessionEvent(kCommandedSerial, event::Detached{})));
     }
 };
 
 TEST(SubmitCommand, QueuesOnTheUnitsChannelWithIncreasingRequestNumbers) {
     Fixture f;
     auto commands = base::mpsc::channel<CommandEnvelope>(16);
-    f.handle.command_senders->insert(kSerial, kKey, commands.sender);
+    f.handle.command_senders->insert(kCommandedSerial, kKey, commands.sender);
     for (std::uint64_t expected = 0; expected < 3; ++expected) {
-        const auto sent = submit_command(f.handle, kSerial,
+        const auto sent = submit_command(f.handle, kCommandedSerial,
                                          command::ReadProfile{dsp_protocol::ProfileId::iter()[0]},
                                          reply::ByEvent{});
         EXPECT_EQ(sent.request, expected);
@@ -55,7 +55,7 @@ protected:
         const std::string name = GetParam().name;
         if (name == "missing")
             return;
-        f.handle.command_senders->insert(kSerial, kKey, commands.sender);
+        f.handle.command_senders->insert(kCommandedSerial, kKey, commands.sender);
         if (name == "full") {
             for (int i = 0; i < 2; ++i)
                 ASSERT_TRUE(commands.sender.try_send(
@@ -72,7 +72,7 @@ TEST_P(Rejections, AOneshotReplyGetsTheRejectionThroughItsOneshot) {
     prepare(f);
     f.fill_event_channel();
     auto oneshot = base::oneshot::channel<CommandResult>();
-    const auto sent = submit_command(f.handle, kSerial, command::FullDump{},
+    const auto sent = submit_command(f.handle, kCommandedSerial, command::FullDump{},
                                      reply::Oneshot{std::move(oneshot.sender)});
     EXPECT_EQ(sent.rejected, GetParam().reason);
     EXPECT_FALSE(sent.rejection_event) << "the one-shot carries the answer";
@@ -88,13 +88,14 @@ TEST_P(Rejections, AReplyByEventGetsItsRejectionEvenWithTheEventChannelFull) {
     prepare(f);
     f.fill_event_channel();
     (void)f.handle.request_counter->next(); // request numbers continue from 1
-    const auto sent = submit_command(f.handle, kSerial, command::Reset{}, reply::ByEvent{});
+    const auto sent =
+        submit_command(f.handle, kCommandedSerial, command::Reset{}, reply::ByEvent{});
     EXPECT_EQ(sent.request, 1u);
     EXPECT_EQ(sent.rejected, GetParam().reason);
     ASSERT_TRUE(sent.rejection_event);
     const auto* unit = sent.rejection_event->unit();
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->serial_number, kSerial);
+    EXPECT_EQ(unit->serial_number, kCommandedSerial);
     const auto* rejected = std::get_if<event::CommandRejected>(&unit->event);
     ASSERT_NE(rejected, nullptr);
     EXPECT_EQ(rejected->reason, GetParam().reason);
@@ -110,30 +111,30 @@ INSTANTIATE_TEST_SUITE_P(ChannelStates, Rejections,
 
 TEST(SubmitCommand, RetryingParkedSettingsOfAnAbsentUnitAsksForAReopen) {
     Fixture f;
-    const auto sent =
-        submit_command(f.handle, kSerial, command::RetryParkedSettings{}, reply::ByEvent{});
+    const auto sent = submit_command(f.handle, kCommandedSerial, command::RetryParkedSettings{},
+                                     reply::ByEvent{});
     EXPECT_EQ(sent.rejected, CommandRejection::DeviceGone);
     auto asked = f.retry.receiver.try_recv();
     ASSERT_TRUE(asked);
-    EXPECT_EQ(*asked, kSerial);
+    EXPECT_EQ(*asked, kCommandedSerial);
 
     // Other commands, and a unit whose queue is merely full, ask nothing.
-    (void)submit_command(f.handle, kSerial, command::Reset{}, reply::ByEvent{});
+    (void)submit_command(f.handle, kCommandedSerial, command::Reset{}, reply::ByEvent{});
     auto commands = base::mpsc::channel<CommandEnvelope>(1);
-    f.handle.command_senders->insert(kSerial, kKey, commands.sender);
+    f.handle.command_senders->insert(kCommandedSerial, kKey, commands.sender);
     ASSERT_TRUE(commands.sender.try_send(CommandEnvelope{command::Reset{}, reply::ByEvent{}, 9}));
-    const auto full =
-        submit_command(f.handle, kSerial, command::RetryParkedSettings{}, reply::ByEvent{});
+    const auto full = submit_command(f.handle, kCommandedSerial, command::RetryParkedSettings{},
+                                     reply::ByEvent{});
     EXPECT_EQ(full.rejected, CommandRejection::QueueFull);
     EXPECT_FALSE(f.retry.receiver.try_recv());
 }
 
 TEST(RequestReopen, TrySendsTheSerialAndReportsAGoneSupervisor) {
     Fixture f;
-    EXPECT_TRUE(request_reopen(f.handle, kSerial));
-    EXPECT_EQ(f.retry.receiver.try_recv().value(), kSerial);
+    EXPECT_TRUE(request_reopen(f.handle, kCommandedSerial));
+    EXPECT_EQ(f.retry.receiver.try_recv().value(), kCommandedSerial);
     f.retry.receiver = {};
-    EXPECT_FALSE(request_reopen(f.handle, kSerial));
+    EXPECT_FALSE(request_reopen(f.handle, kCommandedSerial));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ struct TestEnvelope {
     std::string payload;
 };
 
-constexpr SerialNumber kSerial{42};
+constexpr SerialNumber kSharedSerial{42};
 constexpr DeviceKey kFirst{1, 4};
 constexpr DeviceKey kSecond{2, 9};
 
@@ -21,16 +21,16 @@ TEST(CommandRouter, TwoUnitsSharingASerialOnlyRemoveTheirOwnEntry) {
     CommandRouter<TestEnvelope> router;
     auto first = base::mpsc::channel<TestEnvelope>(16);
     auto second = base::mpsc::channel<TestEnvelope>(16);
-    router.insert(kSerial, kFirst, first.sender);
-    router.insert(kSerial, kSecond, second.sender); // the later unit replaces the earlier
+    router.insert(kSharedSerial, kFirst, first.sender);
+    router.insert(kSharedSerial, kSecond, second.sender); // the later unit replaces the earlier
 
     // The earlier unit leaving must not take the later unit's sender with it.
-    EXPECT_FALSE(router.remove(kSerial, kFirst));
-    ASSERT_TRUE(try_submit(router, kSerial, TestEnvelope{1, "a"}));
+    EXPECT_FALSE(router.remove(kSharedSerial, kFirst));
+    ASSERT_TRUE(try_submit(router, kSharedSerial, TestEnvelope{1, "a"}));
     EXPECT_EQ(second.receiver.try_recv().value().request, 1U);
     EXPECT_FALSE(first.receiver.try_recv());
 
-    EXPECT_TRUE(router.remove(kSerial, kSecond));
+    EXPECT_TRUE(router.remove(kSharedSerial, kSecond));
     EXPECT_EQ(router.size(), 0U);
 }
 
@@ -39,24 +39,24 @@ TEST(CommandRouter, UndeliverableCommandsComeBackWithTheirReason) {
     RequestCounter counter;
 
     // No channel: DeviceGone, the envelope handed back intact.
-    auto missing = try_submit(router, kSerial, TestEnvelope{counter.next(), "missing"});
+    auto missing = try_submit(router, kSharedSerial, TestEnvelope{counter.next(), "missing"});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().reason, CommandRejection::DeviceGone);
     EXPECT_EQ(missing.error().envelope.payload, "missing");
     EXPECT_EQ(missing.error().envelope.request, 0U);
 
     auto ch = base::mpsc::channel<TestEnvelope>(2);
-    router.insert(kSerial, kFirst, ch.sender);
-    ASSERT_TRUE(try_submit(router, kSerial, TestEnvelope{counter.next(), "x"}));
-    ASSERT_TRUE(try_submit(router, kSerial, TestEnvelope{counter.next(), "y"}));
-    auto full = try_submit(router, kSerial, TestEnvelope{counter.next(), "full"});
+    router.insert(kSharedSerial, kFirst, ch.sender);
+    ASSERT_TRUE(try_submit(router, kSharedSerial, TestEnvelope{counter.next(), "x"}));
+    ASSERT_TRUE(try_submit(router, kSharedSerial, TestEnvelope{counter.next(), "y"}));
+    auto full = try_submit(router, kSharedSerial, TestEnvelope{counter.next(), "full"});
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().reason, CommandRejection::QueueFull);
     EXPECT_EQ(full.error().envelope.request, 3U);
 
     // A closed channel (its device task ended) is DeviceGone as well.
     { auto rx = std::move(ch.receiver); }
-    auto closed = try_submit(router, kSerial, TestEnvelope{counter.next(), "closed"});
+    auto closed = try_submit(router, kSharedSerial, TestEnvelope{counter.next(), "closed"});
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().reason, CommandRejection::DeviceGone);
     EXPECT_EQ(closed.error().envelope.payload, "closed");

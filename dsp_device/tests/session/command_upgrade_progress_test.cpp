@@ -65,7 +65,7 @@ asio::awaitable<Run> run_upgrade(std::vector<Step> steps, base::mpsc::Sender<Ses
 }
 
 TEST(UpgradeProgress, EveryPhaseReachesTheEventChannelInOrderBeforeTheResult) {
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     auto channel = base::mpsc::channel<SessionEvent>(32);
     std::vector<base::TimePoint> published;
     const std::vector<Step> steps{
@@ -86,7 +86,7 @@ TEST(UpgradeProgress, EveryPhaseReachesTheEventChannelInOrderBeforeTheResult) {
 }
 
 TEST(UpgradeProgress, PhasesPublishedTogetherMayCoalesceButTheLastArrives) {
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     auto channel = base::mpsc::channel<SessionEvent>(32);
     std::vector<base::TimePoint> published;
     std::vector<Step> steps{{phase::Announced{}, 1s}};
@@ -109,7 +109,7 @@ TEST(UpgradeProgress, PhasesPublishedTogetherMayCoalesceButTheLastArrives) {
 }
 
 TEST(UpgradeProgress, AFullEventChannelSlowsTheForwarderNotTheUpgrade) {
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     auto channel = base::mpsc::channel<SessionEvent>(1);
     std::vector<base::TimePoint> published;
     const std::vector<Step> steps{
@@ -144,7 +144,7 @@ TEST(UpgradeProgress, AFullEventChannelSlowsTheForwarderNotTheUpgrade) {
 }
 
 TEST(UpgradeProgress, AGoneEventReceiverDoesNotStopTheUpgrade) {
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     auto channel = base::mpsc::channel<SessionEvent>(4);
     channel.receiver = {};
     std::vector<base::TimePoint> published;
@@ -156,7 +156,7 @@ TEST(UpgradeProgress, AGoneEventReceiverDoesNotStopTheUpgrade) {
 }
 
 TEST(UpgradeProgress, AnAbsentValueSendsNothing) {
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     auto events = base::mpsc::channel<SessionEvent>(4);
     auto progress = base::watch::channel<ProgressValue>(ProgressValue(phase::Announced{}));
     auto body = [](ProgressSender sender) -> asio::awaitable<int> {
@@ -193,7 +193,7 @@ asio::awaitable<int> forwarded_endless(base::mpsc::Sender<SessionEvent> events, 
 }
 
 TEST(UpgradeProgress, AbortingTheTaskCancelsTheUpgradeAtItsWait) {
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     auto channel = base::mpsc::channel<SessionEvent>(4);
     bool unwound = false;
     auto task = base::spawn(rt.executor(), forwarded_endless(channel.sender, &unwound));

@@ -12,10 +12,6 @@ using dsp_protocol::ProfileId;
 using emulator::fault::Stall;
 using namespace std::chrono_literals;
 
-const ProfileId one = ProfileId::iter()[0];
-const ProfileId two = ProfileId::iter()[1];
-const ProfileId three = ProfileId::iter()[2];
-
 class BackgroundRead : public DeviceTaskFixture {
 protected:
     TaskContext& planned(std::deque<ProfileId> queue) {

@@ -12,11 +12,6 @@ using session::LoadedUnit;
 using session::LoadResult;
 using session::RecoveryLoad;
 
-const ProfileId one = ProfileId::iter()[0];
-const ProfileId two = ProfileId::iter()[1];
-const ProfileId three = ProfileId::iter()[2];
-const ProfileId four = ProfileId::iter()[3];
-
 using DeviceLoad = DeviceTaskFixture;
 
 TEST_F(DeviceLoad, ANormalUnitIsLoadedFromItsSummaryAndCalibration) {

@@ -30,6 +30,12 @@ using session::TaskContext;
 
 inline constexpr std::size_t event_capacity = 32;
 
+// The four profile slots by their number.
+inline const dsp_protocol::ProfileId one = dsp_protocol::ProfileId::iter()[0];
+inline const dsp_protocol::ProfileId two = dsp_protocol::ProfileId::iter()[1];
+inline const dsp_protocol::ProfileId three = dsp_protocol::ProfileId::iter()[2];
+inline const dsp_protocol::ProfileId four = dsp_protocol::ProfileId::iter()[3];
+
 class DeviceTaskFixture : public ::testing::Test {
 protected:
     void open(dsp_protocol::FwVersion firmware = {1, 9}) {
@@ -106,7 +112,7 @@ protected:
         return n;
     }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus;
     std::shared_ptr<emulator::Unit> unit;
     std::shared_ptr<emulator::FirmwareState> fw;

@@ -14,9 +14,6 @@ namespace command = session::command;
 namespace result = session::result;
 namespace reply = session::reply;
 
-const ProfileId one = ProfileId::iter()[0];
-const ProfileId three = ProfileId::iter()[2];
-
 // The device task of the fixture's unit, with the test holding the command
 // sender and the session's event receiver.
 class DeviceTaskLoop : public DeviceTaskFixture {

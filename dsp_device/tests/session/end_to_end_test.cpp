@@ -106,7 +106,7 @@ protected:
         return n;
     }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus = std::make_shared<emulator::Bus>();
     std::shared_ptr<SessionStream> stream;
     base::JoinHandle<void> consumer;

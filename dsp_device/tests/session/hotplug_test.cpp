@@ -118,7 +118,7 @@ protected:
         return r;
     }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus = std::make_shared<emulator::Bus>();
     std::shared_ptr<ForwardingHost> host = std::make_shared<ForwardingHost>(bus);
     base::mpsc::Receiver<HotplugEvent> receiver;

@@ -12,14 +12,14 @@ using transport::TransportError;
 using OpenResult = base::Result<OpenedUnit, device::OpenError>;
 
 constexpr DeviceKey kKey{1, 7};
-constexpr SerialNumber kSerial{0x1122334455667788};
+constexpr SerialNumber kRegisteredSerial{0x1122334455667788};
 const base::TimePoint kT0 = base::TimePoint(100s);
 
 OpenResult failed(TransportError e) {
     return base::Err(device::OpenError(e));
 }
 OpenResult opened(std::uint8_t mode) {
-    return OpenedUnit{kSerial, Model::Kestavo8, mode};
+    return OpenedUnit{kRegisteredSerial, Model::Kestavo8, mode};
 }
 
 TEST(RetryDelay, DoublesFromBaseAndSaturatesAtTheCeiling) {
@@ -41,12 +41,12 @@ TEST(Registry, RetryableFailuresBackOffThenGiveUpAfterSixRetries) {
     base::TimePoint now = kT0;
     const base::Duration expected[] = {250ms, 500ms, 1s, 2s, 4s, 8s};
     for (base::Duration delay : expected) {
-        const auto gen = registry.begin_open(kKey, kSerial, Model::Kestavo8, attempts);
+        const auto gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8, attempts);
         auto d = registry.on_open_result(kKey, gen, failed(TransportError::timed_out()), now);
         const auto* f = std::get_if<decision::OpenFailed>(&d);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->retry_in, delay);
-        EXPECT_EQ(f->serial_number, kSerial);
+        EXPECT_EQ(f->serial_number, kRegisteredSerial);
         const auto* slot = std::get_if<slot::RetryScheduled>(registry.find(kKey));
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot->deadline, now + delay);
@@ -57,7 +57,7 @@ TEST(Registry, RetryableFailuresBackOffThenGiveUpAfterSixRetries) {
         attempts = slot->attempts;
     }
     // The seventh open fails too: given up, no retry_in.
-    const auto gen = registry.begin_open(kKey, kSerial, Model::Kestavo8, attempts);
+    const auto gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8, attempts);
     auto d = registry.on_open_result(kKey, gen, failed(TransportError::disconnected()), now);
     ASSERT_TRUE(std::holds_alternative<decision::OpenFailed>(d));
     EXPECT_FALSE(std::get<decision::OpenFailed>(d).retry_in.has_value());
@@ -71,7 +71,7 @@ TEST(Registry, NonTransportErrorsAndStallsAreNotRetried) {
         device::OpenError::NotRecognised{}, device::OpenError::UnsupportedModel{}};
     for (const auto& error : errors) {
         Registry registry(RetryPolicy{});
-        const auto gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
+        const auto gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
         auto d = registry.on_open_result(kKey, gen, OpenResult(base::Err(error)), kT0);
         ASSERT_TRUE(std::holds_alternative<decision::OpenFailed>(d)) << error.to_string();
         EXPECT_FALSE(std::get<decision::OpenFailed>(d).retry_in.has_value()) << error.to_string();
@@ -81,8 +81,8 @@ TEST(Registry, NonTransportErrorsAndStallsAreNotRetried) {
 
 TEST(Registry, ResultsOfReplacedOrForgottenOpensAreStale) {
     Registry registry(RetryPolicy{});
-    const auto old_gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
-    const auto new_gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
+    const auto old_gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
+    const auto new_gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
     ASSERT_NE(old_gen, new_gen);
     auto d = registry.on_open_result(kKey, old_gen, opened(0), kT0);
     EXPECT_TRUE(std::holds_alternative<decision::Stale>(d));
@@ -110,13 +110,13 @@ TEST(Registry, ReattachedOnlyWithinFiveSecondsWithAnotherModeOfTheSameModel) {
     };
     for (const auto& c : cases) {
         Registry registry(RetryPolicy{});
-        auto gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
+        auto gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
         ASSERT_TRUE(std::holds_alternative<decision::Attached>(
             registry.on_open_result(kKey, gen, opened(0), kT0)));
         EXPECT_EQ(registry.forget(kKey, kT0), Forgotten::Detached);
 
         constexpr DeviceKey kNewKey{1, 9};
-        gen = registry.begin_open(kNewKey, kSerial, c.model);
+        gen = registry.begin_open(kNewKey, kRegisteredSerial, c.model);
         auto d = registry.on_open_result(kNewKey, gen, opened(c.new_mode), kT0 + c.after);
         const auto& attached = std::get<decision::Attached>(d);
         EXPECT_EQ(attached.previous_mode.has_value(), c.reattached) << c.after.count();
@@ -126,27 +126,27 @@ TEST(Registry, ReattachedOnlyWithinFiveSecondsWithAnotherModeOfTheSameModel) {
 
         // The record was consumed either way.
         EXPECT_EQ(registry.forget(kNewKey, kT0), Forgotten::Detached);
-        gen = registry.begin_open(kKey, kSerial, c.model);
+        gen = registry.begin_open(kKey, kRegisteredSerial, c.model);
         (void)registry.on_open_result(kKey, gen, opened(c.new_mode), kT0);
     }
 }
 
 TEST(Registry, AFutureDetachTimeCountsAsNoTimeAtAll) {
     Registry registry(RetryPolicy{});
-    auto gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
+    auto gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
     (void)registry.on_open_result(kKey, gen, opened(0), kT0);
     (void)registry.forget(kKey, kT0 + 10s);
-    gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
+    gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
     auto d = registry.on_open_result(kKey, gen, opened(1), kT0);
     EXPECT_EQ(std::get<decision::Attached>(d).previous_mode, std::optional<std::uint8_t>(0));
 }
 
 TEST(Registry, RetryKeyIsFoundBySerialOnlyWhileARetryWaits) {
     Registry registry(RetryPolicy{});
-    const auto gen = registry.begin_open(kKey, kSerial, Model::Kestavo8);
-    EXPECT_FALSE(registry.retry_key_for(kSerial).has_value());
+    const auto gen = registry.begin_open(kKey, kRegisteredSerial, Model::Kestavo8);
+    EXPECT_FALSE(registry.retry_key_for(kRegisteredSerial).has_value());
     (void)registry.on_open_result(kKey, gen, failed(TransportError::timed_out()), kT0);
-    EXPECT_EQ(registry.retry_key_for(kSerial), std::optional<DeviceKey>(kKey));
+    EXPECT_EQ(registry.retry_key_for(kRegisteredSerial), std::optional<DeviceKey>(kKey));
     EXPECT_EQ(registry.earliest_deadline(), std::optional<base::TimePoint>(kT0 + 250ms));
 }
 

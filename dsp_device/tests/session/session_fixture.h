@@ -221,7 +221,7 @@ protected:
         }
     }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus = std::make_shared<emulator::Bus>();
     std::shared_ptr<ForwardingHost> host = std::make_shared<ForwardingHost>(bus);
     std::shared_ptr<TaskLog> log = std::make_shared<TaskLog>();

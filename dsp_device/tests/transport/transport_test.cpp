@@ -41,7 +41,7 @@ protected:
         return {std::move(value), rt.now() - start};
     }
 
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Virtual}};
+    base::Runtime rt{base::virtual_clock()};
     std::shared_ptr<emulator::Bus> bus;
     std::shared_ptr<emulator::Unit> unit;
     usb::EnumerationRecord record;

@@ -6,20 +6,17 @@
 namespace dsp_device::usb {
 namespace {
 
-// No unit is attached to the build machines, and a sandbox may offer no USB
-// access at all: the host must then fail cleanly, never crash.
-TEST(LibusbHost, InitialisesListsAndWatchesWithoutAUnit) {
+// Whatever is attached to the machine that runs it (nothing, other devices or
+// a unit), and even in a sandbox without USB access, the host initialises,
+// lists and watches or fails cleanly with a text, never crashes.
+TEST(LibusbHost, InitialisesListsAndWatchesWhateverIsAttached) {
     auto host = make_libusb_host();
     if (!host) {
         EXPECT_FALSE(host.error().text.empty());
         GTEST_SKIP() << "libusb could not be initialised here: " << host.error().text;
     }
     auto devices = (*host)->list_devices();
-    if (devices) {
-        for (const auto& d : *devices)
-            EXPECT_FALSE(d.vendor_id == 0xC1AF && d.product_id == 0xD598)
-                << "a unit is attached to this machine";
-    } else {
+    if (!devices) {
         EXPECT_FALSE(devices.error().text.empty());
     }
 

@@ -1,4 +1,5 @@
 #include "dsp_protocol/profile/parse_profile.h"
+#include "profile_test_helpers.h"
 #include "test_image.h"
 
 #include <cmath>
@@ -9,26 +10,17 @@
 namespace dsp_protocol {
 namespace {
 
+using test::inf_f;
+using test::nan_f;
+using test::parse_error_text;
+using test::section;
+
 using test::TestImage;
-
-constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf_f = std::numeric_limits<float>::infinity();
-
-std::string parse_error_text(const base::Bytes& bytes, Model model = Model::Kestavo8) {
-    auto parsed = parse_profile(bytes, model);
-    if (parsed)
-        return "parsed";
-    return to_string(parsed.error());
-}
 
 DeviceProfile parse_ok(const TestImage& image, Model model = Model::Kestavo8) {
     auto parsed = parse_profile(image.bytes, model);
     EXPECT_TRUE(parsed.has_value()) << to_string(parsed.error());
     return parsed ? *parsed : DeviceProfile{};
-}
-
-dsp::SectionF32 section(float b0, float b1, float b2, float a1, float a2) {
-    return *dsp::SectionF32::make(b0, b1, b2, a1, a2);
 }
 
 TEST(ParseTaps, StoredLastTapFirst) {

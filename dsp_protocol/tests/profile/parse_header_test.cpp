@@ -1,4 +1,5 @@
 #include "dsp_protocol/profile/parse_profile.h"
+#include "profile_test_helpers.h"
 #include "test_image.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,9 @@
 namespace dsp_protocol {
 namespace {
 
-using test::TestImage;
+using test::parse_error_text;
 
-std::string parse_error_text(const base::Bytes& bytes, Model model = Model::Kestavo8) {
-    auto parsed = parse_profile(bytes, model);
-    if (parsed)
-        return "parsed";
-    return to_string(parsed.error());
-}
+using test::TestImage;
 
 TEST(ParseProfile, DefaultImageParses) {
     TestImage image(1);

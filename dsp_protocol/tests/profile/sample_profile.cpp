@@ -1,5 +1,6 @@
 #include "sample_profile.h"
 
+#include "profile_test_helpers.h"
 #include "test_image.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,6 @@ std::vector<SectionF32> design(const Crossover& crossover, FilterPass pass) {
     auto sections = dsp::design_crossover(crossover, pass, rate);
     EXPECT_TRUE(sections.has_value());
     return sections ? *sections : std::vector<SectionF32>{};
-}
-
-SectionF32 section(float b0, float b1, float b2, float a1, float a2) {
-    return *SectionF32::make(b0, b1, b2, a1, a2);
 }
 
 // Writes one channel's input sections from `first` in the stored form:

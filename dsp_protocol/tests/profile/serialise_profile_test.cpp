@@ -1,5 +1,6 @@
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
+#include "profile_test_helpers.h"
 #include "sample_profile.h"
 #include "test_image.h"
 
@@ -11,16 +12,17 @@
 namespace dsp_protocol {
 namespace {
 
+using test::nan_f;
+using test::section;
+
 using test::TestImage;
 using namespace dsp::eq;
-
-constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 
 DeviceProfile empty_profile(std::size_t outputs = 8) {
     return test::default_sample(FormatVersion::V2, outputs).profile;
 }
 
-base::Bytes build(const DeviceProfile& profile, FormatVersion version = FormatVersion::V2) {
+base::Bytes image_of(const DeviceProfile& profile, FormatVersion version = FormatVersion::V2) {
     auto built = serialise_profile(profile, version, Model::Kestavo8);
     EXPECT_TRUE(built.has_value()) << to_string(built.error());
     return built ? *built : base::Bytes(0x37C00, 0);
@@ -40,12 +42,8 @@ std::vector<float> words_at(const base::Bytes& b, std::size_t at, std::size_t n)
     return words;
 }
 
-dsp::SectionF32 section(float b0, float b1, float b2, float a1, float a2) {
-    return *dsp::SectionF32::make(b0, b1, b2, a1, a2);
-}
-
 TEST(SerialiseProfile, ImageIsExactlyTheSlotSize) {
-    EXPECT_EQ(build(empty_profile()).size(), 228352u);
+    EXPECT_EQ(image_of(empty_profile()).size(), 228352u);
 }
 
 TEST(SerialiseProfile, HeaderBytes) {
@@ -54,29 +52,29 @@ TEST(SerialiseProfile, HeaderBytes) {
     profile.meta.sampling_rate = dsp::SampleRate::Sr192;
     profile.meta.audio_output = AudioOutput::Spdif;
     profile.meta.name = *ProfileName::from_text("Stage");
-    auto image = build(profile, FormatVersion::V1);
+    auto image = image_of(profile, FormatVersion::V1);
     EXPECT_EQ(image[0], 0);
     EXPECT_EQ(image[1], 7 * 8 + 4 + 1);
     EXPECT_EQ(std::string(image.begin() + 6, image.begin() + 11), "Stage");
-    EXPECT_EQ(build(profile, FormatVersion::V2)[0], 1);
+    EXPECT_EQ(image_of(profile, FormatVersion::V2)[0], 1);
 }
 
 TEST(SerialiseProfile, OutputPartnerBits) {
     auto profile = empty_profile();
     profile.outputs[2].link_partner = 5;
-    auto image = build(profile);
+    auto image = image_of(profile);
     EXPECT_EQ(image[TestImage::output(3) + 7] >> 5, 3);
     EXPECT_EQ(image[TestImage::output(2) + 7] >> 5, 5);
     profile.outputs[3].link_partner = 2;
-    EXPECT_EQ(build(profile)[TestImage::output(3) + 7] >> 5, 2);
+    EXPECT_EQ(image_of(profile)[TestImage::output(3) + 7] >> 5, 2);
 }
 
 TEST(SerialiseProfile, BandControlByVersionAndEnable) {
     for (bool enabled : {false, true}) {
         auto profile = empty_profile();
         profile.inputs[0].eq_filters = {Peak{enabled, 1000, 0, 1000}};
-        EXPECT_EQ(build(profile, FormatVersion::V2)[TestImage::band(0)], enabled ? 0x90 : 0x10);
-        EXPECT_EQ(build(profile, FormatVersion::V1)[TestImage::band(0)], 0x10);
+        EXPECT_EQ(image_of(profile, FormatVersion::V2)[TestImage::band(0)], enabled ? 0x90 : 0x10);
+        EXPECT_EQ(image_of(profile, FormatVersion::V1)[TestImage::band(0)], 0x10);
     }
 }
 
@@ -84,12 +82,12 @@ TEST(SerialiseProfile, V1InputSectionsArePairedThenPlain) {
     auto profile = empty_profile();
     profile.inputs[1].eq_filters = {Custom{
         true, {section(1, 2, 3, 4, 5), section(6, 7, 8, 9, 10), section(11, 12, 13, 14, 15)}}};
-    auto v1 = build(profile, FormatVersion::V1);
+    auto v1 = image_of(profile, FormatVersion::V1);
     EXPECT_EQ(v1[TestImage::band(0)], 0x37);
     EXPECT_EQ(v1[TestImage::band(0) + 1], 3);
     EXPECT_EQ(words_at(v1, test::input_section_area, 15),
               (std::vector<float>{1, 6, 2, 7, 3, 8, -4, -9, -5, -10, 11, 12, 13, -14, -15}));
-    auto v2 = build(profile, FormatVersion::V2);
+    auto v2 = image_of(profile, FormatVersion::V2);
     EXPECT_EQ(words_at(v2, test::input_section_area, 15),
               (std::vector<float>{1, 2, 3, -4, -5, 6, 7, 8, -9, -10, 11, 12, 13, -14, -15}));
 }
@@ -97,7 +95,7 @@ TEST(SerialiseProfile, V1InputSectionsArePairedThenPlain) {
 TEST(SerialiseProfile, OutputSectionForm) {
     auto profile = empty_profile();
     profile.outputs[0].eq_filters = {Custom{true, {section(1, 2, 3, 4, 5)}}};
-    auto image = build(profile);
+    auto image = image_of(profile);
     EXPECT_EQ(words_at(image, test::output_section_area, 7),
               (std::vector<float>{1, 2, -4, 3, -5, 0, 0}));
 }
@@ -109,7 +107,7 @@ TEST(SerialiseProfile, CrossoverBandsFollowTheEqFilters) {
         dsp::CrossoverShape::LinkwitzRiley, 3, dsp::BesselNormalisation::Magnitude, 20000, 0, true};
     profile.outputs[4].eq_filters = {peak};
     profile.outputs[4].low_pass = lr;
-    auto image = build(profile);
+    auto image = image_of(profile);
     EXPECT_EQ(image[TestImage::output(4) + 2], 2);
     EXPECT_EQ(image[TestImage::band(0)], 0x90);
     EXPECT_EQ(image[TestImage::band(1)], 0xC5);
@@ -127,9 +125,9 @@ TEST(SerialiseProfile, CrossoverBandsFollowTheEqFilters) {
 TEST(SerialiseProfile, RateChangesOnlyFlagAndDesignedCoefficients) {
     auto profile = test::rich_sample(FormatVersion::V2).profile;
     profile.meta.sampling_rate = dsp::SampleRate::Sr96;
-    auto at96 = build(profile);
+    auto at96 = image_of(profile);
     profile.meta.sampling_rate = dsp::SampleRate::Sr192;
-    auto at192 = build(profile);
+    auto at192 = image_of(profile);
     EXPECT_EQ(at96[1] ^ at192[1], 0x04);
     std::size_t section_bytes_differing = 0;
     for (std::size_t i = 2; i < at96.size(); ++i) {

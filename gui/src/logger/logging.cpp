@@ -4,13 +4,10 @@
 #include "gui/config/loader.h"
 #include "gui/logger/daily_file.h"
 #include "gui/logger/panic_handler.h"
+#include "merovane_commit.h" // generated at build time
 
 #include <cstdio>
 #include <mutex>
-
-#ifndef MEROVANE_COMMIT
-#define MEROVANE_COMMIT "0000000"
-#endif
 
 namespace merovane::logger {
 namespace {

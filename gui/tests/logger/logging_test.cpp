@@ -12,7 +12,7 @@ using merovane::testing::TempFolder;
 using ::testing::HasSubstr;
 
 // 2026-12-15T03:04:05Z
-Clock::time_point instant() {
+Clock::time_point start_instant() {
     return Clock::time_point(std::chrono::seconds(1797303845));
 }
 
@@ -30,7 +30,7 @@ struct Harness {
             std::lock_guard lock(*mutex);
             lines->emplace_back(l);
         };
-        options.now = [] { return instant(); };
+        options.now = [] { return start_instant(); };
         options.main_thread = std::this_thread::get_id();
         setup = build_logging(config::Environment::fixed(std::move(vars)), std::move(options));
         previous = base::set_subscriber(setup.pipeline);
@@ -125,7 +125,7 @@ TEST(Logging, AnUnusableFolderKeepsTheFolderAndTheCause) {
 
 TEST(LoggingDeathTest, InitLoggingWritesTheStartEventAndFlushes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "merovane-init-logging";
+    const auto folder = merovane::testing::program_temp_folder("merovane-init-logging");
     std::filesystem::remove_all(folder);
     EXPECT_EXIT(
         {

@@ -136,6 +136,9 @@ TEST(NonBlockingWriter, ClosedFromItsOwnThreadMayBeDestroyedAtOnce) {
     writer.reset();
     // Give the detached thread time to run to its end inside this test.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The fault this guards against, a use of the destroyed writer, is seen
+    // only by AddressSanitizer (as in the CI build); without it the test can
+    // pass even when the fault is there.
     SUCCEED();
 }
 

@@ -15,13 +15,8 @@ using merovane::testing::read_text;
 using ::testing::HasSubstr;
 
 // A log folder the child process writes and the parent reads afterwards.
-// Named after the test program too: runs of other build trees on the same
-// machine must not write into each other's log folders. (Not the process id:
-// a death test's child may be a fresh run of the program.)
 std::filesystem::path fresh_folder(std::string_view name) {
-    const auto program = std::filesystem::read_symlink("/proc/self/exe").string();
-    auto folder = std::filesystem::path(::testing::TempDir()) /
-                  (std::string(name) + "-" + std::to_string(std::hash<std::string>{}(program)));
+    auto folder = merovane::testing::program_temp_folder(name);
     std::filesystem::remove_all(folder);
     return folder;
 }

@@ -42,6 +42,11 @@ struct RuntimeOptions {
     std::uint64_t seed = 0;
 };
 
+// The options of a runtime on virtual time, as tests and benchmarks run it.
+inline RuntimeOptions virtual_clock() {
+    return RuntimeOptions{.clock = ClockKind::Virtual};
+}
+
 // Held by a thread outside the runtime (a USB event thread, a test's
 // producer) while it owes the runtime a wake-up: under a virtual clock the
 // runtime is not idle while any is held, so time does not jump past a reply

@@ -63,21 +63,16 @@ asio::awaitable<DeviceResult<void>> rebase_firmware(const device::Device& device
 
     // One tracker for both waits: the second belongs to the same attempt.
     UpgradeTracker tracker;
-    auto asked = co_await await_upgrade_request(
+    BASE_CO_TRY(const auto asked,
+                co_await await_upgrade_request(
+                    device, tracker, progress, UpgradeKind::Rebase,
+                    [](const UpgradeStatus& s) { return s.state == UpgradeState::ReadyForData; }));
+    if (asked.half != ImageHalf::Factory)
+        co_return base::Err(detail::no_image_for(asked.half));
+    BASE_CO_TRY(co_await stream_image(device, image.image, ImageHalf::Factory, progress));
+    BASE_CO_TRY(co_await await_upgrade_request(
         device, tracker, progress, UpgradeKind::Rebase,
-        [](const UpgradeStatus& s) { return s.state == UpgradeState::ReadyForData; });
-    if (!asked)
-        co_return base::Err(std::move(asked).error());
-    if (asked->half != ImageHalf::Factory)
-        co_return base::Err(detail::no_image_for(asked->half));
-    if (auto streamed = co_await stream_image(device, image.image, ImageHalf::Factory, progress);
-        !streamed)
-        co_return base::Err(std::move(streamed).error());
-    auto committed = co_await await_upgrade_request(
-        device, tracker, progress, UpgradeKind::Rebase,
-        [](const UpgradeStatus& s) { return s.state == UpgradeState::Committed; });
-    if (!committed)
-        co_return base::Err(std::move(committed).error());
+        [](const UpgradeStatus& s) { return s.state == UpgradeState::Committed; }));
     co_return DeviceResult<void>{};
 }
 

@@ -42,8 +42,7 @@ asio::awaitable<DeviceResult<RestartKind>> close_upgrade(const device::Device& d
     if (!device.capabilities.upgrade_restart)
         co_return RestartKind::NeedsPowerCycle;
     co_await base::sleep(restart_pause);
-    if (auto r = co_await request_out(device, usb_commit_firmware_upgrade, 0); !r)
-        co_return base::Err(std::move(r).error());
+    BASE_CO_TRY(co_await request_out(device, usb_commit_firmware_upgrade, 0));
     co_return RestartKind::SelfResetting;
 }
 
@@ -67,24 +66,17 @@ asio::awaitable<DeviceResult<RestartKind>> prepared_upgrade(const device::Device
         co_return base::Err(DeviceError(DeviceError::NoCombinedUpgrade{}));
     }
     UpgradeTracker tracker;
-    if (auto r =
-            co_await wait_upgrade_status(device, ready_for_data_limit, UpgradeState::ReadyForData,
-                                         tracker.first_attempt, tracker.logged_state);
-        !r)
-        co_return base::Err(std::move(r).error());
-    if (auto r = co_await write_image(device, xu316, prepared_bulk_timeout); !r)
-        co_return base::Err(std::move(r).error());
+    BASE_CO_TRY(co_await wait_upgrade_status(device, ready_for_data_limit,
+                                             UpgradeState::ReadyForData, tracker.first_attempt,
+                                             tracker.logged_state));
+    BASE_CO_TRY(co_await write_image(device, xu316, prepared_bulk_timeout));
     // An empty ADSP image has nothing to transfer.
     if (has_adsp && !images.adsp->empty()) {
-        if (auto r = co_await write_image(device, *images.adsp, prepared_bulk_timeout); !r)
-            co_return base::Err(std::move(r).error());
+        BASE_CO_TRY(co_await write_image(device, *images.adsp, prepared_bulk_timeout));
     }
-    if (auto r = co_await wait_upgrade_status(device, committed_limit, UpgradeState::Committed,
-                                              tracker.first_attempt, tracker.logged_state);
-        !r)
-        co_return base::Err(std::move(r).error());
-    if (auto r = co_await request_out(device, usb_commit_firmware_upgrade, 0); !r)
-        co_return base::Err(std::move(r).error());
+    BASE_CO_TRY(co_await wait_upgrade_status(device, committed_limit, UpgradeState::Committed,
+                                             tracker.first_attempt, tracker.logged_state));
+    BASE_CO_TRY(co_await request_out(device, usb_commit_firmware_upgrade, 0));
     co_return RestartKind::SelfResetting;
 }
 
@@ -95,8 +87,7 @@ asio::awaitable<DeviceResult<RestartKind>> legacy_upgrade(const device::Device& 
                                       {}, long_begin_timeout);
     if (!begun)
         co_return base::Err(begin_failure(std::move(begun).error()));
-    if (auto r = co_await write_image(device, xu316, long_bulk_timeout); !r)
-        co_return base::Err(std::move(r).error());
+    BASE_CO_TRY(co_await write_image(device, xu316, long_bulk_timeout));
     co_return co_await close_upgrade(device);
 }
 
@@ -109,11 +100,9 @@ asio::awaitable<DeviceResult<RestartKind>> combined_upgrade(const device::Device
         co_await request_out(device, usb_begin_firmware_upgrade, 0, lengths, long_begin_timeout);
     if (!begun)
         co_return base::Err(begin_failure(std::move(begun).error()));
-    if (auto r = co_await write_image(device, xu316, long_bulk_timeout); !r)
-        co_return base::Err(std::move(r).error());
+    BASE_CO_TRY(co_await write_image(device, xu316, long_bulk_timeout));
     if (!adsp.empty()) {
-        if (auto r = co_await write_image(device, adsp, long_bulk_timeout); !r)
-            co_return base::Err(std::move(r).error());
+        BASE_CO_TRY(co_await write_image(device, adsp, long_bulk_timeout));
     }
     co_return co_await close_upgrade(device);
 }

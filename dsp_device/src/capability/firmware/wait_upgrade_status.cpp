@@ -13,10 +13,7 @@ wait_upgrade_status(const device::Device& device, base::Duration limit, UpgradeS
                     std::optional<UpgradeState>& logged_state) {
     base::Duration elapsed{0};
     for (;;) {
-        auto polled = co_await read_upgrade_status(device);
-        if (!polled)
-            co_return base::Err(std::move(polled).error());
-        const auto& s = *polled;
+        BASE_CO_TRY(const auto s, co_await read_upgrade_status(device));
         if (!first_attempt)
             first_attempt = s.attempt;
         if (!logged_state || *logged_state != s.state) {

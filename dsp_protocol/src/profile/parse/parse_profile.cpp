@@ -56,12 +56,11 @@ base::Result<Header, ProfileMetaError> parse_header(const base::ByteReader& imag
     if (model == Model::Kestavo8 && shape == DacFilterShape::LinearPhaseFastRollOffLowRipple)
         return base::Err(ProfileMetaError{InvalidDacFilterShape{}});
 
-    auto name = parse_name<ProfileName::size>(image, image::name_offset);
-    if (!name)
-        return base::Err(ProfileMetaError{ParseProfileName{std::move(name).error()}});
+    const ProfileName name = BASE_TRY_WRAP(parse_name<ProfileName::size>(image, image::name_offset),
+                                           ProfileMetaError, ParseProfileName);
 
     Header header{static_cast<FormatVersion>(version), {}};
-    header.meta.name = *name;
+    header.meta.name = name;
     header.meta.sampling_rate = static_cast<dsp::SampleRate>((flags >> 2) & 0x01);
     header.meta.audio_output = static_cast<AudioOutput>(audio_output);
     header.meta.dac_filter_shape = shape;
@@ -98,10 +97,8 @@ parse_output_header(const base::ByteReader& image, std::size_t index, FormatVers
     channel.gain = checked(image.i16_at(at + 5));
     if (!records::gain_valid(channel.gain))
         return base::Err(ChannelHeaderError{ParseGain{channel.gain}});
-    auto name = parse_name<ChannelName::size>(image, at + 8);
-    if (!name)
-        return base::Err(ChannelHeaderError{ParseChannelName{std::move(name).error()}});
-    channel.name = *name;
+    channel.name = BASE_TRY_WRAP(parse_name<ChannelName::size>(image, at + 8), ChannelHeaderError,
+                                 ParseChannelName);
 
     auto flags = checked(image.u8_at(at + 7));
     channel.flag_bit0 = (flags & 0x01) != 0;
@@ -161,15 +158,11 @@ base::Result<parse::ChannelFilters, ChannelFiltersError>
 parse_one_channel(SideAreas& areas, base::ByteReader& bands, std::size_t taps,
                   std::size_t band_count, FirFilter& fir, FormatVersion version, parse::Side side,
                   parse::Scratch& scratch) {
-    auto parsed_fir = parse::parse_fir_taps(areas.fir, taps, fir.enabled);
-    if (!parsed_fir)
-        return base::Err(ChannelFiltersError{ParseFirFilter{std::move(parsed_fir).error()}});
-    fir = std::move(parsed_fir).value();
-    auto filters =
-        parse::parse_channel_filters(bands, areas.sections, band_count, version, side, scratch);
-    if (!filters)
-        return base::Err(ChannelFiltersError{ParseEqFilters{std::move(filters).error()}});
-    return std::move(filters).value();
+    fir = BASE_TRY_WRAP(parse::parse_fir_taps(areas.fir, taps, fir.enabled), ChannelFiltersError,
+                        ParseFirFilter);
+    return BASE_TRY_WRAP(
+        parse::parse_channel_filters(bands, areas.sections, band_count, version, side, scratch),
+        ChannelFiltersError, ParseEqFilters);
 }
 
 base::Result<void, InputChannelError> parse_input_channels(const base::ByteReader& image,
@@ -230,21 +223,16 @@ base::Result<DeviceProfile, ProfileParseError> parse_profile(base::ByteSpan byte
 
     std::array<InputHeader, 2> inputs{};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        auto input = parse_input_header(image, i, version);
-        if (!input)
-            return base::Err(ProfileParseError{ParseInputChannelHeader{std::move(input).error()}});
-        inputs[i] = std::move(input).value();
+        inputs[i] = BASE_TRY_WRAP(parse_input_header(image, i, version), ProfileParseError,
+                                  ParseInputChannelHeader);
     }
 
     std::vector<OutputHeader> outputs;
     const auto output_count = output_channel_count(model);
     outputs.reserve(output_count);
     for (std::size_t i = 0; i < output_count; ++i) {
-        auto output = parse_output_header(image, i, version);
-        if (!output)
-            return base::Err(
-                ProfileParseError{ParseOutputChannelHeader{std::move(output).error()}});
-        outputs.push_back(std::move(output).value());
+        outputs.push_back(BASE_TRY_WRAP(parse_output_header(image, i, version), ProfileParseError,
+                                        ParseOutputChannelHeader));
     }
 
     // One band stream, inputs' bands first, then the outputs'.

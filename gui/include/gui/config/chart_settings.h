@@ -1,5 +1,5 @@
-// The response chart's display options as the settings file keeps them, and
-// their lenient reader: a bad value costs only itself, never the file.
+// The response chart's display options as the settings file keeps them (the
+// reader is in chart_settings_reader.h, which brings in toml++).
 #pragma once
 
 #include "gui/widget/chart/chart_options.h"

@@ -62,41 +62,34 @@ asio::awaitable<DeviceResult<RestartKind>> announced_upgrade(const device::Devic
         return true;
     };
     for (;;) {
-        auto status = co_await await_upgrade_request(device, tracker, progress,
-                                                     dsp_protocol::UpgradeKind::Upgrade, end);
-        if (!status)
-            co_return base::Err(std::move(status).error());
-        if (status->state == UpgradeState::Committed) {
+        BASE_CO_TRY(auto status,
+                    co_await await_upgrade_request(device, tracker, progress,
+                                                   dsp_protocol::UpgradeKind::Upgrade, end));
+        if (status.state == UpgradeState::Committed) {
             if (!xu316_sent || (has_adsp && !adsp_sent))
                 co_return base::Err(DeviceError(
                     DeviceError::Decode{"the device reported the upgrade committed before "
                                         "receiving every half it was announced with"}));
-            auto committed =
-                co_await capability::detail::request_out(device, usb_commit_firmware_upgrade, 0);
-            if (!committed)
-                co_return base::Err(std::move(committed).error());
+            BASE_CO_TRY(
+                co_await capability::detail::request_out(device, usb_commit_firmware_upgrade, 0));
             co_return RestartKind::SelfResetting;
         }
-        switch (status->half) {
+        switch (status.half) {
         case ImageHalf::Adsp: {
             if (!has_adsp)
                 co_return base::Err(no_image_for(ImageHalf::Adsp));
-            auto streamed = co_await stream_image(device, adsp, ImageHalf::Adsp, progress);
-            if (!streamed)
-                co_return base::Err(std::move(streamed).error());
+            BASE_CO_TRY(co_await stream_image(device, adsp, ImageHalf::Adsp, progress));
             adsp_sent = true;
             break;
         }
         case ImageHalf::Xu316: {
-            auto streamed = co_await stream_image(device, xu316, ImageHalf::Xu316, progress);
-            if (!streamed)
-                co_return base::Err(std::move(streamed).error());
+            BASE_CO_TRY(co_await stream_image(device, xu316, ImageHalf::Xu316, progress));
             xu316_sent = true;
             break;
         }
         case ImageHalf::None:
         case ImageHalf::Factory:
-            co_return base::Err(no_image_for(status->half));
+            co_return base::Err(no_image_for(status.half));
         }
     }
 }

@@ -1,0 +1,103 @@
+// Evaluating the open editor's stages and a channel's signal chain on the
+// chart's grid: responses, the traces made of them, and their stability.
+#pragma once
+
+#include "dsp/fft_plans.h"
+#include "dsp/fir_response.h"
+#include "dsp/grid.h"
+#include "dsp/response.h"
+#include "gui/widget/chart/chain_input.h"
+#include "gui/widget/chart/chain_stability.h"
+#include "gui/widget/chart/trace.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace merovane::chart {
+
+// An input chain's response on a grid and the FIR delay it carries (samples).
+struct ChainResponse {
+    dsp::SharedSamples response;
+    double delay = 0.0;
+};
+
+// The responses of the last few input chains, keyed by the whole chain (FIR
+// taps by identity) and the grid's frequency array, so that editing an
+// output does not re-evaluate its source inputs. Most recently used last.
+class ChainResponseCache {
+public:
+    static constexpr std::size_t capacity = 8;
+
+    [[nodiscard]] const ChainResponse* find(const InputChain& chain, const dsp::Grid& grid);
+    void insert(const InputChain& chain, const dsp::Grid& grid, ChainResponse response);
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        InputChain chain;
+        std::shared_ptr<const std::vector<float>> frequencies;
+        ChainResponse response;
+    };
+    std::vector<Entry> entries_;
+};
+
+// What one evaluation pass works with. `evaluations` counts every response
+// actually computed (a stage cascade or a FIR sampling), so a
+// refresh that reuses everything leaves it unchanged. An input chain found in
+// `chain_cache` costs nothing.
+struct Evaluator {
+    const dsp::Grid& grid;
+    dsp::FirSpectrumCache& fir_cache;
+    ChainResponseCache& chain_cache;
+    dsp::FftPlans& plans;
+    std::uint64_t& evaluations;
+
+    [[nodiscard]] dsp::Response stage_response(const ChainStage& stage);
+    // The FIR's samples on the grid with its delay; none when disabled,
+    // empty or not showable.
+    [[nodiscard]] std::optional<dsp::FirGridSamples> fir_samples(const FirStage& fir);
+    [[nodiscard]] ChainResponse input_chain_response(const InputChain& chain);
+};
+
+// A trace of `response` on `frequencies`.
+[[nodiscard]] Trace make_trace(dsp::Response response,
+                               const std::shared_ptr<const std::vector<float>>& frequencies,
+                               Colour colour, bool enabled);
+
+// A row's evaluated stage, kept so an unchanged row is not evaluated again.
+struct RowRecord {
+    ChainStage stage;
+    Trace trace;
+    StabilityEntry stability;
+};
+
+// Everything the open editor's items give the chart.
+struct ItemTraces {
+    std::vector<Trace> traces;
+    std::optional<Trace> new_filter;
+    StabilityReport stability;
+    std::vector<RowRecord> row_cache; // EQ only
+};
+
+// Item traces of the open editor; EQ rows reuse `row_cache` entries whose
+// stage is unchanged and whose trace lies on the grid.
+[[nodiscard]] ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
+                                     const std::vector<RowRecord>& row_cache);
+
+// Whether the chain plays nothing: an input by its flag; an output with a
+// source when it is muted or all of its (at least one) source inputs are.
+[[nodiscard]] bool chain_muted(const SignalChain& chain);
+
+inline constexpr const char* spdif_bypass_label = "Signal chain: bypassed (S/PDIF output)";
+
+// The chain's trace, its pure delays removed.
+[[nodiscard]] Trace chain_trace(Evaluator& eval, const SignalChain& chain);
+
+// Multiplies response[i] by exp(sign j 2 pi f_i d / fs).
+void rotate_by_delay(dsp::Response& response, const std::vector<float>& frequencies,
+                     double delay_samples, double fs, double sign);
+
+} // namespace merovane::chart

@@ -1,0 +1,108 @@
+// ChartModel: what the chart's recomputation keeps between updates, and
+// `refresh_chart_traces`, which brings the chart in line with the open
+// editor after every update without evaluating anything that did not change.
+#pragma once
+
+#include "dsp/fft_plans.h"
+#include "dsp/fir_response.h"
+#include "dsp/grid.h"
+#include "gui/widget/chart/bounds.h"
+#include "gui/widget/chart/chain_input.h"
+#include "gui/widget/chart/chain_stability.h"
+#include "gui/widget/chart/chain_traces.h"
+#include "gui/widget/chart/chart_options.h"
+#include "gui/widget/chart/chart_store.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace merovane::chart {
+
+// The unit a chart shows: a demo unit by its model, a physical one by serial
+// number and model.
+struct ChartUnit {
+    std::uint8_t kind = 0; // 2 for a demo unit
+    std::uint8_t model = 0;
+    std::uint64_t serial = 0;
+    friend bool operator==(const ChartUnit&, const ChartUnit&) = default;
+};
+
+inline constexpr std::uint8_t channel_input = 0;
+inline constexpr std::uint8_t channel_output = 1;
+
+// What the chart shows: which channel of which slot of which unit, in which
+// editor, at which rate.
+struct ChartSelection {
+    std::uint64_t channel = 0;
+    std::uint8_t slot = 0;
+    ChartUnit unit;
+    EditorType editor = EditorType::Eq;
+    std::uint8_t output = channel_input;
+    bool rate_192 = true; // the profile's sample-rate flag
+    friend bool operator==(const ChartSelection&, const ChartSelection&) = default;
+};
+
+// The curve the open editor emphasises (kind as in `ChartState`).
+struct Emphasis {
+    std::int64_t kind = highlight_none;
+    std::uint64_t index = 0;
+    // Kinds compare as 32-bit values; the index counts only for an item.
+    friend bool operator==(const Emphasis& a, const Emphasis& b) {
+        return static_cast<std::int32_t>(a.kind) == static_cast<std::int32_t>(b.kind) &&
+               (static_cast<std::int32_t>(a.kind) != highlight_item || a.index == b.index);
+    }
+};
+
+// Everything one refresh reads of the application, built by the caller from
+// the selected unit's shown profile editor (committed FIR taps, row stages,
+// crossover sides, gain and delay box texts, flags) and the chart options.
+// The caller passes none when the chart has nothing to show: no window, no
+// unit, the slot not loaded, the channel missing, or an input channel with
+// the crossover editor.
+struct ChartRequest {
+    ChartSelection selection;
+    ChainInput input;
+    std::optional<SignalChain> chain; // only when `show_chain` is on
+    bool show_chain = false;
+    ChartOptions options; // the open editor type's; its show_chain is ignored
+    Emphasis emphasis;
+};
+
+// The editor inputs last evaluated.
+struct EvaluatedInput {
+    ChainInput input;
+    std::optional<SignalChain> chain;
+};
+
+struct ChartModel {
+    ChartModel();
+
+    Emphasis emphasis;
+    StabilityReport stability = EqStabilityReport{};
+    std::vector<RowRecord> row_cache;
+    dsp::Grid grid; // the working grid; the chart's shares its frequencies
+    std::vector<dsp::ForcedPoint> forced_points;
+    dsp::FirSpectrumCache fir_cache;
+    ChainResponseCache chain_cache;
+    std::optional<EvaluatedInput> last_input; // none: cleared
+    std::optional<ChartSelection> selection;
+    std::unique_ptr<ChartStore> store;
+    std::uint64_t grid_points = 2048;
+    Bounds grid_bounds{20.0F, 96000.0F, 0};
+    // Responses computed so far (stage cascades and FIR samplings).
+    std::uint64_t evaluations = 0;
+};
+
+// The working grid's point count for a plot `width` pixels wide: 2048 before
+// the first layout, otherwise 2 per pixel in steps of 256 within 1024..4096.
+[[nodiscard]] std::uint64_t grid_point_count(float width);
+
+// Brings the chart in line with `request` (see `ChartRequest`); none clears
+// it. Compares first and evaluates only what changed.
+void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& request,
+                          dsp::FftPlans& plans);
+
+} // namespace merovane::chart

@@ -1,0 +1,22 @@
+// Keeping the item paths in step with the traces: building the missing ones,
+// or all of them after the view changed.
+#pragma once
+
+#include "gui/widget/chart/chart_state.h"
+
+#include <cstddef>
+
+namespace merovane::chart {
+
+// Item i is drawn when it is emphasised, or enabled while all traces show.
+[[nodiscard]] bool trace_needs_path(const ChartState& state, std::size_t index);
+
+// Builds the paths that are needed and not yet built; built paths, the new
+// filter's, the chain's and the total are left alone.
+void refresh_trace_paths(ChartState& state);
+
+// Rebuilds every path (items, new filter, chain, total) and clears
+// `paths_stale`.
+void rebuild_trace_paths(ChartState& state);
+
+} // namespace merovane::chart

@@ -1,0 +1,267 @@
+#include "gui/widget/chart/chain_traces.h"
+
+#include "base/panic.h"
+#include "dsp/numeric.h"
+#include "gui/widget/chart/trace_paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace merovane::chart {
+namespace {
+
+void multiply(dsp::Response& product, const dsp::Response& factor) {
+    const std::size_t n = std::min(product.size(), factor.size());
+    for (std::size_t i = 0; i < n; ++i)
+        product[i] *= factor[i];
+}
+
+void multiply(dsp::Response& product, const std::vector<std::complex<double>>& factor,
+              std::size_t count) {
+    const std::size_t n = std::min({product.size(), factor.size(), count});
+    for (std::size_t i = 0; i < n; ++i)
+        product[i] *= factor[i];
+}
+
+double gain_factor(float gain_db, bool inverted) {
+    const double g = std::pow(10.0, static_cast<double>(gain_db) / 20.0);
+    return inverted ? -g : g;
+}
+
+double rate_hz(const dsp::Grid& grid) {
+    return dsp::sample_rate_hz(grid.rate());
+}
+
+} // namespace
+
+const ChainResponse* ChainResponseCache::find(const InputChain& chain, const dsp::Grid& grid) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->frequencies == grid.frequencies() && it->chain == chain) {
+            std::rotate(it, it + 1, entries_.end());
+            return &entries_.back().response;
+        }
+    }
+    return nullptr;
+}
+
+void ChainResponseCache::insert(const InputChain& chain, const dsp::Grid& grid,
+                                ChainResponse response) {
+    if (entries_.size() == capacity)
+        entries_.erase(entries_.begin());
+    entries_.push_back({chain, grid.frequencies(), std::move(response)});
+}
+
+dsp::Response Evaluator::stage_response(const ChainStage& stage) {
+    ++evaluations;
+    return dsp::cascade_response(stage.sections, grid);
+}
+
+std::optional<dsp::FirGridSamples> Evaluator::fir_samples(const FirStage& fir) {
+    if (!fir.enabled || fir.size() == 0)
+        return std::nullopt;
+    ++evaluations;
+    return dsp::sample_fir_spectrum(fir_cache, fir.taps, fir.size(), grid, plans);
+}
+
+ChainResponse Evaluator::input_chain_response(const InputChain& chain) {
+    if (const ChainResponse* hit = chain_cache.find(chain, grid))
+        return *hit;
+    dsp::Response h(grid.size(), {gain_factor(chain.gain_db, chain.inverted), 0.0});
+    for (const ChainStage& stage : chain.eq)
+        if (stage.enabled)
+            multiply(h, stage_response(stage));
+    double delay = 0.0;
+    if (auto fir = fir_samples(chain.fir)) {
+        multiply(h, *fir->samples, fir->count);
+        delay = fir->estimated_delay;
+    }
+    ChainResponse result{std::make_shared<const dsp::Response>(std::move(h)), delay};
+    chain_cache.insert(chain, grid, result);
+    return result;
+}
+
+Trace make_trace(dsp::Response response,
+                 const std::shared_ptr<const std::vector<float>>& frequencies, Colour colour,
+                 bool enabled) {
+    Trace trace;
+    dsp::DbPhase db_phase = dsp::response_to_db_phase(response);
+    trace.response = std::move(response);
+    trace.magnitude_db = std::move(db_phase.magnitude_db);
+    trace.phase_deg = std::move(db_phase.phase_deg);
+    trace.frequencies = frequencies;
+    trace.colour = colour;
+    trace.enabled = enabled;
+    return trace;
+}
+
+void rotate_by_delay(dsp::Response& response, const std::vector<float>& frequencies,
+                     double delay_samples, double fs, double sign) {
+    const std::size_t n = std::min(response.size(), frequencies.size());
+    const double w = sign * 2.0 * std::numbers::pi * delay_samples / fs;
+    for (std::size_t i = 0; i < n; ++i)
+        response[i] *= std::polar(1.0, w * static_cast<double>(frequencies[i]));
+}
+
+namespace {
+
+ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
+                     const std::vector<RowRecord>& row_cache) {
+    ItemTraces out;
+    EqStabilityReport report;
+    const auto& freqs = eval.grid.frequencies();
+    for (std::size_t i = 0; i < input.rows.size(); ++i) {
+        const ChainStage& stage = input.rows[i];
+        if (i < row_cache.size() && row_cache[i].stage == stage &&
+            row_cache[i].trace.frequencies == freqs) {
+            out.row_cache.push_back(row_cache[i]);
+        } else {
+            out.row_cache.push_back(
+                {stage,
+                 make_trace(eval.stage_response(stage), freqs, item_colour(i), stage.enabled),
+                 stage_stability(stage, eval.grid.rate())});
+        }
+        out.traces.push_back(out.row_cache.back().trace);
+        report.rows.push_back(out.row_cache.back().stability);
+    }
+    if (input.new_filter) {
+        out.new_filter =
+            make_trace(eval.stage_response(*input.new_filter), freqs, new_filter_colour(), true);
+        report.new_filter = stage_stability(*input.new_filter, eval.grid.rate());
+    }
+    out.stability = std::move(report);
+    return out;
+}
+
+ItemTraces crossover_traces(Evaluator& eval, const CrossoverChainInput& input) {
+    ItemTraces out;
+    CrossoverStabilityReport report;
+    const auto& freqs = eval.grid.frequencies();
+    if (input.high_pass) {
+        out.traces.push_back(make_trace(eval.stage_response(*input.high_pass), freqs,
+                                        crossover_colour(0), input.high_pass->enabled));
+        report.high_pass = stage_stability(*input.high_pass, eval.grid.rate());
+    }
+    if (input.low_pass) {
+        out.traces.push_back(make_trace(eval.stage_response(*input.low_pass), freqs,
+                                        crossover_colour(1), input.low_pass->enabled));
+        report.low_pass = stage_stability(*input.low_pass, eval.grid.rate());
+    }
+    out.stability = std::move(report);
+    return out;
+}
+
+ItemTraces fir_traces(Evaluator& eval, const FirChainInput& input) {
+    ItemTraces out;
+    out.stability = FirStabilityReport{};
+    const auto& freqs = eval.grid.frequencies();
+    // The editor shows the filter even while switched off.
+    FirStage shown = input.fir;
+    shown.enabled = true;
+    if (auto fir = eval.fir_samples(shown)) {
+        dsp::Response h(fir->samples->begin(),
+                        fir->samples->begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(fir->count, fir->samples->size())));
+        h.resize(eval.grid.size(), {0.0, 0.0});
+        if (fir->estimated_delay != 0.0)
+            rotate_by_delay(h, *freqs, fir->estimated_delay, rate_hz(eval.grid), 1.0);
+        out.traces.push_back(
+            make_trace(std::move(h), freqs, new_filter_colour(), input.fir.enabled));
+    } else {
+        Trace flat = unity_trace(freqs);
+        flat.colour = new_filter_colour();
+        // An empty filter passes the signal unchanged; one that cannot be
+        // shown takes no part in the total.
+        flat.enabled = input.fir.enabled && input.fir.size() == 0;
+        out.traces.push_back(std::move(flat));
+    }
+    return out;
+}
+
+bool all_muted(const std::vector<InputChain>& inputs) {
+    return std::all_of(inputs.begin(), inputs.end(), [](const InputChain& c) { return c.muted; });
+}
+
+} // namespace
+
+ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
+                       const std::vector<RowRecord>& row_cache) {
+    if (const auto* eq = std::get_if<EqChainInput>(&input))
+        return eq_traces(eval, *eq, row_cache);
+    if (const auto* crossover = std::get_if<CrossoverChainInput>(&input))
+        return crossover_traces(eval, *crossover);
+    return fir_traces(eval, std::get<FirChainInput>(input));
+}
+
+bool chain_muted(const SignalChain& chain) {
+    if (const auto* input = std::get_if<InputChain>(&chain))
+        return input->muted;
+    const auto& output = std::get<OutputChain>(chain);
+    if (output.source == source_none)
+        return false;
+    return output.muted || (!output.inputs.empty() && all_muted(output.inputs));
+}
+
+Trace chain_trace(Evaluator& eval, const SignalChain& chain) {
+    const auto& freqs = eval.grid.frequencies();
+    const double fs = rate_hz(eval.grid);
+    const bool muted = chain_muted(chain);
+    if (const auto* input = std::get_if<InputChain>(&chain)) {
+        const ChainResponse r = eval.input_chain_response(*input);
+        dsp::Response h = *r.response;
+        if (r.delay != 0.0)
+            rotate_by_delay(h, *freqs, r.delay, fs, 1.0);
+        Trace trace = make_trace(std::move(h), freqs, chain_colour(muted), true);
+        trace.label = trace_label(255, muted);
+        return trace;
+    }
+    const auto& output = std::get<OutputChain>(chain);
+    if (output.spdif) {
+        Trace flat = unity_trace(freqs);
+        flat.colour = new_filter_colour();
+        flat.enabled = false;
+        flat.label = spdif_bypass_label;
+        return flat;
+    }
+    dsp::Response h(eval.grid.size(), {0.0, 0.0});
+    const bool every_input_muted = all_muted(output.inputs);
+    std::optional<double> input_delay;
+    for (const InputChain& input : output.inputs) {
+        if (input.muted && !every_input_muted)
+            continue;
+        const ChainResponse r = eval.input_chain_response(input);
+        const std::size_t n = std::min(h.size(), r.response->size());
+        for (std::size_t i = 0; i < n; ++i)
+            h[i] += (*r.response)[i];
+        // A NaN delay never wins.
+        if (!input_delay || std::isnan(*input_delay) || r.delay < *input_delay)
+            input_delay = r.delay;
+    }
+    const double g = gain_factor(output.gain_db, output.inverted);
+    for (auto& value : h)
+        value *= g;
+    for (const ChainStage& stage : output.eq)
+        if (stage.enabled)
+            multiply(h, eval.stage_response(stage));
+    if (output.high_pass && output.high_pass->enabled)
+        multiply(h, eval.stage_response(*output.high_pass));
+    if (output.low_pass && output.low_pass->enabled)
+        multiply(h, eval.stage_response(*output.low_pass));
+    double fir_delay = 0.0;
+    if (auto fir = eval.fir_samples(output.fir)) {
+        multiply(h, *fir->samples, fir->count);
+        fir_delay = fir->estimated_delay;
+    }
+    // The delay setting is a pure delay: adding it and removing it again
+    // with the rest of the path's delay cancel, so only the inputs' and the
+    // FIR's delays are rotated out (one rotation instead of two).
+    const double removed = input_delay.value_or(0.0) + fir_delay;
+    if (removed != 0.0)
+        rotate_by_delay(h, *freqs, removed, fs, 1.0);
+    Trace trace =
+        make_trace(std::move(h), freqs, chain_colour(muted), output.source != source_none);
+    trace.label = trace_label(output.source, muted);
+    return trace;
+}
+
+} // namespace merovane::chart

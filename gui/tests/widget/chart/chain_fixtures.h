@@ -1,0 +1,38 @@
+// Small stages and chains for the chart's evaluation tests.
+#pragma once
+
+#include "dsp/eq_filter.h"
+#include "gui/widget/chart/chain_input.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace merovane::chart::testing {
+
+inline ChainStage peak(std::uint32_t tenths_hz, std::int16_t tenths_db, bool enabled = true,
+                       dsp::SampleRate rate = dsp::SampleRate::Sr192) {
+    return eq_chain_stage(dsp::eq::Peak{enabled, tenths_hz, tenths_db, 1414}, rate);
+}
+
+inline dsp::Crossover butterworth(std::uint32_t tenths_hz, std::uint8_t slope = 3) {
+    dsp::Crossover c;
+    c.shape = dsp::CrossoverShape::Butterworth;
+    c.slope = slope;
+    c.frequency = tenths_hz;
+    return c;
+}
+
+inline dsp::FirTaps taps(std::vector<double> values) {
+    return std::make_shared<const std::vector<double>>(std::move(values));
+}
+
+inline InputChain input_chain(std::int16_t peak_gain, float gain_db = 0.0F, bool muted = false) {
+    InputChain chain;
+    chain.eq = {peak(10000, peak_gain)};
+    chain.gain_db = gain_db;
+    chain.muted = muted;
+    return chain;
+}
+
+} // namespace merovane::chart::testing

@@ -1,0 +1,278 @@
+#include "chain_fixtures.h"
+#include "gui/widget/chart/chart_model.h"
+#include "gui/widget/chart/frequency_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace merovane::chart {
+namespace {
+
+using namespace testing;
+
+TEST(GridPointCount, FollowsThePlotWidthAndSaturates) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float width;
+        std::uint64_t points;
+    } cases[] = {{0.0F, 2048},    {-5.0F, 2048},   {nan, 2048},    {-inf, 2048},
+                 {inf, 1024},     {300.0F, 1024},  {700.0F, 1536}, {640.0F, 1280},
+                 {5000.0F, 4096}, {3.0e38F, 4096}, {1e-30F, 1024}};
+    for (const auto& c : cases)
+        EXPECT_EQ(grid_point_count(c.width), c.points) << c.width;
+}
+
+ChartRequest eq_request(std::vector<ChainStage> rows, std::uint64_t channel = 0) {
+    ChartRequest request;
+    request.selection.channel = channel;
+    request.selection.unit = {2, 1, 0};
+    request.selection.editor = EditorType::Eq;
+    request.selection.output = channel_output;
+    request.input = EqChainInput{std::move(rows), std::nullopt};
+    request.options = default_chart_options(EditorType::Eq, false);
+    return request;
+}
+
+class Refresh : public ::testing::Test {
+protected:
+    ChartModel model;
+    dsp::FftPlans plans;
+
+    void refresh(const std::optional<ChartRequest>& request) {
+        refresh_chart_traces(model, request, plans);
+    }
+    std::uint64_t evaluate(const std::optional<ChartRequest>& request) {
+        const std::uint64_t before = model.evaluations;
+        refresh(request);
+        return model.evaluations - before;
+    }
+    void set_width(float width) { model.store->state.borrow_mut()->width = width; }
+};
+
+TEST_F(Refresh, UnchangedInputsEvaluateNothing) {
+    set_width(700.0F);
+    const ChartRequest request = eq_request({peak(1000, 60), peak(5000, -30), peak(20000, 20)});
+    EXPECT_EQ(evaluate(request), 3U);
+    const auto first = model.store->state.borrow()->traces;
+    ASSERT_EQ(first.size(), 3U);
+    EXPECT_EQ(first[0].frequencies->size(), model.grid.size());
+    EXPECT_EQ(model.grid_points, 1536U);
+    EXPECT_EQ(first[1].response, dsp::cascade_response(peak(5000, -30).sections, model.grid));
+
+    const auto* data = model.store->state.borrow()->traces[0].response.data();
+    EXPECT_EQ(evaluate(request), 0U);
+    EXPECT_EQ(evaluate(request), 0U);
+    EXPECT_EQ(model.store->state.borrow()->traces[0].response.data(), data);
+
+    // A row switched off is the only one evaluated again: its forced points
+    // are unchanged, so the grid and the other rows' traces stay.
+    ChartRequest edited = request;
+    std::get<EqChainInput>(edited.input).rows[1].enabled = false;
+    EXPECT_EQ(evaluate(edited), 1U);
+    EXPECT_FALSE(model.store->state.borrow()->traces[1].enabled);
+
+    // A new gain moves the row's forced points: a new grid, every row again.
+    std::get<EqChainInput>(edited.input).rows[1] = peak(5000, -60);
+    EXPECT_EQ(evaluate(edited), 3U);
+    EXPECT_EQ(model.store->state.borrow()->traces[1].response,
+              dsp::cascade_response(peak(5000, -60).sections, model.grid));
+}
+
+TEST_F(Refresh, OptionChangesTouchPathsNotResponses) {
+    const ChartRequest request = eq_request({peak(1000, 60), peak(5000, -30)});
+    set_width(400.0F);
+    model.store->state.borrow_mut()->height = 300.0F;
+    refresh(request);
+    ChartRequest all = request;
+    all.options.show_all_traces = true;
+    EXPECT_EQ(evaluate(all), 0U);
+    {
+        auto s = model.store->state.borrow();
+        EXPECT_TRUE(s->show_all_traces);
+        ASSERT_EQ(s->trace_paths.size(), 2U);
+        EXPECT_TRUE(s->trace_paths[0].built);
+        EXPECT_TRUE(s->trace_paths[1].built);
+    }
+    ChartRequest wide = all;
+    wide.options.magnitude = MagnitudeRange::Wide;
+    EXPECT_EQ(evaluate(wide), 0U);
+    EXPECT_EQ(model.store->state.borrow()->magnitude_bounds, (Bounds{-50.0F, 20.0F, 0}));
+}
+
+TEST_F(Refresh, SignalChainIsEvaluatedWhenOnAndDroppedWhenOff) {
+    ChartRequest request = eq_request({peak(1000, 60)});
+    OutputChain output;
+    output.inputs = {input_chain(30)};
+    output.source = source_left;
+    output.eq = {peak(1000, 60)};
+    request.chain = output;
+    refresh(request); // chain off: the chain is ignored
+    EXPECT_FALSE(model.store->state.borrow()->chain_trace.has_value());
+
+    request.show_chain = true;
+    EXPECT_GT(evaluate(request), 0U);
+    {
+        auto s = model.store->state.borrow();
+        ASSERT_TRUE(s->chain_trace.has_value());
+        EXPECT_EQ(s->chain_trace->label, "Signal chain: Left input");
+        EXPECT_TRUE(s->chain_path.has_value());
+    }
+    EXPECT_EQ(evaluate(request), 0U);
+
+    request.show_chain = false;
+    refresh(request);
+    EXPECT_FALSE(model.store->state.borrow()->chain_trace.has_value());
+    EXPECT_FALSE(model.store->state.borrow()->chain_path.has_value());
+}
+
+TEST_F(Refresh, ClearingResetsTheViewOnceAndChannelSwitchesKeepTheZoom) {
+    set_width(500.0F);
+    const ChartRequest first = eq_request({peak(1000, 60)}, 0);
+    refresh(first);
+    model.store->state.borrow_mut()->frequency_bounds = {1000.0F, 2000.0F, 0};
+    refresh(first);
+    EXPECT_NEAR(model.grid.frequencies()->front(), 1000.0F, 0.01F);
+    EXPECT_NEAR(model.grid.frequencies()->back(), 2000.0F, 0.01F);
+    EXPECT_EQ(model.store->state.borrow()->grid.frequencies(), model.grid.frequencies());
+
+    // Another channel of the same editor keeps the view.
+    refresh(eq_request({peak(3000, 60)}, 1));
+    EXPECT_EQ(model.store->state.borrow()->frequency_bounds, (Bounds{1000.0F, 2000.0F, 0}));
+
+    // Another editor type resets it.
+    ChartRequest fir;
+    fir.selection = first.selection;
+    fir.selection.editor = EditorType::Fir;
+    fir.input = FirChainInput{{taps({1.0}), true}};
+    fir.options = default_chart_options(EditorType::Fir, false);
+    refresh(fir);
+    EXPECT_EQ(model.store->state.borrow()->frequency_bounds, (Bounds{20.0F, 96000.0F, 0}));
+    EXPECT_EQ(model.store->state.borrow()->traces.size(), 1U);
+    EXPECT_TRUE(model.store->state.borrow()->show_phase);
+
+    refresh(std::nullopt);
+    const ChartStore* cleared = model.store.get();
+    EXPECT_TRUE(model.store->state.borrow()->traces.empty());
+    EXPECT_EQ(model.store->state.borrow()->width, 500.0F);
+    refresh(std::nullopt);
+    EXPECT_EQ(model.store.get(), cleared); // a second clear does nothing
+}
+
+TEST_F(Refresh, RateChangeMovesTheDefaultView) {
+    ChartRequest request = eq_request({peak(1000, 60)});
+    request.selection.rate_192 = false;
+    refresh(request);
+    EXPECT_EQ(model.store->state.borrow()->frequency_bounds, (Bounds{20.0F, 48000.0F, 0}));
+    EXPECT_EQ(model.grid.rate(), dsp::SampleRate::Sr96);
+    request.selection.rate_192 = true;
+    request.input = EqChainInput{{peak(1000, 60, true, dsp::SampleRate::Sr192)}, std::nullopt};
+    refresh(request);
+    EXPECT_EQ(model.store->state.borrow()->frequency_bounds, (Bounds{20.0F, 96000.0F, 0}));
+    EXPECT_EQ(model.grid.rate(), dsp::SampleRate::Sr192);
+}
+
+TEST_F(Refresh, EmphasisBuildsThePathOfTheEmphasisedItemOnly) {
+    set_width(400.0F);
+    model.store->state.borrow_mut()->height = 300.0F;
+    ChartRequest request = eq_request({peak(1000, 60), peak(5000, -30)});
+    refresh(request);
+    EXPECT_FALSE(model.store->state.borrow()->trace_paths[1].built);
+    request.emphasis = {highlight_item, 1};
+    EXPECT_EQ(evaluate(request), 0U);
+    auto s = model.store->state.borrow();
+    EXPECT_EQ(s->highlight_kind, highlight_item);
+    EXPECT_EQ(s->highlight_index, 1U);
+    EXPECT_FALSE(s->trace_paths[0].built);
+    EXPECT_TRUE(s->trace_paths[1].built);
+}
+
+TEST_F(Refresh, StabilityReportComesWithTheTraces) {
+    ChartRequest request;
+    request.selection.editor = EditorType::Crossover;
+    request.selection.output = channel_output;
+    CrossoverChainInput crossover;
+    crossover.high_pass = crossover_chain_stage(butterworth(800), dsp::FilterPass::HighPass,
+                                                dsp::SampleRate::Sr192, true);
+    request.input = crossover;
+    request.options = default_chart_options(EditorType::Crossover, false);
+    refresh(request);
+    const auto& report = std::get<CrossoverStabilityReport>(model.stability);
+    EXPECT_EQ(report.high_pass.verdict, StabilityVerdict::Stable);
+    EXPECT_EQ(report.low_pass.verdict, StabilityVerdict::NoSections);
+    EXPECT_EQ(model.store->state.borrow()->magnitude_bounds, (Bounds{-50.0F, 20.0F, 0}));
+}
+
+TEST_F(Refresh, FirTapsAreKeyedByArrayIdentityNotContent) {
+    ChartRequest request = eq_request({});
+    request.selection.editor = EditorType::Fir;
+    request.options = default_chart_options(EditorType::Fir, false);
+    std::vector<double> values(256, 0.0);
+    values[3] = 1.0;
+    request.input = FirChainInput{{taps(values), true}};
+    EXPECT_EQ(evaluate(request), 1U);
+    EXPECT_EQ(evaluate(request), 0U);
+    // Applying the same coefficients installs a new array: evaluated again.
+    request.input = FirChainInput{{taps(values), true}};
+    EXPECT_EQ(evaluate(request), 1U);
+    auto s = model.store->state.borrow();
+    ASSERT_EQ(s->traces.size(), 1U);
+    EXPECT_NEAR(s->traces[0].magnitude_db[100], 0.0F, 0.05F);
+}
+
+TEST_F(Refresh, FilterFrequenciesAreForcedIntoTheGrid) {
+    set_width(300.0F);
+    const ChartRequest request = eq_request({peak(12345, 60), peak(54321, -60)});
+    refresh(request);
+    ASSERT_FALSE(model.forced_points.empty());
+    const auto& f = *model.grid.frequencies();
+    EXPECT_GT(f.size(), 1024U);
+    for (const dsp::ForcedPoint& p : model.forced_points) {
+        if (p.frequency < 20.0 || p.frequency > 96000.0)
+            continue;
+        const auto closest = std::min_element(f.begin(), f.end(), [&](float a, float b) {
+            return std::fabs(a - p.frequency) < std::fabs(b - p.frequency);
+        });
+        EXPECT_LE(std::fabs(*closest - p.frequency), 1e-6 * p.frequency + 1e-3) << p.frequency;
+    }
+    // The same filters force the same points: no new grid, nothing evaluated.
+    const auto frequencies = model.grid.frequencies();
+    EXPECT_EQ(evaluate(request), 0U);
+    EXPECT_EQ(model.grid.frequencies(), frequencies);
+}
+
+TEST_F(Refresh, AnotherUnitResetsTheViewAndAStaleViewRebuildsEveryPath) {
+    set_width(400.0F);
+    model.store->state.borrow_mut()->height = 300.0F;
+    ChartRequest request = eq_request({peak(1000, 60), peak(5000, -30)});
+    request.options.show_all_traces = true;
+    refresh(request);
+    {
+        auto s = model.store->state.borrow_mut();
+        s->frequency_bounds = {100.0F, 1000.0F, 0};
+        s->paths_stale = true;
+    }
+    std::get<EqChainInput>(request.input).rows[0].enabled = false;
+    refresh(request);
+    {
+        auto s = model.store->state.borrow();
+        EXPECT_FALSE(s->paths_stale);
+        EXPECT_FALSE(s->trace_paths[0].built); // switched off: not drawn
+        EXPECT_TRUE(s->trace_paths[1].built);
+        EXPECT_EQ(s->frequency_bounds, (Bounds{100.0F, 1000.0F, 0}));
+    }
+    request.selection.unit = {2, 0, 0}; // the other demo model
+    refresh(request);
+    EXPECT_EQ(model.store->state.borrow()->frequency_bounds, (Bounds{20.0F, 96000.0F, 0}));
+}
+
+TEST_F(Refresh, AnInputOfTheWrongKindIsAProgrammingError) {
+    ChartRequest request = eq_request({});
+    request.input = FirChainInput{};
+    EXPECT_DEATH(refresh(request), "an EQ editor yields an EQ input");
+}
+
+} // namespace
+} // namespace merovane::chart
