@@ -4,6 +4,8 @@
 #include "gui/app/save_settings.h"
 #include "gui/app/subscription.h"
 #include "gui/app/update.h"
+#include "gui/app/update_effects.h"
+#include "gui/app/update_messages.h"
 #include "gui/app/view.h"
 #include "gui/devices/profile_files.h"
 #include "gui/file_ops/atomic_file.h"
@@ -70,8 +72,17 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
         ui::Task<Message>::perform(PrepareResponses{}, [](ResponseCalculations r) {
             return Message(ResponsesPrepared{std::move(r)});
         });
-    return {std::move(state), ui::Task<Message>::batch({std::move(open), query_system_information(),
-                                                        std::move(prepare)})};
+    std::vector<ui::Task<Message>> tasks;
+    tasks.push_back(std::move(open));
+    tasks.push_back(query_system_information());
+    tasks.push_back(std::move(prepare));
+    // Its answer without the dialog open raises the new-version notice.
+    if (state.config.app.check_for_updates_on_startup) {
+        update::HandOffEffects check;
+        check.start_check = true;
+        tasks.push_back(update_tasks<Message>(check));
+    }
+    return {std::move(state), ui::Task<Message>::batch(std::move(tasks))};
 }
 
 ui::Program<AppState, Message> program(std::shared_ptr<const AppContext> context) {
@@ -98,6 +109,7 @@ void register_app_effects(ui::EffectRegistry& registry) {
                 e.stem + ".dat", std::make_shared<const file_ops::IoError>(
                                      file_ops::IoError{{}, "no file dialog is available"})});
         });
+    register_update_effects(registry);
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {
         return prepare_response_calculations();
     });

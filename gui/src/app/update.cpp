@@ -7,9 +7,13 @@
 #include "gui/app/demo_units.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
+#include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
 #include "gui/logger/panic_handler.h"
+#include "gui/update/hand_off.h"
+#include "gui/update/update_dialog_content.h"
+#include "gui/update/url.h"
 #include "ui/effects.h"
 
 #include <cmath>
@@ -275,17 +279,89 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                       m);
 }
 
+update::HandOffEnvironment hand_off_environment(const AppState& state) {
+    update::HandOffEnvironment env;
+    env.download_folder = state.update_download_folder;
+    return env;
+}
+
+// The open update dialog's state, or nullptr.
+update::UpdateDialogState* open_update_dialog_state(AppState& state) {
+    if (!state.modal)
+        return nullptr;
+    auto* dialog = std::get_if<modal::ApplicationUpdate>(&*state.modal);
+    return dialog ? &*dialog->dialog : nullptr;
+}
+
+// A hand-off step's toasts are pushed now; its tasks are returned.
+Task carry_out_hand_off(AppState& state, const AppContext& context,
+                        const update::HandOffEffects& effects) {
+    for (const std::string& text : effects.toasts)
+        (void)push_toast(state.toasts, text, context.new_toast_id);
+    return update_tasks<Message>(effects);
+}
+
+Task open_update_dialog(AppState& state, const AppContext& context) {
+    auto [dialog, effects] =
+        update::open_update_dialog(*state.self_update, hand_off_environment(state));
+    state.modal = modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(std::move(dialog))};
+    return carry_out_hand_off(state, context, effects);
+}
+
+constexpr std::string_view browser_failed =
+    "Failed to open browser to show Merovane downloads page";
+
+Task update_dialog_input(const UpdateDialogInput& input) {
+    return std::visit(
+        Overloaded{
+            [](const update_dialog_message::CopyUpgradeCommand& m) -> Task {
+                return Task::perform(
+                    ui::effect::WriteClipboard{m.command},
+                    [](const base::Result<void, std::string>& r) {
+                        return Message(ClipboardWritten{"Upgrade command", r.has_value()});
+                    });
+            },
+            [](const update_dialog_message::OpenDownloadsPage& m) -> Task {
+                auto url = update::parse_absolute_url(m.url);
+                if (!url) {
+                    base::warn(target, browser_failed, base::field("error", url.error()));
+                    return {};
+                }
+                // Refused (and logged) unless it is an http(s) page.
+                std::optional<std::string> page = update::downloads_page_to_open(*url);
+                if (!page)
+                    return {};
+                return Task::perform(ui::effect::OpenUrl{std::move(*page)},
+                                     [](bool ok) { return Message(DownloadsPageOpened{ok}); });
+            },
+        },
+        input.message);
+}
+
+Task downloads_page_opened(AppState& state, const AppContext& context, DownloadsPageOpened m) {
+    if (m.ok)
+        return {};
+    base::warn(target, browser_failed, base::field("error", "the browser could not be started"));
+    (void)push_toast(state.toasts,
+                     "There was an error when trying to open the Merovane downloads page in the "
+                     "browser. Please try navigating to the Velmora website manually",
+                     context.new_toast_id);
+    return {};
+}
+
 } // namespace
 
 Task handle_menu_action(AppState& state, const AppContext& context, MenuAction action) {
-    return std::visit(
-        Overloaded{
-            [&](const menu::NewDemo& a) -> Task {
-                create_demo_device(state, context, a.model);
-                return {};
-            },
-        },
-        action);
+    return std::visit(Overloaded{
+                          [&](const menu::NewDemo& a) -> Task {
+                              create_demo_device(state, context, a.model);
+                              return {};
+                          },
+                          [&](const menu::CheckForUpdates&) -> Task {
+                              return open_update_dialog(state, context);
+                          },
+                      },
+                      action);
 }
 
 Task save_config_task(AppState& state) {
@@ -460,6 +536,30 @@ Task update(AppState& state, const AppContext& context, Message message) {
                     base::warn(target, "Copying to the clipboard failed",
                                base::field("label", m.label));
                 return {};
+            },
+            [&](BoxedMessage<UpdateCheckFinished>& m) -> Task {
+                update::SelfUpdateState& self = *state.self_update;
+                return carry_out_hand_off(
+                    state, context,
+                    update::on_check_finished(self, open_update_dialog_state(state), m->result,
+                                              hand_off_environment(state)));
+            },
+            [&](BoxedMessage<UpdateDownload>& m) -> Task {
+                update::SelfUpdateState& self = *state.self_update;
+                return carry_out_hand_off(state, context,
+                                          update::on_download_event(self,
+                                                                    open_update_dialog_state(state),
+                                                                    std::move(m->event)));
+            },
+            [&](BoxedMessage<UpdateStaged>& m) -> Task {
+                update::SelfUpdateState& self = *state.self_update;
+                return carry_out_hand_off(
+                    state, context,
+                    update::on_update_staged(self, open_update_dialog_state(state), m->result));
+            },
+            [&](BoxedMessage<UpdateDialogInput>& m) -> Task { return update_dialog_input(*m); },
+            [&](const DownloadsPageOpened& m) -> Task {
+                return downloads_page_opened(state, context, m);
             },
             [&](const BackgroundPanic&) -> Task { return background_panic(); },
             [&](const TerminationRequested&) -> Task {

@@ -45,6 +45,8 @@ AppState plain_state() {
 TEST(Boot, AsksForTheWindowAndTheSystemReportAndPreparesTheResponses) {
     config::Config cfg;
     cfg.app.show_safety_message_on_startup = false;
+    // The start-up version check has its own test.
+    cfg.app.check_for_updates_on_startup = false;
     auto [state, task] = boot(cfg, std::nullopt, std::filesystem::path("/logs"));
     const auto effects = task.effects();
     ASSERT_EQ(effects.size(), 3U);

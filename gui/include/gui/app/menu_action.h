@@ -14,8 +14,12 @@ struct NewDemo {
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
     friend bool operator==(const NewDemo&, const NewDemo&) = default;
 };
+// "Check for Updates": opens the update dialog and starts the check.
+struct CheckForUpdates {
+    friend bool operator==(const CheckForUpdates&, const CheckForUpdates&) = default;
+};
 } // namespace menu
 
-using MenuAction = std::variant<menu::NewDemo>;
+using MenuAction = std::variant<menu::NewDemo, menu::CheckForUpdates>;
 
 } // namespace merovane::app

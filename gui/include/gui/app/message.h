@@ -2,6 +2,7 @@
 // the application as one of these.
 #pragma once
 
+#include "gui/app/boxed.h"
 #include "gui/app/menu_action.h"
 #include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
@@ -24,6 +25,28 @@ struct DeviceMessage;
 }
 
 namespace merovane::app {
+
+// The self-update's messages (update_messages.h); held boxed here so this
+// header stays free of the self-update's headers.
+struct UpdateCheckFinished;
+struct UpdateDownload;
+struct UpdateStaged;
+struct UpdateDialogInput;
+
+// A message payload of a type declared elsewhere. Converts implicitly, so a
+// task's output becomes the Message that holds it.
+template <class T>
+class BoxedMessage : public Boxed<T> {
+public:
+    BoxedMessage(T value) : Boxed<T>(std::move(value)) {} // NOLINT(google-explicit-constructor)
+};
+
+// Compare the payloads; defined where they are complete.
+bool operator==(const BoxedMessage<UpdateCheckFinished>& a,
+                const BoxedMessage<UpdateCheckFinished>& b);
+bool operator==(const BoxedMessage<UpdateDownload>& a, const BoxedMessage<UpdateDownload>& b);
+bool operator==(const BoxedMessage<UpdateStaged>& a, const BoxedMessage<UpdateStaged>& b);
+bool operator==(const BoxedMessage<UpdateDialogInput>& a, const BoxedMessage<UpdateDialogInput>& b);
 
 using WindowChange = std::variant<ui::window_event::Moved, ui::window_event::Resized,
                                   ui::window_event::CloseRequested, ui::window_event::Closed>;
@@ -198,11 +221,18 @@ struct MainWindowOpened {
     friend bool operator==(const MainWindowOpened&, const MainWindowOpened&) = default;
 };
 
-using Message = std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
-                             RefreshSystemInformation, SystemInformation, DisplayMetrics,
-                             FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut,
-                             AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session,
-                             ForDevice, DeviceSelector, AppMenu, ConfirmCloseDemo,
-                             SecondaryWindowOpened, ClipboardWritten, TerminationRequested>;
+// The browser opener's answer for the downloads page.
+struct DownloadsPageOpened {
+    bool ok = false;
+    friend bool operator==(const DownloadsPageOpened&, const DownloadsPageOpened&) = default;
+};
+
+using Message = std::variant<
+    MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout, RefreshSystemInformation,
+    SystemInformation, DisplayMetrics, FilterEditorCloseChoice, TelemetryTab, DismissToast,
+    Shortcut, AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session, ForDevice,
+    DeviceSelector, AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten,
+    BoxedMessage<UpdateCheckFinished>, BoxedMessage<UpdateDownload>, BoxedMessage<UpdateStaged>,
+    BoxedMessage<UpdateDialogInput>, DownloadsPageOpened, TerminationRequested>;
 
 } // namespace merovane::app

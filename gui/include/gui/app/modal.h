@@ -4,12 +4,17 @@
 
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/serial_number.h"
+#include "gui/app/boxed.h"
 #include "ui/services.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+
+namespace merovane::update {
+struct UpdateDialogState;
+}
 
 namespace merovane::app {
 
@@ -61,11 +66,18 @@ struct DeviceModified {
     friend bool operator==(const DeviceModified&, const DeviceModified&) = default;
 };
 
+// The update dialog: the check, the download and the install it offers.
+struct ApplicationUpdate {
+    Boxed<update::UpdateDialogState> dialog;
+    // Compares the dialogs' states; defined where the state is complete.
+    friend bool operator==(const ApplicationUpdate& a, const ApplicationUpdate& b);
+};
+
 } // namespace modal
 
 using AppModal =
     std::variant<modal::Preferences, modal::About, modal::ThirdPartyLicenses, modal::SafetyCaution,
                  modal::ConnectionProblem, modal::UpdateInProgress, modal::DeviceNotReconnected,
-                 modal::DeviceModified>;
+                 modal::DeviceModified, modal::ApplicationUpdate>;
 
 } // namespace merovane::app

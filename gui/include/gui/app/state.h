@@ -28,6 +28,9 @@ struct DspPollData;
 namespace merovane::devices {
 struct Devices;
 }
+namespace merovane::update {
+struct SelfUpdateState;
+}
 
 namespace merovane::app {
 
@@ -89,6 +92,10 @@ struct AppState {
     bool file_dialog_open = false;
     // The device selector's pop-up is open.
     bool selector_open = false;
+    // The downloaded update and the staging flag of the self-update.
+    Boxed<update::SelfUpdateState> self_update;
+    // The only folder a stale downloaded update may be deleted from.
+    std::filesystem::path update_download_folder;
 };
 
 } // namespace merovane::app

@@ -2,6 +2,7 @@
 // tasks a hand-off step asks for, for any message type that holds them.
 #pragma once
 
+#include "gui/app/update_dialog_view.h"
 #include "gui/app/update_effects.h"
 #include "gui/update/hand_off.h"
 #include "ui/task.h"
@@ -26,6 +27,12 @@ struct UpdateDownload {
 struct UpdateStaged {
     update::StageResult result;
     friend bool operator==(const UpdateStaged&, const UpdateStaged&) = default;
+};
+
+// What the update dialog's content sent.
+struct UpdateDialogInput {
+    UpdateDialogMessage message;
+    friend bool operator==(const UpdateDialogInput&, const UpdateDialogInput&) = default;
 };
 
 // The check, download and staging tasks that `effects` asks for, their
