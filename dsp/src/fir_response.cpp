@@ -5,7 +5,7 @@
 #include "base/panic.h"
 #include "dsp/kaiser_resampling.h"
 #include "dsp/numeric.h"
-#include "spectral_dip.h"
+#include "dip_refinement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "dsp/kaiser_resampling.h"
 
 #include "dsp/numeric.h"
-#include "spectral_dip.h"
+#include "dip_refinement.h"
 
 #include <algorithm>
 #include <bit>
