@@ -6,6 +6,7 @@
 #include "gui/app/device_selector.h"
 #include "gui/app/update.h"
 #include "gui/devices/devices.h"
+#include "gui/devices/routing.h"
 #include "gui/screen/normal_mode/log_notation.h"
 #include "ui/effects.h"
 
@@ -85,6 +86,7 @@ std::optional<Task> send_command(AppState& state, app_action::SendCommand& a) {
                     "Command sent before the device session was ready; answering it as "
                     "detached",
                     base::field("serial_number", dsp_protocol::format_serial_number(a.serial)));
+        devices::note_command_request(*state.devices, a.serial, 0);
         return deliver_session_event(session::SessionEvent(
             a.serial, session::event::CommandRejected{session::CommandRejection::DeviceGone, 0}));
     }
@@ -92,6 +94,7 @@ std::optional<Task> send_command(AppState& state, app_action::SendCommand& a) {
     // to reopen it; submit_command does that itself.
     session::SubmitOutcome out = session::submit_command(
         *state.session, a.serial, std::move(a.command), session::reply::ByEvent{});
+    devices::note_command_request(*state.devices, a.serial, out.request);
     if (out.rejection_event)
         return deliver_session_event(std::move(*out.rejection_event));
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "gui/app/view.h"
 #include "gui/devices/profile_files.h"
 #include "gui/file_ops/atomic_file.h"
+#include "gui/screen/normal_mode/import_profile_file.h"
 #include "ui/effects.h"
 
 #include <algorithm>
@@ -108,6 +109,13 @@ void register_app_effects(ui::EffectRegistry& registry) {
             return file_ops::ExportOutcome(file_ops::ExportFailed{
                 e.stem + ".dat", std::make_shared<const file_ops::IoError>(
                                      file_ops::IoError{{}, "no file dialog is available"})});
+        });
+    registry.on<screen::normal_mode::ImportProfileFile>(
+        ui::Affinity::Background, [](const screen::normal_mode::ImportProfileFile&) {
+            return file_ops::ImportOutcome(file_ops::ImportReadFailed{
+                {},
+                std::make_shared<const file_ops::IoError>(
+                    file_ops::IoError{{}, "no file dialog is available"})});
         });
     register_update_effects(registry);
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {

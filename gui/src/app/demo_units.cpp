@@ -28,6 +28,7 @@ nm::DeviceState demo_state(Model model) {
     profiles.firmware =
         model == Model::Kestavo8 ? dsp_protocol::FwVersion{1, 9} : dsp_protocol::FwVersion{1, 0};
     profiles.demo = true;
+    profiles.per_channel_enable = true;
     dsp_protocol::GlobalSettings settings;
     settings.muted = false;
     settings.volume = 0;
@@ -40,8 +41,8 @@ nm::DeviceState demo_state(Model model) {
     settings.full_scale_voltage = 10;
     settings.display_brightness = 12;
     nm::DeviceState state =
-        nm::new_device_state(nm::UnitInfo{std::nullopt, caps}, std::move(profiles), settings, 0,
-                             std::nullopt, {1, 8}, std::nullopt);
+        nm::new_device_state(nm::UnitInfo{std::nullopt, caps, {}, 0}, std::move(profiles), settings,
+                             0, std::nullopt, {1, 8}, std::nullopt);
     // A demo unit has its own notice ("Demo Kestavo-8 created"), never the
     // connect notice.
     state.announced = true;

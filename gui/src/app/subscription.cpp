@@ -2,6 +2,7 @@
 
 #include "gui/app/session_events.h"
 #include "gui/app/termination.h"
+#include "gui/devices/routing.h"
 #include "gui/logger/panic_handler.h"
 
 #include <QSocketNotifier>
@@ -33,8 +34,8 @@ std::optional<Message> window_event_filter(ui::WindowId window, const ui::Window
     return std::nullopt;
 }
 
-bool any_unit_animating(const AppState&) {
-    return false;
+bool any_unit_animating(const AppState& state) {
+    return devices::any_unit_busy(*state.devices);
 }
 
 namespace {

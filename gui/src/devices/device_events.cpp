@@ -235,7 +235,7 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                 if (auto id = normal_mode_identity(d, serial))
                     return {std::nullopt,
                             for_device(device_message::NormalMode{nm::message::CommandResult{
-                                           std::move(outcome)}},
+                                           std::move(outcome), e.request}},
                                        *id)};
                 return {std::nullopt, for_device(device_message::RecoveryMode{
                                           rm::message::CommandResult{std::move(outcome)}, serial})};
@@ -243,9 +243,9 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
             [&](ev::CommandRejected& e) -> HandlerResult {
                 if (auto id = normal_mode_identity(d, serial))
                     return {std::nullopt,
-                            for_device(
-                                device_message::NormalMode{nm::message::CommandRejected{e.reason}},
-                                *id)};
+                            for_device(device_message::NormalMode{nm::message::CommandRejected{
+                                           e.reason, e.request}},
+                                       *id)};
                 return {std::nullopt, for_device(device_message::RecoveryMode{
                                           rm::message::CommandRejected{e.reason}, serial})};
             },

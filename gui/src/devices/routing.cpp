@@ -51,6 +51,9 @@ HandlerResult carry_out(Devices& d, const DeviceIdentity& identity, nm::NormalMo
                         app::Task task, bool& file_dialog_open) {
     return std::visit(
         Overloaded{
+            [&](nm::action::AppMenu& a) -> HandlerResult {
+                return {app::app_action::Menu{std::move(a.action)}, std::move(task)};
+            },
             [&](nm::action::ExportProfile& a) -> HandlerResult {
                 HandlerResult r = export_profile(d, identity, a.slot, file_dialog_open);
                 r.task = app::Task::batch({std::move(r.task), std::move(task)});
@@ -93,7 +96,8 @@ HandlerResult carry_out(Devices& d, const DeviceIdentity& identity, nm::NormalMo
 }
 
 HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
-                          const std::optional<DeviceIdentity>& identity, bool& file_dialog_open) {
+                          const std::optional<DeviceIdentity>& identity, bool& file_dialog_open,
+                          nm::Instant now) {
     // An import's outcome ends its file dialog even when the unit has gone.
     if (std::holds_alternative<nm::message::ProfileImported>(message))
         file_dialog_open = false;
@@ -101,9 +105,9 @@ HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
     if (!unit)
         return {};
     const bool estimates_change = nm::may_change_profile(message);
-    nm::UpdateResult r = nm::normal_mode_update(*unit, std::move(message), file_dialog_open);
+    nm::UpdateResult r = nm::normal_mode_update(*unit, std::move(message), file_dialog_open, now);
     if (estimates_change)
-        ++unit->load_estimate_runs;
+        unit->load_estimates = nm::estimate_dsp_load(unit->profiles, unit->unit.capabilities.model);
     app::Task task = wrap(r.task, *identity);
     if (!r.action)
         return {std::nullopt, std::move(task)};
@@ -153,17 +157,42 @@ HandlerResult recovery_mode(Devices& d, device_message::RecoveryMode m, bool& fi
 
 } // namespace
 
+void note_command_request(Devices& d, dsp_protocol::SerialNumber serial, std::uint64_t request) {
+    const auto id = d.attached_identity(serial);
+    if (!id)
+        return;
+    if (auto* unit = find_unit(d.units, *id))
+        nm::note_command_request(*unit, request);
+}
+
+app::Task animation_ticks(const Devices& d) {
+    std::vector<app::Task> ticks;
+    for (const auto& [identity, unit] : d.units)
+        if (nm::is_animating(unit))
+            ticks.push_back(
+                for_device(device_message::NormalMode{nm::message::AnimationTick{}}, identity));
+    return app::Task::batch(std::move(ticks));
+}
+
+bool any_unit_busy(const Devices& d) {
+    for (const auto& [identity, unit] : d.units)
+        if (nm::is_animating(unit))
+            return true;
+    return false;
+}
+
 nm::DeviceState* find_unit(nm::DeviceMap& units, const DeviceIdentity& identity) {
     return nm::device_map_get(units, identity);
 }
 
 HandlerResult handle_device_message(Devices& d, DeviceMessage message,
                                     const std::optional<DeviceIdentity>& identity,
-                                    bool& file_dialog_open) {
+                                    bool& file_dialog_open,
+                                    std::chrono::steady_clock::time_point now) {
     return std::visit(
         Overloaded{
             [&](device_message::NormalMode& m) {
-                return normal_mode(d, std::move(m.message), identity, file_dialog_open);
+                return normal_mode(d, std::move(m.message), identity, file_dialog_open, now);
             },
             [&](device_message::RecoveryMode& m) {
                 return recovery_mode(d, std::move(m), file_dialog_open);

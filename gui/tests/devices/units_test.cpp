@@ -80,6 +80,25 @@ void connect(AppState& state, dsp_protocol::SerialNumber serial, Model model = M
     run(state, event(serial, ev::Loaded{normal_load()}));
 }
 
+nm::NormalModeMessage rename(ProfileId slot, std::string name) {
+    return nm::message::Editor{
+        nm::editor::Edit{slot, nm::ProfileSettingsEdit{nm::profile_edit::Name{std::move(name)}}}};
+}
+
+nm::NormalModeMessage save(ProfileId slot) {
+    return nm::message::Controls{{nm::ControlsKind::SaveProfile, slot.value()}};
+}
+
+nm::NormalModeMessage output_edit(std::uint8_t channel, nm::OutputEdit edit) {
+    return nm::message::Editor{
+        nm::editor::Edit{slot1, nm::profile_edit::Output{channel, std::move(edit)}}};
+}
+
+nm::NormalModeMessage input_edit(std::uint8_t channel, nm::InputEdit edit) {
+    return nm::message::Editor{
+        nm::editor::Edit{slot1, nm::profile_edit::Input{channel, std::move(edit)}}};
+}
+
 Message for_unit(const DeviceIdentity& id, nm::NormalModeMessage m) {
     return ForDevice{std::make_shared<const devices::DeviceMessage>(
                          devices::device_message::NormalMode{std::move(m)}),
@@ -305,17 +324,17 @@ TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {
     AppState state;
     create_demo_device(state, ctx, Model::Kestavo8);
     const auto id = DeviceIdentity::demo(Model::Kestavo8);
-    run(state, for_unit(id, nm::message::RenameProfile{slot1, "Living room"}));
-    const auto effects = run(state, for_unit(id, nm::message::SaveProfile{slot1}));
+    run(state, for_unit(id, rename(slot1, "Living room")));
+    const auto effects = run(state, for_unit(id, save(slot1)));
     ASSERT_EQ(effects.size(), 1U);
     const auto* export_effect = effects[0].as<devices::ExportProfileFile>();
     ASSERT_NE(export_effect, nullptr);
     EXPECT_EQ(export_effect->stem, "Living room");
     EXPECT_TRUE(state.file_dialog_open);
     // A second click while the dialog is open is ignored.
-    EXPECT_TRUE(run(state, for_unit(id, nm::message::SaveProfile{slot1})).empty());
+    EXPECT_TRUE(run(state, for_unit(id, save(slot1))).empty());
     // Edited while the (non-modal) save dialog is open.
-    run(state, for_unit(id, nm::message::RenameProfile{slot1, "Kitchen"}));
+    run(state, for_unit(id, rename(slot1, "Kitchen")));
 
     auto snapshot = std::make_shared<const dsp_protocol::DeviceProfile>([] {
         auto p = dsp_protocol::default_channels(Model::Kestavo8);
@@ -399,10 +418,11 @@ TEST(Routing, ChannelIndicesOutOfRangeAreIgnored) {
     create_demo_device(state, ctx, Model::Kestavo4);
     const auto id = DeviceIdentity::demo(Model::Kestavo4);
     // A Kestavo-4 has outputs 0 to 3 and inputs 0 and 1.
-    EXPECT_TRUE(run(state, for_unit(id, nm::message::OpenFilterEditor{0, true, 4})).empty());
-    EXPECT_TRUE(run(state, for_unit(id, nm::message::OpenFilterEditor{0, false, 2})).empty());
+    EXPECT_TRUE(run(state, for_unit(id, output_edit(4, nm::output_edit::OpenEqEditor{}))).empty());
+    EXPECT_TRUE(run(state, for_unit(id, input_edit(2, nm::input_edit::OpenEqEditor{}))).empty());
     EXPECT_FALSE(state.filter_editor_window);
-    const auto opened = run(state, for_unit(id, nm::message::OpenFilterEditor{2, true, 3}));
+    const auto opened =
+        run(state, for_unit(id, output_edit(3, nm::output_edit::OpenCrossoverEditor{})));
     ASSERT_EQ(opened.size(), 1U);
     const auto* open = opened[0].as<ui::effect::OpenWindow>();
     ASSERT_NE(open, nullptr);
@@ -428,10 +448,20 @@ TEST(Routing, LoadEstimatesFollowProfileChangesOnly) {
     AppState state;
     create_demo_device(state, ctx, Model::Kestavo8);
     const auto id = DeviceIdentity::demo(Model::Kestavo8);
-    run(state, for_unit(id, nm::message::SetVolume{3}));
-    EXPECT_EQ(state.devices->units.at(id).load_estimate_runs, 1U) << "only the Done answer counts";
-    run(state, for_unit(id, nm::message::RenameProfile{slot1, "x"}));
-    EXPECT_EQ(state.devices->units.at(id).load_estimate_runs, 2U);
+    auto& unit = state.devices->units.at(id);
+    // Moved behind the estimates' back: only a profile change recomputes them.
+    unit.profiles.shown_slot = *dsp_protocol::ProfileId::from_byte(2);
+    // The demo's answers (a CommandResult each, which does recompute) are
+    // left out.
+    (void)update(state, ctx, for_unit(id, nm::message::SetVolume{3}));
+    (void)update(state, ctx, for_unit(id, nm::message::ToggleMute{}));
+    EXPECT_EQ(unit.load_estimates.slot.value(), 1U);
+    run(state, for_unit(id, rename(slot1, "x")));
+    EXPECT_EQ(unit.load_estimates.slot.value(), 2U);
+    EXPECT_TRUE(std::holds_alternative<sharc_cycles::LoadReport>(unit.load_estimates.edited));
+    run(state, for_unit(id, nm::message::Editor{
+                                nm::editor::SelectSlot{*dsp_protocol::ProfileId::from_byte(3)}}));
+    EXPECT_EQ(unit.load_estimates.slot.value(), 3U);
 }
 
 TEST(Replay, TheSameMessageOnEqualStatesGivesTheSameResult) {

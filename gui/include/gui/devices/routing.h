@@ -10,11 +10,24 @@
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 
+#include <chrono>
+
 namespace merovane::devices {
 
+// `now` is the monotonic instant the message is handled at.
 [[nodiscard]] app::HandlerResult
 handle_device_message(Devices& devices, DeviceMessage message,
-                      const std::optional<DeviceIdentity>& identity, bool& file_dialog_open);
+                      const std::optional<DeviceIdentity>& identity, bool& file_dialog_open,
+                      std::chrono::steady_clock::time_point now);
+
+// The application pushed a unit's newest command with this request number;
+// the unit's screen learns which answer belongs to what it waits for.
+void note_command_request(Devices& devices, dsp_protocol::SerialNumber serial,
+                          std::uint64_t request);
+
+// One AnimationTick for every unit that shows a progress overlay.
+[[nodiscard]] app::Task animation_ticks(const Devices& devices);
+[[nodiscard]] bool any_unit_busy(const Devices& devices);
 
 // The unit's normal-mode state, or null.
 [[nodiscard]] screen::normal_mode::DeviceState* find_unit(screen::normal_mode::DeviceMap& units,

@@ -25,6 +25,11 @@ DeviceState new_device_state(UnitInfo unit, ProfileSet profiles,
     s.input_sample_rate = input_codes.second;
     if (caps.telemetry_poll)
         s.meters = Meters{};
+    if (unit.is_demo()) {
+        unit.demo_settings = settings;
+        unit.demo_overview_mode = overview_mode;
+    }
+    s.load_estimates = estimate_dsp_load(profiles, caps.model);
     s.unit = std::move(unit);
     s.profiles = std::move(profiles);
     s.modal = std::move(initial_dialog);

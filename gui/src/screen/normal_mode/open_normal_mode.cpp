@@ -37,6 +37,10 @@ DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
         profiles.slots[i] = initial_slot(load.slots[i]);
     profiles.model = unit.capabilities.model;
     profiles.firmware = {unit.capabilities.major, unit.capabilities.minor};
+    profiles.per_channel_enable =
+        dsp_device::capability::capabilities_for(unit.capabilities.model,
+                                                 {unit.capabilities.major, unit.capabilities.minor})
+            .profile_format_v2;
     profiles.demo = false;
     profiles.shown_slot = load.global_settings.active_profile;
 
@@ -57,9 +61,10 @@ DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
     std::uint8_t overview = 0;
     if (load.connect_summary && load.connect_summary->overview_mode)
         overview = *load.connect_summary->overview_mode ? 1 : 0;
-    DeviceState s = new_device_state(
-        UnitInfo{serial, unit.capabilities}, std::move(profiles), load.global_settings, overview,
-        std::move(initial), {bit_depth_unknown, sample_rate_unknown}, load.connect_summary);
+    DeviceState s =
+        new_device_state(UnitInfo{serial, unit.capabilities, {}, 0}, std::move(profiles),
+                         load.global_settings, overview, std::move(initial),
+                         {bit_depth_unknown, sample_rate_unknown}, load.connect_summary);
     s.fallback_image = fallback;
     s.rebase_offered = modal::rebase_pending_at_connect(unit);
     s.fresh_connect = !continue_upgrade;

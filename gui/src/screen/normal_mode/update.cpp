@@ -1,24 +1,35 @@
 #include "gui/screen/normal_mode/update.h"
 
-#include "base/log.h"
+#include "dsp_protocol/default_profile.h"
+#include "gui/screen/normal_mode/import_profile_file.h"
+#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/telemetry/audio_io_page.h"
+#include "gui/screen/telemetry/wire_page.h"
+#include "update_internal.h"
 
-#include <type_traits>
+#include <bit>
+#include <cstring>
 
 namespace merovane::screen::normal_mode {
-namespace {
+namespace detail {
 
-constexpr std::string_view target = "merovane::screen::normal_mode";
+base::Field device_field(const DeviceState& s) {
+    return base::field("device", devices::debug_text(s.unit.identity()));
+}
 
-namespace session = dsp_device::session;
+base::Field slot_field(dsp_protocol::ProfileId slot) {
+    return base::field("profile_id", slot.value());
+}
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+void open_modal(DeviceState& s, NormalModeModal modal) {
+    s.modal = std::move(modal);
+}
 
-void mirror_settings(DeviceState& s, const dsp_protocol::GlobalSettings& g) {
+void close_modal(DeviceState& s) {
+    s.modal.reset();
+}
+
+void settings_changed(DeviceState& s, const dsp_protocol::GlobalSettings& g) {
     s.muted = g.muted;
     s.volume = g.volume;
     s.audio_source = g.audio_source;
@@ -27,40 +38,120 @@ void mirror_settings(DeviceState& s, const dsp_protocol::GlobalSettings& g) {
     s.settings.display_timeout = g.display_timeout;
     s.settings.full_scale_voltage = g.full_scale_voltage;
     s.settings.display_brightness = g.display_brightness;
+    if (open_dialog_as<dialog::Standby>(s) && !g.in_standby)
+        close_modal(s);
+    else if (!s.modal && g.in_standby)
+        open_modal(s, dialog::Standby{});
 }
+
+} // namespace detail
+
+namespace {
+
+namespace session = dsp_device::session;
+namespace st = dsp_device::capability::setting;
+using detail::device_field;
+using detail::Overloaded;
+using detail::target;
+
+constexpr std::uint8_t no_unknown_rate = 9;
+constexpr std::uint8_t unknown_depth = 2;
 
 // Present: code 2 or more, but not 4 or 5.
 bool telemetry_present(std::uint8_t code) {
     return code >= 2 && code != 4 && code != 5;
 }
 
-std::string device_field(const DeviceState& s) {
-    return devices::debug_text(s.unit.identity());
+std::uint8_t depth_code(std::uint32_t bits) {
+    if (bits == 0 || bits == 16)
+        return 0;
+    return bits == 24 ? 1 : unknown_depth;
 }
 
-bool channel_in_range(const DeviceState& s, bool output, std::uint64_t channel) {
-    const std::size_t count = output ? dsp_protocol::output_channel_count(s.profiles.model)
-                                     : dsp_protocol::input_channel_count;
-    return channel < count;
+// Codes outside the unit bar's table read as unknown.
+std::uint8_t rate_code(unsigned code) {
+    return code <= no_unknown_rate ? static_cast<std::uint8_t>(code) : no_unknown_rate;
 }
 
-UpdateResult profile_read(DeviceState& s, message::ProfileRead& m) {
-    if (!m.profile)
+std::uint64_t packed_input_peaks(const dsp_protocol::ADSPData& adsp) {
+    const auto peaks = telemetry::input_peaks(adsp);
+    std::uint64_t word = 0;
+    std::memcpy(&word, peaks.data(), sizeof(word));
+    return word;
+}
+
+UpdateResult telemetry_frame(DeviceState& s, message::Telemetry& m) {
+    if (!m.frame)
         return {};
-    auto& slot = s.profiles.at(m.slot);
-    if (!std::holds_alternative<slot::Reading>(slot)) {
-        // A read the unit was not asked for (or one that lost a race with a
-        // later answer) never replaces what the user may be editing.
-        base::debug(target, "Profile read for a slot that is not being read; ignoring",
-                    base::field("device", device_field(s)),
-                    base::field("profile_id", static_cast<std::int64_t>(m.slot.value())));
-        return {};
+    const auto& f = *m.frame;
+    if (f.adsp) {
+        const std::uint32_t budget = f.adsp->rate_192k ? 2'666'666U : 5'333'333U;
+        if (f.adsp->total_cycles > budget)
+            base::warn(target, "DSP cycle count exceeded the expected maximum",
+                       base::field("total_cycles", f.adsp->total_cycles),
+                       base::field("max_cycles", budget));
     }
-    slot = loaded_slot(*m.profile);
+    if (f.global_settings.audio_source != 0) {
+        s.input_sample_rate = no_unknown_rate;
+        s.input_bit_depth = unknown_depth;
+        if (f.adsp && f.adsp->receiver_enabled && f.adsp->locked && f.adsp->audio_type != 1) {
+            s.input_sample_rate = rate_code(f.adsp->sampling_frequency);
+            s.input_bit_depth = depth_code(f.adsp->word_length);
+        }
+    } else {
+        s.input_sample_rate = rate_code(static_cast<unsigned>(f.usb_sample_rate) + 3U);
+        s.input_bit_depth = depth_code(f.usb_sample_resolution);
+    }
+    if (f.adsp && s.meters) {
+        const auto peaks = telemetry::output_peaks(*f.adsp);
+        for (std::size_t i = 0; i < peaks.size(); ++i)
+            s.meters->readings[i] = {peaks[i], 0};
+        s.meters->word = packed_input_peaks(*f.adsp);
+        s.meters->profile = f.global_settings.active_profile;
+    }
+    s.telemetry = std::make_shared<const dsp_protocol::DspPollData>(f);
+    m.frame.reset();
+    return {};
+}
+
+UpdateResult adsp_status(DeviceState& s, const message::AdspStatus& m) {
+    const auto& next = m.status;
+    const bool invalid =
+        !std::holds_alternative<dsp_protocol::AdspFrameStatus::Ok>(next.adsp_status.value) &&
+        !std::holds_alternative<dsp_protocol::AdspFrameStatus::Absent>(next.adsp_status.value);
+    bool was_invalid = false;
+    bool differs = true;
+    if (s.adsp_status) {
+        const auto& v = s.adsp_status->adsp_status.value;
+        was_invalid = !std::holds_alternative<dsp_protocol::AdspFrameStatus::Ok>(v) &&
+                      !std::holds_alternative<dsp_protocol::AdspFrameStatus::Absent>(v);
+        differs = !(s.adsp_status->adsp_status == next.adsp_status);
+    }
+    if (invalid != was_invalid || (differs && invalid)) {
+        if (!invalid) {
+            base::info(target, "ADSP telemetry recovered", device_field(s));
+        } else if (s.telemetry_presence != 4) {
+            const auto why =
+                telemetry::explain_frame_size_mismatch(next.adsp_status, next.rx_stats);
+            base::warn(target,
+                       "ADSP telemetry frame is invalid, so peak meters and other live telemetry "
+                       "are stale. " +
+                           (why ? *why : std::string("There is no one likely cause for this.")),
+                       device_field(s), base::field("adsp_status", next.adsp_status.debug_text()),
+                       base::field("response_len", next.last_frame_len),
+                       base::field("hardware_presence", s.telemetry_presence));
+        } else {
+            base::debug(target, "No ADSP telemetry, as expected for a board without the UART link",
+                        device_field(s), base::field("adsp_status", next.adsp_status.debug_text()));
+        }
+    }
+    s.adsp_status = next;
     return {};
 }
 
 UpdateResult telemetry_presence(DeviceState& s, std::uint8_t code) {
+    base::info(target, "Check if telemetry is present", device_field(s),
+               base::field("presence", code));
     s.telemetry_presence = code;
     if (!telemetry_present(code) || !s.unit.capabilities.telemetry_poll)
         s.meters.reset();
@@ -69,130 +160,175 @@ UpdateResult telemetry_presence(DeviceState& s, std::uint8_t code) {
     return {};
 }
 
-UpdateResult set_volume(DeviceState& s, std::uint8_t level) {
-    s.volume = level;
-    return send_command(
-        s, session::command::Set{dsp_device::capability::setting::Volume{s.muted, level}});
-}
-
-UpdateResult rename_profile(DeviceState& s, const message::RenameProfile& m) {
-    auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(m.slot));
-    if (!loaded)
+UpdateResult profile_read(DeviceState& s, message::ProfileRead& m) {
+    if (!m.profile)
         return {};
-    auto name = dsp_protocol::ProfileName::from_text(m.name);
-    if (!name)
-        return {};
-    loaded->edited.meta.name = *name;
+    load_slot_from_profile(s.profiles, m.slot, *m.profile);
+    m.profile.reset();
     return {};
 }
 
-UpdateResult save_profile(DeviceState& s, dsp_protocol::ProfileId slot_id) {
-    if (s.profiles.demo)
-        return {action::ExportProfile{slot_id}, {}};
-    const auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot_id));
-    if (!loaded)
-        return {};
-    return send_command(s, session::command::WriteProfile{loaded->edited, slot_id});
+UpdateResult profile_read_failed(DeviceState& s, message::ProfileReadFailed& m) {
+    base::warn(target, "Could not read a profile from the device; its tab will say so",
+               device_field(s), detail::slot_field(m.slot), base::field("error", m.error));
+    auto& slot = s.profiles.at(m.slot);
+    if (std::holds_alternative<slot::Reading>(slot))
+        slot = slot::Unreadable{std::move(m.error)};
+    return {};
 }
 
-UpdateResult open_filter_editor(const DeviceState& s, const message::OpenFilterEditor& m) {
-    if (m.editor_type > 2 || !channel_in_range(s, m.output, m.channel)) {
-        base::debug(target, "Filter editor asked for a channel the unit does not have; ignoring",
-                    base::field("device", device_field(s)),
-                    base::field("channel", static_cast<std::int64_t>(m.channel)));
-        return {};
-    }
-    return {action::OpenFilterEditor{m.editor_type, m.output, m.channel}, {}};
-}
-
-UpdateResult profile_imported(DeviceState& s, message::ProfileImported& m) {
+UpdateResult profile_imported(DeviceState& s, message::ProfileImported& m, bool& file_dialog_open) {
+    file_dialog_open = false;
     if (auto* imported = std::get_if<file_ops::Imported>(&m.outcome)) {
-        auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(m.slot));
-        if (!loaded) {
-            if (s.profiles.demo) {
-                s.profiles.at(m.slot) = slot::Loaded{imported->profile, imported->profile};
-            } else {
-                // Reporting success would claim a profile the slot never took.
-                return {action::Notify{"Failed to import profile to " +
-                                       dsp_protocol::to_string(m.slot) +
-                                       " as it has not been read from the device"},
-                        {}};
-            }
+        if (s.profiles.demo) {
+            load_slot_from_profile(s.profiles, m.slot, imported->profile);
+        } else if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(m.slot))) {
+            load_profile_as_edits(*loaded, imported->profile);
         } else {
-            loaded->edited = imported->profile;
+            // Reporting success would claim a profile the slot never took.
+            return {action::Notify{"Failed to import profile to " +
+                                   dsp_protocol::to_string(m.slot) +
+                                   " as it has not been read from the device"},
+                    {}};
         }
     }
     return {action::ProfileImported{m.slot, std::move(m.outcome), std::move(m.path)}, {}};
 }
 
+UpdateResult save_changes(DeviceState& s, Instant now) {
+    for (const auto& slot : s.profiles.slots)
+        if (const auto* loaded = std::get_if<slot::Loaded>(&slot);
+            loaded && has_unapplied_filter_edits(*loaded)) {
+            detail::replace_modal(s, dialog::UnappliedChanges{s.profiles.shown_slot});
+            return {};
+        }
+    return persist_profile(s, s.profiles.shown_slot, now);
+}
+
+UpdateResult import_profile(DeviceState& s, dsp_protocol::ProfileId slot, bool& file_dialog_open) {
+    if (file_dialog_open)
+        return {};
+    file_dialog_open = true;
+    return {std::nullopt,
+            Task::perform(
+                ImportProfileFile{s.unit.capabilities.model},
+                [slot](file_ops::ImportOutcome outcome) -> NormalModeMessage {
+                    std::filesystem::path path;
+                    if (const auto* r = std::get_if<file_ops::ImportRejected>(&outcome))
+                        path = r->path;
+                    else if (const auto* f = std::get_if<file_ops::ImportReadFailed>(&outcome))
+                        path = f->path;
+                    return message::ProfileImported{slot, std::move(outcome), std::move(path)};
+                })};
+}
+
+UpdateResult controls(DeviceState& s, const ControlsMessage& c, bool& file_dialog_open,
+                      Instant now) {
+    const auto slot = dsp_protocol::ProfileId::from_byte(c.argument);
+    switch (c.kind) {
+    case ControlsKind::AppMenu:
+        return {action::AppMenu{c.menu}, {}};
+    case ControlsKind::ImportProfile:
+        return slot ? import_profile(s, *slot, file_dialog_open) : UpdateResult{};
+    case ControlsKind::ExportProfile:
+        return slot ? UpdateResult{action::ExportProfile{*slot}, {}} : UpdateResult{};
+    case ControlsKind::SaveProfile:
+        return slot ? persist_profile(s, *slot, now) : UpdateResult{};
+    case ControlsKind::RevertProfile:
+        if (slot)
+            if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(*slot)))
+                revert_profile(*loaded);
+        return {};
+    case ControlsKind::ResetProfile:
+        if (slot)
+            reset_profile(s.profiles, *slot, s.unit.capabilities.model);
+        return {};
+    case ControlsKind::OpenTelemetry:
+        return {action::OpenTelemetry{}, {}};
+    case ControlsKind::OpenCopyProfile:
+    case ControlsKind::OpenDeviceSettings:
+    case ControlsKind::OpenFirmwareUpgrade:
+    case ControlsKind::OpenSignalGenerator:
+        return detail::open_from_controls(s, c.kind, c.argument);
+    }
+    return {};
+}
+
 } // namespace
 
 bool may_change_profile(const NormalModeMessage& message) {
+    if (const auto* c = std::get_if<message::Controls>(&message))
+        return c->controls.kind == ControlsKind::RevertProfile ||
+               c->controls.kind == ControlsKind::ResetProfile;
+    if (const auto* m = std::get_if<message::Modal>(&message))
+        return std::holds_alternative<modal_message::CopyProfile>(m->message) ||
+               std::holds_alternative<modal_message::UnstableFilters>(m->message) ||
+               std::holds_alternative<modal_message::UnappliedChanges>(m->message);
     return std::holds_alternative<message::ProfileRead>(message) ||
            std::holds_alternative<message::ProfileReadFailed>(message) ||
            std::holds_alternative<message::CommandResult>(message) ||
-           std::holds_alternative<message::RenameProfile>(message) ||
+           std::holds_alternative<message::Editor>(message) ||
            std::holds_alternative<message::ProfileImported>(message);
 }
 
-UpdateResult send_command(const DeviceState& state, session::Command command) {
-    if (!state.unit.is_demo())
-        return {action::SendCommand{*state.unit.serial, std::move(command)}, {}};
-    const bool setting = std::holds_alternative<session::command::Set>(command);
-    CommandOutcome answer =
-        setting ? CommandOutcome(outcome::Done{})
-                : CommandOutcome(outcome::Failed{std::string(demo_unsupported_text)});
-    return {std::nullopt, Task::done(message::CommandResult{std::move(answer)})};
+bool is_animating(const DeviceState& state) {
+    return state.busy.has_value();
 }
 
-UpdateResult normal_mode_update(DeviceState& state, NormalModeMessage message,
-                                bool& /*file_dialog_open*/) {
+bool filter_editor_inert(const DeviceState& state) {
+    return state.busy.has_value() || state.pending.has_value();
+}
+
+UpdateResult normal_mode_update(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
+                                Instant now) {
     return std::visit(
         Overloaded{
-            [&](message::ProfileRead& m) { return profile_read(state, m); },
-            [&](message::ProfileReadFailed& m) -> UpdateResult {
-                state.profiles.at(m.slot) = slot::Unreadable{std::move(m.error)};
-                return {};
+            [&](message::Controls& m) { return controls(s, m.controls, file_dialog_open, now); },
+            [&](message::SetVolume& m) {
+                s.muted = false;
+                s.volume = m.level;
+                return detail::send_setting(s, st::Volume{false, m.level});
             },
-            [&](message::Telemetry& m) -> UpdateResult {
-                state.telemetry = std::move(m.frame);
-                return {};
+            [&](message::ToggleMute&) {
+                s.muted = !s.muted;
+                return detail::send_setting(s, st::Volume{s.muted, s.volume});
             },
-            [&](message::AdspStatus& m) -> UpdateResult {
-                state.adsp_status = m.status;
-                return {};
+            [&](message::ResendVolume&) {
+                return detail::send_setting(s, st::Volume{s.muted, s.volume});
             },
+            [&](message::SetActiveProfile& m) {
+                s.active_profile = m.profile;
+                return detail::send_setting(s, st::ActiveProfile{m.profile.value()});
+            },
+            [&](message::SetAudioSource& m) {
+                s.audio_source = m.source;
+                return detail::send_setting(s, st::AudioSource{m.source});
+            },
+            [&](message::Telemetry& m) { return telemetry_frame(s, m); },
             [&](message::SettingsChanged& m) -> UpdateResult {
-                mirror_settings(state, m.settings);
+                detail::settings_changed(s, m.settings);
                 return {};
             },
-            [&](message::TelemetryPresence& m) { return telemetry_presence(state, m.value); },
-            [&](message::UpgradePhase&) -> UpdateResult { return {}; },
-            [&](message::CommandResult& m) -> UpdateResult {
-                ++state.outcomes_received;
-                if (auto* applied = std::get_if<outcome::SettingsApplied>(&m.outcome))
-                    mirror_settings(state, applied->settings);
-                return {};
-            },
-            [&](message::CommandRejected& m) -> UpdateResult {
-                ++state.outcomes_received;
-                base::debug(
-                    target, "Command rejected", base::field("device", device_field(state)),
-                    base::field("reason", std::string(session::command_rejection_text(m.reason))));
-                return {};
-            },
+            [&](message::ProfileRead& m) { return profile_read(s, m); },
+            [&](message::ProfileReadFailed& m) { return profile_read_failed(s, m); },
+            [&](message::AdspStatus& m) { return adsp_status(s, m); },
+            [&](message::TelemetryPresence& m) { return telemetry_presence(s, m.value); },
+            [&](message::CommandResult& m) { return detail::command_result(s, m, now); },
+            [&](message::CommandRejected& m) { return detail::command_rejected(s, m, now); },
+            [&](message::UpgradePhase& m) { return detail::upgrade_phase(s, m); },
             [&](message::FlushDeferredCommand&) -> UpdateResult {
-                if (!state.deferred_command)
+                if (!s.deferred_command)
                     return {};
-                auto image = *state.deferred_command;
-                state.deferred_command.reset();
-                return send_command(state, session::command::Rebase{image});
+                auto image = *s.deferred_command;
+                s.deferred_command.reset();
+                return send_command(s, session::command::Rebase{image});
             },
-            [&](message::SetVolume& m) { return set_volume(state, m.level); },
-            [&](message::RenameProfile& m) { return rename_profile(state, m); },
-            [&](message::SaveProfile& m) { return save_profile(state, m.slot); },
-            [&](message::OpenFilterEditor& m) { return open_filter_editor(state, m); },
-            [&](message::ProfileImported& m) { return profile_imported(state, m); },
+            [&](message::Modal& m) { return detail::modal_message(s, m.message, now); },
+            [&](message::AnimationTick&) { return detail::animation_tick(s, now); },
+            [&](message::Editor& m) { return detail::editor_message(s, m.message, now); },
+            [&](message::ProfileImported& m) { return profile_imported(s, m, file_dialog_open); },
+            [&](message::SaveChanges&) { return save_changes(s, now); },
+            [&](message::FlushHeldSettings&) { return detail::flush_held_settings(s); },
         },
         message);
 }

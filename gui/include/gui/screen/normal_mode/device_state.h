@@ -5,6 +5,7 @@
 
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/capability/firmware/rebase_image.h"
+#include "dsp_device/capability/settings.h"
 #include "dsp_device/session/poll_health.h"
 #include "dsp_protocol/connect_summary.h"
 #include "dsp_protocol/global_settings.h"
@@ -12,6 +13,9 @@
 #include "dsp_protocol/types/profile_id.h"
 #include "gui/devices/device_identity.h"
 #include "gui/screen/modal/reset_required.h"
+#include "gui/screen/normal_mode/load_estimates.h"
+#include "gui/screen/normal_mode/normal_mode_modal.h"
+#include "gui/screen/normal_mode/operations.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 
 #include <array>
@@ -21,6 +25,7 @@
 #include <optional>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace merovane::screen::normal_mode {
 
@@ -29,6 +34,9 @@ namespace merovane::screen::normal_mode {
 struct UnitInfo {
     std::optional<dsp_protocol::SerialNumber> serial; // none for a demo unit
     dsp_device::capability::Capabilities capabilities;
+    // A demo unit's own settings, which its setting changes write.
+    dsp_protocol::GlobalSettings demo_settings;
+    std::uint8_t demo_overview_mode = 0;
     [[nodiscard]] bool is_demo() const { return !serial; }
     [[nodiscard]] devices::DeviceIdentity identity() const {
         return serial ? devices::DeviceIdentity::physical(*serial, capabilities.model)
@@ -40,6 +48,9 @@ struct ProfileSet {
     std::array<ProfileSlot, 4> slots; // slot 1 first
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
     dsp_protocol::FwVersion firmware;
+    // The firmware skips disabled channels and filters (the load workload's
+    // flag).
+    bool per_channel_enable = false;
     // Edits are authoritative and nothing is sent.
     bool demo = false;
     dsp_protocol::ProfileId shown_slot = dsp_protocol::ProfileId::iter()[0];
@@ -74,22 +85,6 @@ struct Meters {
     friend bool operator==(const Meters&, const Meters&) = default;
 };
 
-// The dialog a unit opens with; the normal-mode dialogs add their own kinds.
-namespace dialog {
-struct ResetRequired {
-    modal::ResetRequiredDialog dialog;
-    friend bool operator==(const ResetRequired&, const ResetRequired&) = default;
-};
-struct Standby {
-    friend bool operator==(const Standby&, const Standby&) = default;
-};
-struct UpgradeInstalled {
-    friend bool operator==(const UpgradeInstalled&, const UpgradeInstalled&) = default;
-};
-} // namespace dialog
-using NormalModeModal =
-    std::variant<dialog::ResetRequired, dialog::Standby, dialog::UpgradeInstalled>;
-
 // The learnt durations of the five kinds of device operation.
 using DurationEstimates = std::array<std::chrono::milliseconds, 5>;
 inline constexpr DurationEstimates initial_duration_estimates{
@@ -104,6 +99,7 @@ inline constexpr std::uint8_t sample_rate_unknown = 9;
 struct DeviceState {
     UnitInfo unit;
     ProfileSet profiles;
+    DspLoadEstimates load_estimates;
     UnitSettings settings;
     bool muted = false;
     std::uint8_t volume = 0;
@@ -112,8 +108,24 @@ struct DeviceState {
     std::uint8_t input_bit_depth = bit_depth_unknown;
     std::uint8_t input_sample_rate = sample_rate_unknown;
     std::optional<NormalModeModal> modal;
+    std::optional<BusyState> busy;
+    std::optional<PendingOperation> pending;
+    std::optional<OperationOutcome> last_upgrade_outcome;
     DurationEstimates estimates = initial_duration_estimates;
+    bool signal_generator_pending = false;
+    // The request number of the outstanding signal-generator command.
+    std::optional<std::uint64_t> signal_generator_request;
+    std::optional<dsp_device::capability::SiggenState> signal_generator;
+    bool upgrade_in_flight = false;
+    dsp_protocol::FwVersion upgrade_target;
     bool upgrade_written = false;
+    bool held_upgrade = false;
+    dsp_protocol::FwVersion held_upgrade_target;
+    // Setting changes held back while a profile operation is pending, one
+    // per kind, sent once it has ended.
+    std::vector<dsp_device::capability::Setting> held_settings;
+    // Request numbers of a demo unit's own answers.
+    std::uint64_t local_requests = 0;
     bool rebase_offered = false;
     std::optional<dsp_device::capability::firmware::RebaseImage> rebase_plan;
     std::optional<dsp_device::capability::firmware::RebaseImage> fallback_image;
@@ -128,11 +140,8 @@ struct DeviceState {
     std::uint8_t telemetry_presence = 2;
     // The connect notices have been given (once per connection).
     bool announced = false;
-    // Command answers received; the operations in flight take them over.
+    // Command answers received.
     std::size_t outcomes_received = 0;
-    // How often the load estimates were asked for after a profile change;
-    // the load estimates themselves replace it.
-    std::size_t load_estimate_runs = 0;
 };
 
 // Builds the state of a unit; the only computation is the load estimate's.

@@ -1,15 +1,17 @@
 // The normal mode screen's update: what a message does to a unit's state,
-// the action it hands the application and the task whose messages come back
-// to the same unit. This holds the receiving end of the device events and
-// the user messages the application core needs.
+// the one action it hands the application and the task whose messages come
+// back to the same unit. It never talks to the unit itself: a command leaves
+// only as the action SendCommand (or, for a demo unit, is answered here).
 #pragma once
 
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/normal_mode/message.h"
+#include "gui/screen/normal_mode/profile_validation.h"
 #include "ui/task.h"
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace merovane::screen::normal_mode {
 
@@ -24,14 +26,38 @@ struct UpdateResult {
 // setting change.
 inline constexpr std::string_view demo_unsupported_text = "not supported by this device";
 
+// `now` is the monotonic instant the message is handled at.
 [[nodiscard]] UpdateResult normal_mode_update(DeviceState& state, NormalModeMessage message,
-                                              bool& file_dialog_open);
+                                              bool& file_dialog_open, Instant now);
 
 // How a command leaves the screen: a physical unit hands it to the
 // application as SendCommand; a demo unit never reaches the device layer, so
-// its setting change is confirmed at once and anything else is answered
-// "not supported by this device", both as later messages.
-[[nodiscard]] UpdateResult send_command(const DeviceState& state,
-                                        dsp_device::session::Command command);
+// a setting change is applied to its own settings and confirmed, and
+// anything else is answered "not supported by this device", both as later
+// messages stamped with the unit's own request numbers.
+[[nodiscard]] UpdateResult send_command(DeviceState& state, dsp_device::session::Command command);
+
+// The application has pushed the unit's newest command with this request
+// number: the operation waiting for it learns the number its answer carries.
+void note_command_request(DeviceState& state, std::uint64_t request);
+
+// The save of one slot: commit typed values, convert, check the load, check
+// stability, then write (a demo unit exports instead).
+[[nodiscard]] UpdateResult persist_profile(DeviceState& state, dsp_protocol::ProfileId slot,
+                                           Instant now);
+// The write after the checks; checks the load once more.
+[[nodiscard]] UpdateResult start_profile_write(DeviceState& state, dsp_protocol::ProfileId slot,
+                                               dsp_protocol::DeviceProfile profile, Instant now);
+
+// Starts a firmware upgrade to `target` with the images the program carries.
+[[nodiscard]] UpdateResult start_firmware_upgrade(DeviceState& state,
+                                                  dsp_protocol::FwVersion target, Instant now);
+
+// Whether the unit shows a progress overlay, so it gets animation ticks.
+[[nodiscard]] bool is_animating(const DeviceState& state);
+
+// While a unit is busy its filter-editor window takes no edits, so that the
+// end of a save cannot discard what was typed there meanwhile.
+[[nodiscard]] bool filter_editor_inert(const DeviceState& state);
 
 } // namespace merovane::screen::normal_mode

@@ -1,0 +1,41 @@
+#include "gui/screen/normal_mode/load_estimates.h"
+
+#include "dsp_protocol/workload.h"
+#include "gui/screen/normal_mode/device_state.h"
+#include "gui/screen/normal_mode/slot_editing.h"
+#include "sharc_cycles/calibration.h"
+
+namespace merovane::screen::normal_mode {
+namespace {
+
+LoadEstimate priced(const dsp_protocol::DeviceProfile& profile, const ProfileSet& profiles,
+                    dsp_protocol::Model model, const sharc_cycles::Calibration& calibration,
+                    NoEstimate otherwise) {
+    const auto workload =
+        dsp_protocol::build_workload(profile, model, profiles.per_channel_enable ? 1 : 0);
+    auto report = sharc_cycles::estimate(workload, calibration, false, advisory_headroom);
+    if (!report)
+        return otherwise;
+    return std::move(*report);
+}
+
+} // namespace
+
+DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles, dsp_protocol::Model model) {
+    DspLoadEstimates out;
+    out.slot = profiles.shown_slot;
+    const auto* loaded = std::get_if<slot::Loaded>(&profiles.at(profiles.shown_slot));
+    if (!loaded)
+        return out;
+    const auto calibration = sharc_cycles::calibration_for(model, profiles.firmware);
+    auto edited = profile_to_write(*loaded, profiles);
+    out.edited = edited ? priced(*edited, profiles, model, calibration, NoEstimate::NotConvertible)
+                        : LoadEstimate(NoEstimate::NotConvertible);
+    const auto* on_device = profile_on_device(*loaded);
+    out.on_device =
+        on_device ? priced(*on_device, profiles, model, calibration, NoEstimate::NoDeviceProfile)
+                  : LoadEstimate(NoEstimate::NoDeviceProfile);
+    return out;
+}
+
+} // namespace merovane::screen::normal_mode
