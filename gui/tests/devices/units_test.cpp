@@ -86,7 +86,7 @@ nm::NormalModeMessage rename(ProfileId slot, std::string name) {
 }
 
 nm::NormalModeMessage save(ProfileId slot) {
-    return nm::message::Controls{{nm::ControlsKind::SaveProfile, slot.value()}};
+    return nm::message::Controls{{nm::ControlsKind::SaveProfile, slot.value(), {}}};
 }
 
 nm::NormalModeMessage output_edit(std::uint8_t channel, nm::OutputEdit edit) {
