@@ -198,8 +198,21 @@ Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std
 }
 
 Reconciler::~Reconciler() {
-    if (root_)
+    // The widgets made here hold contexts that point into this reconciler
+    // and its environment, so none may outlive it: the tree goes now, and
+    // so does everything still waiting for deferred deletion.
+    if (root_) {
         detach(*root_);
+        if (host_)
+            delete root_->widget;
+    }
+    for (const QPointer<QObject>& w : doomed_)
+        delete w.data();
+}
+
+void Reconciler::doom(QObject* object) {
+    std::erase_if(doomed_, [](const QPointer<QObject>& p) { return p.isNull(); });
+    doomed_.emplace_back(object);
 }
 
 void Reconciler::detach(Realized& r) {
@@ -208,8 +221,14 @@ void Reconciler::detach(Realized& r) {
         detach(*k);
     if (r.layer_content)
         detach(*r.layer_content);
-    if (r.layer && env_.overlays)
+    close_layer(r);
+}
+
+void Reconciler::close_layer(Realized& r) {
+    if (r.layer && env_.overlays) {
+        doom(r.layer);
         env_.overlays->close(r.layer);
+    }
     r.layer = nullptr;
 }
 
@@ -221,6 +240,7 @@ void Reconciler::destroy(std::unique_ptr<Realized> r) {
     // Leaving the parent removes it from its layout; deletion waits for the
     // event loop so an event being delivered to it can finish.
     w->setParent(nullptr);
+    doom(w);
     w->deleteLater();
 }
 
@@ -886,9 +906,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
             detach(*r.layer_content);
             r.layer_content.reset();
         }
-        if (r.layer && env_.overlays)
-            env_.overlays->close(r.layer);
-        r.layer = nullptr;
+        close_layer(r);
         return;
     }
     LayerSpec spec;
@@ -924,8 +942,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
         detach(*r.layer_content);
         r.layer_content.reset();
     }
-    if (r.layer)
-        host->close(r.layer);
+    close_layer(r);
     auto content = create(layer_node, chain, {});
     r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
     r.layer_content = std::move(content);

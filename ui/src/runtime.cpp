@@ -139,7 +139,13 @@ RuntimeCore::~RuntimeCore() {
             running->stop();
     }
     sources_.clear();
+    // Every window goes before the services, frame clock and press
+    // broadcast its widgets use: the open ones, and the closed ones still
+    // waiting for deferred deletion.
     windows_.clear();
+    for (const QPointer<QWidget>& w : closing_)
+        delete w.data();
+    closing_.clear();
     context_.reset();
     // Widgets removed by the reconciler wait for deferred deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -448,6 +454,8 @@ bool RuntimeCore::close_window(WindowId window) {
     windows_.erase(it);
     h->hide();
     // The close may come from an event the window is still delivering.
+    std::erase_if(closing_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    closing_.emplace_back(h);
     h->deleteLater();
     window_event(window, window_event::Closed{});
     return true;

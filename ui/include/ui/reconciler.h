@@ -60,7 +60,9 @@ struct ElementRef {
 };
 
 // Must be used on the GUI thread. The host's layout is owned by the
-// reconciler; the widgets it makes are children of the host.
+// reconciler; the widgets it makes are children of the host, and are
+// deleted with the reconciler (their contexts point into it), so it must
+// not be destroyed while one of them is delivering an event.
 class Reconciler {
 public:
     Reconciler(QWidget* host, ReconcilerEnv env);
@@ -93,13 +95,18 @@ private:
                        const std::shared_ptr<const void>& chain, bool scale_changed);
     void destroy(std::unique_ptr<Realized> r);
     void detach(Realized& r);
+    void close_layer(Realized& r);
+    // Keeps `object`, handed to deferred deletion, until it is gone, so the
+    // destructor can delete it first.
+    void doom(QObject* object);
 
-    QWidget* host_;
+    QPointer<QWidget> host_;
     ReconcilerEnv env_;
     std::unique_ptr<FrameClock> own_frames_;
     Scale scale_;
     bool first_ = true;
     std::unique_ptr<Realized> root_;
+    std::vector<QPointer<QObject>> doomed_; // removed widgets and closed layers not yet deleted
     ReconcileStats stats_;
 };
 
