@@ -116,7 +116,7 @@ public:
 private:
     struct Running;
     struct Pending;
-    using ChainPtr = std::shared_ptr<const void>;
+    using ChainPtr = std::shared_ptr<const detail::MessageChain>;
 
     void post_drain();
     void run_node(const detail::TaskPtr& node, const ChainPtr& chain, std::function<void()> done);
