@@ -60,6 +60,19 @@ struct Binder {
 
 [[nodiscard]] const Binder& binder_of(Kind kind);
 
+// The node's style function of type Fn, or an empty one. Functions cannot be
+// compared, so the newest is always taken; `changed` says whether either
+// node has one, so unstyled elements cost nothing.
+template <class Fn>
+[[nodiscard]] bool status_style(const Node* old, const Node& n, Fn& out) {
+    const Fn* now = std::get_if<Fn>(&n.status_style);
+    const bool before = old && std::holds_alternative<Fn>(old->status_style);
+    if (!now && !before)
+        return false;
+    out = now ? *now : Fn();
+    return true;
+}
+
 // The binders of each group of kinds (one file each).
 extern const Binder column_binder, row_binder, container_binder, stack_binder, scrollable_binder,
     mouse_area_binder, overlay_binder, space_binder;

@@ -69,7 +69,10 @@ Made create_slider(const Node& n, const std::shared_ptr<Slot>& slot, const Bindi
     return {w, nullptr};
 }
 
-void sync_slider(QWidget* w, const Node*, const Node& n, const Binding&) {
+void sync_slider(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    SliderStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::Slider*>(w)->set_status_style(std::move(fn), &b.env.theme);
     auto* s = static_cast<QSlider*>(w);
     const SliderSteps steps = slider_steps(n);
     if (s->maximum() != steps.count)
@@ -104,10 +107,22 @@ Made create_toggler(const Node&, const std::shared_ptr<Slot>& slot, const Bindin
     return connect_toggle(new widgets::Toggler(), slot);
 }
 
-void sync_checked(QWidget* w, const Node*, const Node& n, const Binding&) {
+void sync_checked(QWidget* w, const Node& n) {
     auto* b = static_cast<QAbstractButton*>(w);
     if (b->isChecked() != n.checked)
         b->setChecked(n.checked);
+}
+void sync_checkbox(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    CheckboxStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::CheckBox*>(w)->set_status_style(std::move(fn), &b.env.theme);
+    sync_checked(w, n);
+}
+void sync_toggler(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    TogglerStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::Toggler*>(w)->set_status_style(std::move(fn), &b.env.theme);
+    sync_checked(w, n);
 }
 
 void apply_toggle(QAbstractButton* b, const Node& n) {
@@ -127,7 +142,7 @@ void apply_toggler(QWidget* w, QLayout*, const Node*, const Node& n, bool, const
 }
 
 Made create_text_input(const Node&, const std::shared_ptr<Slot>& slot, const Binding&) {
-    auto* w = new QLineEdit();
+    auto* w = new widgets::LineEdit();
     // textEdited fires for the user's edits only, never for setText.
     QObject::connect(w, &QLineEdit::textEdited, w, [slot](const QString& s) {
         if (slot->node->on_input)
@@ -143,7 +158,10 @@ Made create_text_input(const Node&, const std::shared_ptr<Slot>& slot, const Bin
 // Compared with the widget itself, so a value the user typed and the
 // application kept is never written again (the caret and selection stay),
 // and one it refused is put back.
-void sync_text_input(QWidget* w, const Node*, const Node& n, const Binding&) {
+void sync_text_input(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    TextInputStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::LineEdit*>(w)->set_status_style(std::move(fn), &b.env.theme, b.scale);
     auto* e = static_cast<QLineEdit*>(w);
     const QString text = QString::fromStdString(n.text);
     if (e->text() != text) {
@@ -167,8 +185,11 @@ void apply_text_input(QWidget* w, QLayout*, const Node*, const Node& n, bool, co
     if (e->textMargins() != m)
         e->setTextMargins(m);
     const bool ro = !n.on_input;
-    if (e->isReadOnly() != ro)
+    if (e->isReadOnly() != ro) {
         e->setReadOnly(ro);
+        // A read-only field is drawn as disabled.
+        static_cast<widgets::LineEdit*>(w)->follow_status();
+    }
 }
 
 } // namespace
@@ -177,9 +198,9 @@ void apply_text_input(QWidget* w, QLayout*, const Node*, const Node& n, bool, co
 const Binder button_binder{create_button, sync_button, apply_button, ChildLayout::None, true, true};
 const Binder slider_binder{create_slider,     sync_slider, apply_slider,
                            ChildLayout::None, false,       true};
-const Binder checkbox_binder{create_checkbox,   sync_checked, apply_checkbox,
-                             ChildLayout::None, true,         true};
-const Binder toggler_binder{create_toggler, sync_checked, apply_toggler, ChildLayout::None, true};
+const Binder checkbox_binder{create_checkbox,   sync_checkbox, apply_checkbox,
+                             ChildLayout::None, true,          true};
+const Binder toggler_binder{create_toggler, sync_toggler, apply_toggler, ChildLayout::None, true};
 const Binder text_input_binder{
     create_text_input, sync_text_input, apply_text_input, ChildLayout::None, true, true};
 

@@ -44,6 +44,11 @@ void apply_svg(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Bin
 Made create_progress_bar(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
     return {new widgets::ProgressBar(), nullptr};
 }
+void sync_progress_bar(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    ProgressBarStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::ProgressBar*>(w)->set_status_style(std::move(fn), &b.env.theme);
+}
 void apply_progress_bar(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding& b) {
     const double span = n.max - n.min;
     static_cast<widgets::ProgressBar*>(w)->set(span > 0 ? (n.value - n.min) / span : 0.0, n.color,
@@ -85,7 +90,7 @@ void apply_custom(QWidget* w, QLayout*, const Node* old, const Node&, bool scale
 const Binder text_binder{create_text, nullptr, apply_text, ChildLayout::None, true};
 const Binder image_binder{create_image, nullptr, apply_image};
 const Binder svg_binder{create_svg, nullptr, apply_svg};
-const Binder progress_bar_binder{create_progress_bar, nullptr, apply_progress_bar};
+const Binder progress_bar_binder{create_progress_bar, sync_progress_bar, apply_progress_bar};
 const Binder canvas_binder{create_canvas, nullptr, apply_canvas};
 // A custom widget keeps its own policy on the axes its element leaves.
 const Binder custom_binder{create_custom, nullptr, apply_custom, ChildLayout::Record, false, true};

@@ -3,6 +3,7 @@
 #include "binders/binder.h"
 #include "ui/overlay_host.h"
 #include "widgets/panel.h"
+#include "widgets/scaled_controls.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -86,7 +87,7 @@ Made create_stack(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
 }
 
 Made create_scrollable(const Node&, const std::shared_ptr<Slot>&, const Binding& b) {
-    auto* w = new QScrollArea();
+    auto* w = new widgets::ScrollArea();
     w->setWidgetResizable(true);
     w->setFrameShape(QFrame::NoFrame);
     // Layers anchored inside follow their anchors when the area scrolls.
@@ -116,6 +117,19 @@ void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, 
         layout->setSpacing(sp);
 }
 
+void sync_panel(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    ContainerStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::Panel*>(w)->set_status_style(std::move(fn), &b.env.theme);
+}
+
+void sync_scrollable(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    ScrollableStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::ScrollArea*>(w)->set_status_style(std::move(fn), &b.env.theme,
+                                                               b.scale);
+}
+
 void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
     // A space without a length of its own takes none.
     if (n.width.kind == Length::Kind::Shrink)
@@ -126,13 +140,13 @@ void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const B
 
 } // namespace
 
-const Binder column_binder{create_column, nullptr, apply_panel, ChildLayout::Line};
-const Binder row_binder{create_row, nullptr, apply_panel, ChildLayout::Line};
-const Binder container_binder{create_column, nullptr, apply_panel, ChildLayout::Frame};
-const Binder stack_binder{create_stack, nullptr, apply_panel, ChildLayout::Grid};
-const Binder scrollable_binder{create_scrollable, nullptr, nullptr, ChildLayout::Scroll};
-const Binder mouse_area_binder{create_mouse_area, nullptr, apply_panel, ChildLayout::Wrapper};
-const Binder overlay_binder{create_overlay, nullptr, apply_panel, ChildLayout::Wrapper};
+const Binder column_binder{create_column, sync_panel, apply_panel, ChildLayout::Line};
+const Binder row_binder{create_row, sync_panel, apply_panel, ChildLayout::Line};
+const Binder container_binder{create_column, sync_panel, apply_panel, ChildLayout::Frame};
+const Binder stack_binder{create_stack, sync_panel, apply_panel, ChildLayout::Grid};
+const Binder scrollable_binder{create_scrollable, sync_scrollable, nullptr, ChildLayout::Scroll};
+const Binder mouse_area_binder{create_mouse_area, sync_panel, apply_panel, ChildLayout::Wrapper};
+const Binder overlay_binder{create_overlay, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder space_binder{create_space, nullptr, apply_space,       ChildLayout::None,
                           false,        false,   QSizePolicy::Fixed};
 
