@@ -24,12 +24,18 @@ ui::Color TelemetryColors::of(TextRole role) const {
 }
 
 PageElement role_text(const TelemetryText& text, const TelemetryColors& colors) {
-    return E::text(text.text).color(colors.of(text.role)).wrap();
+    return E::text(text.text).color(colors.of(text.role));
+}
+
+PageElement wrapped_text(const TelemetryText& text, const TelemetryColors& colors) {
+    // A wrapped text must fill its width: Qt sizes a narrower one by its
+    // own guess of a width and cuts its lines.
+    return role_text(text, colors).wrap().width(ui::Length::fill());
 }
 
 PageElement telemetry_row(const std::string& label, PageElement value,
                           const TelemetryColors& colors) {
-    auto label_cell = E::container(E::text(label + ":").color(colors.of(TextRole::Muted)).wrap())
+    auto label_cell = E::container(wrapped_text({label + ":", TextRole::Muted}, colors))
                           .width(ui::Length::fixed(telemetry_label_width));
     return E::row({label_cell, E::container(value).width(ui::Length::fill())})
         .spacing(12)
@@ -41,11 +47,13 @@ PageElement telemetry_row(const TelemetryRow& row, const TelemetryColors& colors
     std::vector<PageElement> values;
     values.reserve(row.value.size());
     for (const auto& t : row.value)
-        values.push_back(role_text(t, colors));
+        values.push_back(row.side_by_side ? role_text(t, colors) : wrapped_text(t, colors));
     if (values.size() == 1)
         return telemetry_row(row.label, values.front(), colors);
-    auto value = row.side_by_side ? E::row(std::move(values)).spacing(12)
-                                  : E::column(std::move(values)).spacing(value_spacing);
+    auto value =
+        row.side_by_side
+            ? E::row(std::move(values)).spacing(12)
+            : E::column(std::move(values)).spacing(value_spacing).width(ui::Length::fill());
     return telemetry_row(row.label, value, colors);
 }
 
@@ -54,7 +62,7 @@ PageElement telemetry_rows(const std::vector<TelemetryRow>& rows, const Telemetr
     out.reserve(rows.size());
     for (const auto& r : rows)
         out.push_back(telemetry_row(r, colors));
-    return E::column(std::move(out)).spacing(8);
+    return E::column(std::move(out)).spacing(8).width(ui::Length::fill());
 }
 
 PageElement telemetry_section(const std::string& title, PageElement body,
@@ -62,7 +70,9 @@ PageElement telemetry_section(const std::string& title, PageElement body,
     ui::ContainerStyle panel;
     panel.background = ui::Color::rgb8(255, 255, 255, 0.05F);
     panel.radius = 4;
-    auto content = E::column({E::text(title).size(16).bold().color(colors.text), body}).spacing(12);
+    auto content = E::column({E::text(title).size(16).bold().color(colors.text), body})
+                       .spacing(12)
+                       .width(ui::Length::fill());
     return E::container(content)
         .width(ui::Length::fill())
         .padding(ui::Padding::all(16))
@@ -71,7 +81,9 @@ PageElement telemetry_section(const std::string& title, PageElement body,
 
 PageElement telemetry_sub_heading(const std::string& title, PageElement content,
                                   const TelemetryColors& colors) {
-    return E::column({E::text(title).bold().color(colors.text), content}).spacing(8);
+    return E::column({E::text(title).bold().color(colors.text), content})
+        .spacing(8)
+        .width(ui::Length::fill());
 }
 
 } // namespace merovane::screen::telemetry

@@ -11,7 +11,7 @@ namespace {
 using E = ui::Elements<std::uint8_t>;
 
 PageElement muted_text(std::string_view text, const TelemetryColors& colors) {
-    return role_text({std::string(text), TextRole::Muted}, colors);
+    return wrapped_text({std::string(text), TextRole::Muted}, colors);
 }
 
 PageElement column(std::vector<PageElement> children, double spacing) {
@@ -54,7 +54,7 @@ PageElement audio_io_view(const AudioIoPage& page, const TelemetryColors& colors
 
 PageElement load_table_view(const LoadVerdictTable& table, const TelemetryColors& colors) {
     if (table.unavailable)
-        return role_text(*table.unavailable, colors);
+        return wrapped_text(*table.unavailable, colors);
     std::vector<PageElement> rows;
     for (const auto& r : table.rows)
         rows.push_back(telemetry_row(r, colors));
@@ -69,15 +69,15 @@ PageElement profile_cost_view(const ProfileCostPage& page, const TelemetryColors
     body.push_back(muted_text(page.intro, colors));
     if (page.provisional)
         body.push_back(
-            role_text({std::string(provisional_model_warning), TextRole::Warning}, colors));
+            wrapped_text({std::string(provisional_model_warning), TextRole::Warning}, colors));
     body.push_back(
         telemetry_sub_heading("Draft, as edited", load_table_view(page.draft, colors), colors));
     body.push_back(
         telemetry_sub_heading("On device", load_table_view(page.on_device, colors), colors));
     auto measured = page.measured_rows ? column({telemetry_rows(*page.measured_rows, colors),
-                                                 role_text(page.measured_note, colors)},
+                                                 wrapped_text(page.measured_note, colors)},
                                                 12)
-                                       : role_text(page.measured_note, colors);
+                                       : wrapped_text(page.measured_note, colors);
     body.push_back(telemetry_sub_heading("Measured", measured, colors));
     return telemetry_section("Profile cost", column(std::move(body), 16), colors);
 }
@@ -134,7 +134,7 @@ PageElement poll_response_dump_view(const std::vector<DumpBlock>& blocks,
     for (const auto& b : blocks) {
         auto content = b.hex ? E::text(*b.hex).font("monospace").color(colors.text)
                              : muted_text("absent", colors);
-        out.push_back(E::column({muted_text(b.header, colors), content}).spacing(4));
+        out.push_back(column({muted_text(b.header, colors), content}, 4));
     }
     return column(std::move(out), 12);
 }
@@ -143,7 +143,7 @@ PageElement telemetry_page_view(const TelemetryPageContent& content,
                                 const TelemetryColors& colors) {
     return std::visit(
         base::Overloaded{
-            [&](const TelemetryText& t) { return role_text(t, colors); },
+            [&](const TelemetryText& t) { return wrapped_text(t, colors); },
             [&](const WirePage& p) { return wire_view(p, colors); },
             [&](const DspHealthPage& p) { return dsp_health_view(p, colors); },
             [&](const AudioIoPage& p) { return audio_io_view(p, colors); },
@@ -162,7 +162,7 @@ PageElement telemetry_view(const TelemetryUnitData* unit, const FaultCounterBase
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center);
-    auto header = muted_text(telemetry_header_text(unit->unit), colors);
+    auto header = role_text({telemetry_header_text(unit->unit), TextRole::Muted}, colors);
     auto page_area =
         E::scrollable(
             E::container(telemetry_page_view(telemetry_page_content(page, *unit, baseline), colors))

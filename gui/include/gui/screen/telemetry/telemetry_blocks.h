@@ -26,6 +26,8 @@ struct TelemetryColors {
 inline constexpr double telemetry_label_width = 180;
 
 [[nodiscard]] PageElement role_text(const TelemetryText& text, const TelemetryColors& colors);
+// The same, wrapped over the whole width it is given (notes, values).
+[[nodiscard]] PageElement wrapped_text(const TelemetryText& text, const TelemetryColors& colors);
 
 // The label with ":" (muted) in a cell 180 wide, then the value, 12 apart.
 [[nodiscard]] PageElement telemetry_row(const std::string& label, PageElement value,
