@@ -432,8 +432,13 @@ void Reconciler::place_children(Realized& r) {
     case ChildLayout::Scroll: {
         auto* area = static_cast<QScrollArea*>(r.widget);
         QWidget* want = r.kids.empty() ? nullptr : r.kids.front()->widget;
-        if (area->widget() != want && want)
+        if (area->widget() != want && want) {
             area->setWidget(want);
+            // Qt makes a scroll area's content fill itself with the palette;
+            // the view's own backgrounds show through instead.
+            want->setAutoFillBackground(false);
+            area->viewport()->setAutoFillBackground(false);
+        }
         return;
     }
     case ChildLayout::Grid: {
