@@ -435,9 +435,8 @@ void Reconciler::place_children(Realized& r) {
         if (area->widget() != want && want) {
             area->setWidget(want);
             // Qt makes a scroll area's content fill itself with the palette;
-            // the view's own backgrounds show through instead.
+            // the view's own backgrounds (or the area's style) show through.
             want->setAutoFillBackground(false);
-            area->viewport()->setAutoFillBackground(false);
         }
         return;
     }
