@@ -8,6 +8,7 @@
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/device/device.h"
 #include "dsp_device/device/device_error.h"
+#include "dsp_device/transport/request.h"
 #include "dsp_protocol/global_settings.h"
 
 #include <array>
@@ -17,9 +18,6 @@
 #include <variant>
 
 namespace dsp_device::capability {
-
-inline constexpr std::uint8_t usb_get_settings_page = 0x11;
-inline constexpr std::uint8_t usb_restore_settings = 0x19;
 
 // One change of one global setting; a small copyable value. The variant's
 // index numbers the nine kinds.
@@ -64,7 +62,7 @@ using Setting =
 
 // The request and wValue the change is sent with on this unit.
 struct SettingRequest {
-    std::uint8_t request = 0;
+    transport::Request request{};
     std::uint16_t value = 0;
     friend bool operator==(SettingRequest, SettingRequest) = default;
 };
