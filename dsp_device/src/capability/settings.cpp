@@ -151,11 +151,9 @@ asio::awaitable<DeviceResult<SettingApplied>> apply_setting(const device::Device
     co_return applied;
 }
 
-asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Device& device) {
-    const auto page_len = device.capabilities.settings_page_len;
-    BASE_CO_TRY(auto reply, co_await detail::request_in(device, transport::Request::GetSettingsPage,
-                                                        0, page_len));
-    base::Bytes page = std::move(reply);
+base::Result<SettingsPage, std::string> decode_settings_page(base::ByteSpan reply,
+                                                             std::uint16_t page_len) {
+    base::Bytes page(reply.begin(), reply.end());
     // Older firmware sends bytes 1 to 7 of the block; the row says so, not
     // the reply's length.
     if (page_len == 7) {
@@ -166,16 +164,25 @@ asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Dev
     const auto block_len = std::min(page.size(), dsp_protocol::global_settings_length);
     auto settings = dsp_protocol::parse_global_settings(base::ByteSpan(page.data(), block_len));
     if (!settings)
-        co_return base::Err(DeviceError(DeviceError::Decode{settings.error()}));
+        return base::Err(std::move(settings).error());
     SettingsPage out{*settings, std::nullopt};
     if (page.size() > dsp_protocol::global_settings_length) {
         const auto byte = page[dsp_protocol::global_settings_length];
         if (byte > 1)
-            co_return base::Err(DeviceError(DeviceError::Decode{
-                fmt::format("overview mode byte {} is neither 0 nor 1", byte)}));
+            return base::Err(fmt::format("overview mode byte {} is neither 0 nor 1", byte));
         out.overview_mode = byte == 1;
     }
-    co_return out;
+    return out;
+}
+
+asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Device& device) {
+    const auto page_len = device.capabilities.settings_page_len;
+    BASE_CO_TRY(auto reply, co_await detail::request_in(device, transport::Request::GetSettingsPage,
+                                                        0, page_len));
+    auto page = decode_settings_page(reply, page_len);
+    if (!page)
+        co_return base::Err(DeviceError(DeviceError::Decode{std::move(page).error()}));
+    co_return std::move(page).value();
 }
 
 asio::awaitable<DeviceResult<GlobalSettings>> read_settings(const device::Device& device) {

@@ -99,9 +99,15 @@ inline constexpr std::array<std::uint8_t, 7> restore_block{60, 1, 0, 0, 12, 3, 1
 [[nodiscard]] asio::awaitable<base::Result<SettingApplied, device::DeviceError>>
 apply_setting(const device::Device& device, Setting setting);
 
-// A 7-byte page (older firmware) is widened to the block by the capability
-// row: a zero in front, two behind. Decode for a page that does not decode
-// or an overview byte other than 0 or 1.
+// Decodes a settings page reply asked for with `page_len` bytes. A 7-byte
+// page (older firmware) is widened to the block by the capability row, not
+// the reply's length: a zero in front, two behind. Refuses (with the Decode
+// text) a page that does not decode or an overview byte other than 0 or 1.
+[[nodiscard]] base::Result<SettingsPage, std::string> decode_settings_page(base::ByteSpan reply,
+                                                                           std::uint16_t page_len);
+
+// Reads the page (at the capability row's length) and decodes it; Decode
+// for a refused page.
 [[nodiscard]] asio::awaitable<base::Result<SettingsPage, device::DeviceError>>
 read_settings_page(const device::Device& device);
 
