@@ -18,46 +18,16 @@ namespace fw = firmware;
 constexpr double block = static_cast<double>(block_samples);
 
 // Every constant the estimator prices with, looked up once per estimate.
-struct Costs {
-    explicit Costs(const Calibration& c)
-        : block_fixed(c.constant("block_fixed")),
-          pcm_to_float_block(c.constant("pcm_to_float_block")),
-          premul_block(c.constant("premul_block")),
-          biquad_core_fixed(c.constant("biquad_core_fixed")),
-          biquad_core_per_section_sample(c.constant("biquad_core_per_section_sample")),
-          firf_fixed(c.constant("firf_fixed")),
-          firf_per_tap_sample(c.constant("firf_per_tap_sample")),
-          fir_fixed(c.constant("fir_fixed")), fir_per_tap_sample(c.constant("fir_per_tap_sample")),
-          peak_block(c.constant("peak_block")), guard_fixed(c.constant("guard_fixed")),
-          guard_per_word(c.constant("guard_per_word")), mix_sum_block(c.constant("mix_sum_block")),
-          mix_l1_block(c.constant("mix_l1_block")), mix_l2_block(c.constant("mix_l2_block")),
-          mix_nosource_block(c.constant("mix_nosource_block")),
-          delay_block(c.constant("delay_block")), delay_wrap_block(c.constant("delay_wrap_block")),
-          vecvaddf_block(c.constant("vecvaddf_block")),
-          iira_queue_fixed(c.constant("iira_queue_fixed")),
-          fira_queue_fixed(c.constant("fira_queue_fixed")),
-          fira_queue_per_channel(c.constant("fira_queue_per_channel")),
-          tx_fixed(c.constant("tx_fixed")),
-          tx_per_sample_channel(c.constant("tx_per_sample_channel")),
-          clip_fixed(c.constant("clip_fixed")), fira_task_fixed(c.constant("fira_task_fixed")),
-          fira_part_fixed(c.constant("fira_part_fixed")),
-          fira_per_iteration_block(c.constant("fira_per_iteration_block")),
-          fira_per_tap_sample(c.constant("fira_per_tap_sample")),
-          iira_task_fixed(c.constant("iira_task_fixed")),
-          iira_channel_fixed(c.constant("iira_channel_fixed")),
-          iira_per_biquad_sample(c.constant("iira_per_biquad_sample")),
-          iira_out_dma_l1_block(c.constant("iira_out_dma_l1_block")),
-          iira_out_dma_fira_block(c.constant("iira_out_dma_fira_block")),
-          fira_core_contention(c.constant("fira_core_contention")) {}
+class Costs {
+public:
+    explicit Costs(const Calibration& c) {
+        for (std::size_t i = 0; i < cost_count; ++i)
+            values_[i] = c.constant(static_cast<Cost>(i));
+    }
+    double operator[](Cost cost) const { return values_[static_cast<std::size_t>(cost)]; }
 
-    double block_fixed, pcm_to_float_block, premul_block, biquad_core_fixed,
-        biquad_core_per_section_sample, firf_fixed, firf_per_tap_sample, fir_fixed,
-        fir_per_tap_sample, peak_block, guard_fixed, guard_per_word, mix_sum_block, mix_l1_block,
-        mix_l2_block, mix_nosource_block, delay_block, delay_wrap_block, vecvaddf_block,
-        iira_queue_fixed, fira_queue_fixed, fira_queue_per_channel, tx_fixed, tx_per_sample_channel,
-        clip_fixed, fira_task_fixed, fira_part_fixed, fira_per_iteration_block, fira_per_tap_sample,
-        iira_task_fixed, iira_channel_fixed, iira_per_biquad_sample, iira_out_dma_l1_block,
-        iira_out_dma_fira_block, fira_core_contention;
+private:
+    std::array<double, cost_count> values_{};
 };
 
 double d(std::uint64_t v) {
@@ -118,47 +88,47 @@ std::uint64_t sum(const std::vector<Summary>& list, std::uint64_t ChannelSummary
 
 void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
     Engine& core = r.core;
-    push_stage(core, {"main loop", "block bookkeeping and telemetry", k.block_fixed});
-    push_stage(core,
-               {"PCM -> float", fmt::format("{} input channels", 2), 2.0 * k.pcm_to_float_block});
+    push_stage(core, {"main loop", "block bookkeeping and telemetry", k[Cost::BlockFixed]});
+    push_stage(core, {"PCM -> float", fmt::format("{} input channels", 2),
+                      2.0 * k[Cost::PcmToFloatBlock]});
     for (const InputSummary& in : r.inputs) {
         const std::size_t n = in.index + 1;
-        push_stage(core, {fmt::format("in{} gain", n), "", k.premul_block});
+        push_stage(core, {fmt::format("in{} gain", n), "", k[Cost::PremulBlock]});
         const std::uint64_t s = in.active_sections;
         push_stage(core,
                    {fmt::format("in{} biquads", n), fmt::format("{} sections, biquad_trans()", s),
-                    k.biquad_core_fixed + k.biquad_core_per_section_sample * d(s) * block});
+                    k[Cost::BiquadCoreFixed] + k[Cost::BiquadCorePerSectionSample] * d(s) * block});
         const std::uint64_t t = in.active_taps;
         const bool fast = t >= 8 && t % 2 == 0;
         push_stage(core, {fmt::format("in{} FIR", n),
                           fmt::format("{} taps, {}", t, fast ? "firf()" : "fir()"),
-                          fast ? k.firf_fixed + k.firf_per_tap_sample * d(t) * block
-                               : k.fir_fixed + k.fir_per_tap_sample * d(t) * block});
-        push_stage(core, {fmt::format("in{} peak", n), "", k.peak_block});
+                          fast ? k[Cost::FirfFixed] + k[Cost::FirfPerTapSample] * d(t) * block
+                               : k[Cost::FirFixed] + k[Cost::FirPerTapSample] * d(t) * block});
+        push_stage(core, {fmt::format("in{} peak", n), "", k[Cost::PeakBlock]});
     }
     const std::uint64_t words = sat_mul(2, sum(r.inputs, &ChannelSummary::active_sections));
     push_stage(core,
                {"input biquad state guard", fmt::format("{} state words over {} calls", words, 2),
-                2.0 * k.guard_fixed + k.guard_per_word * d(words)});
+                2.0 * k[Cost::GuardFixed] + k[Cost::GuardPerWord] * d(words)});
 
     if (r.spdif_output != 0) {
         push_stage(core, {"float -> PCM (S/PDIF)", "2 channels",
-                          k.tx_fixed + k.tx_per_sample_channel * 1024.0});
-        push_stage(core, {"clip hold", "", k.clip_fixed});
+                          k[Cost::TxFixed] + k[Cost::TxPerSampleChannel] * 1024.0});
+        push_stage(core, {"clip hold", "", k[Cost::ClipFixed]});
         return;
     }
 
-    push_stage(core, {"mix sum", "left + right", k.mix_sum_block});
+    push_stage(core, {"mix sum", "left + right", k[Cost::MixSumBlock]});
     for (const OutputSummary& out : r.outputs) {
         const std::string label = fmt::format("out{} mix", out.index + 1);
         if (!out.has_source)
-            push_stage(core, {label, "no source (memset)", k.mix_nosource_block});
+            push_stage(core, {label, "no source (memset)", k[Cost::MixNosourceBlock]});
         else if (out.route == Route::FiraInputBuff)
             push_stage(core, {label, fmt::format("-> {} (L2)", route_buffer_name(out.route)),
-                              k.mix_l2_block});
+                              k[Cost::MixL2Block]});
         else
             push_stage(core, {label, fmt::format("-> {} (L1)", route_buffer_name(out.route)),
-                              k.mix_l1_block});
+                              k[Cost::MixL1Block]});
     }
     for (const OutputSummary& out : r.outputs) {
         const std::uint64_t samples = out.delay_samples;
@@ -167,17 +137,18 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
         const bool wraps = samples % block_samples != 0;
         push_stage(core, {fmt::format("out{} delay", out.index + 1),
                           fmt::format("{} samples{}", samples, wraps ? ", wraps mid-block" : ""),
-                          wraps ? k.delay_wrap_block : k.delay_block});
+                          wraps ? k[Cost::DelayWrapBlock] : k[Cost::DelayBlock]});
     }
     const std::uint64_t out_sections = sum(r.outputs, &ChannelSummary::active_sections);
     push_stage(core, {"output biquad state guard",
                       fmt::format("{} sections, one call each", out_sections),
-                      (k.guard_fixed + 2.0 * k.guard_per_word) * d(out_sections)});
+                      (k[Cost::GuardFixed] + 2.0 * k[Cost::GuardPerWord]) * d(out_sections)});
     if (r.iira_outputs > 0)
-        push_stage(core, {"IIRA queue", "", k.iira_queue_fixed});
+        push_stage(core, {"IIRA queue", "", k[Cost::IiraQueueFixed]});
     if (r.fira_partials > 0)
-        push_stage(core, {"FIRA queue", fmt::format("{} accelerator channels", r.fira_partials),
-                          k.fira_queue_fixed + k.fira_queue_per_channel * d(r.fira_partials)});
+        push_stage(core,
+                   {"FIRA queue", fmt::format("{} accelerator channels", r.fira_partials),
+                    k[Cost::FiraQueueFixed] + k[Cost::FiraQueuePerChannel] * d(r.fira_partials)});
 
     std::uint64_t partial_sums = 0;
     std::uint64_t split_outputs = 0;
@@ -191,24 +162,25 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
         push_stage(core,
                    {"split-filter sums",
                     fmt::format("{} partial sums across {} channels", partial_sums, split_outputs),
-                    k.vecvaddf_block * d(partial_sums)});
+                    k[Cost::VecvaddfBlock] * d(partial_sums)});
 
     const std::uint64_t in_taps = sum(r.inputs, &ChannelSummary::active_taps);
     const std::uint64_t out_taps = sum(r.outputs, &ChannelSummary::active_taps);
     if (in_taps > 0 && out_taps > 0)
-        push_stage(core,
-                   {"FIRA contention", fmt::format("{} input x {} output taps", in_taps, out_taps),
-                    k.fira_core_contention * d(sat_mul(out_taps, in_taps)) / d(r.block_budget())});
+        push_stage(
+            core,
+            {"FIRA contention", fmt::format("{} input x {} output taps", in_taps, out_taps),
+             k[Cost::FiraCoreContention] * d(sat_mul(out_taps, in_taps)) / d(r.block_budget())});
 
     push_stage(core, {"float -> PCM", fmt::format("{} channels", output_channels),
-                      k.tx_fixed + k.tx_per_sample_channel * d(output_channels) * block});
-    push_stage(core, {"clip hold", "", k.clip_fixed});
+                      k[Cost::TxFixed] + k[Cost::TxPerSampleChannel] * d(output_channels) * block});
+    push_stage(core, {"clip hold", "", k[Cost::ClipFixed]});
 }
 
 void fira_stages(LoadReport& r, const Costs& k) {
     if (r.fira_partials == 0)
         return;
-    push_stage(r.fira, {"chain start", "", k.fira_task_fixed});
+    push_stage(r.fira, {"chain start", "", k[Cost::FiraTaskFixed]});
     for (const OutputSummary& out : r.outputs) {
         for (std::size_t p = 0; p < out.partials.size(); ++p) {
             const std::uint64_t t = out.partials[p];
@@ -217,11 +189,12 @@ void fira_stages(LoadReport& r, const Costs& k) {
             std::string label = fmt::format("out{} FIR", out.index + 1);
             if (out.partials.size() > 1)
                 label += fmt::format(" (part {})", p + 1);
-            push_stage(r.fira, {std::move(label),
-                                fmt::format("{} taps, {} MAC iteration{}", t, iterations,
-                                            iterations > 1 ? "s" : ""),
-                                k.fira_part_fixed + k.fira_per_iteration_block * d(iterations) +
-                                    k.fira_per_tap_sample * d(t) * block});
+            push_stage(r.fira,
+                       {std::move(label),
+                        fmt::format("{} taps, {} MAC iteration{}", t, iterations,
+                                    iterations > 1 ? "s" : ""),
+                        k[Cost::FiraPartFixed] + k[Cost::FiraPerIterationBlock] * d(iterations) +
+                            k[Cost::FiraPerTapSample] * d(t) * block});
         }
     }
 }
@@ -229,7 +202,7 @@ void fira_stages(LoadReport& r, const Costs& k) {
 void iira_stages(LoadReport& r, const Costs& k) {
     if (r.iira_outputs == 0)
         return;
-    push_stage(r.iira, {"task start", "", k.iira_task_fixed});
+    push_stage(r.iira, {"task start", "", k[Cost::IiraTaskFixed]});
     for (const OutputSummary& out : r.outputs) {
         const std::uint64_t s = out.active_sections;
         if (s == 0)
@@ -237,13 +210,15 @@ void iira_stages(LoadReport& r, const Costs& k) {
         const std::uint64_t f = out.uses_fira ? 1 : 0;
         const std::string label = fmt::format("out{} biquads", out.index + 1);
         if (s > 3 * f + 2)
-            push_stage(r.iira, {label, fmt::format("{} sections", s),
-                                k.iira_channel_fixed + k.iira_per_biquad_sample * d(s) * block});
+            push_stage(r.iira,
+                       {label, fmt::format("{} sections", s),
+                        k[Cost::IiraChannelFixed] + k[Cost::IiraPerBiquadSample] * d(s) * block});
         else
-            push_stage(r.iira, {label,
-                                fmt::format("{} sections, output DMA to {} dominates", s,
-                                            f == 1 ? "the FIRA history slice" : "the L1 ring"),
-                                f == 1 ? k.iira_out_dma_fira_block : k.iira_out_dma_l1_block});
+            push_stage(r.iira,
+                       {label,
+                        fmt::format("{} sections, output DMA to {} dominates", s,
+                                    f == 1 ? "the FIRA history slice" : "the L1 ring"),
+                        f == 1 ? k[Cost::IiraOutDmaFiraBlock] : k[Cost::IiraOutDmaL1Block]});
     }
 }
 

@@ -47,6 +47,23 @@ TEST(Calibration, ChoiceByModelAndFirmware) {
     }
 }
 
+// Each cost reads its own row, in both tables, and an override of its name
+// wins over the row.
+TEST(Calibration, EachCostReadsTheRowOfItsName) {
+    for (Calibration cal : {older_firmware_calibration(), current_firmware_calibration()}) {
+        ASSERT_EQ(cal.table.size(), cost_count);
+        for (std::size_t i = 0; i < cost_count; ++i) {
+            const auto cost = static_cast<Cost>(i);
+            EXPECT_EQ(cal.table[i].name, to_string(cost));
+            EXPECT_EQ(cal.constant(cost), cal.table[i].cycles) << to_string(cost);
+        }
+        cal.overrides = {{"fira_per_tap_sample", 0.125}};
+        EXPECT_EQ(cal.constant(Cost::FiraPerTapSample), 0.125);
+        EXPECT_EQ(cal.constant(Cost::FirPerTapSample), cal.table[8].cycles);
+    }
+    EXPECT_EQ(to_string(Cost::BiquadCorePerSectionSample), "biquad_core_per_section_sample");
+}
+
 TEST(Calibration, MarginsAndDefaults) {
     const Calibration older = older_firmware_calibration();
     EXPECT_EQ(older.margin("core"), 0.06);
