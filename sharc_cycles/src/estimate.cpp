@@ -1,18 +1,17 @@
 #include "sharc_cycles/estimate.h"
 
+#include "base/saturating.h"
 #include "constants/firmware_limits.h"
-#include "saturating.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
 
 namespace sharc_cycles {
 
 namespace {
 
-using detail::sat_add;
-using detail::sat_mul;
 namespace fw = firmware;
 
 constexpr double block = static_cast<double>(block_samples);
@@ -36,7 +35,7 @@ double d(std::uint64_t v) {
 
 std::uint64_t round_up(std::uint64_t v, std::uint64_t step) {
     const std::uint64_t rem = v % step;
-    return rem == 0 ? v : sat_add(v, step - rem);
+    return rem == 0 ? v : base::saturating_add(v, step - rem);
 }
 
 std::uint64_t ceil_div(std::uint64_t v, std::uint64_t step) {
@@ -53,9 +52,9 @@ void summarise(ChannelSummary& s, const Channel& ch, std::size_t index,
     s.active_taps = s.enabled ? s.taps : 0;
     s.bands = std::min<std::uint64_t>(ch.bands.size(), fw::max_channel_bands);
     for (const auto& band : ch.bands) {
-        s.sections = sat_add(s.sections, band.sections);
+        s.sections = base::saturating_add(s.sections, band.sections);
         if (!disabled_cost_nothing || band.enabled != 0)
-            s.active_sections = sat_add(s.active_sections, band.sections);
+            s.active_sections = base::saturating_add(s.active_sections, band.sections);
     }
     s.flag_bit0 = ch.flag_bit0;
     s.flag_bit1 = ch.flag_bit1;
@@ -65,7 +64,7 @@ std::uint64_t delay_samples(std::uint32_t delay_us, std::uint32_t rate) {
     const std::uint64_t units = std::min<std::uint64_t>(delay_us / 10, fw::max_delay_units);
     // The firmware holds the delay in seconds as a float.
     const double seconds = static_cast<double>(static_cast<float>(d(units) / 100'000.0));
-    return detail::truncate_to_u64(seconds / (1.0 / static_cast<double>(rate)));
+    return base::saturating_cast<std::uint64_t>(seconds / (1.0 / static_cast<double>(rate)));
 }
 
 std::vector<std::uint64_t> split_partials(std::uint64_t taps) {
@@ -82,7 +81,7 @@ template <class Summary>
 std::uint64_t sum(const std::vector<Summary>& list, std::uint64_t ChannelSummary::*field) {
     std::uint64_t total = 0;
     for (const auto& s : list)
-        total = sat_add(total, s.*field);
+        total = base::saturating_add(total, s.*field);
     return total;
 }
 
@@ -106,7 +105,8 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
                                : k[Cost::FirFixed] + k[Cost::FirPerTapSample] * d(t) * block});
         push_stage(core, {fmt::format("in{} peak", n), "", k[Cost::PeakBlock]});
     }
-    const std::uint64_t words = sat_mul(2, sum(r.inputs, &ChannelSummary::active_sections));
+    const std::uint64_t words =
+        base::saturating_mul(2, sum(r.inputs, &ChannelSummary::active_sections));
     push_stage(core,
                {"input biquad state guard", fmt::format("{} state words over {} calls", words, 2),
                 2.0 * k[Cost::GuardFixed] + k[Cost::GuardPerWord] * d(words)});
@@ -124,10 +124,10 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
         if (!out.has_source)
             push_stage(core, {label, "no source (memset)", k[Cost::MixNosourceBlock]});
         else if (out.route == Route::FiraInputBuff)
-            push_stage(core, {label, fmt::format("-> {} (L2)", route_buffer_name(out.route)),
+            push_stage(core, {label, fmt::format("-> {} (L2)", to_string(out.route)),
                               k[Cost::MixL2Block]});
         else
-            push_stage(core, {label, fmt::format("-> {} (L1)", route_buffer_name(out.route)),
+            push_stage(core, {label, fmt::format("-> {} (L1)", to_string(out.route)),
                               k[Cost::MixL1Block]});
     }
     for (const OutputSummary& out : r.outputs) {
@@ -154,7 +154,7 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
     std::uint64_t split_outputs = 0;
     for (const OutputSummary& out : r.outputs) {
         if (out.partials.size() > 1) {
-            partial_sums = sat_add(partial_sums, out.partials.size() - 1);
+            partial_sums = base::saturating_add(partial_sums, out.partials.size() - 1);
             ++split_outputs;
         }
     }
@@ -167,10 +167,10 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
     const std::uint64_t in_taps = sum(r.inputs, &ChannelSummary::active_taps);
     const std::uint64_t out_taps = sum(r.outputs, &ChannelSummary::active_taps);
     if (in_taps > 0 && out_taps > 0)
-        push_stage(
-            core,
-            {"FIRA contention", fmt::format("{} input x {} output taps", in_taps, out_taps),
-             k[Cost::FiraCoreContention] * d(sat_mul(out_taps, in_taps)) / d(r.block_budget())});
+        push_stage(core,
+                   {"FIRA contention", fmt::format("{} input x {} output taps", in_taps, out_taps),
+                    k[Cost::FiraCoreContention] * d(base::saturating_mul(out_taps, in_taps)) /
+                        d(r.block_budget())});
 
     push_stage(core, {"float -> PCM", fmt::format("{} channels", output_channels),
                       k[Cost::TxFixed] + k[Cost::TxPerSampleChannel] * d(output_channels) * block});
@@ -237,22 +237,24 @@ void limit_checks(LoadReport& r, std::uint64_t output_channels) {
         fw::max_output_biquad_sections, "sections",
         "MAX_OUTPUT_BIQUAD_BANDS_TOTAL, the IIRA limit (src/main.h)");
     add("biquad bands",
-        sat_add(sum(r.inputs, &ChannelSummary::bands), sum(r.outputs, &ChannelSummary::bands)),
+        base::saturating_add(sum(r.inputs, &ChannelSummary::bands),
+                             sum(r.outputs, &ChannelSummary::bands)),
         fw::max_biquad_bands, "bands",
         "the band table the profile carries (src/profile/profile.c)");
     std::uint64_t history = 0;
     std::uint64_t delay_need = 0;
     for (const OutputSummary& out : r.outputs) {
-        history = sat_add(history, out.fira_history);
-        delay_need = sat_add(delay_need, out.delay_need);
+        history = base::saturating_add(history, out.fira_history);
+        delay_need = base::saturating_add(delay_need, out.delay_need);
     }
     add("FIRA history pool", history, fw::fira_input_buffer_samples, "samples",
         "FIRA_INPUT_BUFF_SIZE; rejected by parse_configuration(), which silences every channel");
     add("delay line pool", delay_need,
-        sat_add(fw::delay_line_base_samples, sat_mul(block_samples, output_channels)), "samples",
-        "DELAY_LINE_SIZE (src/delay/delay.h)");
-    add("FIRA tasks", r.fira_partials, sat_add(output_channels, fw::extra_fira_tasks), "tasks",
-        "MAX_FIRA_CHANNELS (src/main.h); one accelerator task per 4096-tap partial");
+        base::saturating_add(fw::delay_line_base_samples,
+                             base::saturating_mul(block_samples, output_channels)),
+        "samples", "DELAY_LINE_SIZE (src/delay/delay.h)");
+    add("FIRA tasks", r.fira_partials, base::saturating_add(output_channels, fw::extra_fira_tasks),
+        "tasks", "MAX_FIRA_CHANNELS (src/main.h); one accelerator task per 4096-tap partial");
     for (const OutputSummary& out : r.outputs)
         if (out.sections > 0)
             add(fmt::format("out{} biquad sections", out.index + 1), out.sections,
@@ -261,30 +263,6 @@ void limit_checks(LoadReport& r, std::uint64_t output_channels) {
 }
 
 } // namespace
-
-std::string_view route_buffer_name(Route route) {
-    switch (route) {
-    case Route::IiraInputBuff:
-        return "iira_input_buff";
-    case Route::FiraInputBuff:
-        return "fira_input_buff";
-    case Route::IiraOutputBuff:
-        return "iira_output_buff";
-    case Route::TxStaging:
-        break;
-    }
-    return "tx_staging";
-}
-
-std::string_view to_string(EstimateError error) {
-    switch (error) {
-    case EstimateError::ZeroSampleRate:
-        return "the workload's sample rate is 0 Hz, so a block has no cycle budget";
-    case EstimateError::ZeroBlockBudget:
-        break;
-    }
-    return "the calibration's clock gives a block no cycles at this sample rate";
-}
 
 double Engine::total() const {
     double s = 0.0;
@@ -308,7 +286,7 @@ void push_stage(Engine& engine, Stage stage) {
 }
 
 std::uint64_t LoadReport::block_budget() const {
-    return sample_rate == 0 ? 0 : sat_mul(clock_hz, block_samples) / sample_rate;
+    return sample_rate == 0 ? 0 : base::saturating_mul(clock_hz, block_samples) / sample_rate;
 }
 
 double LoadReport::worst_case_cycles() const {
@@ -395,7 +373,7 @@ base::Result<LoadReport, EstimateError> estimate(const dsp_protocol::Workload& w
         summarise(out, w, i, disabled_cost_nothing);
         out.has_source = w.source_mask != 0;
         out.delay_samples = delay_samples(w.delay, workload.sample_rate);
-        out.delay_need = sat_add(out.delay_samples, block_samples);
+        out.delay_need = base::saturating_add(out.delay_samples, block_samples);
     }
 
     const bool any_sections =
@@ -407,7 +385,7 @@ base::Result<LoadReport, EstimateError> estimate(const dsp_protocol::Workload& w
         if (t > 0)
             extra = !any_sections || out.active_sections > 0 ? fw::fira_history_extra_direct
                                                              : fw::fira_history_extra_via_iira;
-        out.fira_history = round_up(sat_add(t, extra), block_samples);
+        out.fira_history = round_up(base::saturating_add(t, extra), block_samples);
     }
 
     if (r.spdif_output != 0) {
@@ -416,7 +394,7 @@ base::Result<LoadReport, EstimateError> estimate(const dsp_protocol::Workload& w
     } else {
         for (OutputSummary& out : r.outputs) {
             out.partials = split_partials(out.active_taps);
-            r.fira_partials = sat_add(r.fira_partials, out.partials.size());
+            r.fira_partials = base::saturating_add(r.fira_partials, out.partials.size());
             if (out.active_sections > 0)
                 ++r.iira_outputs;
         }

@@ -91,9 +91,9 @@ TEST(Calibration, TableValuesByName) {
     EXPECT_EQ(current.constant("iira_out_dma_fira_block"), 18900.0);
     EXPECT_EQ(current.table.front().name, "block_fixed");
     EXPECT_EQ(current.table.back().name, "fira_core_contention");
-    EXPECT_EQ(provenance_text(current.table.back().provenance), "bench");
-    EXPECT_EQ(provenance_text(older.table.back().provenance), "estimate");
-    EXPECT_EQ(provenance_text(current.table[0].provenance), "bench-lumped");
+    EXPECT_EQ(to_string(current.table.back().provenance), "bench");
+    EXPECT_EQ(to_string(older.table.back().provenance), "estimate");
+    EXPECT_EQ(to_string(current.table[0].provenance), "bench-lumped");
 }
 
 TEST(Calibration, OverridesWinOverTheTable) {

@@ -22,10 +22,10 @@ void log_link_speed(const Identity& id, std::optional<usb::UsbSpeed> speed) {
                    base::field("serial_number", serial));
     else if (*speed < usb::UsbSpeed::High)
         base::warn(target, "device connected below USB high speed",
-                   base::field("speed", usb::speed_name(*speed)),
+                   base::field("speed", usb::to_string(*speed)),
                    base::field("serial_number", serial));
     else
-        base::info(target, "device connected", base::field("speed", usb::speed_name(*speed)),
+        base::info(target, "device connected", base::field("speed", usb::to_string(*speed)),
                    base::field("serial_number", serial));
 }
 

@@ -4,6 +4,7 @@
 // Pure data.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp_protocol/types.h"
 
 #include <array>
@@ -17,13 +18,18 @@
 namespace sharc_cycles {
 
 // How a table row was obtained.
-enum class Provenance : std::uint8_t {
-    Bench,       // "bench": measured on the bench as one number
-    BenchLumped, // "bench-lumped": measured with neighbouring work and attributed here
-    Estimate,    // "estimate": derived, not measured
-};
-
-[[nodiscard]] std::string_view provenance_text(Provenance provenance);
+// Bench: measured on the bench as one number; BenchLumped: measured with
+// neighbouring work and attributed here; Estimate: derived, not measured.
+enum class Provenance : std::uint8_t { Bench, BenchLumped, Estimate };
+inline constexpr std::array<base::EnumText<Provenance>, 3> provenance_texts = {{
+    {Provenance::Bench, "bench"},
+    {Provenance::BenchLumped, "bench-lumped"},
+    {Provenance::Estimate, "estimate"},
+}};
+static_assert(base::tabled_in_order(provenance_texts, Provenance::Estimate));
+[[nodiscard]] constexpr std::string_view to_string(Provenance provenance) {
+    return base::text_in(provenance_texts, provenance);
+}
 
 // The constants the estimator prices with, one per table row, in table
 // order. Cycles per 512-sample block, or per unit of work as the name says.
@@ -65,12 +71,8 @@ enum class Cost : std::uint8_t {
     FiraCoreContention,
 };
 
-struct CostName {
-    Cost cost;
-    std::string_view name;
-};
 // The row names, which overrides and the report use: keep them as they are.
-inline constexpr std::array<CostName, 35> cost_names = {{
+inline constexpr std::array<base::EnumText<Cost>, 35> cost_names = {{
     {Cost::BlockFixed, "block_fixed"},
     {Cost::PcmToFloatBlock, "pcm_to_float_block"},
     {Cost::PremulBlock, "premul_block"},
@@ -108,19 +110,10 @@ inline constexpr std::array<CostName, 35> cost_names = {{
     {Cost::FiraCoreContention, "fira_core_contention"},
 }};
 inline constexpr std::size_t cost_count = cost_names.size();
-static_assert(cost_names.back().cost == Cost::FiraCoreContention,
-              "every cost has its name, in enumerator order");
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < cost_count; ++i)
-            if (static_cast<std::size_t>(cost_names[i].cost) != i)
-                return false;
-        return true;
-    }(),
-    "cost names are listed in enumerator order");
+static_assert(base::tabled_in_order(cost_names, Cost::FiraCoreContention));
 
 [[nodiscard]] constexpr std::string_view to_string(Cost cost) {
-    return cost_names[static_cast<std::size_t>(cost)].name;
+    return base::text_in(cost_names, cost);
 }
 
 // One table row: cycles per 512-sample block, or per unit of work as the name says.
