@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "dsp_device/device/device_error.h"
 #include "dsp_device/transport/constants.h"
+#include "dsp_device/transport/request.h"
 #include "dsp_device/transport/transport.h"
 
 #include <fmt/format.h>
@@ -22,7 +23,8 @@ struct ReadFrame {
 
 asio::awaitable<base::Result<ReadFrame, DeviceError>> read_frame(const device::Device& unit) {
     auto reply = co_await transport::control_in(
-        unit.interface, usb_get_poll_data, 0, poll_data_request_length, transport::control_timeout);
+        unit.interface, transport::code(transport::Request::GetPollData), 0,
+        poll_data_request_length, transport::control_timeout);
     if (!reply)
         co_return base::Err(DeviceError(std::move(reply).error()));
     auto frame = dsp_protocol::parse_dsp_poll_data(*reply);

@@ -87,8 +87,8 @@ TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {
     app.plug(a);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
     // It leaves the bus as its second profile read arrives.
-    b.unit->add_fault(dsp_device::emulator::on_nth_request(
-        dsp_device::capability::usb_get_profile, 2, dsp_device::emulator::fault::Disconnect{}));
+    b.unit->add_fault(
+        dsp_device::emulator::on_nth_request(0x02, 2, dsp_device::emulator::fault::Disconnect{}));
     base::ScopedLogCapture logs;
     app.plug(b);
     ASSERT_TRUE(app.run_until(

@@ -19,7 +19,6 @@
 
 namespace dsp_device::session {
 
-inline constexpr std::uint8_t usb_get_poll_data = 0x15;
 inline constexpr std::uint16_t poll_data_request_length = 104;
 
 // The device task's poll state; lives as long as its loop, never reset by
