@@ -81,8 +81,11 @@ QSize ChartWidget::minimumSizeHint() const {
 }
 
 bool ChartWidget::popup_open() const {
-    for (const auto* button : control_host_->findChildren<gui_widget::OverlayButtonWidget*>())
-        if (button->popup_widget() != nullptr)
+    // The widgets carry no meta-object of their own: findChildren cannot
+    // tell them apart.
+    for (const QWidget* w : control_host_->findChildren<QWidget*>())
+        if (const auto* button = dynamic_cast<const gui_widget::OverlayButtonWidget*>(w);
+            button && button->popup_widget() != nullptr)
             return true;
     return false;
 }
