@@ -2,6 +2,7 @@
 
 #include "gui/widget/chart/readout_layer.h"
 #include "gui_widget/overlay_button_widget.h"
+#include "ui/overlay_host.h"
 #include "ui/reconciler.h"
 #include "ui/services.h"
 
@@ -29,7 +30,12 @@ ChartWidget::ChartWidget(std::shared_ptr<ui::WidgetContext> context)
     env.clock = &context_->clock();
     env.text = &context_->text();
     env.presses = &context_->presses();
-    env.overlays = context_->overlays();
+    // The control's pop-ups and tips go through an overlay host of the
+    // chart's own over the same window: it lives as long as the control's
+    // widgets, which the window's host may not when the window closes.
+    if (ui::OverlayHost* window_host = context_->overlays())
+        overlays_ = std::make_unique<ui::OverlayHost>(window_host->window());
+    env.overlays = overlays_.get();
     env.clipboard = context_->clipboard();
     env.frames = context_->frames();
     env.text_size = context_->text_size();
@@ -43,7 +49,9 @@ ChartWidget::ChartWidget(std::shared_ptr<ui::WidgetContext> context)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-ChartWidget::~ChartWidget() = default;
+ChartWidget::~ChartWidget() {
+    control_.reset(); // its layers close through overlays_
+}
 
 void ChartWidget::set_record(const std::any& any) {
     record_ = std::any_cast<const ChartWidgetRecord&>(any);
@@ -192,9 +200,11 @@ ChartReaction ChartWidget::deliver(const ChartEvent& event) {
 }
 
 bool ChartWidget::event(QEvent* e) {
-    if (e->type() == QEvent::WindowDeactivate)
-        (void)deliver(
-            {ChartEventKind::WindowUnfocused, std::nullopt, 0.0, true, context_->clock().now()});
+    // A window being torn down deactivates after its reconciler has let the
+    // widget go (the context then offers no overlay host); the store may be
+    // gone by then.
+    if (e->type() == QEvent::WindowDeactivate && context_->overlays() != nullptr)
+        (void)deliver({ChartEventKind::WindowUnfocused, std::nullopt, 0.0, true, {}});
     return QWidget::event(e);
 }
 

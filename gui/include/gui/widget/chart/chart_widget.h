@@ -28,8 +28,9 @@
 #include <optional>
 
 namespace ui {
+class OverlayHost;
 class Reconciler;
-}
+} // namespace ui
 
 namespace merovane::chart {
 
@@ -90,6 +91,7 @@ private:
     ui::Scale scale_;
     ChartWidgetRecord record_;
     QWidget* control_host_ = nullptr;
+    std::unique_ptr<ui::OverlayHost> overlays_; // before control_: outlives it
     std::unique_ptr<ui::Reconciler> control_;
     ChartLayout layout_;
     ChartPaintCache cache_;

@@ -1,7 +1,6 @@
 #include "gui/widget/chart/options/chart_options_menu.h"
 
 #include "gui_widget/overlay_button_widget.h"
-#include "gui_widget/tooltip_widget.h"
 
 #include <cmath>
 #include <vector>
@@ -21,13 +20,14 @@ ui::Color scaled_alpha(ui::Color c, float k) {
     return c;
 }
 
+// The shared tip box below the element after 500 ms. The toolkit's own
+// tooltip layer, so the overlay buttons inside stay in this control's tree.
 OptionsElement with_tooltip(OptionsElement element, std::string text) {
-    gui_widget::TooltipConfig config;
-    config.delay = std::chrono::milliseconds(500);
-    config.gap = 4;
-    config.padding = 5;
-    config.position = gui_widget::TooltipPosition::Bottom;
-    return gui_widget::tooltip<ChartOptionsEvent>(std::move(element), std::move(text), config);
+    auto tip = E::container(E::text(std::move(text)).wrap())
+                   .padding({5, 10, 5, 10})
+                   .style(ui::ContainerStyle{ui::Color::rgb8(52, 52, 52),
+                                             ui::Color::rgb8(255, 255, 255), 1, 4});
+    return E::tooltip(std::move(element), tip, ui::OverlayPlacement::Below, 500).gap(4);
 }
 
 ui::ButtonStyle menu_item_style(const ui::Theme&, ui::WidgetStatus status) {
@@ -111,15 +111,9 @@ OptionsElement chart_options_menu(const ChartOptions& options, EditorType editor
     ChartOptions chain = options;
     chain.show_chain = !options.show_chain;
     const ChartOptionsEvent chain_event = ChartOptionsEvent::options_changed(chain);
-    auto help = gui_widget::tooltip<ChartOptionsEvent>(
-        E::container(E::text("?").size(12)).padding({0, 3, 3, 3}),
-        "Display the complete signal chain with all DSP applied for this channel", [] {
-            gui_widget::TooltipConfig c;
-            c.delay = std::chrono::milliseconds(500);
-            c.gap = 4;
-            c.position = gui_widget::TooltipPosition::Bottom;
-            return c;
-        }());
+    auto help =
+        with_tooltip(E::mouse_area(E::container(E::text("?").size(12)).padding({0, 3, 3, 3})),
+                     "Display the complete signal chain with all DSP applied for this channel");
     auto chain_row =
         E::row({E::row({E::mouse_area(E::text("Signal chain")).on_press(chain_event), help}),
                 E::mouse_area(E::row({E::horizontal_space(),
