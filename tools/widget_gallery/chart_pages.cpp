@@ -52,18 +52,18 @@ std::optional<ChainStage> crossover_side(dsp::FilterPass pass, std::uint32_t ten
     return crossover_chain_stage(c, pass, rate, true);
 }
 
-// A 1,024-tap linear-phase low-pass near 6 kHz (a tweeter-protection style curve).
+// A 511-tap linear-phase shelf: 0.7 of the signal straight through plus 0.3
+// low-passed at 2 kHz, so the highs sit 3 dB down (a gentle room-curve tilt).
 dsp::FirTaps demo_fir() {
-    constexpr std::size_t n = 1024;
+    constexpr std::size_t n = 511;
     auto taps = std::make_shared<std::vector<double>>(n);
     const double mid = (n - 1) / 2.0;
-    const double cutoff = 6000.0 / 96000.0;
+    const double cutoff = 2000.0 / 96000.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = (static_cast<double>(i) - mid) * 2.0 * cutoff;
         const double sinc = x == 0.0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
-        const double window = 0.42 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / (n - 1)) +
-                              0.08 * std::cos(4.0 * M_PI * static_cast<double>(i) / (n - 1));
-        (*taps)[i] = 2.0 * cutoff * sinc * window;
+        const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / (n - 1));
+        (*taps)[i] = 0.3 * 2.0 * cutoff * sinc * window + (i == n / 2 ? 0.7 : 0.0);
     }
     return taps;
 }
@@ -161,7 +161,9 @@ gallery::Sample chart_sample(std::string label, const Setup& setup, double width
             chart_options_event_to_message<Msg>(store, options, [](const ChartOptions& o) {
                 return ChartOptionsEvent::options_changed(o);
             });
-        return chart_view<Msg>(store, control, to_message).height(ui::Length::fixed(height)).node();
+        auto chart = chart_view<Msg>(store, control, to_message).height(ui::Length::fixed(height));
+        // Keyed as a child: the gallery stages the widget it finds by the key.
+        return ui::Elements<Msg>::column({chart.key("sample")}).node();
     };
     s.on_message = [d](const std::any& m) {
         if (const auto* e = std::any_cast<ChartOptionsEvent>(&m)) {
@@ -174,18 +176,22 @@ gallery::Sample chart_sample(std::string label, const Setup& setup, double width
     return s;
 }
 
+ChartWidget* chart_in(QWidget& sample) {
+    return dynamic_cast<ChartWidget*>(&sample);
+}
+
 // Moves the pointer over the plot at a fraction of its width and height.
 void hover(QWidget& w, double fx, double fy) {
-    auto* chart = dynamic_cast<ChartWidget*>(&w);
+    ChartWidget* chart = chart_in(w);
     if (!chart)
         return;
     const LayoutRect& plot = chart->chart_layout_now().plot_area;
-    QTest::mouseMove(&w, QPoint(static_cast<int>(plot.x + plot.width * fx),
-                                static_cast<int>(plot.y + plot.height * fy)));
+    QTest::mouseMove(chart, QPoint(static_cast<int>(plot.x + plot.width * fx),
+                                   static_cast<int>(plot.y + plot.height * fy)));
 }
 
 void open_options(QWidget& w) {
-    auto* chart = dynamic_cast<ChartWidget*>(&w);
+    ChartWidget* chart = chart_in(w);
     if (!chart)
         return;
     for (QWidget* gear : chart->options_host()->findChildren<QWidget*>())
@@ -212,15 +218,29 @@ std::vector<gallery::Sample> chart_samples(gallery::PageEnv&) {
     out.push_back(chart_sample("FIR, phase", {EditorType::Fir, true}, w, h));
     out.push_back(
         chart_sample("EQ, zoomed and panned", {EditorType::Eq, true, true, false, zoomed}, w, h));
-    out.push_back(chart_sample("EQ, read-out under the pointer", {EditorType::Eq, true, true}, w, h,
-                               [](QWidget& x) { hover(x, 0.37, 0.42); }));
     out.push_back(chart_sample("Options pop-up open", {EditorType::Eq, true, true, true}, w, h,
                                open_options));
-    out.push_back(chart_sample("Small, phase and read-out", {EditorType::Eq, true, true, true}, 420,
-                               220, [](QWidget& x) { hover(x, 0.6, 0.3); }));
+    out.push_back(chart_sample("Small, phase, all traces and chain",
+                               {EditorType::Eq, true, true, true}, 420, 220));
+    // Last: there is one pointer, and later stages would move it away.
+    out.push_back(chart_sample("EQ, read-out under the pointer", {EditorType::Eq, true, true}, w, h,
+                               [](QWidget& x) { hover(x, 0.37, 0.42); }));
+    return out;
+}
+
+// The smallest useful size with the read-out, on a page of its own so its
+// pointer is the only one.
+std::vector<gallery::Sample> small_chart_samples(gallery::PageEnv&) {
+    static const int registered = merovane::app::register_fonts();
+    (void)registered;
+    std::vector<gallery::Sample> out;
+    out.push_back(chart_sample("Minimum height, read-out",
+                               {EditorType::Crossover, true, true, true}, 380, 211,
+                               [](QWidget& x) { hover(x, 0.55, 0.35); }));
     return out;
 }
 
 const gallery::Registration chart_page{{"Response chart", 60, chart_samples}};
+const gallery::Registration small_chart_page{{"Response chart, small", 61, small_chart_samples}};
 
 } // namespace
