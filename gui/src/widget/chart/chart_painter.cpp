@@ -1,5 +1,6 @@
 #include "gui/widget/chart/chart_painter.h"
 
+#include "dsp/numeric.h"
 #include "gui/widget/chart/axes_layer.h"
 #include "gui/widget/chart/readout_layer.h"
 #include "gui/widget/chart/trace_layer.h"
@@ -30,7 +31,7 @@ QColor qcolour(const Colour& c) {
 QFont chart_font(float size) {
     QFont f(QStringLiteral("sans-serif"));
     f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    f.setPixelSize(std::max(1, dsp::saturating_cast<int>(std::round(size))));
     return f;
 }
 
@@ -104,8 +105,12 @@ bool image_current(const ChartPaintCache::Key& key, const ChartPaintCache::Key& 
 }
 
 QImage blank_image(QSizeF logical, double scale) {
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(logical.width() * scale))),
-                       std::max(1, static_cast<int>(std::ceil(logical.height() * scale))));
+    // Far larger than any screen, or not a number: a 1 x 1 image.
+    const auto side = [scale](double v) {
+        const int px = dsp::saturating_cast<int>(std::ceil(v * scale));
+        return px > 0 && px <= 16384 ? px : 1;
+    };
+    const QSize pixels(side(logical.width()), side(logical.height()));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
@@ -205,7 +210,9 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
     const QSizeF plot_size(state->width, state->height);
     const auto key = [&](const BorrowCell<LayerCache>& cell, QSizeF size) {
         auto c = cell.borrow();
-        return ChartPaintCache::Key{c->group(), c->revision(), size.toSize(), scale};
+        const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
+                          dsp::saturating_cast<int>(std::round(size.height())));
+        return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
     };
 
     const ChartPaintCache::Key axes_key = key(store.axes_cache, chart_size);

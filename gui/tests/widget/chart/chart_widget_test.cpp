@@ -10,12 +10,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace merovane::chart {
 namespace {
@@ -248,6 +250,36 @@ TEST(ChartWidget, FirPopupHasNoAllTracesItem) {
     w.h.settle();
     ASSERT_NE(gear->popup_widget(), nullptr);
     EXPECT_EQ(check_boxes(gear->popup_widget()).size(), 2U);
+}
+
+// Sizes no window has (huge, tiny, not a number, infinite) paint without
+// undefined conversions: the layers fall back to 1 x 1 pictures.
+TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
+    const float nan_f = std::numeric_limits<float>::quiet_NaN();
+    const float inf_f = std::numeric_limits<float>::infinity();
+    for (const float v : {std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::denorm_min(), nan_f, inf_f, -inf_f, 0.0F}) {
+        ChartStore store(600.0F);
+        ChartLayout layout = chart_layout(800.0F, 500.0F, {}, true, 200.0F, 30.0F);
+        layout.width = v;
+        layout.height = v;
+        {
+            auto s = store.state.borrow_mut();
+            apply_plot_size(*s, v, v);
+            s->hover.in_plot = PlotPoint{v, v};
+            s->hover.frequency_magnitude = PlotPoint{v, v};
+            s->hover.frequency_phase = PlotPoint{v, v};
+        }
+        ChartPaintCache cache;
+        QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&target);
+            paint_chart(p, store, cache, layout, {v, v}, {1, 1, 1, 1}, 1.0);
+        }
+        EXPECT_EQ(cache.axes_draws, 1U) << v;
+        EXPECT_LE(cache.axes.width(), 16384) << v;
+        EXPECT_LE(cache.traces.width(), 16384) << v;
+    }
 }
 
 TEST(ChartOptionsMenu, ViewAtHome) {
