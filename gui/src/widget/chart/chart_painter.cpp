@@ -80,7 +80,8 @@ QPointF qpoint(PlotPoint p) {
 
 // A polyline in chunks of at most 64 points; `dashed` keeps the dash pattern
 // running across the chunk joins.
-void stroke_polyline(QPainter& p, const Polyline& line, QPen pen, bool dashed) {
+void stroke_polyline(QPainter& p, const Polyline& full, QPen pen, bool dashed) {
+    const Polyline line = simplify_polyline(full);
     double run = 0.0;
     const double period = (dash_on + dash_off) / pen.widthF();
     QPolygonF polygon;

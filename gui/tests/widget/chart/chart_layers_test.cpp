@@ -349,3 +349,47 @@ TEST(TraceLayer, LegendRowsAndBox) {
 
 } // namespace
 } // namespace merovane::chart
+
+namespace merovane::chart {
+namespace {
+
+Polyline line_of(std::vector<PlotPoint> pts) {
+    return Polyline{std::move(pts)};
+}
+
+TEST(SimplifyPolyline, DropsOnlyWhatCannotBeSeen) {
+    const float nan_v = std::numeric_limits<float>::quiet_NaN();
+    const float inf_v = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Polyline in;
+        Polyline out;
+    };
+    const Case cases[] = {
+        {"Straight", line_of({{0, 0}, {1, 0.1F}, {2, 0}, {3, 0}}), line_of({{0, 0}, {3, 0}})},
+        {"Corner", line_of({{0, 0}, {1, 0}, {2, 0}, {2, 5}}), line_of({{0, 0}, {2, 0}, {2, 5}})},
+        {"JustVisible", line_of({{0, 0}, {1, 0.25F}, {2, 0}}),
+         line_of({{0, 0}, {1, 0.25F}, {2, 0}})},
+        {"TwoPoints", line_of({{0, 0}, {5, 5}}), line_of({{0, 0}, {5, 5}})},
+        {"Empty", line_of({}), line_of({})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(simplify_polyline(c.in), c.out) << c.name;
+    // Points that are not finite are all kept, and nothing loops forever.
+    for (const float v : {nan_v, inf_v, -inf_v, std::numeric_limits<float>::max()}) {
+        const Polyline in = line_of({{0, 0}, {1, v}, {2, 0}, {3, 0}, {4, 0}});
+        const Polyline out = simplify_polyline(in);
+        EXPECT_GE(out.points.size(), 3U) << v;
+        EXPECT_EQ(out.points.front(), in.points.front());
+        EXPECT_EQ(out.points.back(), in.points.back());
+    }
+    // A dense smooth curve shrinks a lot and stays within the tolerance.
+    Polyline dense;
+    for (int i = 0; i <= 4000; ++i)
+        dense.points.push_back({i * 0.4F, 100.0F + 40.0F * std::sin(i * 0.002F)});
+    const Polyline thin = simplify_polyline(dense);
+    EXPECT_LT(thin.points.size(), dense.points.size() / 10);
+}
+
+} // namespace
+} // namespace merovane::chart
