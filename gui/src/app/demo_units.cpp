@@ -4,6 +4,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "gui/app/app_action.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/devices/devices.h"
 #include "ui/effects.h"
 
@@ -98,6 +99,7 @@ void select_device(AppState& state, const DeviceIdentity& identity) {
     if (d.editor_channel > limit)
         d.editor_channel = limit;
     state.selected_device = identity;
+    follow_telemetry_unit(state);
     if (!state.telemetry_window)
         return;
     // Refreshed whenever the cache is empty or follows another unit, so a

@@ -7,6 +7,7 @@
 #include "gui/app/demo_units.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -91,6 +92,7 @@ Task window_closed(AppState& state, ui::WindowId window) {
     }
     if (window == state.telemetry_window) {
         state.telemetry_window.reset();
+        screen::telemetry::close_telemetry_window(state.telemetry);
         geometry_persisted_on_close(state);
         return save_config_task(state);
     }
@@ -253,6 +255,7 @@ Task for_device(AppState& state, const AppContext& context, const ForDevice& m) 
                 screen::normal_mode::device_map_get(state.devices->units, *m.identity);
             unit && !unit->announced && !unit->unit.is_demo() && unit_is_ready(state, *m.identity))
             on_unit_ready(state, context, *m.identity);
+    follow_telemetry_unit(state);
     return task;
 }
 
@@ -471,7 +474,7 @@ Task update(AppState& state, const AppContext& context, Message message) {
                 return {};
             },
             [&](const TelemetryTab& m) -> Task {
-                state.telemetry_tab = m.index;
+                screen::telemetry::select_telemetry_page(state.telemetry, m.index);
                 return {};
             },
             [&](const DismissToast& m) -> Task {
@@ -501,7 +504,11 @@ Task update(AppState& state, const AppContext& context, Message message) {
             },
             [&](const GeometryTick& m) -> Task { return geometry_tick(state, m.now); },
             [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },
-            [&](Session& m) -> Task { return session_event(state, context, m); },
+            [&](Session& m) -> Task {
+                Task task = session_event(state, context, m);
+                follow_telemetry_unit(state);
+                return task;
+            },
             [&](ForDevice& m) -> Task { return for_device(state, context, m); },
             [&](DeviceSelector& m) -> Task { return device_selector(state, context, m); },
             [&](AppMenu& m) -> Task {
@@ -522,10 +529,11 @@ Task update(AppState& state, const AppContext& context, Message message) {
                     return {};
                 }
                 state.telemetry_window = m.window;
-                state.telemetry_tab = 0;
                 state.telemetry_device.reset();
                 if (state.selected_device)
                     select_device(state, *state.selected_device);
+                screen::telemetry::open_telemetry_window(state.telemetry,
+                                                         telemetry_selection(state));
                 return {};
             },
             [&](const ClipboardWritten& m) -> Task {

@@ -1,6 +1,7 @@
 #include "gui/app/view.h"
 
 #include "gui/app/device_selector.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/log_notation.h"
@@ -195,6 +196,8 @@ ui::Element<Message> with_dialog(const AppState& state, ui::Element<Message> con
 } // namespace
 
 ui::Element<Message> view(const AppState& state, ui::WindowId window) {
+    if (state.telemetry_window && window == *state.telemetry_window)
+        return telemetry_window_view(state);
     if (window != state.main_window)
         return E::space();
     const auto keys = sorted_device_keys(state);
@@ -204,6 +207,8 @@ ui::Element<Message> view(const AppState& state, ui::WindowId window) {
 std::string title(const AppState& state, ui::WindowId window) {
     if (window == state.main_window)
         return std::string(main_window_title);
+    if (state.telemetry_window && window == *state.telemetry_window)
+        return std::string(screen::telemetry::telemetry_window_title);
     return {};
 }
 

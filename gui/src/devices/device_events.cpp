@@ -200,7 +200,7 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                     {}};
             },
             [&](ev::Telemetry& e) {
-                return forward_to_unit(d, serial, nm::message::Telemetry{std::move(e.frame)});
+                return forward_to_unit(d, serial, nm::message::Telemetry{std::move(e.frame), std::move(e.response)});
             },
             [&](ev::AdspStatus& e) {
                 return forward_to_unit(d, serial, nm::message::AdspStatus{e.status});

@@ -62,6 +62,7 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
         id[0] = ++*next;
         return id;
     };
+    window_size_ = options.window_size;
     config::Config config;
     config.app.show_safety_message_on_startup = false;
     if (options.window_size)
@@ -123,8 +124,21 @@ bool EmulatedApp::run_until(const std::function<bool(const app::AppState&)>& don
     return done(state());
 }
 
+ui::WindowId EmulatedApp::open_secondary(app::SecondaryWindowOpened::Which which) {
+    ui::WindowSettings settings;
+    if (window_size_)
+        settings.size = *window_size_;
+    const ui::WindowId window = harness_->open_window(settings);
+    dispatch(app::SecondaryWindowOpened{which, window});
+    return window;
+}
+
 QImage EmulatedApp::grab() {
     return harness_->grab(state().main_window);
+}
+
+QImage EmulatedApp::grab(ui::WindowId window) {
+    return harness_->grab(window);
 }
 
 } // namespace merovane::testing

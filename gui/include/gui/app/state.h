@@ -4,6 +4,7 @@
 // AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
+#include "gui/screen/telemetry/telemetry_window.h"
 #include "gui/app/boxed.h"
 #include "gui/app/modal.h"
 #include "gui/app/response_calculations.h"
@@ -51,8 +52,8 @@ struct AppState {
     // Present exactly while the window is open.
     std::optional<ui::WindowId> filter_editor_window;
     std::optional<ui::WindowId> telemetry_window;
-    // The page the telemetry window shows, 0 to 5.
-    std::uint8_t telemetry_tab = 0;
+    // The telemetry window's page and fault-counter baseline.
+    screen::telemetry::TelemetryWindowState telemetry;
     // The notifications of the windows, oldest first.
     std::vector<Toast> toasts;
     // The open application dialog, one at most.

@@ -1,6 +1,7 @@
 #include "gui/screen/normal_mode/open_normal_mode.h"
 
 #include "dsp_device/capability/firmware/bundle.h"
+#include "gui/screen/normal_mode/board_calibration.h"
 
 namespace merovane::screen::normal_mode {
 namespace {
@@ -61,6 +62,10 @@ DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
         UnitInfo{serial, unit.capabilities}, std::move(profiles), load.global_settings, overview,
         std::move(initial), {bit_depth_unknown, sample_rate_unknown}, load.connect_summary);
     s.fallback_image = fallback;
+    if (load.connect_summary)
+        s.connect_diagnostics = telemetry::connect_diagnostics_from(
+            *load.connect_summary, load.calibration ? board_calibration_from(*load.calibration)
+                                                    : telemetry::BoardCalibration{});
     s.rebase_offered = modal::rebase_pending_at_connect(unit);
     s.fresh_connect = !continue_upgrade;
     s.announce_without_profiles = kind && kind->kind == modal::ResetRequired::UpdateInProgress;

@@ -1,6 +1,7 @@
 #include "gui/screen/normal_mode/update.h"
 
 #include "base/log.h"
+#include "gui/screen/telemetry/telemetry_record.h"
 
 #include <type_traits>
 
@@ -156,6 +157,9 @@ UpdateResult normal_mode_update(DeviceState& state, NormalModeMessage message,
             },
             [&](message::Telemetry& m) -> UpdateResult {
                 state.telemetry = std::move(m.frame);
+                if (m.response)
+                    state.telemetry_record = std::make_shared<const telemetry::TelemetryRecord>(
+                        telemetry::telemetry_record_from(*m.response));
                 return {};
             },
             [&](message::AdspStatus& m) -> UpdateResult {

@@ -13,6 +13,8 @@
 #include "gui/devices/device_identity.h"
 #include "gui/screen/modal/reset_required.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/telemetry/board_page.h"
+#include "gui/screen/telemetry/telemetry_record.h"
 
 #include <array>
 #include <chrono>
@@ -124,6 +126,11 @@ struct DeviceState {
     // None until the unit first reports it.
     std::optional<dsp_device::session::PollHealth> adsp_status;
     std::shared_ptr<const dsp_protocol::DspPollData> telemetry;
+    // The last poll response as the telemetry window shows it.
+    std::shared_ptr<const telemetry::TelemetryRecord> telemetry_record;
+    // What the unit reported at connect about its board; none when its
+    // firmware reports no connect summary.
+    std::optional<telemetry::ConnectDiagnostics> connect_diagnostics;
     std::optional<Meters> meters;
     std::uint8_t telemetry_presence = 2;
     // The connect notices have been given (once per connection).

@@ -9,6 +9,7 @@
 #include "dsp_device/session/poll_health.h"
 #include "dsp_protocol/global_settings.h"
 #include "dsp_protocol/profile/device_profile.h"
+#include "base/bytes.h"
 #include "dsp_protocol/telemetry.h"
 #include "dsp_protocol/types/profile_id.h"
 #include "dsp_protocol/types/serial_number.h"
@@ -33,6 +34,8 @@ struct ProfileReadFailed {
 };
 struct Telemetry {
     std::shared_ptr<const dsp_protocol::DspPollData> frame;
+    // The response as received; none when the sender kept no bytes.
+    std::shared_ptr<const base::Bytes> response;
 };
 struct AdspStatus {
     dsp_device::session::PollHealth status;

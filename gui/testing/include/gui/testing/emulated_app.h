@@ -70,8 +70,14 @@ public:
     bool run_until(const std::function<bool(const app::AppState&)>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    // The main window's picture.
+    // Opens a secondary window as the application's open effect does: the
+    // window first, then the message that names it. Its size is the
+    // options' window size when one was given.
+    ui::WindowId open_secondary(app::SecondaryWindowOpened::Which which);
+
+    // The main window's picture, or another window's.
     [[nodiscard]] QImage grab();
+    [[nodiscard]] QImage grab(ui::WindowId window);
 
 private:
     void step();
@@ -79,6 +85,7 @@ private:
     std::shared_ptr<dsp_device::emulator::Bus> bus_;
     std::shared_ptr<app::DeviceLayer> layer_;
     std::unique_ptr<Harness> harness_;
+    std::optional<ui::Size> window_size_;
 };
 
 } // namespace merovane::testing
