@@ -87,7 +87,7 @@ dsp::FilterPass filter_pass(CrossoverSide side) {
     return side == CrossoverSide::HighPass ? dsp::FilterPass::HighPass : dsp::FilterPass::LowPass;
 }
 
-std::string_view order_label(std::uint8_t order) {
+std::string_view crossover_order_label(std::uint8_t order) {
     return order_labels[std::min<std::size_t>(order, order_labels.size() - 1)];
 }
 std::string_view linkwitz_riley_slope_label(std::uint8_t slope) {

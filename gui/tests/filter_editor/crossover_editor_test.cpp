@@ -48,8 +48,8 @@ TEST(CrossoverEditorShapes, EditorAndProfileShapesMatchByName) {
 }
 
 TEST(CrossoverEditorShapes, Labels) {
-    EXPECT_EQ(order_label(0), "6dB/Oct");
-    EXPECT_EQ(order_label(7), "48dB/Oct");
+    EXPECT_EQ(crossover_order_label(0), "6dB/Oct");
+    EXPECT_EQ(crossover_order_label(7), "48dB/Oct");
     EXPECT_EQ(linkwitz_riley_slope_label(0), "12dB/Oct");
     EXPECT_EQ(linkwitz_riley_slope_label(3), "48dB/Oct");
     EXPECT_EQ(normalisation_label(0), "Magnitude");

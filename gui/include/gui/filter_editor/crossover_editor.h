@@ -47,7 +47,7 @@ enum class CrossoverSide : std::uint8_t { HighPass = 0, LowPass = 1 };
 [[nodiscard]] dsp::FilterPass filter_pass(CrossoverSide side);
 
 // "6dB/Oct" .. "48dB/Oct" for order index 0..7.
-[[nodiscard]] std::string_view order_label(std::uint8_t order);
+[[nodiscard]] std::string_view crossover_order_label(std::uint8_t order);
 // "12dB/Oct" .. "48dB/Oct" for slope index 0..3.
 [[nodiscard]] std::string_view linkwitz_riley_slope_label(std::uint8_t slope);
 // "Magnitude" (0), "Phase" (1).
