@@ -91,49 +91,58 @@ EqFiltersUpdate imported(EqFiltersEditor& editor, filter_import::ImportOutcome o
 
 EqFiltersUpdate new_filter_update(EqFiltersEditor& editor, NewFilterMessage message,
                                   EqFiltersContext& context) {
-    return std::visit(Overload{
-                          [&](new_filter::Cancel) -> EqFiltersUpdate {
-                              editor.new_filter_type.reset();
-                              editor.hovered = HoveredFilter::none();
-                              return {};
-                          },
-                          [&](new_filter::Add) -> EqFiltersUpdate {
-                              auto taken = std::exchange(editor.new_filter, EqFilterParams{});
-                              const auto type = std::exchange(editor.new_filter_type, std::nullopt);
-                              if (!type)
-                                  return {};
-                              editor.hovered = HoveredFilter::none();
-                              editor.rows.push_back(row_of(std::move(taken), *type));
-                              mirror(editor, context);
-                              return {eq_task::SnapFilterList{1.0F, 1.0F}, {}};
-                          },
-                          [&](new_filter::SelectType m) -> EqFiltersUpdate {
-                              if (context.file_dialog_open)
-                                  return {};
-                              editor.new_filter_type = m.type;
-                              editor.hovered = HoveredFilter::new_filter();
-                              return {};
-                          },
-                          [&](new_filter::Parameters m) -> EqFiltersUpdate {
-                              (void)update_filter_type(editor.new_filter, m.message);
-                              return {};
-                          },
-                          [&](new_filter::Import) -> EqFiltersUpdate {
-                              if (context.file_dialog_open)
-                                  return {};
-                              context.file_dialog_open = true;
-                              return {eq_task::Import{!context.supports_disabled_filters}, {}};
-                          },
-                          [&](new_filter::Imported m) -> EqFiltersUpdate {
-                              return imported(editor, std::move(m.outcome), context);
-                          },
-                          [&](new_filter::Hover m) -> EqFiltersUpdate {
-                              editor.hovered =
-                                  m.inside ? HoveredFilter::new_filter() : HoveredFilter::none();
-                              return {};
-                          },
-                      },
-                      std::move(message));
+    return std::visit(
+        Overload{
+            [&](new_filter::Cancel) -> EqFiltersUpdate {
+                editor.new_filter_type.reset();
+                editor.hovered = HoveredFilter::none();
+                return {};
+            },
+            [&](new_filter::Add) -> EqFiltersUpdate {
+                auto taken = std::exchange(editor.new_filter, EqFilterParams{});
+                const auto type = std::exchange(editor.new_filter_type, std::nullopt);
+                if (!type)
+                    return {};
+                editor.hovered = HoveredFilter::none();
+                editor.rows.push_back(row_of(std::move(taken), *type));
+                mirror(editor, context);
+                return {eq_task::SnapFilterList{1.0F, 1.0F}, {}};
+            },
+            [&](new_filter::SelectType m) -> EqFiltersUpdate {
+                if (context.file_dialog_open)
+                    return {};
+                editor.new_filter_type = m.type;
+                editor.hovered = HoveredFilter::new_filter();
+                return {};
+            },
+            [&](new_filter::Parameters m) -> EqFiltersUpdate {
+                (void)update_filter_type(editor.new_filter, m.message);
+                return {};
+            },
+            [&](new_filter::Import) -> EqFiltersUpdate {
+                if (context.file_dialog_open)
+                    return {};
+                context.file_dialog_open = true;
+                return {eq_task::PickFile{}, {}};
+            },
+            [&](new_filter::FilePicked m) -> EqFiltersUpdate {
+                // The flag stays set while the file is read, so
+                // no second import starts meanwhile.
+                if (!m.path)
+                    return imported(editor, base::Err(filter_import::import_error::NoFileChosen{}),
+                                    context);
+                return {eq_task::ReadFile{std::move(*m.path), !context.supports_disabled_filters},
+                        {}};
+            },
+            [&](new_filter::Imported m) -> EqFiltersUpdate {
+                return imported(editor, std::move(m.outcome), context);
+            },
+            [&](new_filter::Hover m) -> EqFiltersUpdate {
+                editor.hovered = m.inside ? HoveredFilter::new_filter() : HoveredFilter::none();
+                return {};
+            },
+        },
+        std::move(message));
 }
 
 EqFiltersUpdate filter_update(EqFiltersEditor& editor, std::size_t i, FilterMessage message,

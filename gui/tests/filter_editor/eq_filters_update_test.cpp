@@ -131,17 +131,33 @@ TEST_F(EqFiltersEditorUpdate, ARowIndexPastTheListChangesNothing) {
 
 TEST_F(EqFiltersEditorUpdate, AnOpenFileDialogBlocksImportsAndTypeChoices) {
     const auto first = card(new_filter::Import{});
-    EXPECT_EQ(first.task, EqFiltersTask(eq_task::Import{false}));
+    EXPECT_EQ(first.task, EqFiltersTask(eq_task::PickFile{}));
     EXPECT_TRUE(dialog_open);
     EXPECT_EQ(card(new_filter::Import{}), EqFiltersUpdate{});
     card(new_filter::SelectType{EqFilterType::Notch});
     EXPECT_FALSE(editor.new_filter_type.has_value());
 
-    context.supports_disabled_filters = false;
+    // The file is chosen: still blocked while it is read.
+    EXPECT_EQ(card(new_filter::FilePicked{"/x/eq.txt"}).task,
+              EqFiltersTask(eq_task::ReadFile{"/x/eq.txt", false}));
+    EXPECT_TRUE(dialog_open);
     card(new_filter::Imported{
         filter_import::ImportOutcome(base::Err(filter_import::import_error::NoFileChosen{}))});
     EXPECT_FALSE(dialog_open);
-    EXPECT_EQ(card(new_filter::Import{}).task, EqFiltersTask(eq_task::Import{true}));
+
+    // Without switchable filters an import skips the ones the file marks off.
+    context.supports_disabled_filters = false;
+    card(new_filter::Import{});
+    EXPECT_EQ(card(new_filter::FilePicked{"/x/eq.txt"}).task,
+              EqFiltersTask(eq_task::ReadFile{"/x/eq.txt", true}));
+    card(new_filter::Imported{
+        filter_import::ImportOutcome(base::Err(filter_import::import_error::NoFileChosen{}))});
+    // A dialog closed without a choice clears the flag and an older notice.
+    editor.import_notice = filter_import::notice::Error{"old"};
+    card(new_filter::Import{});
+    card(new_filter::FilePicked{std::nullopt});
+    EXPECT_FALSE(dialog_open);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(editor.import_notice));
 }
 
 TEST_F(EqFiltersEditorUpdate, ImportOutcomesSetRowsToastsNoticesAndCrossovers) {

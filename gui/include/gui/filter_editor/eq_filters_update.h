@@ -10,6 +10,7 @@
 #include "gui/widget/chart/chart_options.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -34,6 +35,11 @@ struct Parameters {
 struct Import {
     friend bool operator==(const Import&, const Import&) = default;
 };
+// The open dialog's answer: the file to import, or none when it was closed.
+struct FilePicked {
+    std::optional<std::filesystem::path> path;
+    friend bool operator==(const FilePicked&, const FilePicked&) = default;
+};
 struct Imported {
     filter_import::ImportOutcome outcome;
     friend bool operator==(const Imported&, const Imported&) = default;
@@ -43,9 +49,10 @@ struct Hover {
     friend bool operator==(const Hover&, const Hover&) = default;
 };
 } // namespace new_filter
-using NewFilterMessage = std::variant<new_filter::Cancel, new_filter::Add, new_filter::SelectType,
-                                      new_filter::Parameters, new_filter::Import,
-                                      new_filter::Imported, new_filter::Hover>;
+using NewFilterMessage =
+    std::variant<new_filter::Cancel, new_filter::Add, new_filter::SelectType,
+                 new_filter::Parameters, new_filter::Import, new_filter::FilePicked,
+                 new_filter::Imported, new_filter::Hover>;
 
 namespace filter_row {
 struct SetEnabled {
@@ -120,11 +127,15 @@ using EqFiltersAction =
 // The work the update asks for; the caller turns it into tasks
 // (`eq_filters_task` in eq_filters_tasks.h).
 namespace eq_task {
-// Ask for an EQ file and import it; the outcome comes back as
-// NewFilter(Imported).
-struct Import {
+// Show the open dialog; the answer comes back as NewFilter(FilePicked).
+struct PickFile {
+    friend bool operator==(const PickFile&, const PickFile&) = default;
+};
+// Read and parse the file; the outcome comes back as NewFilter(Imported).
+struct ReadFile {
+    std::filesystem::path path;
     bool skip_disabled = false;
-    friend bool operator==(const Import&, const Import&) = default;
+    friend bool operator==(const ReadFile&, const ReadFile&) = default;
 };
 // Scroll the card list to a relative position (0 start, 1 end).
 struct SnapFilterList {
@@ -133,7 +144,8 @@ struct SnapFilterList {
     friend bool operator==(const SnapFilterList&, const SnapFilterList&) = default;
 };
 } // namespace eq_task
-using EqFiltersTask = std::variant<std::monostate, eq_task::Import, eq_task::SnapFilterList>;
+using EqFiltersTask =
+    std::variant<std::monostate, eq_task::PickFile, eq_task::ReadFile, eq_task::SnapFilterList>;
 
 struct EqFiltersUpdate {
     EqFiltersTask task;
