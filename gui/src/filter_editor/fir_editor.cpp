@@ -1,8 +1,9 @@
 #include "gui/filter_editor/fir_editor.h"
 
 #include "dsp/numeric.h"
+#include "gui/filter_import/coefficient_value.h"
 
-#include <charconv>
+#include <cmath>
 
 namespace merovane::filter_editor {
 namespace {
@@ -31,13 +32,17 @@ FirCoefficients fir_coefficients_to_f64(const std::vector<float>& taps, bool ena
 
 std::string format_coefficients(const std::vector<double>& values) {
     std::string text;
-    text.reserve(values.size() * 12);
-    char buffer[32];
+    text.reserve(values.size() * 15);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i != 0)
-            text.push_back('\n');
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, values[i]);
-        text.append(buffer, ec == std::errc{} ? end : buffer);
+        if (i > 0)
+            text += '\n';
+        const double v = values[i];
+        if (std::isnan(v))
+            text += "NaN";
+        else if (std::isinf(v))
+            text += v > 0 ? "inf" : "-inf";
+        else
+            text += filter_import::canonical_coefficient_text(v);
     }
     return text;
 }

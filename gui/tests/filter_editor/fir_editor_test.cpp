@@ -102,7 +102,7 @@ TEST(FirEditorRecord, UndoAndResetAndSync) {
     sync_fir_coefficients_text(e);
     EXPECT_EQ(*e.committed, std::vector<double>{2.0});
     EXPECT_EQ(*before, (std::vector<double>{0.5, 0.25})); // the old list unchanged
-    EXPECT_EQ(e.text, "2");
+    EXPECT_EQ(e.text, "2.0");
     e.working = FirErrorLine{1};
     sync_fir_coefficients_text(e);
     EXPECT_EQ(*e.committed, std::vector<double>{2.0});

@@ -186,7 +186,7 @@ TEST_F(FirUpdate, TypingChangesOnlyTheTextAndWorkingCopy) {
     send(fir::Edit{"1\n2\n3"});
     EXPECT_EQ(editor.working, FirWorking(std::vector<double>{1, 2, 3}));
     EXPECT_EQ(editor.committed, committed);
-    EXPECT_EQ(partner.text, "1");
+    EXPECT_EQ(partner.text, "1.0");
     EXPECT_TRUE(fir_can_apply(editor, 3));
     EXPECT_FALSE(fir_can_apply(editor, 2));
     send(fir::Edit{"1\nb1= 2"});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dsp/crossover.h"
+#include "gui/filter_editor/eq_filter_row.h"
 #include "gui_widget/spin_box_value.h"
 
 #include <array>
@@ -118,7 +119,7 @@ struct CrossoverEditor {
 
 // Which values a conversion reads: the committed numbers (chart, change
 // test) or the typed texts, parsed and clamped (saving, export).
-enum class CrossoverValues : std::uint8_t { Committed = 0, Texts = 1 };
+using CrossoverValues = ValueSource;
 
 // The profile record of the current shape; none for shape None. A value
 // outside the profile's bounds breaks the spin boxes' invariant and panics.

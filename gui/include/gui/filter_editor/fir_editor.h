@@ -46,7 +46,8 @@ struct FirCoefficients {
 };
 [[nodiscard]] FirCoefficients fir_coefficients_to_f64(const std::vector<float>& taps, bool enabled);
 
-// Each value as its shortest round-trip text, one per line, no final line feed.
+// One value per line, no line feed after the last: the canonical coefficient
+// text (shortest round-trip digits, "0.0", "1e+16"); "inf", "-inf", "NaN".
 [[nodiscard]] std::string format_coefficients(const std::vector<double>& values);
 
 // text := the formatted list; working := a copy of it.
