@@ -1,6 +1,5 @@
 #include "gui/screen/editor/saved_baseline.h"
 
-#include "gui/screen/editor/filter_editor_construction.h"
 #include "gui/screen/editor/profile_conversion.h"
 
 namespace merovane::screen::editor {
@@ -22,13 +21,13 @@ void commit_rows(fe::EqFiltersEditor& eq) {
 // takes the same single-precision values (as a physical unit's read-back
 // would), so a coefficient that is not exact in 32 bits shows no change.
 void save_fir(fe::FirEditor& fir) {
-    auto stored = fir_filter_from_committed(*fir.committed_coefficients, fir.committed_enabled);
+    auto stored = fir_filter_from_committed(*fir.committed, fir.committed_enabled);
     if (!stored)
         return; // nothing was written; the slot keeps showing the change
-    const CommittedFir widened = fir_coefficients_to_f64(*stored);
-    if (*widened.coefficients != *fir.committed_coefficients) {
-        fir.committed_coefficients = widened.coefficients;
-        set_fir_text(fir, *widened.coefficients);
+    const auto widened = fe::fir_coefficients_to_f64(stored->taps, stored->enabled);
+    if (!fe::fir_lists_equal(*widened.coefficients, *fir.committed)) {
+        fir.committed = widened.coefficients;
+        fe::set_fir_text(fir, *widened.coefficients);
     }
     fir.stored = std::move(*stored);
 }
@@ -38,19 +37,19 @@ std::int16_t gain_of(const SpinBoxValue& box) {
 }
 
 fe::CrossoverEditor saved_side(const fe::CrossoverEditor& side) {
-    return crossover_editor_from(fe::crossover_params_from_editor(side, fe::ValueSource::Texts));
+    return fe::crossover_editor_from(
+        fe::crossover_params_from_editor(side, fe::CrossoverValues::Texts));
 }
 
 // The stored side of `fir` becomes `written`; a committed side that narrows
 // to exactly those taps takes their widened values.
 void saved_fir_as(fe::FirEditor& fir, const dsp_protocol::FirFilter& written) {
-    const auto narrowed =
-        fir_filter_from_committed(*fir.committed_coefficients, fir.committed_enabled);
+    const auto narrowed = fir_filter_from_committed(*fir.committed, fir.committed_enabled);
     if (narrowed && narrowed->taps == written.taps) {
-        const CommittedFir widened = fir_coefficients_to_f64(written);
-        if (*widened.coefficients != *fir.committed_coefficients) {
-            fir.committed_coefficients = widened.coefficients;
-            set_fir_text(fir, *widened.coefficients);
+        const auto widened = fe::fir_coefficients_to_f64(written.taps, written.enabled);
+        if (!fe::fir_lists_equal(*widened.coefficients, *fir.committed)) {
+            fir.committed = widened.coefficients;
+            fe::set_fir_text(fir, *widened.coefficients);
         }
     }
     fir.stored = written;
@@ -91,7 +90,7 @@ void mark_profile_saved(ProfileEditor& e) {
         in.stored_muted = in.muted;
         in.stored_inverted = in.inverted;
         in.stored_gain = gain_of(in.gain);
-        in.eq_filters.stored =
+        in.eq_filters.committed =
             fe::eq_filters_from_editor(in.eq_filters.rows, fe::ValueSource::Texts);
         save_fir(in.fir);
     }
@@ -105,7 +104,7 @@ void mark_profile_saved(ProfileEditor& e) {
         out.stored_analogue_mode = out.analogue_mode;
         out.stored_gain = gain_of(out.gain);
         out.stored_delay = static_cast<std::uint16_t>(out.delay.parse_text());
-        out.eq_filters.stored =
+        out.eq_filters.committed =
             fe::eq_filters_from_editor(out.eq_filters.rows, fe::ValueSource::Texts);
         save_fir(out.fir);
         out.high_pass = saved_side(out.high_pass);
@@ -125,7 +124,7 @@ void mark_profile_saved_as(ProfileEditor& e, const dsp_protocol::DeviceProfile& 
         in.stored_muted = ch.flag_bit0;
         in.stored_inverted = ch.flag_bit1;
         in.stored_gain = ch.gain;
-        in.eq_filters.stored = ch.eq_filters;
+        in.eq_filters.committed = ch.eq_filters;
         saved_fir_as(in.fir, ch.fir);
     }
     for (std::size_t i = 0; i < e.outputs.size() && i < written.outputs.size(); ++i) {
@@ -140,7 +139,7 @@ void mark_profile_saved_as(ProfileEditor& e, const dsp_protocol::DeviceProfile& 
         out.stored_analogue_mode = ch.flag_bit4 ? AnalogueMode::Xlr : AnalogueMode::Rca;
         out.stored_gain = ch.gain;
         out.stored_delay = ch.delay;
-        out.eq_filters.stored = ch.eq_filters;
+        out.eq_filters.committed = ch.eq_filters;
         saved_fir_as(out.fir, ch.fir);
         out.high_pass.stored = ch.high_pass;
         out.low_pass.stored = ch.low_pass;
