@@ -34,8 +34,10 @@ std::string format_coefficients(const std::vector<double>& values) {
     std::string text;
     text.reserve(values.size() * 15);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += '\n';
+        if (i != 0)
+            text.push_back('\n');
+        // The coefficient fields' own layout ("1.0", "0.0001", "1e+16"), so a
+        // value reads the same in the text area and in a coefficient field.
         const double v = values[i];
         if (std::isnan(v))
             text += "NaN";

@@ -76,10 +76,7 @@ std::uint16_t delay_from_text(const SpinBoxValue& box) {
 }
 
 std::uint64_t eq_rows_sections(const fe::EqFiltersEditor& eq) {
-    std::uint64_t n = 0;
-    for (const auto& row : eq.rows)
-        n += fe::eq_filter_row_section_count(row);
-    return n;
+    return fe::eq_filters_editor_section_count(eq);
 }
 
 std::uint64_t eq_bands_sections(const std::vector<dsp::EqFilter>& bands) {
@@ -208,14 +205,12 @@ dsp_protocol::ProfileLimits firmware_limits(Model model,
 ProfileUsage profile_usage(const ProfileEditor& editor) {
     ProfileUsage usage;
     for (const auto& in : editor.inputs)
-        usage.inputs.push_back(
-            {eq_rows_sections(in.eq_filters), in.fir.committed->size(), 0});
+        usage.inputs.push_back({eq_rows_sections(in.eq_filters), in.fir.committed->size(), 0});
     for (const auto& out : editor.outputs)
-        usage.outputs.push_back({eq_rows_sections(out.eq_filters) +
-                                     fe::crossover_section_count(out.high_pass) +
-                                     fe::crossover_section_count(out.low_pass),
-                                 out.fir.committed->size(),
-                                 static_cast<std::uint64_t>(out.delay.value())});
+        usage.outputs.push_back(
+            {eq_rows_sections(out.eq_filters) + fe::crossover_section_count(out.high_pass) +
+                 fe::crossover_section_count(out.low_pass),
+             out.fir.committed->size(), static_cast<std::uint64_t>(out.delay.value())});
     return usage;
 }
 
@@ -259,8 +254,7 @@ profile_from_editor(const ProfileEditor& editor, Model model,
         ch.linked = in.linked;
         ch.flag_bit0 = in.muted;
         ch.flag_bit1 = in.inverted;
-        usage.inputs.push_back(
-            {eq_bands_sections(ch.eq_filters), in.fir.committed->size(), 0});
+        usage.inputs.push_back({eq_bands_sections(ch.eq_filters), in.fir.committed->size(), 0});
     }
     for (const auto& out : editor.outputs) {
         dsp_protocol::OutputChannel ch;
@@ -268,8 +262,8 @@ profile_from_editor(const ProfileEditor& editor, Model model,
         ch.delay = delay_from_text(out.delay);
         ch.fir = fir_of(out.fir, out.label);
         ch.eq_filters = fe::eq_filters_from_editor(out.eq_filters.rows, fe::ValueSource::Texts);
-        ch.high_pass = fe::crossover_params_from_editor(out.high_pass, fe::ValueSource::Texts);
-        ch.low_pass = fe::crossover_params_from_editor(out.low_pass, fe::ValueSource::Texts);
+        ch.high_pass = fe::crossover_params_from_editor(out.high_pass, fe::CrossoverValues::Texts);
+        ch.low_pass = fe::crossover_params_from_editor(out.low_pass, fe::CrossoverValues::Texts);
         if (auto name = channel_name_from_text(out.name_text))
             ch.name = name.value();
         else

@@ -2,7 +2,6 @@
 
 #include "base/log.h"
 #include "base/panic.h"
-#include "gui/screen/editor/filter_editor_construction.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -39,7 +38,7 @@ filter_editor::FirEditor fir_editor_cleaned(const dsp_protocol::FirFilter& store
                                             std::vector<std::string>& repairs) {
     dsp_protocol::FirFilter edited = stored;
     const std::size_t cleaned = clean_taps(edited);
-    filter_editor::FirEditor fir = new_fir_editor(std::move(edited));
+    filter_editor::FirEditor fir = filter_editor::fir_editor_from(std::move(edited));
     if (cleaned > 0) {
         fir.stored = stored;
         repairs.push_back(fmt::format("{}: {} FIR coefficient{} that {} not a finite number "
@@ -83,19 +82,19 @@ std::string editable_name_text(std::span<const std::uint8_t> bytes) {
 
 InputChannelEditor new_input_channel_editor(std::size_t index) {
     InputChannelEditor in;
-    in.eq_filters = new_eq_filters_editor();
+    in.eq_filters = filter_editor::eq_filters_editor_from({});
     in.label = fmt::format("Input {}", index + 1);
-    in.fir = new_fir_editor(dsp_protocol::FirFilter{});
+    in.fir = filter_editor::fir_editor_from(dsp_protocol::FirFilter{});
     return in;
 }
 
 OutputChannelEditor new_output_channel_editor(std::size_t index) {
     OutputChannelEditor out;
-    out.eq_filters = new_eq_filters_editor();
+    out.eq_filters = filter_editor::eq_filters_editor_from({});
     out.label = fmt::format("Output {}", index + 1);
-    out.fir = new_fir_editor(dsp_protocol::FirFilter{});
-    out.high_pass = crossover_editor_from(std::nullopt);
-    out.low_pass = crossover_editor_from(std::nullopt);
+    out.fir = filter_editor::fir_editor_from(dsp_protocol::FirFilter{});
+    out.high_pass = filter_editor::crossover_editor_from(std::nullopt);
+    out.low_pass = filter_editor::crossover_editor_from(std::nullopt);
     out.index = index;
     return out;
 }
@@ -129,7 +128,7 @@ ProfileEditor profile_editor_from_profile(dsp_protocol::ProfileId slot,
         in.linked = in.stored_linked = ch.linked;
         in.muted = in.stored_muted = ch.flag_bit0;
         in.inverted = in.stored_inverted = ch.flag_bit1;
-        in.eq_filters = eq_filters_editor_from(ch.eq_filters);
+        in.eq_filters = filter_editor::eq_filters_editor_from(ch.eq_filters);
         in.fir = fir_editor_cleaned(ch.fir, in.label, e.repairs);
         e.inputs.push_back(std::move(in));
     }
@@ -160,10 +159,10 @@ ProfileEditor profile_editor_from_profile(dsp_protocol::ProfileId slot,
         out.analogue_mode = out.stored_analogue_mode =
             ch.flag_bit4 ? AnalogueMode::Xlr : AnalogueMode::Rca;
         out.source = out.stored_source = ch.source;
-        out.eq_filters = eq_filters_editor_from(ch.eq_filters);
+        out.eq_filters = filter_editor::eq_filters_editor_from(ch.eq_filters);
         out.fir = fir_editor_cleaned(ch.fir, out.label, e.repairs);
-        out.high_pass = crossover_editor_from(ch.high_pass);
-        out.low_pass = crossover_editor_from(ch.low_pass);
+        out.high_pass = filter_editor::crossover_editor_from(ch.high_pass);
+        out.low_pass = filter_editor::crossover_editor_from(ch.low_pass);
         e.outputs.push_back(std::move(out));
     }
     e.source_profile = profile;

@@ -1,6 +1,5 @@
 #include "gui/screen/editor/saved_baseline.h"
 
-#include "gui/screen/editor/filter_editor_construction.h"
 #include "gui/screen/editor/profile_conversion.h"
 
 namespace merovane::screen::editor {
@@ -25,10 +24,10 @@ void save_fir(fe::FirEditor& fir) {
     auto stored = fir_filter_from_committed(*fir.committed, fir.committed_enabled);
     if (!stored)
         return; // nothing was written; the slot keeps showing the change
-    const CommittedFir widened = fir_coefficients_to_f64(*stored);
-    if (*widened.coefficients != *fir.committed) {
+    const auto widened = fe::fir_coefficients_to_f64(stored->taps, stored->enabled);
+    if (!fe::fir_lists_equal(*widened.coefficients, *fir.committed)) {
         fir.committed = widened.coefficients;
-        set_fir_text(fir, *widened.coefficients);
+        fe::set_fir_text(fir, *widened.coefficients);
     }
     fir.stored = std::move(*stored);
 }
@@ -38,19 +37,19 @@ std::int16_t gain_of(const SpinBoxValue& box) {
 }
 
 fe::CrossoverEditor saved_side(const fe::CrossoverEditor& side) {
-    return crossover_editor_from(fe::crossover_params_from_editor(side, fe::ValueSource::Texts));
+    return fe::crossover_editor_from(
+        fe::crossover_params_from_editor(side, fe::CrossoverValues::Texts));
 }
 
 // The stored side of `fir` becomes `written`; a committed side that narrows
 // to exactly those taps takes their widened values.
 void saved_fir_as(fe::FirEditor& fir, const dsp_protocol::FirFilter& written) {
-    const auto narrowed =
-        fir_filter_from_committed(*fir.committed, fir.committed_enabled);
+    const auto narrowed = fir_filter_from_committed(*fir.committed, fir.committed_enabled);
     if (narrowed && narrowed->taps == written.taps) {
-        const CommittedFir widened = fir_coefficients_to_f64(written);
-        if (*widened.coefficients != *fir.committed) {
+        const auto widened = fe::fir_coefficients_to_f64(written.taps, written.enabled);
+        if (!fe::fir_lists_equal(*widened.coefficients, *fir.committed)) {
             fir.committed = widened.coefficients;
-            set_fir_text(fir, *widened.coefficients);
+            fe::set_fir_text(fir, *widened.coefficients);
         }
     }
     fir.stored = written;

@@ -3,7 +3,6 @@
 #include "dsp/section.h"
 #include "dsp_protocol/default_profile.h"
 #include "gui/filter_import/coefficient_value.h"
-#include "gui/screen/editor/filter_editor_construction.h"
 #include "gui/screen/editor/profile_editor_construction.h"
 
 #include <cmath>
@@ -25,85 +24,46 @@ dsp_protocol::FirFilter finite_taps(dsp_protocol::FirFilter fir) {
 
 // The committed side and the text of `fir` become `filter`; stored stays.
 void fir_edits_from(fe::FirEditor& fir, const dsp_protocol::FirFilter& filter) {
-    const auto committed = ed::fir_coefficients_to_f64(finite_taps(filter));
-    fir.committed = committed.coefficients;
+    const auto finite = finite_taps(filter);
+    auto committed = fe::fir_coefficients_to_f64(finite.taps, finite.enabled);
+    fir.committed = std::move(committed.coefficients);
     fir.committed_enabled = committed.enabled;
-    ed::set_fir_text(fir, *committed.coefficients);
+    fe::set_fir_text(fir, *fir.committed);
 }
 
-void reset_eq_to(fe::EqFiltersEditor& eq, const std::vector<dsp::EqFilter>& filters) {
-    eq.new_filter = fe::EqFilterParams{};
-    eq.new_filter_type.reset();
-    eq.rows = ed::eq_filter_rows_from_filters(filters);
-}
-
-// Element by element; a NaN never equals.
-bool same_coefficients(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i]))
-            return false;
-    return true;
-}
-
-bool fir_differs(const fe::FirEditor& fir) {
-    // A filter without taps reads back as enabled.
-    const bool stored_enabled = fir.stored.enabled || fir.stored.taps.empty();
-    if (stored_enabled != fir.committed_enabled)
-        return true;
-    const auto& committed = *fir.committed;
-    if (fir.stored.taps.size() != committed.size())
-        return true;
-    for (std::size_t i = 0; i < committed.size(); ++i)
-        if (!(static_cast<double>(fir.stored.taps[i]) == committed[i]))
-            return true;
-    return false;
-}
-
-bool fir_has_unapplied_text(const fe::FirEditor& fir) {
-    return fe::fir_editor_has_pending_text(fir);
-}
-
-bool eq_has_unapplied_text(const fe::EqFiltersEditor& eq) {
-    return fe::eq_filters_editor_has_pending_coefficients(eq);
+// Commits a row's typed coefficient fields that read as numbers: the
+// all-pass fields of its form, and its custom sections when all are valid.
+void apply_row_coefficients(fe::EqFilterRow& row) {
+    auto& ap = row.params.all_pass;
+    if (ap.order == fe::FilterOrder::Second) {
+        if (ap.second_order_a1.valid && ap.second_order_b1.valid) {
+            filter_import::commit_coefficient(ap.second_order_a1);
+            filter_import::commit_coefficient(ap.second_order_b1);
+        }
+    } else if (ap.first_order_a1.valid) {
+        filter_import::commit_coefficient(ap.first_order_a1);
+    }
+    bool all_valid = true;
+    for (const auto& section : row.params.custom.sections)
+        for (const auto& c : section.coefficients)
+            all_valid = all_valid && c.valid;
+    if (all_valid)
+        for (auto& section : row.params.custom.sections)
+            for (auto& c : section.coefficients)
+                filter_import::commit_coefficient(c);
 }
 
 template <class Channel>
 void apply_filter_edits(Channel& ch) {
-    auto& fir = ch.fir;
-    const auto* shown = std::get_if<std::vector<double>>(&fir.working);
-    if (shown && !same_coefficients(*shown, *fir.committed)) {
-        bool finite = true;
-        for (double v : *shown)
-            finite = finite && dsp::narrow_to_f32(v).has_value();
-        if (finite) {
-            auto values = *shown;
-            fir.committed = std::make_shared<const std::vector<double>>(values);
-            if (values.empty())
-                fir.committed_enabled = true;
-            ed::set_fir_text(fir, std::move(values));
-        }
-    }
-    for (auto& row : ch.eq_filters.rows) {
-        auto& ap = row.params.all_pass;
-        if (ap.order == fe::FilterOrder::Second) {
-            if (ap.second_order_a1.valid && ap.second_order_b1.valid) {
-                filter_import::commit_coefficient(ap.second_order_a1);
-                filter_import::commit_coefficient(ap.second_order_b1);
-            }
-        } else if (ap.first_order_a1.valid) {
-            filter_import::commit_coefficient(ap.first_order_a1);
-        }
-        bool all_valid = true;
-        for (const auto& section : row.params.custom.sections)
-            for (const auto& c : section.coefficients)
-                all_valid = all_valid && c.valid;
-        if (all_valid)
-            for (auto& section : row.params.custom.sections)
-                for (auto& c : section.coefficients)
-                    filter_import::commit_coefficient(c);
-    }
+    fe::sync_fir_coefficients_text(ch.fir);
+    for (auto& row : ch.eq_filters.rows)
+        apply_row_coefficients(row);
+}
+
+template <class Channel>
+bool has_filter_edits(const Channel& ch) {
+    return fe::fir_editor_has_pending_text(ch.fir) ||
+           fe::eq_filters_editor_has_pending_coefficients(ch.eq_filters);
 }
 
 bool same_link(const std::optional<std::uint64_t>& a, const std::optional<std::uint64_t>& b) {
@@ -176,7 +136,7 @@ void revert_profile(ed::ProfileEditor& e) {
         in.linked = in.stored_linked;
         in.muted = in.stored_muted;
         in.inverted = in.stored_inverted;
-        reset_eq_to(in.eq_filters, in.eq_filters.committed);
+        fe::take_eq_editor_result(in.eq_filters);
         fir_edits_from(in.fir, in.fir.stored);
         in.gain = ed::channel_gain_spin_box(in.stored_gain);
     }
@@ -187,10 +147,10 @@ void revert_profile(ed::ProfileEditor& e) {
         out.muted = out.stored_muted;
         out.inverted = out.stored_inverted;
         out.analogue_mode = out.stored_analogue_mode;
-        reset_eq_to(out.eq_filters, out.eq_filters.committed);
+        fe::take_eq_editor_result(out.eq_filters);
         fir_edits_from(out.fir, out.fir.stored);
-        out.high_pass = ed::crossover_editor_from(out.high_pass.stored);
-        out.low_pass = ed::crossover_editor_from(out.low_pass.stored);
+        out.high_pass = fe::crossover_editor_from(out.high_pass.stored);
+        out.low_pass = fe::crossover_editor_from(out.low_pass.stored);
         out.gain = ed::channel_gain_spin_box(out.stored_gain);
         out.delay = ed::channel_delay_spin_box(out.stored_delay);
     }
@@ -218,11 +178,8 @@ void copy_profile(ed::ProfileEditor& d, const ed::ProfileEditor& s) {
         to.linked = from.linked;
         to.muted = from.muted;
         to.inverted = from.inverted;
-        to.eq_filters.rows = from.eq_filters.rows;
-        to.fir.committed = from.fir.committed;
-        to.fir.committed_enabled = from.fir.committed_enabled;
-        to.fir.working = from.fir.working;
-        to.fir.text = from.fir.text;
+        fe::eq_filters_editor_reset_from(to.eq_filters, from.eq_filters.rows);
+        fe::fir_editor_reset_from(to.fir, from.fir);
         to.gain = from.gain;
     }
     const std::size_t n = std::min(d.outputs.size(), s.outputs.size());
@@ -236,17 +193,10 @@ void copy_profile(ed::ProfileEditor& d, const ed::ProfileEditor& s) {
         to.muted = from.muted;
         to.inverted = from.inverted;
         to.analogue_mode = from.analogue_mode;
-        to.eq_filters.rows = from.eq_filters.rows;
-        to.fir.committed = from.fir.committed;
-        to.fir.committed_enabled = from.fir.committed_enabled;
-        to.fir.working = from.fir.working;
-        to.fir.text = from.fir.text;
-        const auto hp_stored = to.high_pass.stored;
-        const auto lp_stored = to.low_pass.stored;
-        to.high_pass = from.high_pass;
-        to.low_pass = from.low_pass;
-        to.high_pass.stored = hp_stored;
-        to.low_pass.stored = lp_stored;
+        fe::eq_filters_editor_reset_from(to.eq_filters, from.eq_filters.rows);
+        fe::fir_editor_reset_from(to.fir, from.fir);
+        fe::crossover_editor_reset_from(to.high_pass, from.high_pass);
+        fe::crossover_editor_reset_from(to.low_pass, from.low_pass);
         to.gain = from.gain;
         to.delay = from.delay;
     }
@@ -264,10 +214,10 @@ void apply_unapplied_filter_edits(std::vector<ed::OutputChannelEditor>& outputs)
 
 bool has_unapplied_filter_edits(const ed::ProfileEditor& e) {
     for (const auto& in : e.inputs)
-        if (fir_has_unapplied_text(in.fir) || eq_has_unapplied_text(in.eq_filters))
+        if (has_filter_edits(in))
             return true;
     for (const auto& out : e.outputs)
-        if (fir_has_unapplied_text(out.fir) || eq_has_unapplied_text(out.eq_filters))
+        if (has_filter_edits(out))
             return true;
     return false;
 }
@@ -282,10 +232,9 @@ bool profile_has_unapplied_changes(const ed::ProfileEditor& e) {
         if (in.linked != in.stored_linked || in.muted != in.stored_muted ||
             in.inverted != in.stored_inverted)
             return true;
-        if (fe::eq_filters_editor_has_unapplied_changes(in.eq_filters.rows,
-                                                        in.eq_filters.committed))
+        if (fe::eq_filters_editor_has_unapplied_changes(in.eq_filters))
             return true;
-        if (fir_differs(in.fir) || in.gain.value() != in.stored_gain)
+        if (fe::fir_editor_has_unapplied_changes(in.fir) || in.gain.value() != in.stored_gain)
             return true;
     }
     for (const auto& out : e.outputs) {
@@ -294,10 +243,10 @@ bool profile_has_unapplied_changes(const ed::ProfileEditor& e) {
             out.muted != out.stored_muted || out.inverted != out.stored_inverted ||
             out.analogue_mode != out.stored_analogue_mode)
             return true;
-        if (fe::eq_filters_editor_has_unapplied_changes(out.eq_filters.rows,
-                                                        out.eq_filters.committed))
+        if (fe::eq_filters_editor_has_unapplied_changes(out.eq_filters))
             return true;
-        if (fir_differs(out.fir) || fe::crossover_editor_has_unapplied_changes(out.high_pass) ||
+        if (fe::fir_editor_has_unapplied_changes(out.fir) ||
+            fe::crossover_editor_has_unapplied_changes(out.high_pass) ||
             fe::crossover_editor_has_unapplied_changes(out.low_pass))
             return true;
         if (out.gain.value() != out.stored_gain || out.delay.value() != out.stored_delay)
@@ -314,7 +263,7 @@ check_profile_limits(const ed::ProfileEditor& editor, dsp_protocol::Model model,
 }
 
 std::vector<fe::EqFilterRow> eq_filter_rows_from_vec(std::vector<dsp::EqFilter> filters) {
-    return ed::eq_filter_rows_from_filters(filters);
+    return fe::eq_filter_rows_from_filters(filters);
 }
 
 void set_crossover_editor(fe::CrossoverEditor& side,
@@ -325,7 +274,7 @@ void set_crossover_editor(fe::CrossoverEditor& side,
         return;
     }
     const auto stored = side.stored;
-    fe::CrossoverEditor built = ed::crossover_editor_from(crossover);
+    fe::CrossoverEditor built = fe::crossover_editor_from(crossover);
     // Every shape shows the crossover's frequency when switched to later.
     const auto f = static_cast<std::int64_t>(crossover->frequency);
     for (auto* box :
