@@ -96,9 +96,8 @@ std::string slot_text(dsp_protocol::ProfileId id, const nm::ProfileSlot& slot) {
         return head + ": reading" + (r->name ? " " + r->name->text() : std::string());
     if (const auto* l = std::get_if<nm::slot::Loaded>(&slot))
         return head + ": " +
-               (l->edited.meta.name.text().empty() ? std::string("(no name)")
-                                                   : l->edited.meta.name.text()) +
-               (nm::profile_has_unapplied_changes(*l) ? " (changed)" : "");
+               (l->editor.name_text.empty() ? std::string("(no name)") : l->editor.name_text) +
+               (nm::profile_has_unapplied_changes(l->editor) ? " (changed)" : "");
     if (std::holds_alternative<nm::slot::Empty>(slot))
         return head + ": empty";
     if (std::holds_alternative<nm::slot::Damaged>(slot))

@@ -330,8 +330,9 @@ TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {
     EXPECT_FALSE(state.file_dialog_open);
     EXPECT_EQ(toast_texts(state).back(), "Profile 1 saved to \"/tmp/Living room.dat\"");
     const auto& loaded = std::get<nm::slot::Loaded>(state.devices->units.at(id).profiles.at(slot1));
-    EXPECT_EQ(loaded.stored.meta.name.text(), "Living room");
-    EXPECT_TRUE(nm::profile_has_unapplied_changes(loaded)) << "the later edit is still unsaved";
+    EXPECT_EQ(loaded.editor.stored_name.text(), "Living room");
+    EXPECT_TRUE(nm::profile_has_unapplied_changes(loaded.editor))
+        << "the later edit is still unsaved";
     run(state, DeviceSelector{selector::CloseDemo{Model::Kestavo8}});
     EXPECT_EQ(state.modal, AppModal(modal::DeviceModified{Model::Kestavo8}));
     run(state, ConfirmCloseDemo{Model::Kestavo8, false});

@@ -53,7 +53,7 @@ TEST(EmulatedApp, APluggedUnitIsSelectedAndOpensWithItsFourProfiles) {
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
     const auto* unit = unit_of(app.state(), serial_a);
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(std::get<nm::slot::Loaded>(unit->profiles.slots[i]).stored.meta.name.text(),
+        EXPECT_EQ(std::get<nm::slot::Loaded>(unit->profiles.slots[i]).editor.stored_name.text(),
                   "Slot " + std::to_string(i + 1));
     EXPECT_FALSE(unit->modal);
     EXPECT_EQ(app.state().selected_device, identity_of(serial_a));

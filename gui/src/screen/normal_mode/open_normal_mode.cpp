@@ -19,15 +19,16 @@ ProfileSlot initial_slot(const std::optional<dsp_protocol::SlotState>& state) {
     if (!state)
         return slot::Reading{};
     using S = dsp_protocol::SlotState;
-    return std::visit(Overloaded{
-                          [](const S::Valid& v) -> ProfileSlot { return slot::Reading{v.name}; },
-                          [](const S::Empty&) -> ProfileSlot { return slot::Empty{}; },
-                          [](const S::Repairable&) -> ProfileSlot { return slot::Damaged{}; },
-                          [](const S::Unreadable&) -> ProfileSlot {
-                              return slot::Unreadable{"the unit reports the slot unreadable"};
-                          },
-                      },
-                      state->value);
+    return std::visit(
+        Overloaded{
+            [](const S::Valid& v) -> ProfileSlot { return slot::Reading{v.name}; },
+            [](const S::Empty&) -> ProfileSlot { return slot::Empty{}; },
+            [](const S::Repairable&) -> ProfileSlot { return slot::Damaged{}; },
+            [](const S::Unreadable&) -> ProfileSlot {
+                return slot::Unreadable{"the unit reports the slot unreadable", std::nullopt};
+            },
+        },
+        state->value);
 }
 
 DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,

@@ -1,8 +1,11 @@
 #include "gui/screen/normal_mode/update.h"
 
 #include "base/log.h"
+#include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/telemetry/telemetry_record.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <type_traits>
 
 namespace merovane::screen::normal_mode {
@@ -57,7 +60,7 @@ UpdateResult profile_read(DeviceState& s, message::ProfileRead& m) {
                     base::field("profile_id", static_cast<std::int64_t>(m.slot.value())));
         return {};
     }
-    slot = loaded_slot(*m.profile);
+    slot = profile_editor_from(m.slot, *m.profile);
     return {};
 }
 
@@ -80,20 +83,30 @@ UpdateResult rename_profile(DeviceState& s, const message::RenameProfile& m) {
     auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(m.slot));
     if (!loaded)
         return {};
-    auto name = dsp_protocol::ProfileName::from_text(m.name);
-    if (!name)
+    // A name the 14-byte field cannot hold is refused whole, never cut.
+    if (!editor::name_text_fits(m.name, dsp_protocol::ProfileName::size))
         return {};
-    loaded->edited.meta.name = *name;
+    loaded->editor.name_text = m.name;
     return {};
 }
 
 UpdateResult save_profile(DeviceState& s, dsp_protocol::ProfileId slot_id) {
     if (s.profiles.demo)
         return {action::ExportProfile{slot_id}, {}};
-    const auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot_id));
+    auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot_id));
     if (!loaded)
         return {};
-    return send_command(s, session::command::WriteProfile{loaded->edited, slot_id});
+    editor::commit_profile_spin_boxes(loaded->editor);
+    auto profile =
+        editor::profile_from_editor(loaded->editor, s.profiles.model, s.profiles.firmware);
+    if (!profile) {
+        const auto texts = editor::channel_usage_texts(profile.error());
+        const std::string joined = fmt::format("{}", fmt::join(texts, "; "));
+        base::warn(target, "Failed to persist profile due to a validation error",
+                   base::field("errors", joined));
+        return {action::Notify{"Failed to persist profile: " + joined}, {}};
+    }
+    return send_command(s, session::command::WriteProfile{std::move(profile).value(), slot_id});
 }
 
 UpdateResult open_filter_editor(const DeviceState& s, const message::OpenFilterEditor& m) {
@@ -111,7 +124,7 @@ UpdateResult profile_imported(DeviceState& s, message::ProfileImported& m) {
         auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(m.slot));
         if (!loaded) {
             if (s.profiles.demo) {
-                s.profiles.at(m.slot) = slot::Loaded{imported->profile, imported->profile};
+                s.profiles.at(m.slot) = profile_editor_from(m.slot, imported->profile);
             } else {
                 // Reporting success would claim a profile the slot never took.
                 return {action::Notify{"Failed to import profile to " +
@@ -120,7 +133,7 @@ UpdateResult profile_imported(DeviceState& s, message::ProfileImported& m) {
                         {}};
             }
         } else {
-            loaded->edited = imported->profile;
+            load_profile_as_edits(loaded->editor, imported->profile);
         }
     }
     return {action::ProfileImported{m.slot, std::move(m.outcome), std::move(m.path)}, {}};
@@ -152,7 +165,11 @@ UpdateResult normal_mode_update(DeviceState& state, NormalModeMessage message,
         Overloaded{
             [&](message::ProfileRead& m) { return profile_read(state, m); },
             [&](message::ProfileReadFailed& m) -> UpdateResult {
-                state.profiles.at(m.slot) = slot::Unreadable{std::move(m.error)};
+                auto& slot = state.profiles.at(m.slot);
+                std::optional<dsp_protocol::ProfileName> announced;
+                if (const auto* reading = std::get_if<slot::Reading>(&slot))
+                    announced = reading->name;
+                slot = slot::Unreadable{std::move(m.error), announced};
                 return {};
             },
             [&](message::Telemetry& m) -> UpdateResult {
