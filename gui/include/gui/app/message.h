@@ -32,6 +32,8 @@ struct UpdateCheckFinished;
 struct UpdateDownload;
 struct UpdateStaged;
 struct UpdateDialogInput;
+// A message of the open application dialog (modal_message.h).
+struct Modal;
 
 // A message payload of a type declared elsewhere. Converts implicitly, so a
 // task's output becomes the Message that holds it.
@@ -47,6 +49,7 @@ bool operator==(const BoxedMessage<UpdateCheckFinished>& a,
 bool operator==(const BoxedMessage<UpdateDownload>& a, const BoxedMessage<UpdateDownload>& b);
 bool operator==(const BoxedMessage<UpdateStaged>& a, const BoxedMessage<UpdateStaged>& b);
 bool operator==(const BoxedMessage<UpdateDialogInput>& a, const BoxedMessage<UpdateDialogInput>& b);
+bool operator==(const BoxedMessage<Modal>& a, const BoxedMessage<Modal>& b);
 
 using WindowChange = std::variant<ui::window_event::Moved, ui::window_event::Resized,
                                   ui::window_event::CloseRequested, ui::window_event::Closed>;
@@ -227,12 +230,24 @@ struct DownloadsPageOpened {
     friend bool operator==(const DownloadsPageOpened&, const DownloadsPageOpened&) = default;
 };
 
-using Message = std::variant<
-    MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout, RefreshSystemInformation,
-    SystemInformation, DisplayMetrics, FilterEditorCloseChoice, TelemetryTab, DismissToast,
-    Shortcut, AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session, ForDevice,
-    DeviceSelector, AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten,
-    BoxedMessage<UpdateCheckFinished>, BoxedMessage<UpdateDownload>, BoxedMessage<UpdateStaged>,
-    BoxedMessage<UpdateDialogInput>, DownloadsPageOpened, TerminationRequested>;
+// The browser or file manager the application started for `what` has
+// answered; `ok` false: it could not be started.
+struct BrowserOpened {
+    enum class What : std::uint8_t { Homepage, LogFolder };
+    What what = What::Homepage;
+    bool ok = false;
+    std::string path; // the log folder, for the warning
+    friend bool operator==(const BrowserOpened&, const BrowserOpened&) = default;
+};
+
+using Message =
+    std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
+                 RefreshSystemInformation, SystemInformation, DisplayMetrics,
+                 FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut, AnimationTick,
+                 GeometryTick, ReconnectTick, BackgroundPanic, Session, ForDevice, DeviceSelector,
+                 AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten,
+                 BoxedMessage<UpdateCheckFinished>, BoxedMessage<UpdateDownload>,
+                 BoxedMessage<UpdateStaged>, BoxedMessage<UpdateDialogInput>, DownloadsPageOpened,
+                 TerminationRequested, BoxedMessage<Modal>, BrowserOpened>;
 
 } // namespace merovane::app

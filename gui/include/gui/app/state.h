@@ -57,6 +57,9 @@ struct AppState {
     std::vector<Toast> toasts;
     // The open application dialog, one at most.
     std::optional<AppModal> modal;
+    // A dialog the unsaved-changes question put aside; its "Cancel" brings
+    // it back.
+    std::optional<AppModal> stashed_modal;
     // The settings in memory; save tasks write copies of it to the file.
     config::Config config;
     // Where the settings file lives; none when no folder could be found,

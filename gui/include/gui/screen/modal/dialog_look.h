@@ -39,6 +39,8 @@ inline constexpr float notice_width = 350;
 inline constexpr float standard_width = 400;
 inline constexpr float wide_width = 450;
 inline constexpr float licences_width = 600;
+// The licences list never grows taller than this.
+inline constexpr double licences_list_height = 500;
 
 // The on dot's green, the off dot's red, and the hovered green of a
 // confirming button.
