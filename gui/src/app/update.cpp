@@ -9,6 +9,7 @@
 #include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
+#include "gui/app/unit_controls.h"
 #include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -267,6 +268,7 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                           },
                           [&](const selector::NewDemo& s) -> Task {
                               state.selector_open = false;
+                              state.demo_menu_open = false;
                               create_demo_device(state, context, s.model);
                               return {};
                           },
@@ -275,6 +277,15 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                           },
                           [&](const selector::TogglePopup&) -> Task {
                               state.selector_open = !state.selector_open;
+                              return {};
+                          },
+                          [&](const selector::ToggleDemoMenu&) -> Task {
+                              state.demo_menu_open = !state.demo_menu_open;
+                              return {};
+                          },
+                          [&](const selector::ClosePopups&) -> Task {
+                              state.selector_open = false;
+                              state.demo_menu_open = false;
                               return {};
                           },
                       },
@@ -357,6 +368,7 @@ Task handle_menu_action(AppState& state, const AppContext& context, MenuAction a
     return std::visit(
         Overloaded{
             [&](const menu::NewDemo& a) -> Task {
+                state.demo_menu_open = false;
                 create_demo_device(state, context, a.model);
                 return {};
             },
@@ -586,6 +598,7 @@ Task update(AppState& state, const AppContext& context, Message message) {
             },
             [&](BoxedMessage<Modal>& m) -> Task { return handle_modal(state, context, *m); },
             [&](const BrowserOpened& m) -> Task { return browser_opened(state, context, m); },
+            [&](const UnitControl& m) -> Task { return handle_unit_control(state, context, m); },
         },
         message);
 }

@@ -186,9 +186,18 @@ struct CloseDemo {
 struct TogglePopup {
     friend bool operator==(const TogglePopup&, const TogglePopup&) = default;
 };
+// The welcome panel's "New..." pop-up.
+struct ToggleDemoMenu {
+    friend bool operator==(const ToggleDemoMenu&, const ToggleDemoMenu&) = default;
+};
+// A press outside an open pop-up, or Escape: every pop-up closes.
+struct ClosePopups {
+    friend bool operator==(const ClosePopups&, const ClosePopups&) = default;
+};
 } // namespace selector
 using DeviceSelector =
-    std::variant<selector::Select, selector::NewDemo, selector::CloseDemo, selector::TogglePopup>;
+    std::variant<selector::Select, selector::NewDemo, selector::CloseDemo, selector::TogglePopup,
+                 selector::ToggleDemoMenu, selector::ClosePopups>;
 
 // An entry of the application menu or the welcome panel's pop-up.
 struct AppMenu {
@@ -240,6 +249,36 @@ struct BrowserOpened {
     friend bool operator==(const BrowserOpened&, const BrowserOpened&) = default;
 };
 
+// A control of the unit bar for the unit it names.
+namespace unit_control {
+struct SetVolume {
+    std::uint8_t level = 0; // 0.5 dB steps of attenuation
+    friend bool operator==(const SetVolume&, const SetVolume&) = default;
+};
+// The slider was released: the last level is sent once more.
+struct ResendVolume {
+    friend bool operator==(const ResendVolume&, const ResendVolume&) = default;
+};
+struct ToggleMute {
+    friend bool operator==(const ToggleMute&, const ToggleMute&) = default;
+};
+struct SetActiveProfile {
+    std::uint8_t profile = 1; // 1 to 4
+    friend bool operator==(const SetActiveProfile&, const SetActiveProfile&) = default;
+};
+struct SetAudioSource {
+    std::uint8_t source = 0; // 0 USB, 1 coaxial, 2 optical
+    friend bool operator==(const SetAudioSource&, const SetAudioSource&) = default;
+};
+} // namespace unit_control
+struct UnitControl {
+    devices::DeviceIdentity identity;
+    std::variant<unit_control::SetVolume, unit_control::ResendVolume, unit_control::ToggleMute,
+                 unit_control::SetActiveProfile, unit_control::SetAudioSource>
+        control;
+    friend bool operator==(const UnitControl&, const UnitControl&) = default;
+};
+
 using Message =
     std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
                  RefreshSystemInformation, SystemInformation, DisplayMetrics,
@@ -248,6 +287,6 @@ using Message =
                  AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten,
                  BoxedMessage<UpdateCheckFinished>, BoxedMessage<UpdateDownload>,
                  BoxedMessage<UpdateStaged>, BoxedMessage<UpdateDialogInput>, DownloadsPageOpened,
-                 TerminationRequested, BoxedMessage<Modal>, BrowserOpened>;
+                 TerminationRequested, BoxedMessage<Modal>, BrowserOpened, UnitControl>;
 
 } // namespace merovane::app
