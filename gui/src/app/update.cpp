@@ -3,11 +3,14 @@
 #include "base/log.h"
 #include "gui/app/app_action.h"
 #include "gui/app/boot.h"
+#include "gui/app/closing.h"
 #include "gui/app/delay.h"
 #include "gui/app/demo_units.h"
+#include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
 #include "gui/app/telemetry_window_view.h"
+#include "gui/app/unit_controls.h"
 #include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -268,6 +271,7 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                           },
                           [&](const selector::NewDemo& s) -> Task {
                               state.selector_open = false;
+                              state.demo_menu_open = false;
                               create_demo_device(state, context, s.model);
                               return {};
                           },
@@ -276,6 +280,15 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                           },
                           [&](const selector::TogglePopup&) -> Task {
                               state.selector_open = !state.selector_open;
+                              return {};
+                          },
+                          [&](const selector::ToggleDemoMenu&) -> Task {
+                              state.demo_menu_open = !state.demo_menu_open;
+                              return {};
+                          },
+                          [&](const selector::ClosePopups&) -> Task {
+                              state.selector_open = false;
+                              state.demo_menu_open = false;
                               return {};
                           },
                       },
@@ -355,16 +368,49 @@ Task downloads_page_opened(AppState& state, const AppContext& context, Downloads
 } // namespace
 
 Task handle_menu_action(AppState& state, const AppContext& context, MenuAction action) {
-    return std::visit(Overloaded{
-                          [&](const menu::NewDemo& a) -> Task {
-                              create_demo_device(state, context, a.model);
-                              return {};
-                          },
-                          [&](const menu::CheckForUpdates&) -> Task {
-                              return open_update_dialog(state, context);
-                          },
-                      },
-                      action);
+    return std::visit(
+        Overloaded{
+            [&](const menu::NewDemo& a) -> Task {
+                state.demo_menu_open = false;
+                create_demo_device(state, context, a.model);
+                return {};
+            },
+            [&](const menu::CheckForUpdates&) -> Task {
+                return open_update_dialog(state, context);
+            },
+            [&](const menu::ZoomIn&) -> Task { return change_zoom(state, ZoomDirection::In); },
+            [&](const menu::ZoomOut&) -> Task { return change_zoom(state, ZoomDirection::Out); },
+            [&](const menu::ZoomOutAlternate&) -> Task {
+                return change_zoom(state, ZoomDirection::Out);
+            },
+            [&](const menu::ResetZoom&) -> Task {
+                state.config.window.scale_factor = 1.0F;
+                base::info(target, "Zoom level reset", base::field("scale_factor", 1.0));
+                return save_config_task(state);
+            },
+            [&](const menu::Preferences&) -> Task {
+                state.modal = modal::Preferences{};
+                return {};
+            },
+            [&](const menu::Quit&) -> Task {
+                return request_close(state, context, state.main_window);
+            },
+            [&](const menu::Website&) -> Task {
+                return Task::perform(ui::effect::OpenUrl{std::string(homepage_url)}, [](bool ok) {
+                    return Message(BrowserOpened{BrowserOpened::What::Homepage, ok, {}});
+                });
+            },
+            [&](const menu::SafetyInformation&) -> Task {
+                state.modal = modal::SafetyCaution{};
+                return {};
+            },
+            [&](const menu::About&) -> Task {
+                return Task::perform(ui::effect::QuerySystemInfo{}, [](ui::SystemInfo info) {
+                    return Message(ShowAbout{std::move(info)});
+                });
+            },
+        },
+        action);
 }
 
 Task save_config_task(AppState& state) {
@@ -403,25 +449,6 @@ Task change_zoom(AppState& state, ZoomDirection direction) {
     base::info(target, "Zoom level changed",
                base::field("scale_factor", static_cast<double>(zoom)));
     return save_config_task(state);
-}
-
-Task request_close(AppState& state, const AppContext&, ui::WindowId window) {
-    if (is_main(state, window)) {
-        // No unit can be busy or hold edits yet, so closing all windows is the
-        // whole answer.
-        std::vector<Task> closes;
-        if (state.filter_editor_window)
-            closes.push_back(close_window_task(*state.filter_editor_window));
-        if (state.telemetry_window)
-            closes.push_back(close_window_task(*state.telemetry_window));
-        closes.push_back(close_window_task(window));
-        return Task::batch(std::move(closes));
-    }
-    // Without units no filter edit can be unapplied, so the filter editor
-    // closes without asking.
-    if (window == state.filter_editor_window || window == state.telemetry_window)
-        return close_window_task(window);
-    return {};
 }
 
 Task update(AppState& state, const AppContext& context, Message message) {
@@ -540,9 +567,13 @@ Task update(AppState& state, const AppContext& context, Message message) {
                 if (m.ok)
                     (void)push_toast(state.toasts, m.label + " copied to clipboard",
                                      context.new_toast_id);
-                else
-                    base::warn(target, "Copying to the clipboard failed",
+                else {
+                    base::warn(target, "Failed to copy text to clipboard",
+                               base::field("error", "the clipboard refused the text"),
                                base::field("label", m.label));
+                    (void)push_toast(state.toasts, "Failed to copy text to clipboard",
+                                     context.new_toast_id);
+                }
                 return {};
             },
             [&](BoxedMessage<UpdateCheckFinished>& m) -> Task {
@@ -573,6 +604,9 @@ Task update(AppState& state, const AppContext& context, Message message) {
             [&](const TerminationRequested&) -> Task {
                 return termination_requested(state, context);
             },
+            [&](BoxedMessage<Modal>& m) -> Task { return handle_modal(state, context, *m); },
+            [&](const BrowserOpened& m) -> Task { return browser_opened(state, context, m); },
+            [&](const UnitControl& m) -> Task { return handle_unit_control(state, context, m); },
         },
         message);
 }

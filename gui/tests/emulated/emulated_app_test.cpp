@@ -9,6 +9,7 @@
 #include "gui/devices/devices.h"
 #include "gui/testing/emulated_app.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace merovane::testing {
@@ -70,14 +71,37 @@ TEST(EmulatedApp, UnitsAndADemoUnitAppearInTheSelectorsOrder) {
     ASSERT_TRUE(app.run_until(
         [](const app::AppState& s) { return all_loaded(s, serial_a) && all_loaded(s, serial_b); }));
     app.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
-    const auto texts = [&](int i) {
-        auto e = app.gui().find_key("selector-entry-" + std::to_string(i));
-        return e ? e->node->text : std::string("<none>");
+    const auto menu = app.gui().find_key("device-selector-menu");
+    ASSERT_TRUE(menu);
+    std::vector<std::string> texts;
+    std::function<void(const ui::detail::Node&)> walk = [&](const ui::detail::Node& n) {
+        if ((n.kind == ui::detail::Kind::Text || n.kind == ui::detail::Kind::Button) &&
+            !n.text.empty())
+            texts.push_back(n.text);
+        for (const auto& c : n.children)
+            walk(*c);
     };
-    EXPECT_EQ(texts(0), "Kestavo-8 0000-0000-0000-00A1");
-    EXPECT_EQ(texts(1), "Kestavo-8 0000-0000-0000-00B2");
-    EXPECT_EQ(texts(2), "Demo Kestavo-8 (selected)");
-    EXPECT_EQ(texts(3), "<none>");
+    walk(*menu->node);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Connected Devices", "Kestavo-8 (1)", "Kestavo-8 (2)",
+                                        "Demo Devices", "Demo Kestavo-8", "Close"}));
+    // The demo unit was opened last and is the selected one.
+    EXPECT_EQ(app.gui().find_key("device-selector-button")->node->text, "Demo Kestavo-8");
+}
+
+TEST(EmulatedApp, UnpluggingTheSelectedUnitSelectsTheNext) {
+    EmulatedApp app;
+    auto a = emulated_kestavo8(serial_a);
+    auto b = emulated_kestavo8(serial_b);
+    app.plug(a);
+    app.plug(b);
+    ASSERT_TRUE(app.run_until(
+        [](const app::AppState& s) { return all_loaded(s, serial_a) && all_loaded(s, serial_b); }));
+    app.dispatch(app::DeviceSelector{app::selector::Select{identity_of(serial_a)}});
+    app.unplug(a);
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return !unit_of(s, serial_a); }));
+    EXPECT_EQ(app.state().selected_device, identity_of(serial_b));
+    EXPECT_EQ(app.gui().find_key("device-selector-button")->node->text, "Kestavo-8 Connected");
 }
 
 TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {

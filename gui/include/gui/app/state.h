@@ -58,6 +58,9 @@ struct AppState {
     std::vector<Toast> toasts;
     // The open application dialog, one at most.
     std::optional<AppModal> modal;
+    // A dialog the unsaved-changes question put aside; its "Cancel" brings
+    // it back.
+    std::optional<AppModal> stashed_modal;
     // The settings in memory; save tasks write copies of it to the file.
     config::Config config;
     // Where the settings file lives; none when no folder could be found,
@@ -93,6 +96,8 @@ struct AppState {
     bool file_dialog_open = false;
     // The device selector's pop-up is open.
     bool selector_open = false;
+    // The welcome panel's "New..." pop-up is open.
+    bool demo_menu_open = false;
     // The downloaded update and the staging flag of the self-update.
     Boxed<update::SelfUpdateState> self_update;
     // The only folder a stale downloaded update may be deleted from.
