@@ -109,8 +109,8 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     }
     auto recovery =
         std::make_shared<const session::RecoveryLoad>(std::get<session::RecoveryLoad>(*e.load));
-    rm::RecoveryModeState state =
-        rm::open_recovery_mode(serial, unit, std::move(recovery), unit.mode_byte);
+    rm::RecoveryModeState state = rm::open_recovery_mode(serial, unit, std::move(recovery),
+                                                         unit.mode_byte, d.carried_firmware);
     const DeviceIdentity id = DeviceIdentity::physical(serial, state.model);
     d.recovery_units.insert_or_assign(serial, std::move(state));
     d.units.erase(DeviceIdentity::physical(serial, unit.capabilities.model));
