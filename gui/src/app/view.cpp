@@ -1,9 +1,12 @@
 #include "gui/app/view.h"
 
+#include "gui/app/context.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include <fmt/format.h>
 
@@ -115,13 +118,24 @@ std::optional<std::string> unit_dialog_text(const nm::DeviceState& unit) {
     return std::string("Firmware upgrade installed");
 }
 
+// The recovery-mode screen of the selected unit; it has no unit controls.
+ui::Element<Message> recovery_screen(const AppState& state,
+                                     const screen::recovery_mode::RecoveryModeState& unit) {
+    return map_recovery_element(
+               screen::recovery_mode::recovery_mode_view(unit, state.config.window.scale_factor,
+                                                         default_support_address),
+               unit.serial)
+        .key("recovery-mode");
+}
+
 ui::Element<Message> unit_panel(const AppState& state) {
     if (!state.selected_device)
         return E::text("No unit selected").color(bar_text);
     const auto* unit = nm::device_map_get(state.devices->units, *state.selected_device);
     if (!unit) {
-        if (state.devices->recovery_units.contains(state.selected_device->serial))
-            return E::text("Recovery mode").color(bar_text).key("recovery-mode");
+        if (auto r = state.devices->recovery_units.find(state.selected_device->serial);
+            r != state.devices->recovery_units.end())
+            return recovery_screen(state, r->second);
         return E::text("Unit not available").color(bar_text);
     }
     std::vector<ui::Element<Message>> lines;

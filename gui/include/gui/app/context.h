@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace merovane::logger {
 class PanicNotifier;
@@ -20,6 +21,9 @@ class PanicNotifier;
 namespace merovane::app {
 
 class DeviceLayer;
+
+// The address the recovery screen's notice names (a build setting).
+inline constexpr std::string_view default_support_address = "support@velmora.example";
 
 struct AppContext {
     std::function<ui::TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
@@ -31,7 +35,7 @@ struct AppContext {
     // access could not start, in which case no session runs.
     std::shared_ptr<DeviceLayer> device_layer;
     // The address CopySupportAddress puts on the clipboard.
-    std::string support_address = "support@velmora.example";
+    std::string support_address = std::string(default_support_address);
 };
 
 // The context of the program: the steady clock, random toast ids, the

@@ -484,6 +484,9 @@ std::optional<base::Bytes> export_profile_bytes(const RecoveryModeState& s,
 
 RecoveryUpdateResult recovery_mode_update(RecoveryModeState& s, RecoveryModeMessage message,
                                           Instant now, bool& file_dialog_open) {
+    if (const auto* tick = std::get_if<message::AnimationTick>(&message))
+        now = tick->now;
+    s.drawn_at = now;
     return std::visit(
         Overloaded{
             [&](message::OpenReflash&) -> RecoveryUpdateResult {

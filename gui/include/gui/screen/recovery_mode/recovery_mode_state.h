@@ -86,6 +86,9 @@ struct RecoveryModeState {
     // Profiles known to be in each slot (written by the factory reset).
     std::array<std::optional<dsp_protocol::DeviceProfile>, 4> slot_profiles{};
     std::array<dsp_protocol::DumpSlotState, 4> slots{};
+    // The time of the last message: the instant the progress bars are drawn
+    // for, so a view is a function of the state.
+    Instant drawn_at{};
 
     [[nodiscard]] bool busy() const { return operation.has_value(); }
     [[nodiscard]] bool startup_failed() const { return mode_byte == startup_failed_mode; }
