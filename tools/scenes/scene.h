@@ -14,6 +14,8 @@ struct Scene {
     std::string name;
     std::string description;
     std::function<void(merovane::testing::EmulatedApp&)> reach;
+    // The application carries the generated test firmware.
+    bool carries_firmware = false;
 };
 
 // Every registered scene, in registration order.

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "gui/app/message.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
+#include "gui/screen/recovery_mode/update.h"
 
 #include <QString>
 
@@ -75,7 +76,9 @@ HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     if (unit)
         return {app::app_action::UnitDisconnected{unit->unit.capabilities.model}, {}};
     if (recovery)
-        return {app::app_action::UnitDisconnected{recovery->model}, {}};
+        return {app::app_action::UnitDisconnected{recovery->model,
+                                                  rm::interrupted_by_detach(*recovery)},
+                {}};
     if (d.upgrade_reconnects.contains(serial))
         return {};
     return {app::app_action::UpgradeNoticeResolved{serial}, {}};

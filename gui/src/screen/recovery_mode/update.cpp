@@ -364,6 +364,22 @@ std::string factory_reset_failure_text(std::size_t step, const std::string& erro
                        k == 4 ? "it" : "they");
 }
 
+std::optional<std::string> interrupted_by_detach(const RecoveryModeState& s) {
+    const auto* f = s.operation ? std::get_if<operation::FactoryReset>(&*s.operation) : nullptr;
+    if (!f)
+        return std::nullopt;
+    std::string text = factory_reset_failure_text(
+        f->run.step, std::string(rejection_text(session::CommandRejection::DeviceGone)));
+    if (f->run.progress.outcome)
+        if (const auto* failed = std::get_if<ProgressFailure>(&*f->run.progress.outcome))
+            text = failed->text;
+    base::warn(target, "Factory reset stopped part way through",
+               base::field("step", normal_mode::factory_reset_step_text(
+                                       static_cast<std::uint8_t>(f->run.step))),
+               base::field("error", text));
+    return text;
+}
+
 std::optional<RecoveryAction> begin_reflash(RecoveryModeState& s, Instant now) {
     if (in_flight<operation::Reflash>(s)) {
         // A second click on "Flash" must not send a second upgrade.
