@@ -4,6 +4,7 @@
 #include "dsp_protocol/crc32.h"
 #include "dsp_protocol/flash_dump.h"
 #include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "scene.h"
 
@@ -24,15 +25,16 @@ const std::string serial_text = "0000000000000E5A";
 void write_page(base::Bytes& flash, std::size_t at, bool tagged, bool finished) {
     const std::array<std::uint8_t, 7> settings{40, 2, 1, 1, 6, 1, 7};
     std::fill_n(flash.begin() + static_cast<std::ptrdiff_t>(at), 256, std::uint8_t{0});
-    std::copy(settings.begin(), settings.end(), flash.begin() + static_cast<std::ptrdiff_t>(at + 2));
+    std::copy(settings.begin(), settings.end(),
+              flash.begin() + static_cast<std::ptrdiff_t>(at + 2));
     flash[at + 9] = 1;  // encoder v2
     flash[at + 10] = 1; // DSP feedback
     if (tagged) {
         flash[at + 250] = dsp_protocol::flash::boot_meta_tag;
-        const auto crc = dsp_protocol::crc32_ieee(
-            base::ByteSpan(flash).subspan(at, 251));
+        const auto crc = dsp_protocol::crc32_ieee(base::ByteSpan(flash).subspan(at, 251));
         for (int i = 0; i < 4; ++i)
-            flash[at + 251 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+            flash[at + 251 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(crc >> (8 * i));
     }
     flash[at + 255] = finished ? 0 : 0xFF;
 }
@@ -90,8 +92,7 @@ const Register backup{{"recovery-backup", "recovery screen, settings only in the
                        [](EmulatedApp& a) { open(a, unit_with(Meta::BackupValid)); }}};
 const Register unfinished{{"recovery-unfinished", "recovery screen, unfinished settings page",
                            [](EmulatedApp& a) { open(a, unit_with(Meta::Unfinished)); }}};
-const Register unreadable{{"recovery-unreadable",
-                           "DSP startup failed, settings page unreadable",
+const Register unreadable{{"recovery-unreadable", "DSP startup failed, settings page unreadable",
                            [](EmulatedApp& a) { open(a, unit_with(Meta::Unreadable, 2)); }}};
 
 const Register reflash{{"recovery-reflash-progress", "the reflash dialog in progress",
@@ -103,48 +104,43 @@ const Register reflash{{"recovery-reflash-progress", "the reflash dialog in prog
                         },
                         true}};
 
-const Register comparison{{"factory-reset-comparison", "the factory reset's comparison",
-                           [](EmulatedApp& a) {
-                               open(a, unit_with(Meta::Legacy));
-                               a.dispatch(recovery(rm::message::OpenFactoryReset{}));
-                           }}};
+const Register comparison{
+    {"factory-reset-comparison", "the factory reset's comparison", [](EmulatedApp& a) {
+         open(a, unit_with(Meta::Legacy));
+         a.dispatch(recovery(rm::message::OpenFactoryReset{}));
+     }}};
 
-const Register progress{{"factory-reset-progress", "the factory reset at its second step",
-                         [](EmulatedApp& a) {
-                             open(a, unit_with(Meta::Committed));
-                             a.dispatch(recovery(rm::message::OpenFactoryReset{}));
-                             a.dispatch(modal(rm::DialogIndex::FactoryReset,
-                                              rm::factory_reset::reset));
-                             (void)a.run_until([](const app::AppState& s) {
-                                 const auto& u = s.devices->recovery_units.begin()->second;
-                                 const auto* f =
-                                     u.operation
-                                         ? std::get_if<rm::operation::FactoryReset>(&*u.operation)
-                                         : nullptr;
-                                 return f && f->run.step == 1;
-                             });
-                             a.run_for(100ms);
-                         }}};
+const Register progress{
+    {"factory-reset-progress", "the factory reset at its second step", [](EmulatedApp& a) {
+         open(a, unit_with(Meta::Committed));
+         a.dispatch(recovery(rm::message::OpenFactoryReset{}));
+         a.dispatch(modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
+         (void)a.run_until([](const app::AppState& s) {
+             const auto& u = s.devices->recovery_units.begin()->second;
+             const auto* f =
+                 u.operation ? std::get_if<rm::operation::FactoryReset>(&*u.operation) : nullptr;
+             return f && f->run.step == 1;
+         });
+         a.run_for(100ms);
+     }}};
 
-const Register result{{"factory-reset-result", "a factory reset that stopped at profile 2",
-                       [](EmulatedApp& a) {
-                           open(a, unit_with(Meta::Committed));
-                           a.dispatch(recovery(rm::message::OpenFactoryReset{}));
-                           a.dispatch(modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
-                           (void)a.run_until([](const app::AppState& s) {
-                               const auto& u = s.devices->recovery_units.begin()->second;
-                               const auto* f =
-                                   u.operation
-                                       ? std::get_if<rm::operation::FactoryReset>(&*u.operation)
-                                       : nullptr;
-                               return f && f->run.step == 2;
-                           });
-                           // The unit refuses the write: the step fails.
-                           a.dispatch(recovery(rm::message::CommandResult{
-                               merovane::screen::normal_mode::outcome::Failed{
-                                   "the device did not accept the profile"}}));
-                           a.run_for(300ms);
-                       }}};
+const Register result{
+    {"factory-reset-result", "a factory reset that stopped at profile 2", [](EmulatedApp& a) {
+         open(a, unit_with(Meta::Committed));
+         a.dispatch(recovery(rm::message::OpenFactoryReset{}));
+         a.dispatch(modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
+         (void)a.run_until([](const app::AppState& s) {
+             const auto& u = s.devices->recovery_units.begin()->second;
+             const auto* f =
+                 u.operation ? std::get_if<rm::operation::FactoryReset>(&*u.operation) : nullptr;
+             return f && f->run.step == 2;
+         });
+         // The unit refuses the write: the step fails.
+         a.dispatch(
+             recovery(rm::message::CommandResult{merovane::screen::normal_mode::outcome::Failed{
+                 "the device did not accept the profile"}}));
+         a.run_for(300ms);
+     }}};
 
 } // namespace
 } // namespace scenes

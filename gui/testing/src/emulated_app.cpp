@@ -2,12 +2,12 @@
 
 #include "dsp_device/capability/firmware/bundle.h"
 #include "dsp_device/session/device_task.h"
-#include "dsp_protocol/flash_dump.h"
 #include "dsp_protocol/default_profile.h"
+#include "dsp_protocol/flash_dump.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/app/boot.h"
-#include "gui/devices/devices.h"
 #include "gui/app/device_layer.h"
+#include "gui/devices/devices.h"
 #include "ui/effects.h"
 
 #include <fmt/format.h>
@@ -86,8 +86,7 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     app::AppContext context;
     context.device_layer = layer_;
     // Untimed messages read the same virtual clock as the GUI's timers.
-    auto clock = std::make_shared<std::function<ui::TimePoint()>>(
-        [] { return ui::TimePoint{}; });
+    auto clock = std::make_shared<std::function<ui::TimePoint()>>([] { return ui::TimePoint{}; });
     context.now = [clock] { return (*clock)(); };
     auto next = std::make_shared<std::uint8_t>(0);
     context.new_toast_id = [next] {
