@@ -36,6 +36,8 @@ const scenes::Scene* find(const std::string& name) {
 bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::path& file) {
     merovane::testing::EmulatedAppOptions options;
     options.window_size = size;
+    if (scene.carries_firmware)
+        options.carried_firmware = merovane::testing::generated_firmware();
     merovane::testing::EmulatedApp app(options);
     scene.reach(app);
     app.run_for(std::chrono::milliseconds(50));

@@ -21,6 +21,8 @@ struct Scene {
     std::function<std::optional<ui::WindowId>(const merovane::app::AppState&)> window = {};
     // Sizes drawn instead of the main window's normal and minimum sizes.
     std::optional<std::pair<ui::Size, ui::Size>> sizes = {};
+    // The application carries the generated test firmware.
+    bool carries_firmware = false;
 };
 
 // Every registered scene, in registration order.

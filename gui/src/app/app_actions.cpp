@@ -199,6 +199,8 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
                 (void)push_toast(state.toasts,
                                  fmt::format("{} disconnected", dsp_protocol::to_string(a.model)),
                                  context.new_toast_id, ToastKind::Unit);
+                if (a.interrupted)
+                    (void)push_toast(state.toasts, std::move(*a.interrupted), context.new_toast_id);
                 return selection_fallback(state);
             },
             [&](app_action::UnitRestartingForUpgrade& a) -> std::optional<Task> {

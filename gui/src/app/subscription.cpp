@@ -1,6 +1,7 @@
 #include "gui/app/subscription.h"
 
 #include "gui/app/session_events.h"
+#include "gui/devices/routing.h"
 #include "gui/app/termination.h"
 #include "gui/logger/panic_handler.h"
 
@@ -33,8 +34,8 @@ std::optional<Message> window_event_filter(ui::WindowId window, const ui::Window
     return std::nullopt;
 }
 
-bool any_unit_animating(const AppState&) {
-    return false;
+bool any_unit_animating(const AppState& state) {
+    return devices::any_recovery_unit_busy(*state.devices);
 }
 
 namespace {

@@ -250,7 +250,7 @@ Task for_device(AppState& state, const AppContext& context, const ForDevice& m) 
         return {};
     // Copied out, so the message stays as it was and can be replayed.
     HandlerResult r = devices::handle_device_message(*state.devices, *m.message, m.identity,
-                                                     state.file_dialog_open);
+                                                     state.file_dialog_open, context.now());
     Task task = carry_out(state, context, std::move(r));
     // A unit whose last profile read has landed gets its connect notices now.
     if (m.identity)
@@ -524,10 +524,9 @@ Task update(AppState& state, const AppContext& context, Message message) {
                 }
                 return {};
             },
-            [&](const AnimationTick&) -> Task {
-                // One message per animating unit; there are no units yet, so
-                // the batch is empty.
-                return Task::batch({});
+            [&](const AnimationTick& m) -> Task {
+                // One message per animating unit.
+                return Task::batch({devices::recovery_animation_ticks(*state.devices, m.now)});
             },
             [&](const GeometryTick& m) -> Task { return geometry_tick(state, m.now); },
             [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },

@@ -1,10 +1,12 @@
 #include "gui/app/view.h"
 
+#include "gui/app/context.h"
 #include "gui/app/device_selector.h"
 #include "gui/app/telemetry_window_view.h"
 #include "gui/app/modal_message.h"
 #include "gui/app/style_bridge.h"
 #include "gui/app/unit_bar.h"
+#include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/app_dialogs.h"
@@ -13,6 +15,7 @@
 #include "gui/screen/normal_mode/log_notation.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include <fmt/format.h>
 
@@ -159,6 +162,16 @@ std::optional<std::string> unit_dialog_text(const nm::DeviceState& unit) {
     return std::string("Firmware upgrade installed");
 }
 
+// The recovery-mode screen of the selected unit; it has no unit controls.
+ui::Element<Message> recovery_screen(const AppState& state,
+                                     const screen::recovery_mode::RecoveryModeState& unit) {
+    return map_recovery_element(
+               screen::recovery_mode::recovery_mode_view(unit, state.config.window.scale_factor,
+                                                         default_support_address),
+               unit.serial)
+        .key("recovery-mode");
+}
+
 // Where the normal-mode screen goes: what the unit's view shows today.
 ui::Element<Message> normal_mode_screen(const nm::DeviceState& unit) {
     std::vector<ui::Element<Message>> lines;
@@ -202,9 +215,10 @@ MainContent main_content(const AppState& state) {
                 c.controls = unit_controls(*unit);
             return c;
         }
-        if (!id.is_demo() && state.devices->recovery_units.contains(id.serial))
-            return {fill(E::text("Recovery mode").color(text_color()).key("recovery-mode")),
-                    std::nullopt};
+        if (!id.is_demo())
+            if (auto r = state.devices->recovery_units.find(id.serial);
+                r != state.devices->recovery_units.end())
+                return {fill(recovery_screen(state, r->second)), std::nullopt};
         return {fill(E::text("")), std::nullopt};
     }
     if (waiting_for_update(state))

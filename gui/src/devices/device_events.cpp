@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "gui/app/message.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
+#include "gui/screen/recovery_mode/update.h"
 
 #include <QString>
 
@@ -75,7 +76,9 @@ HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     if (unit)
         return {app::app_action::UnitDisconnected{unit->unit.capabilities.model}, {}};
     if (recovery)
-        return {app::app_action::UnitDisconnected{recovery->model}, {}};
+        return {app::app_action::UnitDisconnected{recovery->model,
+                                                  rm::interrupted_by_detach(*recovery)},
+                {}};
     if (d.upgrade_reconnects.contains(serial))
         return {};
     return {app::app_action::UpgradeNoticeResolved{serial}, {}};
@@ -109,8 +112,8 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     }
     auto recovery =
         std::make_shared<const session::RecoveryLoad>(std::get<session::RecoveryLoad>(*e.load));
-    rm::RecoveryModeState state =
-        rm::open_recovery_mode(serial, unit, std::move(recovery), unit.mode_byte);
+    rm::RecoveryModeState state = rm::open_recovery_mode(serial, unit, std::move(recovery),
+                                                         unit.mode_byte, d.carried_firmware);
     const DeviceIdentity id = DeviceIdentity::physical(serial, state.model);
     d.recovery_units.insert_or_assign(serial, std::move(state));
     d.units.erase(DeviceIdentity::physical(serial, unit.capabilities.model));

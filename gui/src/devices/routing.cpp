@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
-namespace rm = screen::recovery_mode;
 using app::HandlerResult;
 
 template <class... F>
@@ -140,17 +139,6 @@ HandlerResult filter_editor_selection(Devices& d, const device_message::FilterEd
     return {};
 }
 
-HandlerResult recovery_mode(Devices& d, device_message::RecoveryMode m, bool& file_dialog_open) {
-    // Cleared first: the unit may have left recovery mode meanwhile.
-    if (std::holds_alternative<rm::message::ProfileSavedToDisk>(m.message))
-        file_dialog_open = false;
-    auto it = d.recovery_units.find(m.serial);
-    if (it == d.recovery_units.end())
-        return {};
-    rm::recovery_mode_update(it->second, std::move(m.message));
-    return {};
-}
-
 } // namespace
 
 nm::DeviceState* find_unit(nm::DeviceMap& units, const DeviceIdentity& identity) {
@@ -159,14 +147,15 @@ nm::DeviceState* find_unit(nm::DeviceMap& units, const DeviceIdentity& identity)
 
 HandlerResult handle_device_message(Devices& d, DeviceMessage message,
                                     const std::optional<DeviceIdentity>& identity,
-                                    bool& file_dialog_open) {
+                                    bool& file_dialog_open,
+                                    std::chrono::steady_clock::time_point now) {
     return std::visit(
         Overloaded{
             [&](device_message::NormalMode& m) {
                 return normal_mode(d, std::move(m.message), identity, file_dialog_open);
             },
             [&](device_message::RecoveryMode& m) {
-                return recovery_mode(d, std::move(m), file_dialog_open);
+                return handle_recovery_message(d, std::move(m), file_dialog_open, now);
             },
             [&](device_message::FilterEditorSelection& m) { return filter_editor_selection(d, m); },
             [&](device_message::ProfileSavedToDisk& m) -> HandlerResult {

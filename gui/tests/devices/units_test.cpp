@@ -203,9 +203,14 @@ TEST(DeviceEvents, ARejectionForARecoveryUnitReachesRecoveryMode) {
     AppState state;
     run(state, event(serial_a, ev::Attached{attached()}));
     run(state, event(serial_a, ev::Loaded{recovery_load()}));
+    // A restart in flight ends with the rejection and the user is told.
+    state.devices->recovery_units.at(serial_a).operation =
+        screen::recovery_mode::operation::Restart{};
     run(state, event(serial_a, ev::CommandRejected{session::CommandRejection::QueueFull, 7}));
-    EXPECT_EQ(state.devices->recovery_units.at(serial_a).last_rejection,
-              session::CommandRejection::QueueFull);
+    EXPECT_FALSE(state.devices->recovery_units.at(serial_a).operation);
+    ASSERT_FALSE(state.toasts.empty());
+    EXPECT_EQ(state.toasts.back().text,
+              "Your device could not be restarted. Please turn it off and on again");
 }
 
 // A handle whose one unit has a command channel of `capacity` places.

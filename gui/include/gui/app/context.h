@@ -23,6 +23,9 @@ namespace merovane::app {
 
 class DeviceLayer;
 
+// The address the recovery screen's notice names (a build setting).
+inline constexpr std::string_view default_support_address = "support@velmora.example";
+
 struct AppContext {
     std::function<ui::TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
     std::function<ToastId()> new_toast_id = random_toast_id;
@@ -36,7 +39,7 @@ struct AppContext {
     // or none for the environment's level. Empty: nothing is applied.
     std::function<void(std::optional<std::string_view>)> apply_log_level;
     // The address CopySupportAddress puts on the clipboard.
-    std::string support_address = "support@velmora.example";
+    std::string support_address = std::string(default_support_address);
 };
 
 // The context of the program: the steady clock, random toast ids, the

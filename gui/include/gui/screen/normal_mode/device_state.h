@@ -92,8 +92,9 @@ struct UpgradeInstalled {
 using NormalModeModal =
     std::variant<dialog::ResetRequired, dialog::Standby, dialog::UpgradeInstalled>;
 
-// The learnt durations of the five kinds of device operation.
-using DurationEstimates = std::array<std::chrono::milliseconds, 5>;
+// The learnt durations of the five kinds of device operation, to the
+// nanosecond (learning blends them).
+using DurationEstimates = std::array<std::chrono::nanoseconds, 5>;
 inline constexpr DurationEstimates initial_duration_estimates{
     std::chrono::milliseconds(1525), std::chrono::milliseconds(2000),
     std::chrono::milliseconds(3000), std::chrono::milliseconds(5000),

@@ -13,6 +13,7 @@
 #include "gui/app/context.h"
 #include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "ui/testing/harness.h"
 
 #include <chrono>
@@ -42,7 +43,18 @@ struct EmulatedAppOptions {
     bool capture_window_effects = false;
     // Applied to the main window before the first view (logical pixels).
     std::optional<ui::Size> window_size;
+    // The firmware a recovery-mode unit may be reflashed with; the build's
+    // own (none) unless given.
+    std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware;
 };
+
+// The generated test images as the application carries firmware.
+[[nodiscard]] screen::recovery_mode::CarriedFirmware generated_firmware();
+
+// A Kestavo-8 like emulated_kestavo8 that starts in recovery mode (mode
+// byte `mode`), its flash holding the four profiles in their slots.
+[[nodiscard]] EmulatedUnit emulated_recovery_kestavo8(const std::string& serial,
+                                                      std::uint8_t mode = 1);
 
 class EmulatedApp {
 public:
