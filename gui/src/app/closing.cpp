@@ -34,9 +34,11 @@ bool any_unit_writing(const AppState& state) {
     return false;
 }
 
-bool unit_has_unapplied_filter_edits(const nm::DeviceState&) {
-    // Typed filter texts live in the filter editors' rows, which the units'
-    // profile editors do not hold yet; until they do there are none.
+bool unit_has_unapplied_filter_edits(const nm::DeviceState& unit) {
+    for (const auto& slot : unit.profiles.slots)
+        if (const auto* loaded = std::get_if<nm::slot::Loaded>(&slot))
+            if (nm::has_unapplied_filter_edits(loaded->editor))
+                return true;
     return false;
 }
 
@@ -45,7 +47,7 @@ bool unit_has_unsaved_changes(const nm::DeviceState& unit) {
         return true;
     for (const auto& slot : unit.profiles.slots)
         if (const auto* loaded = std::get_if<nm::slot::Loaded>(&slot))
-            if (nm::profile_has_unapplied_changes(*loaded))
+            if (nm::profile_has_unapplied_changes(loaded->editor))
                 return true;
     return false;
 }

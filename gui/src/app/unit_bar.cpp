@@ -241,8 +241,8 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
     // physical unit's the one last read from or saved to it.
     std::optional<std::uint8_t> output;
     if (active)
-        output = static_cast<std::uint8_t>(unit.unit.is_demo() ? active->edited.meta.audio_output
-                                                               : active->stored.meta.audio_output);
+        output = static_cast<std::uint8_t>(
+            unit.unit.is_demo() ? active->editor.audio_output : active->editor.stored_audio_output);
     ui::Element<Message> volume = label("-");
     if (output && *output == 0 && unit.settings.volume_mode == 0) {
         volume = E::row({E::slider(-255, 0, unit.muted ? -255.0 : -static_cast<double>(unit.volume))
@@ -265,7 +265,7 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
                          label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
                      .align_y(ui::Align::Center);
     }
-    auto mute = gui_widget::tooltip<Message>(
+    auto mute = E::tooltip(
         E::button(unit.muted ? "\U0001F507" : "\U0001F50A")
             .font("icons")
             .size(16)
@@ -276,7 +276,7 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
             }))
             .key("mute-button")
             .on_press(control(id, unit_control::ToggleMute{})),
-        unit.muted ? "Unmute" : "Mute");
+        E::text(unit.muted ? "Unmute" : "Mute"));
     auto profiles = gui_widget::make_pick_list(
         std::vector<std::uint8_t>{1, 2, 3, 4}, std::optional(unit.active_profile.value()),
         [](std::uint8_t p) { return fmt::format("Profile {}", p); },

@@ -66,7 +66,7 @@ void edit_demo(AppState& state, Model model) {
     create_demo_device(state, ctx, model);
     auto& unit = state.devices->units.at(DeviceIdentity::demo(model));
     auto& loaded = std::get<nm::slot::Loaded>(unit.profiles.at(dsp_protocol::ProfileId::iter()[0]));
-    loaded.edited.meta.name = *dsp_protocol::ProfileName::from_text("Edited");
+    loaded.editor.name_text = "Edited";
 }
 
 std::vector<std::string> toast_texts(const AppState& s) {

@@ -101,7 +101,7 @@ TEST(RecoveryMode, AReflashFromTheCarriedImageBringsTheUnitBackInNormalMode) {
         log.with_message("A reflash is already in flight; ignoring the second request").size(), 1U);
     EXPECT_FALSE(recovery_unit(app.state()));
     const auto* back = nm::device_map_get(app.state().devices->units, identity);
-    EXPECT_EQ(std::get<nm::slot::Loaded>(back->profiles.slots[1]).stored.meta.name.text(),
+    EXPECT_EQ(std::get<nm::slot::Loaded>(back->profiles.slots[1]).editor.stored_name.text(),
               "Slot 2");
     ASSERT_TRUE(unit.firmware->successor_state);
     EXPECT_EQ(unit.firmware->successor_state->slots, unit.firmware->slots);

@@ -326,6 +326,8 @@ ScrollArea::ScrollArea(QWidget* parent)
       horizontal_(new ScrollBar(Qt::Horizontal, *this)) {
     setVerticalScrollBar(vertical_);
     setHorizontalScrollBar(horizontal_);
+    // Unstyled, the area draws nothing: the view's backgrounds show through.
+    viewport()->setAutoFillBackground(false);
     auto follow = [this] { follow_status(); };
     connect(vertical_, &QScrollBar::sliderPressed, this, follow);
     connect(vertical_, &QScrollBar::sliderReleased, this, follow);

@@ -40,8 +40,9 @@ ui::Element<Msg> export_profiles_view(const dialog::ExportProfiles& d) {
     auto column = look::modal_header<Msg>(E::column().spacing(16).width(ui::Length::fill()),
                                           "Export Profiles",
                                           to(DialogIndex::ExportProfiles, export_profiles::close));
-    auto slots = std::vector<dsp_protocol::ProfileId>(dsp_protocol::ProfileId::iter().begin(),
-                                                      dsp_protocol::ProfileId::iter().end());
+    // One range: begin and end of two temporaries would not pair.
+    const auto ids = dsp_protocol::ProfileId::iter();
+    auto slots = std::vector<dsp_protocol::ProfileId>(ids.begin(), ids.end());
     gui_widget::PickListRecord list = gui_widget::make_pick_list<dsp_protocol::ProfileId>(
         slots, d.selected, [](dsp_protocol::ProfileId id) { return dsp_protocol::to_string(id); },
         [](dsp_protocol::ProfileId id) {
