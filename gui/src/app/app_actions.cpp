@@ -1,4 +1,5 @@
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "dsp_device/session/app_commands.h"
 #include "dsp_device/session/session_event.h"
 #include "gui/app/app_action.h"
@@ -19,12 +20,7 @@ constexpr std::string_view target = "merovane::merovane";
 
 namespace session = dsp_device::session;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 double at_least(float v, double floor) {
     const double d = static_cast<double>(v);

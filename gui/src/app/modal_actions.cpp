@@ -1,6 +1,7 @@
 #include "gui/app/modal_actions.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/app/closing.h"
 #include "gui/app/demo_units.h"
 #include "gui/check_for_application_updates/version.h"
@@ -17,12 +18,7 @@ namespace {
 
 constexpr std::string_view target = "merovane::merovane";
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 std::string_view level_debug(config::LogLevel level) {
     static constexpr std::array<std::string_view, 6> names{"Default", "Trace", "Debug",

@@ -1,16 +1,12 @@
 #include "gui/app/modal_message.h"
 
+#include "base/overloaded.h"
 #include "gui/app/message.h"
 
 namespace merovane::app {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 std::optional<ModalAction> preferences(const PreferencesMessage& m) {
     return std::visit(

@@ -1,6 +1,7 @@
 #include "gui/app/unit_controls.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/app/app_action.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
@@ -13,12 +14,7 @@ constexpr std::string_view target = "merovane::merovane";
 namespace nm = screen::normal_mode;
 namespace setting = dsp_device::capability::setting;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 Task addressed(const nm::Task& task, const devices::DeviceIdentity& identity) {
     if (task.is_none())

@@ -1,6 +1,7 @@
 #include "gui/app/update.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/app/app_action.h"
 #include "gui/app/boot.h"
 #include "gui/app/closing.h"
@@ -29,12 +30,7 @@ namespace {
 
 constexpr std::string_view target = "merovane::merovane";
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 long rounded(double v) {
     // Saturating: NaN and values beyond the range of long give no UB.

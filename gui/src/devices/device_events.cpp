@@ -1,6 +1,7 @@
 #include "gui/devices/device_events.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/app/message.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
 #include "gui/screen/recovery_mode/update.h"
@@ -18,12 +19,7 @@ namespace nm = screen::normal_mode;
 namespace rm = screen::recovery_mode;
 using app::HandlerResult;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 std::string serial_text(dsp_protocol::SerialNumber serial) {
     return dsp_protocol::format_serial_number(serial);
@@ -203,7 +199,8 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                     {}};
             },
             [&](ev::Telemetry& e) {
-                return forward_to_unit(d, serial, nm::message::Telemetry{std::move(e.frame), std::move(e.response)});
+                return forward_to_unit(
+                    d, serial, nm::message::Telemetry{std::move(e.frame), std::move(e.response)});
             },
             [&](ev::AdspStatus& e) {
                 return forward_to_unit(d, serial, nm::message::AdspStatus{e.status});

@@ -1,6 +1,7 @@
 #include "gui/devices/profile_files.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/devices/device_events.h"
 #include "gui/file_ops/atomic_file.h"
@@ -17,12 +18,7 @@ namespace {
 constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 std::string quoted(const std::filesystem::path& path) {
     return fmt::format("\"{}\"", path.string());

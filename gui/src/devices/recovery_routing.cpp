@@ -1,3 +1,4 @@
+#include "base/overloaded.h"
 #include "gui/devices/profile_files.h"
 #include "gui/devices/routing.h"
 #include "gui/screen/recovery_mode/update.h"
@@ -7,12 +8,7 @@ namespace {
 
 namespace rm = screen::recovery_mode;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 app::AppAction to_app_action(rm::RecoveryAction action, dsp_protocol::SerialNumber serial) {
     return std::visit(

@@ -1,6 +1,7 @@
 #include "gui/devices/routing.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/devices/device_events.h"
 #include "gui/devices/profile_files.h"
 #include "gui/screen/normal_mode/update.h"
@@ -12,12 +13,7 @@ constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
 using app::HandlerResult;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 // Every message of the screen's task comes back addressed to the unit.
 app::Task wrap(const nm::Task& task, const DeviceIdentity& identity) {

@@ -1,5 +1,6 @@
 #include "gui/screen/editor/profile_conversion.h"
 
+#include "base/overloaded.h"
 #include "base/panic.h"
 #include "dsp/section.h"
 #include "dsp_device/capability/capabilities.h"
@@ -15,12 +16,7 @@ using dsp_protocol::LimitResource;
 using dsp_protocol::Model;
 namespace fe = filter_editor;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 struct ResourceWords {
     LimitResource resource;

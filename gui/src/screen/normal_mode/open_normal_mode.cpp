@@ -1,17 +1,13 @@
 #include "gui/screen/normal_mode/open_normal_mode.h"
 
+#include "base/overloaded.h"
 #include "dsp_device/capability/firmware/bundle.h"
 #include "gui/screen/normal_mode/board_calibration.h"
 
 namespace merovane::screen::normal_mode {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 } // namespace
 

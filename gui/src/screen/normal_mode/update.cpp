@@ -1,6 +1,7 @@
 #include "gui/screen/normal_mode/update.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/telemetry/telemetry_record.h"
 
@@ -15,12 +16,7 @@ constexpr std::string_view target = "merovane::screen::normal_mode";
 
 namespace session = dsp_device::session;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 void mirror_settings(DeviceState& s, const dsp_protocol::GlobalSettings& g) {
     s.muted = g.muted;

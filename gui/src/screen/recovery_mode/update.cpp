@@ -1,6 +1,7 @@
 #include "gui/screen/recovery_mode/update.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/screen/normal_mode/log_notation.h"
@@ -15,12 +16,7 @@ namespace session = dsp_device::session;
 namespace outcome = normal_mode::outcome;
 using modal::ResetRequired;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 constexpr std::size_t slot_image_size = 0x37C00;
 
