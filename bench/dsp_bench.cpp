@@ -100,15 +100,17 @@ void fir_spectrum_38400_taps_192k_2048_points(benchmark::State& state) {
 }
 BENCHMARK(fir_spectrum_38400_taps_192k_2048_points)->Unit(benchmark::kMillisecond);
 
-// The real transform alone, of 192,000 points.
+// The real transform alone, of 192,000 points (38,400 taps, then zeros), with
+// its buffers kept from call to call as the spectrum cache keeps them.
 void fir_transform_192000_points(benchmark::State& state) {
     FftPlans plans;
     plans.prepare(192000);
     auto input = long_taps(38400);
     input.resize(192000, 0.0);
     std::vector<std::complex<double>> out(96001);
+    std::vector<std::complex<double>> scratch;
     for (auto _ : state) {
-        plans.forward_real(input, out);
+        plans.forward_real(input, out, scratch);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

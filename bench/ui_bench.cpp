@@ -37,13 +37,21 @@ QApplication& app() {
     return instance;
 }
 
+// "prefix" followed by n. Appended rather than prefixed: g++ 12 warns
+// falsely (-Wrestrict) on a literal inserted before a temporary string.
+std::string numbered(const char* prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 // 200 rows of a container and nine leaves, plus the column: 2,001 elements.
 ui::Element<Msg> view(int changed_row, int frame) {
     auto col = E::column().spacing(2);
     for (int r = 0; r < 200; ++r) {
         const std::string level = r == changed_row ? std::to_string(frame) : "0";
         col.push(E::row({
-                            E::text("Output " + std::to_string(r + 1)),
+                            E::text(numbered("Output ", r + 1)),
                             E::text(level + " dB"),
                             E::slider(-255, 0, -10, 1).on_change([r](double v) {
                                 return Msg(Set{r, v});
@@ -60,7 +68,7 @@ ui::Element<Msg> view(int changed_row, int frame) {
                             E::text("Delay 0.00 ms"),
                         })
                      .spacing(4)
-                     .key("row" + std::to_string(r)));
+                     .key(numbered("row", r)));
     }
     return col;
 }
@@ -232,7 +240,7 @@ void BM_FrameTickWith16AnimatedCores(benchmark::State& state) {
     ui::Reconciler reconciler(&host, env);
     auto col = E::column();
     for (int i = 0; i < 16; ++i)
-        col.push(ui::widget<MeterCore, Msg>(MeterRecord{}).key("m" + std::to_string(i)));
+        col.push(ui::widget<MeterCore, Msg>(MeterRecord{}).key(numbered("m", i)));
     reconciler.reconcile(col.node(), ui::Scale(1.0));
     host.show();
     for (const auto& e : reconciler.elements())

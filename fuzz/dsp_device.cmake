@@ -11,3 +11,13 @@ if(TARGET dsp_device_emulator)
     SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_unit_replies.cpp"
     DEPS dsp_device_emulator)
 endif()
+# The settings page's raw bytes at every page length, and the checks of the
+# carried firmware images.
+if(TARGET dsp_device)
+  merovane_fuzz(dsp_device_settings_page
+    SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_settings_page.cpp"
+    DEPS dsp_device)
+  merovane_fuzz(dsp_device_firmware_bundle
+    SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_firmware_bundle.cpp"
+    DEPS dsp_device)
+endif()

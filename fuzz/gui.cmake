@@ -1,11 +1,14 @@
-# Settings text and profile files: the two inputs the application reads from
-# disk.
+# Settings text, profile files, log directives and the bounded file read: the
+# inputs the application reads from disk and its environment.
 if(TARGET merovane_core)
   merovane_fuzz(gui_settings_text SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_settings_text.cpp"
     DEPS merovane_core)
   merovane_fuzz(gui_profile_file SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_profile_file.cpp"
     DEPS merovane_core)
   merovane_fuzz(gui_log_directives SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_log_directives.cpp"
+    DEPS merovane_core)
+  merovane_fuzz(gui_read_file_bounded
+    SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_read_file_bounded.cpp"
     DEPS merovane_core)
 endif()
 # The update service's replies: the version reply, the manifest and the

@@ -12,22 +12,6 @@ std::atomic<std::shared_ptr<Subscriber>>& subscriber_slot() {
 
 } // namespace
 
-std::string_view level_name(Level level) {
-    switch (level) {
-    case Level::Trace:
-        return "TRACE";
-    case Level::Debug:
-        return "DEBUG";
-    case Level::Info:
-        return "INFO";
-    case Level::Warn:
-        return "WARN";
-    case Level::Error:
-        return "ERROR";
-    }
-    return "ERROR";
-}
-
 std::string field_text(const FieldValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {

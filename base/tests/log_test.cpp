@@ -74,9 +74,9 @@ TEST(Log, EventsFromManyThreadsAreAllRecorded) {
 }
 
 TEST(Log, LevelNames) {
-    EXPECT_EQ(base::level_name(base::Level::Trace), "TRACE");
-    EXPECT_EQ(base::level_name(base::Level::Warn), "WARN");
-    EXPECT_EQ(base::level_name(base::Level::Error), "ERROR");
+    EXPECT_EQ(base::to_string(base::Level::Trace), "TRACE");
+    EXPECT_EQ(base::to_string(base::Level::Warn), "WARN");
+    EXPECT_EQ(base::to_string(base::Level::Error), "ERROR");
 }
 
 } // namespace

@@ -3,19 +3,70 @@
 
 #include "base/panic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <kissfft/kissfft.hh>
 #include <map>
 #include <mutex>
+#include <numbers>
+#include <vector>
 
 namespace dsp {
 
 using Plan = kissfft<double>;
+using Complex = std::complex<double>;
+
+namespace {
+
+// e^(-j 2 pi k / N) for k < N/2, each from its own sin and cos.
+std::vector<Complex> real_twiddles(std::size_t n) {
+    std::vector<Complex> t(n / 2);
+    const double turn = -2.0 * std::numbers::pi / static_cast<double>(n);
+    for (std::size_t k = 0; k < t.size(); ++k)
+        t[k] = {std::cos(turn * static_cast<double>(k)), std::sin(turn * static_cast<double>(k))};
+    return t;
+}
+
+// W_M^(i r) (M = N / 2) for r < p and i < M / p, row r after row, so that
+// each split transform reads its turns in order. W_M^j = W_N^(2j).
+std::vector<Complex> split_turns(const std::vector<Complex>& t, std::size_t p) {
+    const std::size_t m = t.size();
+    const std::size_t l = m / p;
+    std::vector<Complex> turns(m);
+    for (std::size_t r = 0; r < p; ++r) {
+        std::size_t j = 0; // i r mod M
+        for (std::size_t i = 0; i < l; ++i) {
+            const std::size_t k = 2 * j;
+            turns[r * l + i] = k < m ? t[k] : -t[k - m];
+            j += r;
+            if (j >= m)
+                j -= m;
+        }
+    }
+    return turns;
+}
+
+// The largest small factor p of m for which m / p complex values still hold
+// the first `used` ones: the transform then splits into p transforms of m / p.
+std::size_t split_factor(std::size_t m, std::size_t used) {
+    for (std::size_t p = 16; p >= 2; --p)
+        if (m % p == 0 && m / p >= used)
+            return p;
+    return 1;
+}
+
+} // namespace
 
 struct FftPlans::State {
     mutable std::mutex mutex;
     std::map<std::size_t, std::shared_ptr<const Plan>> complex_plans;
     // Keyed by the real length N; each holds the complex plan of N/2 points.
     std::map<std::size_t, std::shared_ptr<const Plan>> real_plans;
+    // Keyed by the real length N: its twiddles (real_twiddles).
+    std::map<std::size_t, std::shared_ptr<const std::vector<Complex>>> twiddles;
+    // Keyed by (N, p): the turns of the split transforms (split_turns).
+    std::map<std::pair<std::size_t, std::size_t>, std::shared_ptr<const std::vector<Complex>>>
+        turns;
 
     std::shared_ptr<const Plan> plan(std::map<std::size_t, std::shared_ptr<const Plan>>& plans,
                                      std::size_t size, std::size_t points) {
@@ -23,6 +74,23 @@ struct FftPlans::State {
         auto& slot = plans[size];
         if (!slot)
             slot = std::make_shared<const Plan>(points, false);
+        return slot;
+    }
+
+    std::shared_ptr<const std::vector<Complex>> twiddles_of(std::size_t n) {
+        std::lock_guard lock(mutex);
+        auto& slot = twiddles[n];
+        if (!slot)
+            slot = std::make_shared<const std::vector<Complex>>(real_twiddles(n));
+        return slot;
+    }
+
+    std::shared_ptr<const std::vector<Complex>> turns_of(std::size_t n, std::size_t p) {
+        const auto table = twiddles_of(n);
+        std::lock_guard lock(mutex);
+        auto& slot = turns[{n, p}];
+        if (!slot)
+            slot = std::make_shared<const std::vector<Complex>>(split_turns(*table, p));
         return slot;
     }
 };
@@ -34,6 +102,7 @@ void FftPlans::prepare(std::size_t size) {
     if (size == 0 || size % 2 != 0)
         base::panic("a real FFT needs an even, non-zero size");
     (void)state_->plan(state_->real_plans, size, size / 2);
+    (void)state_->twiddles_of(size);
 }
 
 std::size_t FftPlans::plan_count() const {
@@ -51,15 +120,86 @@ void FftPlans::forward(std::span<const std::complex<double>> in,
 }
 
 void FftPlans::forward_real(std::span<const double> in, std::span<std::complex<double>> out) {
+    std::vector<Complex> scratch;
+    forward_real(in, out, scratch);
+}
+
+void FftPlans::forward_real(std::span<const double> in, std::span<std::complex<double>> out,
+                            std::vector<std::complex<double>>& scratch) {
     const std::size_t n = in.size();
     if (n == 0 || n % 2 != 0 || out.size() != n / 2 + 1)
         base::panic("a real FFT needs an even, non-zero size and N/2 + 1 output bins");
-    const auto plan = state_->plan(state_->real_plans, n, n / 2);
-    // KissFFT packs the real bins 0 and N/2 into the first value.
-    plan->transform_real(in.data(), out.data());
-    const std::complex<double> packed = out[0];
-    out[0] = {packed.real(), 0.0};
-    out[n / 2] = {packed.imag(), 0.0};
+    const std::size_t m = n / 2;
+    // The values are taken in pairs z[i] = in[2i] + j in[2i + 1]; only the
+    // pairs up to the last non-zero value take part.
+    const auto last = std::find_if(in.rbegin(), in.rend(), [](double v) { return v != 0.0; });
+    const std::size_t used = (static_cast<std::size_t>(in.rend() - last) + 1) / 2;
+    const std::size_t p = split_factor(m, used);
+    if (p == 1) {
+        const auto plan = state_->plan(state_->real_plans, n, m);
+        // KissFFT packs the real bins 0 and N/2 into the first value.
+        plan->transform_real(in.data(), out.data());
+        const std::complex<double> packed = out[0];
+        out[0] = {packed.real(), 0.0};
+        out[m] = {packed.imag(), 0.0};
+        return;
+    }
+
+    // Z[p q + r] = sum over i < L of (z[i] W_M^(i r)) W_L^(i q), L = M / p:
+    // p transforms of L points, each of the pairs turned by W_M^(i r). Each
+    // transform's bins stay together in `scratch` (Z[p q + r] at r L + q).
+    const std::size_t l = m / p;
+    const auto plan = state_->plan(state_->complex_plans, l, l);
+    const auto table = state_->twiddles_of(n);
+    const auto turns_table = state_->turns_of(n, p);
+    const auto& t = *table; // t[k] = W_N^k, k < M
+    const Complex* turns = turns_table->data();
+    scratch.resize(m + l);
+    Complex* parts = scratch.data();
+    Complex* turned = scratch.data() + m;
+    const std::size_t pairs = std::min(used, l);
+    for (std::size_t r = 0; r < p; ++r) {
+        const Complex* w = turns + r * l;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const double zr = in[2 * i];
+            const double zi = in[2 * i + 1];
+            turned[i] = {zr * w[i].real() - zi * w[i].imag(), zr * w[i].imag() + zi * w[i].real()};
+        }
+        std::fill(turned + pairs, turned + l, Complex(0.0, 0.0));
+        plan->transform(turned, parts + r * l);
+    }
+    // Z[k] for k = p q + r, with (q, r) counted rather than divided out.
+    const auto z_at = [&](std::size_t q, std::size_t r) { return parts[r * l + q]; };
+
+    // The bins of the real input from those of the pairs (as KissFFT's real
+    // transform forms them), pair by pair in place.
+    const Complex z0 = parts[0];
+    out[0] = {z0.real() + z0.imag(), 0.0};
+    out[m] = {z0.real() - z0.imag(), 0.0};
+    std::size_t qa = 0, ra = 1;         // k = 1
+    std::size_t qb = l - 1, rb = p - 1; // M - k = M - 1
+    for (std::size_t k = 1; 2 * k < m; ++k) {
+        const Complex a = z_at(qa, ra);
+        const Complex b = z_at(qb, rb);
+        if (++ra == p) {
+            ra = 0;
+            ++qa;
+        }
+        if (rb == 0) {
+            rb = p - 1;
+            --qb;
+        } else {
+            --rb;
+        }
+        const Complex w(0.5 * (a.real() + b.real()), 0.5 * (a.imag() - b.imag()));
+        const Complex z(0.5 * (a.imag() + b.imag()), 0.5 * (b.real() - a.real()));
+        const Complex tz(t[k].real() * z.real() - t[k].imag() * z.imag(),
+                         t[k].real() * z.imag() + t[k].imag() * z.real());
+        out[k] = w + tz;
+        out[m - k] = std::conj(w - tz);
+    }
+    if (m % 2 == 0)
+        out[m / 2] = std::conj(z_at(m / 2 / p, m / 2 % p));
 }
 
 } // namespace dsp

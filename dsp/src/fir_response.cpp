@@ -3,9 +3,9 @@
 
 #include "base/log.h"
 #include "base/panic.h"
+#include "dip_refinement.h"
 #include "dsp/kaiser_resampling.h"
 #include "dsp/numeric.h"
-#include "dip_refinement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +86,14 @@ double estimate_delay(const std::vector<std::complex<double>>& bins,
     const double tolerance = std::max(1.0, 0.05 * std::max(std::fabs(d_weak), std::fabs(d_strong)));
     if (!(std::fabs(d_weak - d_strong) > tolerance))
         return d_weak;
-    double loudest = 0.0;
-    for (const double t : taps)
-        loudest = std::max(loudest, std::fabs(t));
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0}; // four running maxima, as in `largest`
+    std::size_t at = 0;
+    for (; at + 4 <= taps.size(); at += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            lanes[lane] = std::max(lanes[lane], std::fabs(taps[at + lane]));
+    for (; at < taps.size(); ++at)
+        lanes[0] = std::max(lanes[0], std::fabs(taps[at]));
+    const double loudest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
     double first = 0.0;
     for (std::size_t i = 0; i < taps.size(); ++i)
         if (std::fabs(taps[i]) > 1e-6 * loudest) {
@@ -220,7 +225,7 @@ std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps, Samp
     s.bins_ = std::move(w.spare_bins_);
     w.spare_bins_ = {};
     s.bins_.resize(n / 2 + 1);
-    plans.forward_real(w.input_, s.bins_);
+    plans.forward_real(w.input_, s.bins_, w.fft_scratch_);
     s.length_ = n;
     s.taps_ = taps.size();
     s.delay_ = taps.size() / 2;

@@ -73,6 +73,33 @@ TEST(FftPlans, RealTransformGivesTheFirstHalfOfTheDefinition) {
     EXPECT_EQ(plans.plan_count(), 2u);
 }
 
+// A padded input is split into shorter transforms by the length of its
+// non-zero part: each length picks another split (16, 12, 8, 5, 3, 2, none).
+TEST(FftPlans, RealTransformOfAPaddedInputMatchesTheDefinitionForEverySplit) {
+    FftPlans plans;
+    std::vector<C> scratch;
+    const std::size_t n = 960; // 480 pairs: divisible by 2, 3, 4, 5, 6, 8, 10, 12, 15, 16
+    for (const std::size_t nonzero :
+         {1U, 2U, 59U, 60U, 61U, 80U, 96U, 150U, 161U, 300U, 479U, 960U}) {
+        std::vector<double> in(n, 0.0);
+        for (std::size_t i = 0; i < nonzero; ++i)
+            in[i] = std::sin(0.37 * static_cast<double>(i) + 0.2) + 0.1;
+        std::vector<C> out(n / 2 + 1);
+        plans.forward_real(in, out, scratch);
+        double worst = 0.0;
+        for (std::size_t k = 0; k <= n / 2; ++k) {
+            C want = 0.0;
+            for (std::size_t i = 0; i < nonzero; ++i)
+                want += in[i] * std::polar(1.0, -2.0 * pi * static_cast<double>((k * i) % n) /
+                                                    static_cast<double>(n));
+            worst = std::max(worst, std::abs(out[k] - want));
+        }
+        EXPECT_LT(worst, 1e-11) << nonzero;
+        EXPECT_EQ(out[0].imag(), 0.0);
+        EXPECT_EQ(out[n / 2].imag(), 0.0);
+    }
+}
+
 TEST(FftPlans, IsSafeToUseFromSeveralThreads) {
     FftPlans plans;
     std::vector<C> in(1000);

@@ -64,7 +64,7 @@ inline std::filesystem::path fixture(std::string_view name) {
 inline std::vector<std::string> event_lines(const std::vector<base::CapturedEvent>& events) {
     std::vector<std::string> lines;
     for (const auto& e : events)
-        lines.push_back(std::string(base::level_name(e.level)) + " " + e.target + ": " + e.message);
+        lines.push_back(std::string(base::to_string(e.level)) + " " + e.target + ": " + e.message);
     return lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui_widget/paint_qt.h"
 #include "gui_widget/style.h"
+#include "ui/nested_reconciler.h"
 #include "ui/overlay_host.h"
 #include "ui/reconciler.h"
 
@@ -147,20 +148,8 @@ void OverlayButtonWidget::sync_popup() {
     if (!layer_) {
         auto content = std::make_unique<QWidget>();
         popup_host_ = content.get();
-        ui::ReconcilerEnv env;
-        env.clock = &context_->clock();
-        env.text = &context_->text();
-        env.presses = &context_->presses();
-        env.overlays = host;
-        env.clipboard = context_->clipboard();
-        env.frames = context_->frames();
-        env.text_size = context_->text_size();
-        std::weak_ptr<ui::WidgetContext> weak = context_;
-        env.sink = [weak](std::any m) {
-            if (auto c = weak.lock())
-                c->publish(std::move(m));
-        };
-        popup_content_ = std::make_unique<ui::Reconciler>(content.get(), std::move(env));
+        popup_content_ =
+            std::make_unique<ui::Reconciler>(content.get(), ui::nested_env(context_, host));
         popup_content_->reconcile(record_.popup, scale_);
         ui::LayerSpec spec;
         QPointer<OverlayButtonWidget> self(this);

@@ -1,6 +1,7 @@
 #include "gui_widget/tooltip_widget.h"
 
 #include "ui/core_widget.h"
+#include "ui/nested_reconciler.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
@@ -86,20 +87,8 @@ ui::PointerButton button_of(Qt::MouseButton b) {
 
 TooltipWidget::TooltipWidget(std::shared_ptr<ui::WidgetContext> context)
     : context_(std::move(context)), scale_(context_->scale()) {
-    ui::ReconcilerEnv env;
-    env.clock = &context_->clock();
-    env.text = &context_->text();
-    env.presses = &context_->presses();
-    env.overlays = context_->overlays();
-    env.clipboard = context_->clipboard();
-    env.frames = context_->frames();
-    env.text_size = context_->text_size();
-    std::weak_ptr<ui::WidgetContext> weak = context_;
-    env.sink = [weak](std::any m) {
-        if (auto c = weak.lock())
-            c->publish(std::move(m));
-    };
-    content_ = std::make_unique<ui::Reconciler>(this, std::move(env));
+    content_ =
+        std::make_unique<ui::Reconciler>(this, ui::nested_env(context_, context_->overlays()));
     setMouseTracking(true);
     installEventFilter(this);
 }

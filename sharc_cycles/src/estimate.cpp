@@ -1,63 +1,32 @@
 #include "sharc_cycles/estimate.h"
 
+#include "base/saturating.h"
 #include "constants/firmware_limits.h"
-#include "saturating.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
 
 namespace sharc_cycles {
 
 namespace {
 
-using detail::sat_add;
-using detail::sat_mul;
 namespace fw = firmware;
 
 constexpr double block = static_cast<double>(block_samples);
 
 // Every constant the estimator prices with, looked up once per estimate.
-struct Costs {
-    explicit Costs(const Calibration& c)
-        : block_fixed(c.constant("block_fixed")),
-          pcm_to_float_block(c.constant("pcm_to_float_block")),
-          premul_block(c.constant("premul_block")),
-          biquad_core_fixed(c.constant("biquad_core_fixed")),
-          biquad_core_per_section_sample(c.constant("biquad_core_per_section_sample")),
-          firf_fixed(c.constant("firf_fixed")),
-          firf_per_tap_sample(c.constant("firf_per_tap_sample")),
-          fir_fixed(c.constant("fir_fixed")), fir_per_tap_sample(c.constant("fir_per_tap_sample")),
-          peak_block(c.constant("peak_block")), guard_fixed(c.constant("guard_fixed")),
-          guard_per_word(c.constant("guard_per_word")), mix_sum_block(c.constant("mix_sum_block")),
-          mix_l1_block(c.constant("mix_l1_block")), mix_l2_block(c.constant("mix_l2_block")),
-          mix_nosource_block(c.constant("mix_nosource_block")),
-          delay_block(c.constant("delay_block")), delay_wrap_block(c.constant("delay_wrap_block")),
-          vecvaddf_block(c.constant("vecvaddf_block")),
-          iira_queue_fixed(c.constant("iira_queue_fixed")),
-          fira_queue_fixed(c.constant("fira_queue_fixed")),
-          fira_queue_per_channel(c.constant("fira_queue_per_channel")),
-          tx_fixed(c.constant("tx_fixed")),
-          tx_per_sample_channel(c.constant("tx_per_sample_channel")),
-          clip_fixed(c.constant("clip_fixed")), fira_task_fixed(c.constant("fira_task_fixed")),
-          fira_part_fixed(c.constant("fira_part_fixed")),
-          fira_per_iteration_block(c.constant("fira_per_iteration_block")),
-          fira_per_tap_sample(c.constant("fira_per_tap_sample")),
-          iira_task_fixed(c.constant("iira_task_fixed")),
-          iira_channel_fixed(c.constant("iira_channel_fixed")),
-          iira_per_biquad_sample(c.constant("iira_per_biquad_sample")),
-          iira_out_dma_l1_block(c.constant("iira_out_dma_l1_block")),
-          iira_out_dma_fira_block(c.constant("iira_out_dma_fira_block")),
-          fira_core_contention(c.constant("fira_core_contention")) {}
+class Costs {
+public:
+    explicit Costs(const Calibration& c) {
+        for (std::size_t i = 0; i < cost_count; ++i)
+            values_[i] = c.constant(static_cast<Cost>(i));
+    }
+    double operator[](Cost cost) const { return values_[static_cast<std::size_t>(cost)]; }
 
-    double block_fixed, pcm_to_float_block, premul_block, biquad_core_fixed,
-        biquad_core_per_section_sample, firf_fixed, firf_per_tap_sample, fir_fixed,
-        fir_per_tap_sample, peak_block, guard_fixed, guard_per_word, mix_sum_block, mix_l1_block,
-        mix_l2_block, mix_nosource_block, delay_block, delay_wrap_block, vecvaddf_block,
-        iira_queue_fixed, fira_queue_fixed, fira_queue_per_channel, tx_fixed, tx_per_sample_channel,
-        clip_fixed, fira_task_fixed, fira_part_fixed, fira_per_iteration_block, fira_per_tap_sample,
-        iira_task_fixed, iira_channel_fixed, iira_per_biquad_sample, iira_out_dma_l1_block,
-        iira_out_dma_fira_block, fira_core_contention;
+private:
+    std::array<double, cost_count> values_{};
 };
 
 double d(std::uint64_t v) {
@@ -66,7 +35,7 @@ double d(std::uint64_t v) {
 
 std::uint64_t round_up(std::uint64_t v, std::uint64_t step) {
     const std::uint64_t rem = v % step;
-    return rem == 0 ? v : sat_add(v, step - rem);
+    return rem == 0 ? v : base::saturating_add(v, step - rem);
 }
 
 std::uint64_t ceil_div(std::uint64_t v, std::uint64_t step) {
@@ -83,9 +52,9 @@ void summarise(ChannelSummary& s, const Channel& ch, std::size_t index,
     s.active_taps = s.enabled ? s.taps : 0;
     s.bands = std::min<std::uint64_t>(ch.bands.size(), fw::max_channel_bands);
     for (const auto& band : ch.bands) {
-        s.sections = sat_add(s.sections, band.sections);
+        s.sections = base::saturating_add(s.sections, band.sections);
         if (!disabled_cost_nothing || band.enabled != 0)
-            s.active_sections = sat_add(s.active_sections, band.sections);
+            s.active_sections = base::saturating_add(s.active_sections, band.sections);
     }
     s.flag_bit0 = ch.flag_bit0;
     s.flag_bit1 = ch.flag_bit1;
@@ -95,7 +64,7 @@ std::uint64_t delay_samples(std::uint32_t delay_us, std::uint32_t rate) {
     const std::uint64_t units = std::min<std::uint64_t>(delay_us / 10, fw::max_delay_units);
     // The firmware holds the delay in seconds as a float.
     const double seconds = static_cast<double>(static_cast<float>(d(units) / 100'000.0));
-    return detail::truncate_to_u64(seconds / (1.0 / static_cast<double>(rate)));
+    return base::saturating_cast<std::uint64_t>(seconds / (1.0 / static_cast<double>(rate)));
 }
 
 std::vector<std::uint64_t> split_partials(std::uint64_t taps) {
@@ -112,53 +81,54 @@ template <class Summary>
 std::uint64_t sum(const std::vector<Summary>& list, std::uint64_t ChannelSummary::*field) {
     std::uint64_t total = 0;
     for (const auto& s : list)
-        total = sat_add(total, s.*field);
+        total = base::saturating_add(total, s.*field);
     return total;
 }
 
 void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
     Engine& core = r.core;
-    push_stage(core, {"main loop", "block bookkeeping and telemetry", k.block_fixed});
-    push_stage(core,
-               {"PCM -> float", fmt::format("{} input channels", 2), 2.0 * k.pcm_to_float_block});
+    push_stage(core, {"main loop", "block bookkeeping and telemetry", k[Cost::BlockFixed]});
+    push_stage(core, {"PCM -> float", fmt::format("{} input channels", 2),
+                      2.0 * k[Cost::PcmToFloatBlock]});
     for (const InputSummary& in : r.inputs) {
         const std::size_t n = in.index + 1;
-        push_stage(core, {fmt::format("in{} gain", n), "", k.premul_block});
+        push_stage(core, {fmt::format("in{} gain", n), "", k[Cost::PremulBlock]});
         const std::uint64_t s = in.active_sections;
         push_stage(core,
                    {fmt::format("in{} biquads", n), fmt::format("{} sections, biquad_trans()", s),
-                    k.biquad_core_fixed + k.biquad_core_per_section_sample * d(s) * block});
+                    k[Cost::BiquadCoreFixed] + k[Cost::BiquadCorePerSectionSample] * d(s) * block});
         const std::uint64_t t = in.active_taps;
         const bool fast = t >= 8 && t % 2 == 0;
         push_stage(core, {fmt::format("in{} FIR", n),
                           fmt::format("{} taps, {}", t, fast ? "firf()" : "fir()"),
-                          fast ? k.firf_fixed + k.firf_per_tap_sample * d(t) * block
-                               : k.fir_fixed + k.fir_per_tap_sample * d(t) * block});
-        push_stage(core, {fmt::format("in{} peak", n), "", k.peak_block});
+                          fast ? k[Cost::FirfFixed] + k[Cost::FirfPerTapSample] * d(t) * block
+                               : k[Cost::FirFixed] + k[Cost::FirPerTapSample] * d(t) * block});
+        push_stage(core, {fmt::format("in{} peak", n), "", k[Cost::PeakBlock]});
     }
-    const std::uint64_t words = sat_mul(2, sum(r.inputs, &ChannelSummary::active_sections));
+    const std::uint64_t words =
+        base::saturating_mul(2, sum(r.inputs, &ChannelSummary::active_sections));
     push_stage(core,
                {"input biquad state guard", fmt::format("{} state words over {} calls", words, 2),
-                2.0 * k.guard_fixed + k.guard_per_word * d(words)});
+                2.0 * k[Cost::GuardFixed] + k[Cost::GuardPerWord] * d(words)});
 
     if (r.spdif_output != 0) {
         push_stage(core, {"float -> PCM (S/PDIF)", "2 channels",
-                          k.tx_fixed + k.tx_per_sample_channel * 1024.0});
-        push_stage(core, {"clip hold", "", k.clip_fixed});
+                          k[Cost::TxFixed] + k[Cost::TxPerSampleChannel] * 1024.0});
+        push_stage(core, {"clip hold", "", k[Cost::ClipFixed]});
         return;
     }
 
-    push_stage(core, {"mix sum", "left + right", k.mix_sum_block});
+    push_stage(core, {"mix sum", "left + right", k[Cost::MixSumBlock]});
     for (const OutputSummary& out : r.outputs) {
         const std::string label = fmt::format("out{} mix", out.index + 1);
         if (!out.has_source)
-            push_stage(core, {label, "no source (memset)", k.mix_nosource_block});
+            push_stage(core, {label, "no source (memset)", k[Cost::MixNosourceBlock]});
         else if (out.route == Route::FiraInputBuff)
-            push_stage(core, {label, fmt::format("-> {} (L2)", route_buffer_name(out.route)),
-                              k.mix_l2_block});
+            push_stage(core, {label, fmt::format("-> {} (L2)", to_string(out.route)),
+                              k[Cost::MixL2Block]});
         else
-            push_stage(core, {label, fmt::format("-> {} (L1)", route_buffer_name(out.route)),
-                              k.mix_l1_block});
+            push_stage(core, {label, fmt::format("-> {} (L1)", to_string(out.route)),
+                              k[Cost::MixL1Block]});
     }
     for (const OutputSummary& out : r.outputs) {
         const std::uint64_t samples = out.delay_samples;
@@ -167,23 +137,24 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
         const bool wraps = samples % block_samples != 0;
         push_stage(core, {fmt::format("out{} delay", out.index + 1),
                           fmt::format("{} samples{}", samples, wraps ? ", wraps mid-block" : ""),
-                          wraps ? k.delay_wrap_block : k.delay_block});
+                          wraps ? k[Cost::DelayWrapBlock] : k[Cost::DelayBlock]});
     }
     const std::uint64_t out_sections = sum(r.outputs, &ChannelSummary::active_sections);
     push_stage(core, {"output biquad state guard",
                       fmt::format("{} sections, one call each", out_sections),
-                      (k.guard_fixed + 2.0 * k.guard_per_word) * d(out_sections)});
+                      (k[Cost::GuardFixed] + 2.0 * k[Cost::GuardPerWord]) * d(out_sections)});
     if (r.iira_outputs > 0)
-        push_stage(core, {"IIRA queue", "", k.iira_queue_fixed});
+        push_stage(core, {"IIRA queue", "", k[Cost::IiraQueueFixed]});
     if (r.fira_partials > 0)
-        push_stage(core, {"FIRA queue", fmt::format("{} accelerator channels", r.fira_partials),
-                          k.fira_queue_fixed + k.fira_queue_per_channel * d(r.fira_partials)});
+        push_stage(core,
+                   {"FIRA queue", fmt::format("{} accelerator channels", r.fira_partials),
+                    k[Cost::FiraQueueFixed] + k[Cost::FiraQueuePerChannel] * d(r.fira_partials)});
 
     std::uint64_t partial_sums = 0;
     std::uint64_t split_outputs = 0;
     for (const OutputSummary& out : r.outputs) {
         if (out.partials.size() > 1) {
-            partial_sums = sat_add(partial_sums, out.partials.size() - 1);
+            partial_sums = base::saturating_add(partial_sums, out.partials.size() - 1);
             ++split_outputs;
         }
     }
@@ -191,24 +162,25 @@ void core_stages(LoadReport& r, const Costs& k, std::uint64_t output_channels) {
         push_stage(core,
                    {"split-filter sums",
                     fmt::format("{} partial sums across {} channels", partial_sums, split_outputs),
-                    k.vecvaddf_block * d(partial_sums)});
+                    k[Cost::VecvaddfBlock] * d(partial_sums)});
 
     const std::uint64_t in_taps = sum(r.inputs, &ChannelSummary::active_taps);
     const std::uint64_t out_taps = sum(r.outputs, &ChannelSummary::active_taps);
     if (in_taps > 0 && out_taps > 0)
         push_stage(core,
                    {"FIRA contention", fmt::format("{} input x {} output taps", in_taps, out_taps),
-                    k.fira_core_contention * d(sat_mul(out_taps, in_taps)) / d(r.block_budget())});
+                    k[Cost::FiraCoreContention] * d(base::saturating_mul(out_taps, in_taps)) /
+                        d(r.block_budget())});
 
     push_stage(core, {"float -> PCM", fmt::format("{} channels", output_channels),
-                      k.tx_fixed + k.tx_per_sample_channel * d(output_channels) * block});
-    push_stage(core, {"clip hold", "", k.clip_fixed});
+                      k[Cost::TxFixed] + k[Cost::TxPerSampleChannel] * d(output_channels) * block});
+    push_stage(core, {"clip hold", "", k[Cost::ClipFixed]});
 }
 
 void fira_stages(LoadReport& r, const Costs& k) {
     if (r.fira_partials == 0)
         return;
-    push_stage(r.fira, {"chain start", "", k.fira_task_fixed});
+    push_stage(r.fira, {"chain start", "", k[Cost::FiraTaskFixed]});
     for (const OutputSummary& out : r.outputs) {
         for (std::size_t p = 0; p < out.partials.size(); ++p) {
             const std::uint64_t t = out.partials[p];
@@ -217,11 +189,12 @@ void fira_stages(LoadReport& r, const Costs& k) {
             std::string label = fmt::format("out{} FIR", out.index + 1);
             if (out.partials.size() > 1)
                 label += fmt::format(" (part {})", p + 1);
-            push_stage(r.fira, {std::move(label),
-                                fmt::format("{} taps, {} MAC iteration{}", t, iterations,
-                                            iterations > 1 ? "s" : ""),
-                                k.fira_part_fixed + k.fira_per_iteration_block * d(iterations) +
-                                    k.fira_per_tap_sample * d(t) * block});
+            push_stage(r.fira,
+                       {std::move(label),
+                        fmt::format("{} taps, {} MAC iteration{}", t, iterations,
+                                    iterations > 1 ? "s" : ""),
+                        k[Cost::FiraPartFixed] + k[Cost::FiraPerIterationBlock] * d(iterations) +
+                            k[Cost::FiraPerTapSample] * d(t) * block});
         }
     }
 }
@@ -229,7 +202,7 @@ void fira_stages(LoadReport& r, const Costs& k) {
 void iira_stages(LoadReport& r, const Costs& k) {
     if (r.iira_outputs == 0)
         return;
-    push_stage(r.iira, {"task start", "", k.iira_task_fixed});
+    push_stage(r.iira, {"task start", "", k[Cost::IiraTaskFixed]});
     for (const OutputSummary& out : r.outputs) {
         const std::uint64_t s = out.active_sections;
         if (s == 0)
@@ -237,13 +210,15 @@ void iira_stages(LoadReport& r, const Costs& k) {
         const std::uint64_t f = out.uses_fira ? 1 : 0;
         const std::string label = fmt::format("out{} biquads", out.index + 1);
         if (s > 3 * f + 2)
-            push_stage(r.iira, {label, fmt::format("{} sections", s),
-                                k.iira_channel_fixed + k.iira_per_biquad_sample * d(s) * block});
+            push_stage(r.iira,
+                       {label, fmt::format("{} sections", s),
+                        k[Cost::IiraChannelFixed] + k[Cost::IiraPerBiquadSample] * d(s) * block});
         else
-            push_stage(r.iira, {label,
-                                fmt::format("{} sections, output DMA to {} dominates", s,
-                                            f == 1 ? "the FIRA history slice" : "the L1 ring"),
-                                f == 1 ? k.iira_out_dma_fira_block : k.iira_out_dma_l1_block});
+            push_stage(r.iira,
+                       {label,
+                        fmt::format("{} sections, output DMA to {} dominates", s,
+                                    f == 1 ? "the FIRA history slice" : "the L1 ring"),
+                        f == 1 ? k[Cost::IiraOutDmaFiraBlock] : k[Cost::IiraOutDmaL1Block]});
     }
 }
 
@@ -262,22 +237,24 @@ void limit_checks(LoadReport& r, std::uint64_t output_channels) {
         fw::max_output_biquad_sections, "sections",
         "MAX_OUTPUT_BIQUAD_BANDS_TOTAL, the IIRA limit (src/main.h)");
     add("biquad bands",
-        sat_add(sum(r.inputs, &ChannelSummary::bands), sum(r.outputs, &ChannelSummary::bands)),
+        base::saturating_add(sum(r.inputs, &ChannelSummary::bands),
+                             sum(r.outputs, &ChannelSummary::bands)),
         fw::max_biquad_bands, "bands",
         "the band table the profile carries (src/profile/profile.c)");
     std::uint64_t history = 0;
     std::uint64_t delay_need = 0;
     for (const OutputSummary& out : r.outputs) {
-        history = sat_add(history, out.fira_history);
-        delay_need = sat_add(delay_need, out.delay_need);
+        history = base::saturating_add(history, out.fira_history);
+        delay_need = base::saturating_add(delay_need, out.delay_need);
     }
     add("FIRA history pool", history, fw::fira_input_buffer_samples, "samples",
         "FIRA_INPUT_BUFF_SIZE; rejected by parse_configuration(), which silences every channel");
     add("delay line pool", delay_need,
-        sat_add(fw::delay_line_base_samples, sat_mul(block_samples, output_channels)), "samples",
-        "DELAY_LINE_SIZE (src/delay/delay.h)");
-    add("FIRA tasks", r.fira_partials, sat_add(output_channels, fw::extra_fira_tasks), "tasks",
-        "MAX_FIRA_CHANNELS (src/main.h); one accelerator task per 4096-tap partial");
+        base::saturating_add(fw::delay_line_base_samples,
+                             base::saturating_mul(block_samples, output_channels)),
+        "samples", "DELAY_LINE_SIZE (src/delay/delay.h)");
+    add("FIRA tasks", r.fira_partials, base::saturating_add(output_channels, fw::extra_fira_tasks),
+        "tasks", "MAX_FIRA_CHANNELS (src/main.h); one accelerator task per 4096-tap partial");
     for (const OutputSummary& out : r.outputs)
         if (out.sections > 0)
             add(fmt::format("out{} biquad sections", out.index + 1), out.sections,
@@ -286,30 +263,6 @@ void limit_checks(LoadReport& r, std::uint64_t output_channels) {
 }
 
 } // namespace
-
-std::string_view route_buffer_name(Route route) {
-    switch (route) {
-    case Route::IiraInputBuff:
-        return "iira_input_buff";
-    case Route::FiraInputBuff:
-        return "fira_input_buff";
-    case Route::IiraOutputBuff:
-        return "iira_output_buff";
-    case Route::TxStaging:
-        break;
-    }
-    return "tx_staging";
-}
-
-std::string_view to_string(EstimateError error) {
-    switch (error) {
-    case EstimateError::ZeroSampleRate:
-        return "the workload's sample rate is 0 Hz, so a block has no cycle budget";
-    case EstimateError::ZeroBlockBudget:
-        break;
-    }
-    return "the calibration's clock gives a block no cycles at this sample rate";
-}
 
 double Engine::total() const {
     double s = 0.0;
@@ -333,7 +286,7 @@ void push_stage(Engine& engine, Stage stage) {
 }
 
 std::uint64_t LoadReport::block_budget() const {
-    return sample_rate == 0 ? 0 : sat_mul(clock_hz, block_samples) / sample_rate;
+    return sample_rate == 0 ? 0 : base::saturating_mul(clock_hz, block_samples) / sample_rate;
 }
 
 double LoadReport::worst_case_cycles() const {
@@ -420,7 +373,7 @@ base::Result<LoadReport, EstimateError> estimate(const dsp_protocol::Workload& w
         summarise(out, w, i, disabled_cost_nothing);
         out.has_source = w.source_mask != 0;
         out.delay_samples = delay_samples(w.delay, workload.sample_rate);
-        out.delay_need = sat_add(out.delay_samples, block_samples);
+        out.delay_need = base::saturating_add(out.delay_samples, block_samples);
     }
 
     const bool any_sections =
@@ -432,7 +385,7 @@ base::Result<LoadReport, EstimateError> estimate(const dsp_protocol::Workload& w
         if (t > 0)
             extra = !any_sections || out.active_sections > 0 ? fw::fira_history_extra_direct
                                                              : fw::fira_history_extra_via_iira;
-        out.fira_history = round_up(sat_add(t, extra), block_samples);
+        out.fira_history = round_up(base::saturating_add(t, extra), block_samples);
     }
 
     if (r.spdif_output != 0) {
@@ -441,7 +394,7 @@ base::Result<LoadReport, EstimateError> estimate(const dsp_protocol::Workload& w
     } else {
         for (OutputSummary& out : r.outputs) {
             out.partials = split_partials(out.active_taps);
-            r.fira_partials = sat_add(r.fira_partials, out.partials.size());
+            r.fira_partials = base::saturating_add(r.fira_partials, out.partials.size());
             if (out.active_sections > 0)
                 ++r.iira_outputs;
         }

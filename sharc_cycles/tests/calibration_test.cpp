@@ -47,6 +47,23 @@ TEST(Calibration, ChoiceByModelAndFirmware) {
     }
 }
 
+// Each cost reads its own row, in both tables, and an override of its name
+// wins over the row.
+TEST(Calibration, EachCostReadsTheRowOfItsName) {
+    for (Calibration cal : {older_firmware_calibration(), current_firmware_calibration()}) {
+        ASSERT_EQ(cal.table.size(), cost_count);
+        for (std::size_t i = 0; i < cost_count; ++i) {
+            const auto cost = static_cast<Cost>(i);
+            EXPECT_EQ(cal.table[i].name, to_string(cost));
+            EXPECT_EQ(cal.constant(cost), cal.table[i].cycles) << to_string(cost);
+        }
+        cal.overrides = {{"fira_per_tap_sample", 0.125}};
+        EXPECT_EQ(cal.constant(Cost::FiraPerTapSample), 0.125);
+        EXPECT_EQ(cal.constant(Cost::FirPerTapSample), cal.table[8].cycles);
+    }
+    EXPECT_EQ(to_string(Cost::BiquadCorePerSectionSample), "biquad_core_per_section_sample");
+}
+
 TEST(Calibration, MarginsAndDefaults) {
     const Calibration older = older_firmware_calibration();
     EXPECT_EQ(older.margin("core"), 0.06);
@@ -74,9 +91,9 @@ TEST(Calibration, TableValuesByName) {
     EXPECT_EQ(current.constant("iira_out_dma_fira_block"), 18900.0);
     EXPECT_EQ(current.table.front().name, "block_fixed");
     EXPECT_EQ(current.table.back().name, "fira_core_contention");
-    EXPECT_EQ(provenance_text(current.table.back().provenance), "bench");
-    EXPECT_EQ(provenance_text(older.table.back().provenance), "estimate");
-    EXPECT_EQ(provenance_text(current.table[0].provenance), "bench-lumped");
+    EXPECT_EQ(to_string(current.table.back().provenance), "bench");
+    EXPECT_EQ(to_string(older.table.back().provenance), "estimate");
+    EXPECT_EQ(to_string(current.table[0].provenance), "bench-lumped");
 }
 
 TEST(Calibration, OverridesWinOverTheTable) {

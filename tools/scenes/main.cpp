@@ -36,10 +36,20 @@ const scenes::Scene* find(const std::string& name) {
 bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::path& file) {
     merovane::testing::EmulatedAppOptions options;
     options.window_size = size;
+    if (scene.carries_firmware)
+        options.carried_firmware = merovane::testing::generated_firmware();
     merovane::testing::EmulatedApp app(options);
     scene.reach(app);
     app.run_for(std::chrono::milliseconds(50));
-    const QImage picture = app.grab();
+    std::optional<ui::WindowId> window;
+    if (scene.window) {
+        window = scene.window(app.state());
+        if (!window) {
+            std::fprintf(stderr, "scenes: %s has no window to draw\n", scene.name.c_str());
+            return false;
+        }
+    }
+    const QImage picture = window ? app.grab(*window) : app.grab();
     if (picture.isNull() || !picture.save(QString::fromStdString(file.string()))) {
         std::fprintf(stderr, "scenes: could not write %s\n", file.c_str());
         return false;
@@ -89,8 +99,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const auto& n : names) {
         const auto* scene = find(n);
-        ok = render(*scene, ui::Size{1024, 768}, out / (n + ".png")) && ok;
-        ok = render(*scene, ui::Size{600, 600}, out / (n + "-min.png")) && ok;
+        const auto [normal, minimum] =
+            scene->sizes.value_or(std::pair{ui::Size{1024, 768}, ui::Size{600, 600}});
+        ok = render(*scene, normal, out / (n + ".png")) && ok;
+        ok = render(*scene, minimum, out / (n + "-min.png")) && ok;
     }
     return ok ? 0 : 1;
 }

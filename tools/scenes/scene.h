@@ -5,7 +5,9 @@
 #include "gui/testing/emulated_app.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scenes {
@@ -14,6 +16,13 @@ struct Scene {
     std::string name;
     std::string description;
     std::function<void(merovane::testing::EmulatedApp&)> reach;
+    // The window drawn, when it is not the main window (a secondary window
+    // the scene opened, at the render size, with `open_secondary`).
+    std::function<std::optional<ui::WindowId>(const merovane::app::AppState&)> window = {};
+    // Sizes drawn instead of the main window's normal and minimum sizes.
+    std::optional<std::pair<ui::Size, ui::Size>> sizes = {};
+    // The application carries the generated test firmware.
+    bool carries_firmware = false;
 };
 
 // Every registered scene, in registration order.

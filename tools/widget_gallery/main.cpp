@@ -5,6 +5,7 @@
 #include "gallery.h"
 #include "gui_widget/style.h"
 #include "ui/element.h"
+#include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/qt_services.h"
 #include "ui/reconciler.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
     QApplication::setPalette(pal);
 
     QScrollArea window;
+    // Pop-ups and drop-downs of the samples are laid over the window.
+    ui::OverlayHost overlays(&window);
     window.setWindowTitle("Merovane widget gallery");
     window.setWidgetResizable(true);
     auto* content = new QWidget;
@@ -167,6 +170,7 @@ int main(int argc, char** argv) {
             renv.clock = &clock;
             renv.text = &measurer;
             renv.presses = &presses;
+            renv.overlays = &overlays;
             auto* host = new SampleHost(std::move(sample), std::move(renv), scale);
             hosts.push_back(host);
             grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);

@@ -15,6 +15,11 @@ struct MessageChain {
 };
 using MessageChainPtr = std::shared_ptr<const MessageChain>;
 
+// A chain with `lift` inside `outer`.
+inline MessageChainPtr wrap(std::function<std::any(std::any)> lift, MessageChainPtr outer) {
+    return std::make_shared<const MessageChain>(MessageChain{std::move(lift), std::move(outer)});
+}
+
 // Applies every map from the innermost out; an empty message stays empty.
 inline std::any lift_through(const MessageChain* c, std::any m) {
     for (; c && m.has_value(); c = c->outer.get())

@@ -1,24 +1,21 @@
 #include "ui/reconciler.h"
 
 #include "base/panic.h"
+#include "binders/binder.h"
+#include "binders/slot.h"
+#include "binders/widget_context.h"
 #include "message_chain.h"
 #include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/services.h"
-#include "widgets/controls.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
-#include "widgets/scaled_controls.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <unordered_map>
 
 namespace ui {
@@ -29,13 +26,13 @@ using detail::NodePtr;
 
 namespace {
 
-using Chain = detail::MessageChain;
-using ChainPtr = detail::MessageChainPtr;
-using detail::lift_through;
-
-ChainPtr as_chain(const std::shared_ptr<const void>& p) {
-    return std::static_pointer_cast<const Chain>(p);
-}
+using detail::Binder;
+using detail::Binding;
+using detail::ChildLayout;
+using detail::MessageChainPtr;
+using detail::ReconcilerContext;
+using detail::Slot;
+using ChainPtr = MessageChainPtr;
 
 struct Resolved {
     NodePtr node;
@@ -48,7 +45,7 @@ Resolved resolve(NodePtr node, ChainPtr chain, std::string key) {
     while (node->kind == Kind::Map) {
         if (key.empty())
             key = node->key;
-        chain = std::make_shared<const Chain>(Chain{node->mapper, std::move(chain)});
+        chain = detail::wrap(node->mapper, std::move(chain));
         node = node->children.front();
     }
     if (key.empty())
@@ -94,65 +91,6 @@ int stretch_of(const Length& l) {
     return 0;
 }
 
-// A slider's integer positions for a value range and step.
-struct SliderSteps {
-    int count;
-    double step;
-};
-SliderSteps slider_steps(const Node& n) {
-    const double span = n.max - n.min;
-    if (!(span > 0) || !std::isfinite(span))
-        return {0, 1.0};
-    double step = n.step;
-    if (!(step > 0) || !std::isfinite(step) || span / step > 1e6)
-        step = span / 1000.0;
-    return {std::max(1, saturating_round(span / step)), step};
-}
-
-} // namespace
-
-// What a realised element's signal connections call: always the latest
-// node and map chain; detached once the element has left the tree.
-struct Slot {
-    NodePtr node;
-    ChainPtr chain;
-    std::shared_ptr<std::function<void(std::any)>> sink;
-    bool alive = true;
-
-    void send(std::any m) const {
-        if (!alive || !m.has_value())
-            return;
-        m = lift_through(chain.get(), std::move(m));
-        if (m.has_value() && *sink)
-            (*sink)(std::move(m));
-    }
-};
-
-namespace {
-
-class Context final : public WidgetContext {
-public:
-    Context(std::shared_ptr<Slot> slot, const ReconcilerEnv& env, Scale scale)
-        : slot_(std::move(slot)), env_(env), scale_(scale) {}
-    void publish(std::any message) override { slot_->send(std::move(message)); }
-    [[nodiscard]] Scale scale() const override { return scale_; }
-    [[nodiscard]] Clock& clock() override { return *env_.clock; }
-    [[nodiscard]] const TextMeasurer& text() const override { return *env_.text; }
-    [[nodiscard]] OverlayHost* overlays() override {
-        return slot_->alive ? env_.overlays : nullptr;
-    }
-    [[nodiscard]] PressBroadcast& presses() override { return *env_.presses; }
-    [[nodiscard]] Clipboard* clipboard() override { return env_.clipboard; }
-    [[nodiscard]] FrameClock* frames() override { return env_.frames; }
-    [[nodiscard]] double text_size() const override { return env_.text_size; }
-    void set_scale(Scale s) { scale_ = s; }
-
-private:
-    std::shared_ptr<Slot> slot_;
-    const ReconcilerEnv& env_;
-    Scale scale_;
-};
-
 } // namespace
 
 // A tooltip's hover state, shared with its panel's pointer handler.
@@ -180,14 +118,17 @@ struct Reconciler::Realized {
     QWidget* widget = nullptr;
     QLayout* layout = nullptr; // layout elements
     std::shared_ptr<Slot> slot;
-    std::shared_ptr<Context> context; // custom widgets
+    std::shared_ptr<ReconcilerContext> context; // custom widgets
+    const Binder* binder = nullptr;
     std::vector<std::unique_ptr<Realized>> kids;
     QPointer<OverlayLayer> layer;
     std::unique_ptr<Realized> layer_content;
     std::shared_ptr<Hover> hover; // tooltips
 };
 
-Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std::move(env)) {
+Reconciler::Reconciler(QWidget* host, ReconcilerEnv env)
+    : host_(host), env_(std::move(env)),
+      sink_(std::make_shared<std::function<void(std::any)>>(env_.sink)) {
     if (!env_.frames && env_.clock) {
         own_frames_ = std::make_unique<FrameClock>(*env_.clock);
         env_.frames = own_frames_.get();
@@ -198,8 +139,21 @@ Reconciler::Reconciler(QWidget* host, ReconcilerEnv env) : host_(host), env_(std
 }
 
 Reconciler::~Reconciler() {
-    if (root_)
+    // The widgets made here hold contexts that point into this reconciler
+    // and its environment, so none may outlive it: the tree goes now, and
+    // so does everything still waiting for deferred deletion.
+    if (root_) {
         detach(*root_);
+        if (host_)
+            delete root_->widget;
+    }
+    for (const QPointer<QObject>& w : doomed_)
+        delete w.data();
+}
+
+void Reconciler::doom(QObject* object) {
+    std::erase_if(doomed_, [](const QPointer<QObject>& p) { return p.isNull(); });
+    doomed_.emplace_back(object);
 }
 
 void Reconciler::detach(Realized& r) {
@@ -208,8 +162,14 @@ void Reconciler::detach(Realized& r) {
         detach(*k);
     if (r.layer_content)
         detach(*r.layer_content);
-    if (r.layer && env_.overlays)
+    close_layer(r);
+}
+
+void Reconciler::close_layer(Realized& r) {
+    if (r.layer && env_.overlays) {
+        doom(r.layer);
         env_.overlays->close(r.layer);
+    }
     r.layer = nullptr;
 }
 
@@ -221,233 +181,32 @@ void Reconciler::destroy(std::unique_ptr<Realized> r) {
     // Leaving the parent removes it from its layout; deletion waits for the
     // event loop so an event being delivered to it can finish.
     w->setParent(nullptr);
+    doom(w);
     w->deleteLater();
 }
 
-std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
-                                                         std::shared_ptr<const void> chain_in,
+std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in, ChainPtr chain_in,
                                                          std::string key_in) {
-    auto [node, chain, key] = resolve(node_in, as_chain(chain_in), std::move(key_in));
+    auto [node, chain, key] = resolve(node_in, std::move(chain_in), std::move(key_in));
     const Node& n = *node;
+    if (n.kind == Kind::Map)
+        base::panic("map elements are resolved before realising");
     auto r = std::make_unique<Realized>();
     r->kind = n.kind;
     r->tag = n.custom_tag;
     r->key = key;
+    r->binder = &detail::binder_of(n.kind);
     r->slot = std::make_shared<Slot>();
     r->slot->node = node;
     r->slot->chain = chain;
-    r->slot->sink = std::make_shared<std::function<void(std::any)>>(env_.sink);
-    std::shared_ptr<Slot> slot = r->slot;
-
-    switch (n.kind) {
-    case Kind::Column:
-    case Kind::Row:
-    case Kind::Container:
-    case Kind::MouseArea:
-    case Kind::Overlay: {
-        auto* w = new widgets::Panel();
-        QBoxLayout* lay = n.kind == Kind::Row ? static_cast<QBoxLayout*>(new QHBoxLayout(w))
-                                              : static_cast<QBoxLayout*>(new QVBoxLayout(w));
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(0);
-        r->layout = lay;
-        r->widget = w;
-        if (n.kind == Kind::Overlay)
-            w->set_on_geometry([this] {
-                if (env_.overlays)
-                    env_.overlays->relayout();
-            });
-        if (n.kind == Kind::MouseArea)
-            w->set_on_pointer([slot](const PointerEvent& e) {
-                const Node& cur = *slot->node;
-                std::any m;
-                switch (e.kind) {
-                case PointerEvent::Kind::Entered:
-                    if (cur.on_enter)
-                        m = cur.on_enter();
-                    break;
-                case PointerEvent::Kind::Left:
-                    if (cur.on_exit)
-                        m = cur.on_exit();
-                    break;
-                case PointerEvent::Kind::Moved:
-                    if (cur.on_move)
-                        m = cur.on_move(e.x, e.y);
-                    break;
-                case PointerEvent::Kind::Pressed:
-                    if (cur.on_press)
-                        m = cur.on_press();
-                    break;
-                case PointerEvent::Kind::Released:
-                    if (cur.on_release)
-                        m = cur.on_release();
-                    break;
-                case PointerEvent::Kind::Wheel:
-                    break;
-                }
-                const bool acted = m.has_value();
-                slot->send(std::move(m));
-                return acted;
-            });
-        if (n.kind == Kind::Overlay && n.hover_delay_ms) {
-            r->hover = std::make_shared<Hover>();
-            std::weak_ptr<Hover> weak = r->hover;
-            QPointer<widgets::Panel> panel = w;
-            w->set_on_pointer([this, weak, slot, panel](const PointerEvent& e) {
-                auto hover = weak.lock();
-                if (!hover || !panel)
-                    return false;
-                const double f = scale_.factor();
-                if (OverlayHost* host = env_.overlays)
-                    hover->cursor = panel->mapTo(host->window(), QPoint(saturating_round(e.x * f),
-                                                                        saturating_round(e.y * f)));
-                switch (e.kind) {
-                case PointerEvent::Kind::Entered:
-                case PointerEvent::Kind::Moved:
-                    if (!hover->inside) {
-                        hover->inside = true;
-                        const double ms = slot->node->hover_delay_ms.value_or(0);
-                        hover->timer = env_.clock->call_at(
-                            env_.clock->now() + std::chrono::duration_cast<Duration>(
-                                                    std::chrono::duration<double, std::milli>(ms)),
-                            [this, weak] {
-                                if (auto h = weak.lock(); h && h->inside)
-                                    h->show(true, env_.overlays);
-                            });
-                    } else if (hover->shown && env_.overlays) {
-                        env_.overlays->relayout();
-                    }
-                    break;
-                case PointerEvent::Kind::Left:
-                case PointerEvent::Kind::Pressed:
-                    hover->inside = e.kind != PointerEvent::Kind::Left;
-                    hover->timer.reset();
-                    hover->show(false, env_.overlays);
-                    break;
-                default:
-                    break;
-                }
-                return false;
-            });
-        }
-        break;
-    }
-    case Kind::Stack: {
-        auto* w = new widgets::Panel();
-        auto* lay = new QGridLayout(w);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(0);
-        r->layout = lay;
-        r->widget = w;
-        break;
-    }
-    case Kind::Scrollable: {
-        auto* w = new QScrollArea();
-        w->setWidgetResizable(true);
-        w->setFrameShape(QFrame::NoFrame);
-        // Layers anchored inside follow their anchors when the area scrolls.
-        auto follow = [this] {
-            if (env_.overlays)
-                env_.overlays->relayout();
-        };
-        QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, w, follow);
-        QObject::connect(w->horizontalScrollBar(), &QScrollBar::valueChanged, w, follow);
-        r->widget = w;
-        break;
-    }
-    case Kind::Text: {
-        auto* w = new QLabel();
-        w->setTextFormat(Qt::PlainText);
-        r->widget = w;
-        break;
-    }
-    case Kind::Button: {
-        auto* w = new widgets::Button();
-        QObject::connect(w, &QPushButton::clicked, w, [slot] {
-            if (slot->node->on_press)
-                slot->send(slot->node->on_press());
-        });
-        r->widget = w;
-        break;
-    }
-    case Kind::Slider: {
-        auto* w = new widgets::Slider(n.horizontal ? Qt::Horizontal : Qt::Vertical);
-        QObject::connect(w, &QSlider::valueChanged, w, [slot](int i) {
-            const Node& cur = *slot->node;
-            if (!cur.on_change)
-                return;
-            const double v = std::min(cur.max, cur.min + i * slider_steps(cur).step);
-            slot->send(cur.on_change(v));
-        });
-        QObject::connect(w, &QSlider::sliderReleased, w, [slot] {
-            if (slot->node->on_release)
-                slot->send(slot->node->on_release());
-        });
-        r->widget = w;
-        break;
-    }
-    case Kind::Checkbox:
-    case Kind::Toggler: {
-        QAbstractButton* w = n.kind == Kind::Checkbox
-                                 ? static_cast<QAbstractButton*>(new widgets::CheckBox())
-                                 : static_cast<QAbstractButton*>(new widgets::Toggler());
-        QObject::connect(w, &QAbstractButton::clicked, w, [slot](bool on) {
-            if (slot->node->on_toggle)
-                slot->send(slot->node->on_toggle(on));
-        });
-        r->widget = w;
-        break;
-    }
-    case Kind::TextInput: {
-        auto* w = new QLineEdit();
-        // textEdited fires for the user's edits only, never for setText.
-        QObject::connect(w, &QLineEdit::textEdited, w, [slot](const QString& s) {
-            if (slot->node->on_input)
-                slot->send(slot->node->on_input(s.toStdString()));
-        });
-        QObject::connect(w, &QLineEdit::returnPressed, w, [slot] {
-            if (slot->node->on_submit)
-                slot->send(slot->node->on_submit());
-        });
-        r->widget = w;
-        break;
-    }
-    case Kind::Image:
-        r->widget = new widgets::ImageView();
-        break;
-    case Kind::ProgressBar:
-        r->widget = new widgets::ProgressBar();
-        break;
-    case Kind::Svg:
-        r->widget = new widgets::SvgView();
-        break;
-    case Kind::Canvas: {
-        auto* w = new widgets::Canvas();
-        w->set_on_pointer([slot](const PointerEvent& e) {
-            if (!slot->node->on_pointer)
-                return false;
-            std::any m = slot->node->on_pointer(e);
-            const bool acted = m.has_value();
-            slot->send(std::move(m));
-            return acted;
-        });
-        r->widget = w;
-        break;
-    }
-    case Kind::Space:
-        r->widget = new QWidget();
-        break;
-    case Kind::Custom: {
-        r->context = std::make_shared<Context>(slot, env_, scale_);
-        std::unique_ptr<QWidget> w = n.make_custom(r->context);
-        if (!w || !dynamic_cast<CustomWidget*>(w.get()))
-            base::panic("a custom element's widget must implement ui::CustomWidget");
-        r->widget = w.release();
-        break;
-    }
-    case Kind::Map:
-        base::panic("map elements are resolved before realising");
-    }
+    r->slot->sink = sink_;
+    if (r->binder->children == ChildLayout::Record)
+        r->context = std::make_shared<ReconcilerContext>(r->slot, env_, scale_);
+    const detail::Made made = r->binder->create(n, r->slot, Binding{env_, scale_, r->context});
+    r->widget = made.widget;
+    r->layout = made.layout;
+    if (n.kind == Kind::Overlay && n.hover_delay_ms)
+        watch_hover(*r);
     ++stats_.created;
     apply(*r, nullptr, n, true);
     children(*r, n, chain, true);
@@ -455,9 +214,53 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     return r;
 }
 
-void Reconciler::patch(Realized& r, const NodePtr& node_in, std::shared_ptr<const void> chain_in,
-                       bool scale_changed) {
-    auto [node, chain, key] = resolve(node_in, as_chain(chain_in), r.key);
+// A tooltip shows its layer once the pointer has rested over the anchor for
+// the delay, and hides it when the pointer leaves or presses.
+void Reconciler::watch_hover(Realized& r) {
+    r.hover = std::make_shared<Hover>();
+    std::weak_ptr<Hover> weak = r.hover;
+    std::shared_ptr<Slot> slot = r.slot;
+    QPointer<widgets::Panel> panel = static_cast<widgets::Panel*>(r.widget);
+    panel->set_on_pointer([this, weak, slot, panel](const PointerEvent& e) {
+        auto hover = weak.lock();
+        if (!hover || !panel)
+            return false;
+        const double f = scale_.factor();
+        if (OverlayHost* host = env_.overlays)
+            hover->cursor = panel->mapTo(
+                host->window(), QPoint(saturating_round(e.x * f), saturating_round(e.y * f)));
+        switch (e.kind) {
+        case PointerEvent::Kind::Entered:
+        case PointerEvent::Kind::Moved:
+            if (!hover->inside) {
+                hover->inside = true;
+                const double ms = slot->node->hover_delay_ms.value_or(0);
+                hover->timer = env_.clock->call_at(
+                    env_.clock->now() + std::chrono::duration_cast<Duration>(
+                                            std::chrono::duration<double, std::milli>(ms)),
+                    [this, weak] {
+                        if (auto h = weak.lock(); h && h->inside)
+                            h->show(true, env_.overlays);
+                    });
+            } else if (hover->shown && env_.overlays) {
+                env_.overlays->relayout();
+            }
+            break;
+        case PointerEvent::Kind::Left:
+        case PointerEvent::Kind::Pressed:
+            hover->inside = e.kind != PointerEvent::Kind::Left;
+            hover->timer.reset();
+            hover->show(false, env_.overlays);
+            break;
+        default:
+            break;
+        }
+        return false;
+    });
+}
+
+void Reconciler::patch(Realized& r, const NodePtr& node_in, ChainPtr chain_in, bool scale_changed) {
+    auto [node, chain, key] = resolve(node_in, std::move(chain_in), r.key);
     NodePtr old = r.slot->node;
     r.slot->node = node;
     r.slot->chain = chain;
@@ -478,52 +281,14 @@ void Reconciler::patch(Realized& r, const NodePtr& node_in, std::shared_ptr<cons
 
 void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_changed) {
     QWidget* w = r.widget;
+    const Binder& binder = *r.binder;
     const QSignalBlocker block(w);
     const bool full = old == nullptr || scale_changed;
     const bool props = full || !old->same_props(n);
+    const Binding binding{env_, scale_, r.context};
 
-    // Controlled values: compared with the widget itself, so a value the
-    // user typed and the application kept is never written again (the caret
-    // and selection stay), and one it refused is put back.
-    switch (n.kind) {
-    case Kind::TextInput: {
-        auto* e = static_cast<QLineEdit*>(w);
-        const QString text = QString::fromStdString(n.text);
-        if (e->text() != text) {
-            const int caret = e->cursorPosition();
-            e->setText(text);
-            e->setCursorPosition(std::min<int>(caret, static_cast<int>(text.size())));
-        }
-        break;
-    }
-    case Kind::Slider: {
-        auto* s = static_cast<QSlider*>(w);
-        const SliderSteps steps = slider_steps(n);
-        if (s->maximum() != steps.count)
-            s->setRange(0, steps.count);
-        const int pos =
-            steps.count == 0
-                ? 0
-                : std::clamp(saturating_round((n.value - n.min) / steps.step), 0, steps.count);
-        if (s->value() != pos)
-            s->setValue(pos);
-        break;
-    }
-    case Kind::Checkbox:
-    case Kind::Toggler: {
-        auto* b = static_cast<QAbstractButton*>(w);
-        if (b->isChecked() != n.checked)
-            b->setChecked(n.checked);
-        break;
-    }
-    case Kind::Button:
-        // Functions cannot be compared: the newest is always taken.
-        if (n.button_style || (old && old->button_style))
-            static_cast<widgets::Button*>(w)->set_style(n.button_style, &env_.theme);
-        break;
-    default:
-        break;
-    }
+    if (binder.sync)
+        binder.sync(w, old, n, binding);
     if (!props)
         return;
 
@@ -552,41 +317,24 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
         }
         if (fills(l))
             return QSizePolicy::Expanding;
-        return n.kind == Kind::Space ? QSizePolicy::Fixed : QSizePolicy::Preferred;
+        return binder.shrink;
     };
     if (full || old->width != n.width || old->height != n.height) {
         const QSizePolicy::Policy hp = size_axis(n.width, true);
         const QSizePolicy::Policy vp = size_axis(n.height, false);
         QSizePolicy pol = w->sizePolicy();
-        if (n.kind != Kind::Slider && n.kind != Kind::TextInput && n.kind != Kind::Checkbox &&
-            n.kind != Kind::Button && n.kind != Kind::Custom) {
+        if (!binder.own_shrink_policy || n.width.kind != Length::Kind::Shrink)
             pol.setHorizontalPolicy(hp);
+        if (!binder.own_shrink_policy || n.height.kind != Length::Kind::Shrink)
             pol.setVerticalPolicy(vp);
-        } else {
-            // Keep Qt's own vertical policy for single-line controls, and a
-            // custom widget's own policy on the axes its element leaves.
-            if (n.width.kind != Length::Kind::Shrink)
-                pol.setHorizontalPolicy(hp);
-            if (n.height.kind != Length::Kind::Shrink)
-                pol.setVerticalPolicy(vp);
-        }
         if (pol != w->sizePolicy())
             w->setSizePolicy(pol);
-        if (n.kind == Kind::Space) {
-            if (n.width.kind == Length::Kind::Shrink)
-                w->setFixedWidth(0);
-            if (n.height.kind == Length::Kind::Shrink)
-                w->setFixedHeight(0);
-        }
     }
 
     // Fonts: elements without a size of their own inherit the host's font,
     // which carries the default size times the zoom.
-    const bool has_text = n.kind == Kind::Text || n.kind == Kind::Button ||
-                          n.kind == Kind::Checkbox || n.kind == Kind::Toggler ||
-                          n.kind == Kind::TextInput;
-    if (has_text && (full || old->text_size != n.text_size || old->bold != n.bold ||
-                     old->font_family != n.font_family)) {
+    if (binder.text && (full || old->text_size != n.text_size || old->bold != n.bold ||
+                        old->font_family != n.font_family)) {
         if (n.text_size > 0 || n.bold || !n.font_family.empty()) {
             QFont f = host_->font();
             f.setPixelSize(std::max(1, s.px(n.text_size > 0 ? n.text_size : env_.text_size)));
@@ -599,7 +347,7 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
             w->setFont(QFont());
         }
     }
-    if (has_text && (full || old->color != n.color) && (n.color || old)) {
+    if (binder.text && (full || old->color != n.color) && (n.color || old)) {
         QPalette pal = w->palette();
         if (n.color) {
             pal.setColor(QPalette::WindowText, widgets::to_qcolor(*n.color));
@@ -611,126 +359,19 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
         }
     }
 
-    switch (n.kind) {
-    case Kind::Column:
-    case Kind::Row:
-    case Kind::Container:
-    case Kind::Stack:
-    case Kind::MouseArea:
-    case Kind::Overlay: {
-        auto* panel = static_cast<widgets::Panel*>(w);
-        panel->set_style(n.style, s.factor());
-        const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
-                         s.px(n.padding.bottom));
-        if (r.layout->contentsMargins() != m)
-            r.layout->setContentsMargins(m);
-        const int sp = s.px(n.spacing);
-        if (r.layout->spacing() != sp)
-            r.layout->setSpacing(sp);
-        break;
-    }
-    case Kind::Text: {
-        auto* l = static_cast<QLabel*>(w);
-        const QString t = QString::fromStdString(n.text);
-        if (l->text() != t)
-            l->setText(t);
-        if (l->wordWrap() != n.wrap)
-            l->setWordWrap(n.wrap);
-        break;
-    }
-    case Kind::Button: {
-        auto* b = static_cast<widgets::Button*>(w);
-        const QString t = QString::fromStdString(n.text);
-        if (b->text() != t)
-            b->setText(t);
-        b->set_padding(n.padding, s);
-        const bool enabled = static_cast<bool>(n.on_press);
-        if (b->isEnabled() != enabled)
-            b->setEnabled(enabled);
-        break;
-    }
-    case Kind::Slider: {
-        auto* sl = static_cast<widgets::Slider*>(w);
-        sl->set_scale(s);
-        const Qt::Orientation o = n.horizontal ? Qt::Horizontal : Qt::Vertical;
-        if (sl->orientation() != o)
-            sl->setOrientation(o);
-        sl->setEnabled(static_cast<bool>(n.on_change));
-        break;
-    }
-    case Kind::Checkbox:
-    case Kind::Toggler: {
-        auto* b = static_cast<QAbstractButton*>(w);
-        if (n.kind == Kind::Checkbox)
-            static_cast<widgets::CheckBox*>(w)->set_scale(s);
-        const QString t = QString::fromStdString(n.text);
-        if (b->text() != t) {
-            b->setText(t);
-            b->updateGeometry();
-        }
-        b->setEnabled(static_cast<bool>(n.on_toggle));
-        break;
-    }
-    case Kind::TextInput: {
-        auto* e = static_cast<QLineEdit*>(w);
-        const QString ph = QString::fromStdString(n.placeholder);
-        if (e->placeholderText() != ph)
-            e->setPlaceholderText(ph);
-        const auto mode = n.secure ? QLineEdit::Password : QLineEdit::Normal;
-        if (e->echoMode() != mode)
-            e->setEchoMode(mode);
-        const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
-                         s.px(n.padding.bottom));
-        if (e->textMargins() != m)
-            e->setTextMargins(m);
-        const bool ro = !n.on_input;
-        if (e->isReadOnly() != ro)
-            e->setReadOnly(ro);
-        break;
-    }
-    case Kind::Image:
-        static_cast<widgets::ImageView*>(w)->set_image(n.image, s);
-        break;
-    case Kind::ProgressBar: {
-        const double span = n.max - n.min;
-        static_cast<widgets::ProgressBar*>(w)->set(span > 0 ? (n.value - n.min) / span : 0.0,
-                                                   n.color, n.style.background, s);
-        break;
-    }
-    case Kind::Svg:
-        static_cast<widgets::SvgView*>(w)->set_document(n.svg, s);
-        break;
-    case Kind::Canvas:
-        static_cast<widgets::Canvas*>(w)->set_content(n.paint, n.revision, s);
-        break;
-    case Kind::Custom: {
-        auto* c = dynamic_cast<CustomWidget*>(w);
-        if (scale_changed || old == nullptr) {
-            r.context->set_scale(s);
-            c->set_scale(s);
-        }
-        break;
-    }
-    case Kind::Scrollable:
-    case Kind::Space:
-    case Kind::Map:
-        break;
-    }
+    if (binder.apply)
+        binder.apply(w, r.layout, old, n, scale_changed, binding);
 }
 
-void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<const void>& chain,
-                          bool scale_changed) {
-    if (r.kind == Kind::Custom) {
+void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, bool scale_changed) {
+    const ChildLayout layout = r.binder->children;
+    if (layout == ChildLayout::Record) {
         // The record goes over on every view; the widget compares it.
         const QSignalBlocker block(r.widget);
         dynamic_cast<CustomWidget*>(r.widget)->set_record(now.record);
         return;
     }
-    const bool has_children = r.kind == Kind::Column || r.kind == Kind::Row ||
-                              r.kind == Kind::Stack || r.kind == Kind::Container ||
-                              r.kind == Kind::Scrollable || r.kind == Kind::Overlay ||
-                              r.kind == Kind::MouseArea;
-    if (!has_children)
+    if (layout == ChildLayout::None)
         return;
     const std::size_t count = r.kind == Kind::Overlay
                                   ? std::min<std::size_t>(1, now.children.size())
@@ -742,7 +383,7 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
     bool keyed_built = false;
 
     for (std::size_t i = 0; i < count; ++i) {
-        Resolved res = resolve(now.children[i], as_chain(chain), {});
+        Resolved res = resolve(now.children[i], chain, {});
         std::unique_ptr<Realized> match;
         // The same place, with the same key (or both without one).
         if (i < old.size() && old[i] && old[i]->key == res.key &&
@@ -770,7 +411,7 @@ void Reconciler::children(Realized& r, const Node& now, const std::shared_ptr<co
     }
     for (auto& o : old)
         if (o) {
-            if (r.kind == Kind::Scrollable)
+            if (layout == ChildLayout::Scroll)
                 static_cast<QScrollArea*>(r.widget)->takeWidget();
             destroy(std::move(o));
         }
@@ -786,15 +427,20 @@ std::pair<Length, Length> lengths_of(const Reconciler::Realized& k);
 
 void Reconciler::place_children(Realized& r) {
     const Node& n = *r.slot->node;
-    switch (r.kind) {
-    case Kind::Scrollable: {
+    const ChildLayout layout = r.binder->children;
+    switch (layout) {
+    case ChildLayout::Scroll: {
         auto* area = static_cast<QScrollArea*>(r.widget);
         QWidget* want = r.kids.empty() ? nullptr : r.kids.front()->widget;
-        if (area->widget() != want && want)
+        if (area->widget() != want && want) {
             area->setWidget(want);
+            // Qt makes a scroll area's content fill itself with the palette;
+            // the view's own backgrounds (or the area's style) show through.
+            want->setAutoFillBackground(false);
+        }
         return;
     }
-    case Kind::Stack: {
+    case ChildLayout::Grid: {
         auto* grid = static_cast<QGridLayout*>(r.layout);
         bool changed = grid->count() != static_cast<int>(r.kids.size());
         for (std::size_t i = 0; i < r.kids.size() && !changed; ++i)
@@ -815,14 +461,12 @@ void Reconciler::place_children(Realized& r) {
         }
         return;
     }
-    case Kind::Column:
-    case Kind::Row:
-    case Kind::Container:
-    case Kind::MouseArea:
-    case Kind::Overlay: {
+    case ChildLayout::Line:
+    case ChildLayout::Frame:
+    case ChildLayout::Wrapper: {
         auto* box = static_cast<QBoxLayout*>(r.layout);
         // A wrapper's one child takes the wrapper's whole area.
-        const bool wrapper = r.kind == Kind::Overlay || r.kind == Kind::MouseArea;
+        const bool wrapper = layout == ChildLayout::Wrapper;
         const bool is_row = r.kind == Kind::Row;
         bool any_fill = false;
         for (std::size_t i = 0; i < r.kids.size(); ++i) {
@@ -840,7 +484,7 @@ void Reconciler::place_children(Realized& r) {
             if (box->stretch(idx) != stretch)
                 box->setStretch(idx, stretch);
             Qt::Alignment a;
-            if (r.kind == Kind::Container) {
+            if (layout == ChildLayout::Frame) {
                 if (!fills(cw))
                     a |= horizontal(n.align_x);
                 if (!fills(ch))
@@ -865,7 +509,7 @@ void Reconciler::place_children(Realized& r) {
         // With nothing that fills the main axis, the children keep their own
         // sizes and sit at the start (or the centre, or the end).
         Qt::Alignment whole;
-        if (!any_fill && (r.kind == Kind::Column || r.kind == Kind::Row))
+        if (!any_fill && layout == ChildLayout::Line)
             whole = is_row ? horizontal(n.align_x) : vertical(n.align_y);
         if (box->alignment() != whole)
             box->setAlignment(whole);
@@ -876,8 +520,8 @@ void Reconciler::place_children(Realized& r) {
     }
 }
 
-void Reconciler::overlay_layer(Realized& r, const Node& now,
-                               const std::shared_ptr<const void>& chain, bool scale_changed) {
+void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& chain,
+                               bool scale_changed) {
     if (r.kind != Kind::Overlay)
         return;
     const bool want = now.children.size() > 1 && env_.overlays != nullptr;
@@ -886,9 +530,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
             detach(*r.layer_content);
             r.layer_content.reset();
         }
-        if (r.layer && env_.overlays)
-            env_.overlays->close(r.layer);
-        r.layer = nullptr;
+        close_layer(r);
         return;
     }
     LayerSpec spec;
@@ -913,7 +555,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
                 s->send(s->node->on_dismiss());
         };
     const NodePtr& layer_node = now.children[1];
-    Resolved res = resolve(layer_node, as_chain(chain), {});
+    Resolved res = resolve(layer_node, chain, {});
     if (r.layer && r.layer_content &&
         same_kind(*res.node, r.layer_content->kind, r.layer_content->tag)) {
         patch(*r.layer_content, layer_node, chain, scale_changed);
@@ -924,8 +566,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now,
         detach(*r.layer_content);
         r.layer_content.reset();
     }
-    if (r.layer)
-        host->close(r.layer);
+    close_layer(r);
     auto content = create(layer_node, chain, {});
     r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
     r.layer_content = std::move(content);

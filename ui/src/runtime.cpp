@@ -25,11 +25,6 @@ constexpr std::string_view log_target = "ui::runtime";
 // after this many rounds, so input and painting go on.
 constexpr int max_rounds_per_drain = 64;
 
-std::any lift_through(const std::shared_ptr<const void>& chain, std::any m) {
-    return detail::lift_through(static_cast<const detail::MessageChain*>(chain.get()),
-                                std::move(m));
-}
-
 class InputFilter final : public QObject {
 public:
     explicit InputFilter(RuntimeCore& core) : core_(core) {}
@@ -139,7 +134,13 @@ RuntimeCore::~RuntimeCore() {
             running->stop();
     }
     sources_.clear();
+    // Every window goes before the services, frame clock and press
+    // broadcast its widgets use: the open ones, and the closed ones still
+    // waiting for deferred deletion.
     windows_.clear();
+    for (const QPointer<QWidget>& w : closing_)
+        delete w.data();
+    closing_.clear();
     context_.reset();
     // Widgets removed by the reconciler wait for deferred deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -232,14 +233,12 @@ void RuntimeCore::run_node(const detail::TaskPtr& node, const ChainPtr& chain,
             done();
         return;
     case K::Immediate:
-        enqueue(lift_through(chain, node->message));
+        enqueue(detail::lift_through(chain.get(), node->message));
         if (done)
             done();
         return;
     case K::Map: {
-        auto inner = std::make_shared<const detail::MessageChain>(detail::MessageChain{
-            node->mapper, std::static_pointer_cast<const detail::MessageChain>(chain)});
-        run_node(node->children.front(), inner, std::move(done));
+        run_node(node->children.front(), detail::wrap(node->mapper, chain), std::move(done));
         return;
     }
     case K::Batch: {
@@ -288,7 +287,8 @@ void RuntimeCore::perform(const detail::TaskPtr& node, const ChainPtr& chain,
         if (!box)
             return;
         box->post([pending, this, output = std::move(output)]() mutable {
-            std::any msg = lift_through(pending->chain, pending->on_output(std::move(output)));
+            std::any msg =
+                detail::lift_through(pending->chain.get(), pending->on_output(std::move(output)));
             enqueue(std::move(msg));
             if (pending->done)
                 pending->done();
@@ -448,6 +448,8 @@ bool RuntimeCore::close_window(WindowId window) {
     windows_.erase(it);
     h->hide();
     // The close may come from an event the window is still delivering.
+    std::erase_if(closing_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    closing_.emplace_back(h);
     h->deleteLater();
     window_event(window, window_event::Closed{});
     return true;

@@ -38,8 +38,11 @@ WindowHost::WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEn
 }
 
 WindowHost::~WindowHost() {
-    // The reconciler's widgets are children of this window; detach its slots
-    // before Qt deletes them.
+    // Teardown in ownership order: the window hides while its widgets and
+    // everything they use are whole (deactivation and focus events arrive
+    // now), then the reconciler deletes the widgets it made, and only then
+    // do the overlay host and the window itself go.
+    hide();
     reconciler_.reset();
 }
 

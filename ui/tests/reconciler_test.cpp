@@ -538,3 +538,66 @@ TEST(ButtonStatus, PressedAndDisabledWinOverHoverAndHoverOverFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// A scroll area draws nothing of its own: the container behind it shows
+// through (Qt fills a scroll area's content with the palette by default).
+TEST_F(ReconcilerTest, AScrollableLetsTheBackgroundBehindItShow) {
+    ui::ContainerStyle dark;
+    dark.background = ui::Color::rgb8(18, 18, 18);
+    render(E::container(E::scrollable(E::container(E::text("row")).key("content"))
+                            .width(ui::Length::fill())
+                            .height(ui::Length::fill()))
+               .width(ui::Length::fixed(200))
+               .height(ui::Length::fixed(200))
+               .style(dark));
+    show();
+    QWidget* content = reconciler->widget_for_key("content");
+    ASSERT_NE(content, nullptr);
+    const QImage img = window.grab().toImage();
+    const QPoint empty =
+        content->mapTo(&window, QPoint(content->width() - 3, content->height() - 3));
+    EXPECT_EQ(QColor(img.pixel(empty)), QColor(18, 18, 18));
+}
+
+} // namespace
+
+namespace {
+
+// A wrapped text takes the height of all its lines, so what follows it sits
+// below, also inside a fixed-width cell of a row in a scroll area.
+TEST_F(ReconcilerTest, WrappedTextPushesWhatFollowsDown) {
+    const std::string long_text = "a label long enough to wrap over several lines in its cell";
+    auto row = E::row({E::container(E::text(long_text).wrap().key("wrapped"))
+                           .width(ui::Length::fixed(100)),
+                       E::container(E::text("value")).width(ui::Length::fill())})
+                   .spacing(12)
+                   .width(ui::Length::fill());
+    ui::ContainerStyle panel;
+    panel.background = ui::Color::rgb8(40, 40, 40);
+    panel.radius = 4;
+    auto section = E::container(E::column({E::text("Title").size(16).bold(), row}).spacing(12))
+                       .width(ui::Length::fill())
+                       .padding(ui::Padding::all(16))
+                       .style(panel);
+    render(E::container(E::scrollable(E::container(E::column({section, E::text("next").key("next")})
+                                                       .spacing(8)
+                                                       .width(ui::Length::fill()))
+                                          .padding(ui::Padding::all(16))
+                                          .width(ui::Length::fill()))
+                            .width(ui::Length::fill())
+                            .height(ui::Length::fill()))
+               .width(ui::Length::fixed(400))
+               .height(ui::Length::fixed(90)));
+    show();
+    QWidget* wrapped = reconciler->widget_for_key("wrapped");
+    QWidget* next = reconciler->widget_for_key("next");
+    ASSERT_TRUE(wrapped && next);
+    const QFontMetrics metrics(wrapped->font());
+    EXPECT_GT(wrapped->height(), 2 * metrics.height()) << "all its lines";
+    const int wrapped_bottom = wrapped->mapTo(&window, QPoint(0, wrapped->height())).y();
+    EXPECT_GE(next->mapTo(&window, QPoint(0, 0)).y(), wrapped_bottom);
+}
+
+} // namespace

@@ -238,9 +238,13 @@ const char* const cog_svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24
 
 ui::Element<ShotMsg> shot_view() {
     using E = ui::Elements<ShotMsg>;
-    const ui::ContainerStyle bar{ui::Color::rgb8(40, 44, 52), std::nullopt, 0, 0};
-    const ui::ContainerStyle card{ui::Color::rgb8(245, 246, 250), ui::Color::rgb8(200, 204, 214), 1,
-                                  6};
+    ui::ContainerStyle bar;
+    bar.background = ui::Color::rgb8(40, 44, 52);
+    ui::ContainerStyle card;
+    card.background = ui::Color::rgb8(245, 246, 250);
+    card.border_color = ui::Color::rgb8(200, 204, 214);
+    card.border_width = 1;
+    card.radius = 6;
     auto chart = E::canvas(
         [](QPainter& p, QSizeF size) {
             p.fillRect(QRectF(QPointF(0, 0), size), QColor(255, 255, 255));

@@ -2,6 +2,8 @@
 // named fields, delivered to one process-wide subscriber.
 #pragma once
 
+#include "base/enum_text.h"
+
 #include <atomic>
 #include <concepts>
 #include <cstdint>
@@ -16,9 +18,18 @@
 namespace base {
 
 enum class Level : std::uint8_t { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4 };
-
-// "TRACE", "DEBUG", "INFO", "WARN", "ERROR".
-std::string_view level_name(Level level);
+// The texts are part of the log line format: do not reword them.
+inline constexpr std::array<EnumText<Level>, 5> level_texts = {{
+    {Level::Trace, "TRACE"},
+    {Level::Debug, "DEBUG"},
+    {Level::Info, "INFO"},
+    {Level::Warn, "WARN"},
+    {Level::Error, "ERROR"},
+}};
+static_assert(tabled_in_order(level_texts, Level::Error));
+[[nodiscard]] constexpr std::string_view to_string(Level level) {
+    return text_in(level_texts, level);
+}
 
 using FieldValue = std::variant<bool, std::int64_t, std::uint64_t, double, std::string>;
 

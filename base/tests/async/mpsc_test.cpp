@@ -86,7 +86,7 @@ TEST(Mpsc, AwaitedSendWaitsForRoomAndFailsWithClosedWhenTheReceiverGoes) {
                   for (int i = 0; i < 3; ++i) {
                       auto r = co_await tx.send(i);
                       log.push_back(r ? "sent " + std::to_string(i)
-                                      : std::string(mpsc::send_failure_text(r.error().reason)) +
+                                      : std::string(mpsc::to_string(r.error().reason)) +
                                             " " + std::to_string(r.error().item));
                   }
               }(tx, log));

@@ -30,7 +30,7 @@ TEST(Oneshot, DeliversTheValueOrReportsTheDroppedSender) {
                             oneshot::Receiver<std::string> b) -> asio::awaitable<std::string> {
         auto va = co_await a.recv();
         auto vb = co_await b.recv();
-        co_return va.value() + "/" + std::string(oneshot::recv_failure_text(vb.error()));
+        co_return va.value() + "/" + std::string(oneshot::to_string(vb.error()));
     }(std::move(sent.receiver), std::move(dropped.receiver)));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "done/the sender was dropped without sending");

@@ -93,7 +93,7 @@ TEST(Task, AnExceptionInTheBodyIsReportedAsFailedAndLogged) {
     }());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), JoinError::Failed);
-    EXPECT_EQ(join_error_text(r.error()), "task ended with an exception");
+    EXPECT_EQ(to_string(r.error()), "task ended with an exception");
     ASSERT_EQ(capture.with_message("a task ended with an exception").size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace dsp {
 
@@ -32,7 +33,12 @@ public:
     // The first N/2 + 1 bins of the DFT of N real values (the rest are their
     // conjugates), unnormalised, computed as one complex transform of N/2
     // points. N must be even and non-zero; `out` holds N/2 + 1 values and
-    // must not overlap `in`.
+    // must not overlap `in`. An input whose second part is zeros (a padded
+    // filter) is transformed as a few shorter transforms instead, which stay
+    // in cache; `scratch` holds their buffers from one call to the next.
+    void forward_real(std::span<const double> in, std::span<std::complex<double>> out,
+                      std::vector<std::complex<double>>& scratch);
+    // The same with buffers of its own.
     void forward_real(std::span<const double> in, std::span<std::complex<double>> out);
 
 private:

@@ -35,6 +35,7 @@ private:
     friend class FirSpectrumCache;
 
     std::vector<double> input_;
+    std::vector<std::complex<double>> fft_scratch_;
     std::vector<double> power_;
     std::vector<std::size_t> peaks_;
     std::vector<double> weak_steps_;

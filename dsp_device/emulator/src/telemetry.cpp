@@ -26,6 +26,7 @@ base::Bytes build_frame(TelemetryState& t, const FirmwareState& firmware) {
         static_cast<std::uint8_t>((t.receiver_enabled ? 0x04 : 0) | (t.locked ? 0x08 : 0));
     frame[adsp_at + 58] = static_cast<std::uint8_t>((t.audio_type_bits & 0x03) | 0x04);
     frame[adsp_at + 61] = static_cast<std::uint8_t>(t.frequency_bits & 0x0F);
+    std::copy(t.fault_counters.begin(), t.fault_counters.end(), frame.begin() + adsp_at + 65);
     const bool with_counter = t.frame_length >= 104;
     if (with_counter)
         frame[adsp_at + 73] = t.lockloss_count;

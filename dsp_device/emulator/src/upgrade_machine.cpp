@@ -204,6 +204,8 @@ void restart_unit(Unit& unit, FirmwareState& st, dsp_protocol::FwVersion firmwar
     auto next_state = install_firmware(*next);
     // What the unit keeps in flash survives the restart.
     next_state->slots = st.slots;
+    // The summary reports the slots it keeps, as before the restart.
+    next->state().summary.slots = unit.state().summary.slots;
     next_state->settings = st.settings;
     next_state->flash = st.flash;
     if (next_state->calibration.size() == st.calibration.size())

@@ -4,7 +4,6 @@
 #include "op_support.h"
 
 #include <bit>
-#include <fmt/format.h>
 
 namespace dsp_device::capability {
 
@@ -19,7 +18,7 @@ base::Bytes float_bytes(float value) {
     return std::move(w).take();
 }
 
-asio::awaitable<DeviceResult<void>> send(const device::Device& device, std::uint8_t request,
+asio::awaitable<DeviceResult<void>> send(const device::Device& device, transport::Request request,
                                          std::uint16_t value, base::Bytes data) {
     co_return co_await detail::request_out(device, request, value, data);
 }
@@ -44,29 +43,14 @@ base::Bytes encode_cal_mode_record(const CalModeRecord& r) {
 }
 
 asio::awaitable<DeviceResult<CalibrationData>> read_calibration_data(const device::Device& device) {
-    BASE_CO_TRY(const auto bytes, co_await detail::request_in(device, 0x13, 0, 100));
+    BASE_CO_TRY(const auto bytes,
+                co_await detail::request_in(device, transport::Request::GetCalibrationData, 0,
+                                            dsp_protocol::calibration_data_long_length));
     device.late->set_calibration_length(static_cast<std::uint16_t>(bytes.size()));
-    if (bytes.size() != 68 && bytes.size() != 100)
-        co_return base::Err(DeviceError(DeviceError::Decode{fmt::format(
-            "CalibrationData expects 68 or 100 bytes of data to parse, got {}", bytes.size())}));
-    base::ByteReader r(bytes);
-    CalibrationData data;
-    data.header = r.u32().value();
-    for (auto& v : data.h2)
-        v = r.u16().value();
-    for (auto& v : data.h3)
-        v = r.u16().value();
-    for (auto& v : data.thd_n)
-        v = static_cast<std::int16_t>(r.u16().value());
-    for (auto& v : data.dnr)
-        v = r.u16().value();
-    if (bytes.size() == 100) {
-        std::array<float, 8> fs{};
-        for (auto& v : fs)
-            v = std::bit_cast<float>(r.u32().value());
-        data.full_scale = fs;
-    }
-    co_return data;
+    auto data = dsp_protocol::parse_calibration_data(bytes);
+    if (!data)
+        co_return base::Err(DeviceError(DeviceError::Decode{data.error().to_string()}));
+    co_return std::move(data).value();
 }
 
 std::uint16_t effective_calibration_length(const device::Device& device) {
@@ -75,48 +59,53 @@ std::uint16_t effective_calibration_length(const device::Device& device) {
 
 asio::awaitable<DeviceResult<void>> calibration_write_word(const device::Device& device,
                                                            float value) {
-    co_return co_await send(device, 0x07, 0, float_bytes(value));
+    co_return co_await send(device, transport::Request::SetCalibrationWord, 0, float_bytes(value));
 }
 asio::awaitable<DeviceResult<void>> calibration_write_indexed(const device::Device& device,
                                                               std::uint8_t index, float value) {
-    co_return co_await send(device, 0x1E, static_cast<std::uint16_t>(index + 1),
-                            float_bytes(value));
+    co_return co_await send(device, transport::Request::SetCalibrationIndexed,
+                            static_cast<std::uint16_t>(index + 1), float_bytes(value));
 }
 asio::awaitable<DeviceResult<void>> calibration_write_table(const device::Device& device,
                                                             const CalibrationRecord& record) {
-    co_return co_await send(device, 0x08, 0, encode_calibration_record(record));
+    co_return co_await send(device, transport::Request::SetCalibrationTable, 0,
+                            encode_calibration_record(record));
 }
 asio::awaitable<DeviceResult<void>> calibration_write_table_b(const device::Device& device,
                                                               const CalibrationRecord& record) {
-    co_return co_await send(device, 0x10, 0, encode_calibration_record(record));
+    co_return co_await send(device, transport::Request::SetCalibrationTableB, 0,
+                            encode_calibration_record(record));
 }
 asio::awaitable<DeviceResult<void>> calibration_write_table_c(const device::Device& device,
                                                               const CalibrationRecord& record) {
-    co_return co_await send(device, 0x1F, 0, encode_calibration_record(record));
+    co_return co_await send(device, transport::Request::SetCalibrationTableC, 0,
+                            encode_calibration_record(record));
 }
 asio::awaitable<DeviceResult<void>> calibration_trigger(const device::Device& device) {
-    co_return co_await send(device, 0x09, 0, {});
+    co_return co_await send(device, transport::Request::CalibrationTrigger, 0, {});
 }
 asio::awaitable<DeviceResult<void>> calibration_write_value(const device::Device& device,
                                                             std::uint8_t value) {
-    co_return co_await send(device, 0x0A, value, {});
+    co_return co_await send(device, transport::Request::SetCalibrationValue, value, {});
 }
 
 asio::awaitable<DeviceResult<void>> calibration_mode_enter(const device::Device& device) {
     base::ByteBuilder w;
     w.put<std::uint32_t>(cal_mode_arming_word);
-    co_return co_await send(device, 0xC0, 0, std::move(w).take());
+    co_return co_await send(device, transport::Request::CalModeEnter, 0, std::move(w).take());
 }
 asio::awaitable<DeviceResult<void>> calibration_mode_set(const device::Device& device,
                                                          const CalModeRecord& record) {
-    co_return co_await send(device, 0xC2, 0, encode_cal_mode_record(record));
+    co_return co_await send(device, transport::Request::CalModeSet, 0,
+                            encode_cal_mode_record(record));
 }
 asio::awaitable<DeviceResult<void>> calibration_mode_exit(const device::Device& device) {
-    co_return co_await send(device, 0xC1, 0, {});
+    co_return co_await send(device, transport::Request::CalModeExit, 0, {});
 }
 
 asio::awaitable<DeviceResult<CalModeState>> read_cal_mode_state(const device::Device& device) {
-    BASE_CO_TRY(auto reply, co_await detail::request_in(device, 0xC3, 0, 12));
+    BASE_CO_TRY(auto reply,
+                co_await detail::request_in(device, transport::Request::CalModeGetState, 0, 12));
     if (reply.size() != 12)
         co_return base::Err(DeviceError(DeviceError::UnexpectedLength{12, reply.size()}));
     CalModeState state;

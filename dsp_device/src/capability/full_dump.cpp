@@ -20,7 +20,7 @@ constexpr std::size_t boot_meta_finish = 0x3FFFF;
 
 asio::awaitable<DeviceResult<base::Bytes>> read_full_dump(const device::Device& device) {
     // The one-byte reply only acknowledges the request.
-    BASE_CO_TRY(co_await detail::request_in(device, 0xFF, 0, 1));
+    BASE_CO_TRY(co_await detail::request_in(device, transport::Request::GetFullDump, 0, 1));
     auto dump = co_await transport::bulk_read(device.interface, full_dump_size, full_dump_timeout);
     if (!dump)
         co_return base::Err(DeviceError(std::move(dump).error()));
@@ -58,7 +58,8 @@ asio::awaitable<bool> inspect_full_dump(const Capabilities& capabilities,
 
 asio::awaitable<DeviceResult<void>> reset_device(const device::Device& device) {
     if (device.capabilities.upgrade_status) {
-        auto reply = co_await detail::request_in(device, 0x22, 0, 8);
+        auto reply =
+            co_await detail::request_in(device, transport::Request::GetFirmwareUpgradeStatus, 0, 8);
         if (!reply) {
             base::warn(reset_target, "could not read the firmware upgrade status before a reset",
                        base::field("error", reply.error().to_string()));
@@ -71,7 +72,7 @@ asio::awaitable<DeviceResult<void>> reset_device(const device::Device& device) {
     }
     int retries_left = reset_retries;
     for (;;) {
-        auto sent = co_await detail::request_out(device, 0x1D, 0);
+        auto sent = co_await detail::request_out(device, transport::Request::Reset, 0);
         if (sent)
             co_return sent;
         const auto* t = sent.error().get_if<DeviceError::Transport>();

@@ -16,7 +16,8 @@ asio::awaitable<DeviceResult<base::Bytes>> read_profile_blob(const device::Devic
     if (detail::below_high_speed(device))
         co_return base::Err(DeviceError(DeviceError::ReducedUsbSpeed{}));
     // The one-byte reply only acknowledges the request; it may even be empty.
-    BASE_CO_TRY(co_await detail::request_in(device, usb_get_profile, slot.value(), 1));
+    BASE_CO_TRY(
+        co_await detail::request_in(device, transport::Request::GetProfile, slot.value(), 1));
     auto image =
         co_await transport::bulk_read(device.interface, dsp_protocol::image::size, bulk_timeout);
     if (!image)
@@ -46,7 +47,8 @@ asio::awaitable<DeviceResult<void>> write_profile_blob(const device::Device& dev
             DeviceError(DeviceError::UnexpectedLength{dsp_protocol::image::size, image.size()}));
     if (detail::below_high_speed(device))
         co_return base::Err(DeviceError(DeviceError::ReducedUsbSpeed{}));
-    auto announced = co_await detail::request_out(device, usb_set_profile, slot.value());
+    auto announced =
+        co_await detail::request_out(device, transport::Request::SetProfile, slot.value());
     if (!announced)
         co_return announced;
     auto written = co_await transport::bulk_write(device.interface, image, profile_bulk_timeout);
@@ -70,7 +72,7 @@ asio::awaitable<DeviceResult<void>> write_profile(const device::Device& device,
 
 asio::awaitable<DeviceResult<void>> reload_profile(const device::Device& device,
                                                    dsp_protocol::ProfileId slot) {
-    co_return co_await detail::request_out(device, usb_reload_profile, slot.value());
+    co_return co_await detail::request_out(device, transport::Request::ReloadProfile, slot.value());
 }
 
 } // namespace dsp_device::capability

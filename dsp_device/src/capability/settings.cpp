@@ -41,39 +41,41 @@ SettingKind kind_of(const Setting& s) {
 }
 
 SettingRequest setting_request(const Setting& s, const Capabilities& caps) {
-    return std::visit(Overloaded{
-                          [](setting::DisplayBrightness v) {
-                              return SettingRequest{0x0C, v.value};
-                          },
-                          [](setting::DisplayTimeout v) {
-                              return SettingRequest{0x0B, v.value};
-                          },
-                          [](setting::FullScaleVoltage v) {
-                              return SettingRequest{0x16, v.value};
-                          },
-                          [](setting::VolumeMode v) {
-                              return SettingRequest{0x17, flag(v.value)};
-                          },
-                          [&](setting::Volume v) {
-                              if (caps.combined_volume)
-                                  return SettingRequest{0x0D, static_cast<std::uint16_t>(
-                                                                  v.level * 256 + flag(v.muted))};
-                              return SettingRequest{0x0D, v.level};
-                          },
-                          [](setting::ActiveProfile v) {
-                              return SettingRequest{0x0E, v.value};
-                          },
-                          [](setting::AudioSource v) {
-                              return SettingRequest{0x0F, v.value};
-                          },
-                          [](setting::Mute v) {
-                              return SettingRequest{0x18, flag(v.value)};
-                          },
-                          [](setting::OverviewMode v) {
-                              return SettingRequest{0x21, flag(v.value)};
-                          },
-                      },
-                      s);
+    return std::visit(
+        Overloaded{
+            [](setting::DisplayBrightness v) {
+                return SettingRequest{transport::Request::SetDisplayBrightness, v.value};
+            },
+            [](setting::DisplayTimeout v) {
+                return SettingRequest{transport::Request::SetDisplayTimeout, v.value};
+            },
+            [](setting::FullScaleVoltage v) {
+                return SettingRequest{transport::Request::SetFullScaleVoltage, v.value};
+            },
+            [](setting::VolumeMode v) {
+                return SettingRequest{transport::Request::SetVolumeMode, flag(v.value)};
+            },
+            [&](setting::Volume v) {
+                if (caps.combined_volume)
+                    return SettingRequest{
+                        transport::Request::SetVolume,
+                        static_cast<std::uint16_t>(v.level * 256 + flag(v.muted))};
+                return SettingRequest{transport::Request::SetVolume, v.level};
+            },
+            [](setting::ActiveProfile v) {
+                return SettingRequest{transport::Request::SetActiveProfile, v.value};
+            },
+            [](setting::AudioSource v) {
+                return SettingRequest{transport::Request::SetAudioSource, v.value};
+            },
+            [](setting::Mute v) {
+                return SettingRequest{transport::Request::SetMute, flag(v.value)};
+            },
+            [](setting::OverviewMode v) {
+                return SettingRequest{transport::Request::SetOverviewMode, flag(v.value)};
+            },
+        },
+        s);
 }
 
 base::Result<void, std::string> check_setting(const Setting& s) {
@@ -149,11 +151,9 @@ asio::awaitable<DeviceResult<SettingApplied>> apply_setting(const device::Device
     co_return applied;
 }
 
-asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Device& device) {
-    const auto page_len = device.capabilities.settings_page_len;
-    BASE_CO_TRY(auto reply,
-                co_await detail::request_in(device, usb_get_settings_page, 0, page_len));
-    base::Bytes page = std::move(reply);
+base::Result<SettingsPage, std::string> decode_settings_page(base::ByteSpan reply,
+                                                             std::uint16_t page_len) {
+    base::Bytes page(reply.begin(), reply.end());
     // Older firmware sends bytes 1 to 7 of the block; the row says so, not
     // the reply's length.
     if (page_len == 7) {
@@ -164,16 +164,25 @@ asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Dev
     const auto block_len = std::min(page.size(), dsp_protocol::global_settings_length);
     auto settings = dsp_protocol::parse_global_settings(base::ByteSpan(page.data(), block_len));
     if (!settings)
-        co_return base::Err(DeviceError(DeviceError::Decode{settings.error()}));
+        return base::Err(std::move(settings).error());
     SettingsPage out{*settings, std::nullopt};
     if (page.size() > dsp_protocol::global_settings_length) {
         const auto byte = page[dsp_protocol::global_settings_length];
         if (byte > 1)
-            co_return base::Err(DeviceError(DeviceError::Decode{
-                fmt::format("overview mode byte {} is neither 0 nor 1", byte)}));
+            return base::Err(fmt::format("overview mode byte {} is neither 0 nor 1", byte));
         out.overview_mode = byte == 1;
     }
-    co_return out;
+    return out;
+}
+
+asio::awaitable<DeviceResult<SettingsPage>> read_settings_page(const device::Device& device) {
+    const auto page_len = device.capabilities.settings_page_len;
+    BASE_CO_TRY(auto reply, co_await detail::request_in(device, transport::Request::GetSettingsPage,
+                                                        0, page_len));
+    auto page = decode_settings_page(reply, page_len);
+    if (!page)
+        co_return base::Err(DeviceError(DeviceError::Decode{std::move(page).error()}));
+    co_return std::move(page).value();
 }
 
 asio::awaitable<DeviceResult<GlobalSettings>> read_settings(const device::Device& device) {
@@ -183,7 +192,8 @@ asio::awaitable<DeviceResult<GlobalSettings>> read_settings(const device::Device
 
 asio::awaitable<DeviceResult<GlobalSettings>> restore_settings(const device::Device& device) {
     const base::Bytes block(restore_block.begin(), restore_block.end());
-    BASE_CO_TRY(co_await detail::request_out(device, usb_restore_settings, 0, block));
+    BASE_CO_TRY(
+        co_await detail::request_out(device, transport::Request::RestoreSettings, 0, block));
     BASE_CO_TRY(const auto g, co_await read_settings(device));
     const std::array<std::uint8_t, 7> back{g.volume,
                                            g.active_profile.value(),

@@ -14,7 +14,7 @@ asio::awaitable<DeviceResult<void>> siggen_arm(const device::Device& device) {
     base::ByteBuilder w;
     w.put<std::uint32_t>(siggen_arming_word);
     const auto data = std::move(w).take();
-    co_return co_await detail::request_out(device, 0xB0, 0, data);
+    co_return co_await detail::request_out(device, transport::Request::SiggenArm, 0, data);
 }
 
 asio::awaitable<DeviceResult<void>> siggen_play(const device::Device& device, SiggenStep s) {
@@ -36,17 +36,18 @@ asio::awaitable<DeviceResult<void>> siggen_play(const device::Device& device, Si
         w.put(s.channels).put(s.waveform);
     }
     const auto data = std::move(w).take();
-    co_return co_await detail::request_out(device, 0xB2, 0, data);
+    co_return co_await detail::request_out(device, transport::Request::SiggenPlay, 0, data);
 }
 
 asio::awaitable<DeviceResult<void>> siggen_stop(const device::Device& device) {
-    co_return co_await detail::request_out(device, 0xB1, 0);
+    co_return co_await detail::request_out(device, transport::Request::SiggenStop, 0);
 }
 
 asio::awaitable<DeviceResult<SiggenState>> siggen_read_state(const device::Device& device) {
     const bool wide = device.capabilities.siggen_v2;
     const std::uint16_t length = wide ? 20 : 17;
-    BASE_CO_TRY(const auto b, co_await detail::request_in(device, 0xB3, 0, length));
+    BASE_CO_TRY(const auto b,
+                co_await detail::request_in(device, transport::Request::SiggenGetState, 0, length));
     if (b.size() != length)
         co_return base::Err(DeviceError(DeviceError::UnexpectedLength{length, b.size()}));
     base::ByteReader r(b);

@@ -4,16 +4,13 @@
 #include "base/log.h"
 #include "dsp_device/device/identify.h"
 #include "dsp_device/transport/constants.h"
+#include "dsp_device/transport/request.h"
 
 namespace dsp_device::device {
 namespace {
 
 constexpr std::string_view target = "dsp_device::device";
 
-constexpr std::uint8_t request_mode = 0x01;
-constexpr std::uint8_t request_self_reset = 0xF0;
-constexpr std::uint8_t request_connect_summary = 0x1C;
-constexpr std::uint8_t request_upgrade_status = 0x22;
 // The open reads the longest summary; the device load reads 97 bytes.
 constexpr std::uint16_t open_summary_length = 113;
 constexpr std::uint16_t load_summary_length = 97;
@@ -25,10 +22,10 @@ void log_link_speed(const Identity& id, std::optional<usb::UsbSpeed> speed) {
                    base::field("serial_number", serial));
     else if (*speed < usb::UsbSpeed::High)
         base::warn(target, "device connected below USB high speed",
-                   base::field("speed", usb::speed_name(*speed)),
+                   base::field("speed", usb::to_string(*speed)),
                    base::field("serial_number", serial));
     else
-        base::info(target, "device connected", base::field("speed", usb::speed_name(*speed)),
+        base::info(target, "device connected", base::field("speed", usb::to_string(*speed)),
                    base::field("serial_number", serial));
 }
 
@@ -40,9 +37,9 @@ OpenError claim_error(const usb::HostError& error) {
 
 asio::awaitable<std::optional<capability::SelfResetRecord>>
 read_self_reset(const transport::InterfaceHandle& interface) {
-    auto reply = co_await transport::control_in(interface, request_self_reset, 0,
-                                                capability::self_reset_record_length,
-                                                transport::control_timeout);
+    auto reply = co_await transport::control_in(
+        interface, transport::code(transport::Request::GetSelfResetRecord), 0,
+        capability::self_reset_record_length, transport::control_timeout);
     if (!reply) {
         // Firmware that does not know the request stalls it: nothing to say.
         if (!reply.error().is_stalled())
@@ -61,8 +58,9 @@ struct SummaryFacts {
 };
 
 asio::awaitable<SummaryFacts> read_open_summary(const transport::InterfaceHandle& interface) {
-    auto reply = co_await transport::control_in(interface, request_connect_summary, 0,
-                                                open_summary_length, transport::control_timeout);
+    auto reply = co_await transport::control_in(
+        interface, transport::code(transport::Request::GetConnectSummary), 0, open_summary_length,
+        transport::control_timeout);
     if (!reply) {
         base::warn(target, "could not read the connect summary at open",
                    base::field("error", reply.error().to_string()));
@@ -79,9 +77,9 @@ asio::awaitable<SummaryFacts> read_open_summary(const transport::InterfaceHandle
 
 asio::awaitable<std::optional<dsp_protocol::UpgradeStatus>>
 read_open_upgrade_status(const transport::InterfaceHandle& interface, const std::string& serial) {
-    auto reply = co_await transport::control_in(interface, request_upgrade_status, 0,
-                                                dsp_protocol::upgrade_status_length,
-                                                transport::control_timeout);
+    auto reply = co_await transport::control_in(
+        interface, transport::code(transport::Request::GetFirmwareUpgradeStatus), 0,
+        dsp_protocol::upgrade_status_length, transport::control_timeout);
     if (!reply) {
         base::warn(target, "could not read the firmware upgrade status at open",
                    base::field("error", reply.error().to_string()));
@@ -102,8 +100,8 @@ read_open_upgrade_status(const transport::InterfaceHandle& interface, const std:
 
 asio::awaitable<base::Result<ModeReply, OpenError>>
 read_mode_reply(const transport::InterfaceHandle& interface) {
-    auto reply =
-        co_await transport::control_in(interface, request_mode, 0, 2, transport::control_timeout);
+    auto reply = co_await transport::control_in(
+        interface, transport::code(transport::Request::GetMode), 0, 2, transport::control_timeout);
     if (!reply)
         co_return base::Err(OpenError(std::move(reply).error()));
     auto mode = decode_mode_reply(*reply);
@@ -168,8 +166,9 @@ read_mode(transport::InterfaceHandle interface) {
 
 asio::awaitable<base::Result<dsp_protocol::ConnectSummary, DeviceError>>
 read_connect_summary(const Device& device) {
-    auto reply = co_await transport::control_in(device.interface, request_connect_summary, 0,
-                                                load_summary_length, transport::control_timeout);
+    auto reply = co_await transport::control_in(
+        device.interface, transport::code(transport::Request::GetConnectSummary), 0,
+        load_summary_length, transport::control_timeout);
     if (!reply)
         co_return base::Err(DeviceError(std::move(reply).error()));
     auto summary = dsp_protocol::parse_connect_summary(*reply);

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "dsp_device/device/device_error.h"
 #include "dsp_device/transport/constants.h"
+#include "dsp_device/transport/request.h"
 #include "dsp_device/transport/transport.h"
 
 #include <fmt/format.h>
@@ -15,16 +16,21 @@ using device::DeviceError;
 
 constexpr std::string_view spdif_target = "dsp_device::session::spdif_lock";
 
-asio::awaitable<base::Result<std::pair<dsp_protocol::PollFrame, std::size_t>, DeviceError>>
-read_frame(const device::Device& unit) {
+struct ReadFrame {
+    dsp_protocol::PollFrame frame;
+    base::Bytes response;
+};
+
+asio::awaitable<base::Result<ReadFrame, DeviceError>> read_frame(const device::Device& unit) {
     auto reply = co_await transport::control_in(
-        unit.interface, usb_get_poll_data, 0, poll_data_request_length, transport::control_timeout);
+        unit.interface, transport::code(transport::Request::GetPollData), 0,
+        poll_data_request_length, transport::control_timeout);
     if (!reply)
         co_return base::Err(DeviceError(std::move(reply).error()));
     auto frame = dsp_protocol::parse_dsp_poll_data(*reply);
     if (!frame)
         co_return base::Err(DeviceError(DeviceError::Decode{std::move(frame).error()}));
-    co_return std::pair{*std::move(frame), reply->size()};
+    co_return ReadFrame{*std::move(frame), *std::move(reply)};
 }
 
 std::uint8_t audio_type_of(SpdifReceiverState state) {
@@ -145,8 +151,8 @@ asio::awaitable<std::optional<PolledFrame>> poll_telemetry(TaskContext& context,
         state.health.record_failure(serial, polled.error().to_string());
         co_return std::nullopt;
     }
-    auto& [frame, length] = *polled;
-    state.health.record_frame(serial, frame.status, frame.data.uart, length);
+    auto& [frame, response] = *polled;
+    state.health.record_frame(serial, frame.status, frame.data.uart, response.size());
 
     if (std::holds_alternative<dsp_protocol::AdspFrameStatus::Ok>(frame.status.value) &&
         frame.data.adsp) {
@@ -167,12 +173,14 @@ asio::awaitable<std::optional<PolledFrame>> poll_telemetry(TaskContext& context,
         SessionEvent changed(context.serial_number, event::SettingsChanged{settings});
         (void)co_await context.events.send(std::move(changed));
     }
-    co_return PolledFrame{std::make_shared<const dsp_protocol::DspPollData>(std::move(frame.data))};
+    co_return PolledFrame{std::make_shared<const dsp_protocol::DspPollData>(std::move(frame.data)),
+                          std::make_shared<const base::Bytes>(std::move(response))};
 }
 
 void publish_telemetry(TaskContext& context, PollState& state, PolledFrame frame) {
     auto sent = context.events.try_send(
-        SessionEvent(context.serial_number, event::Telemetry{std::move(frame.record)}));
+        SessionEvent(context.serial_number,
+                     event::Telemetry{std::move(frame.record), std::move(frame.response)}));
     if (!sent)
         state.dropped.record_drop(context.serial_number.value);
 }

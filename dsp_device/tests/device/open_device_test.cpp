@@ -22,7 +22,7 @@ protected:
     base::Result<Device, OpenError> open(const usb::EnumerationRecord& record) {
         auto r = rt.block_on(open_device(bus, record));
         if (!r) {
-            ADD_FAILURE() << base::join_error_text(r.error());
+            ADD_FAILURE() << base::to_string(r.error());
             return base::Err(OpenError(OpenError::NotRecognised{}));
         }
         return std::move(r).value();

@@ -60,7 +60,7 @@ protected:
     void run_void(asio::awaitable<void> body) {
         auto r = rt.block_on(std::move(body));
         if (!r)
-            ADD_FAILURE() << base::join_error_text(r.error());
+            ADD_FAILURE() << base::to_string(r.error());
     }
 
     base::mpsc::Receiver<SessionEvent> event_rx;

@@ -77,13 +77,13 @@ protected:
     T run(asio::awaitable<T> body) {
         auto r = rt.block_on(std::move(body));
         if (!r)
-            ADD_FAILURE() << base::join_error_text(r.error());
+            ADD_FAILURE() << base::to_string(r.error());
         return std::move(r).value();
     }
     void run(asio::awaitable<void> body) {
         auto r = rt.block_on(std::move(body));
         if (!r)
-            ADD_FAILURE() << base::join_error_text(r.error());
+            ADD_FAILURE() << base::to_string(r.error());
     }
 
     // Every event queued so far, taken out of the channel.

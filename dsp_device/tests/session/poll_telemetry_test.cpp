@@ -49,6 +49,11 @@ TEST_F(PollTelemetry, APollPublishesHealthThenChangedSettingsThenTheFrame) {
     ASSERT_TRUE(health.rx_stats);
     EXPECT_EQ(as<session::event::SettingsChanged>(sent[1]).settings, fw->settings);
     const auto& frame = *as<session::event::Telemetry>(sent[2]).frame;
+    const auto& response = as<session::event::Telemetry>(sent[2]).response;
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->size(), 104u);
+    EXPECT_EQ((*response)[18], 0xC1);
+    EXPECT_EQ((*response)[19], 0xAF);
     EXPECT_EQ(frame.global_settings, fw->settings);
     EXPECT_EQ(frame.usb_sample_rate, dsp_protocol::UsbSampleRate::Hz48000);
     ASSERT_TRUE(frame.adsp);

@@ -29,7 +29,7 @@ protected:
     T run(asio::awaitable<T> body) {
         auto r = rt.block_on(std::move(body));
         if (!r)
-            ADD_FAILURE() << base::join_error_text(r.error());
+            ADD_FAILURE() << base::to_string(r.error());
         return std::move(r).value();
     }
 

@@ -1,4 +1,5 @@
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "dsp_device/session/app_commands.h"
 #include "dsp_device/session/session_event.h"
 #include "gui/app/app_action.h"
@@ -20,12 +21,7 @@ constexpr std::string_view target = "merovane::merovane";
 
 namespace session = dsp_device::session;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 double at_least(float v, double floor) {
     const double d = static_cast<double>(v);
@@ -202,6 +198,8 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
                 (void)push_toast(state.toasts,
                                  fmt::format("{} disconnected", dsp_protocol::to_string(a.model)),
                                  context.new_toast_id, ToastKind::Unit);
+                if (a.interrupted)
+                    (void)push_toast(state.toasts, std::move(*a.interrupted), context.new_toast_id);
                 return selection_fallback(state);
             },
             [&](app_action::UnitRestartingForUpgrade& a) -> std::optional<Task> {

@@ -9,6 +9,7 @@
 #include "gui/app/view.h"
 #include "gui/devices/profile_files.h"
 #include "gui/file_ops/atomic_file.h"
+#include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/normal_mode/import_profile_file.h"
 #include "ui/effects.h"
 
@@ -118,6 +119,7 @@ void register_app_effects(ui::EffectRegistry& registry) {
                     file_ops::IoError{{}, "no file dialog is available"})});
         });
     register_update_effects(registry);
+    filter_editor::register_filter_editor_effects(registry);
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {
         return prepare_response_calculations();
     });

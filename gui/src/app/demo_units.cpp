@@ -1,10 +1,11 @@
 #include "gui/app/demo_units.h"
 
 #include "dsp_device/capability/capabilities.h"
-#include "dsp_protocol/default_profile.h"
 #include "gui/app/app_action.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/devices/devices.h"
+#include "gui/screen/editor/profile_editor_construction.h"
 #include "ui/effects.h"
 
 #include <fmt/format.h>
@@ -21,8 +22,8 @@ nm::DeviceState demo_state(Model model) {
     caps.major = 1;
     caps.minor = 9;
     nm::ProfileSet profiles;
-    for (auto& slot : profiles.slots)
-        slot = nm::loaded_slot(dsp_protocol::default_channels(model));
+    for (auto id : dsp_protocol::ProfileId::iter())
+        profiles.at(id) = nm::slot::Loaded{screen::editor::new_profile_editor(id, model)};
     profiles.model = model;
     // A demo Kestavo-4 edits profiles as its oldest firmware does.
     profiles.firmware =
@@ -52,7 +53,7 @@ nm::DeviceState demo_state(Model model) {
 bool has_unsaved_edits(const nm::DeviceState& unit) {
     for (const auto& slot : unit.profiles.slots)
         if (const auto* loaded = std::get_if<nm::slot::Loaded>(&slot))
-            if (nm::profile_has_unapplied_changes(*loaded))
+            if (nm::profile_has_unapplied_changes(loaded->editor))
                 return true;
     return false;
 }
@@ -99,6 +100,7 @@ void select_device(AppState& state, const DeviceIdentity& identity) {
     if (d.editor_channel > limit)
         d.editor_channel = limit;
     state.selected_device = identity;
+    follow_telemetry_unit(state);
     if (!state.telemetry_window)
         return;
     // Refreshed whenever the cache is empty or follows another unit, so a

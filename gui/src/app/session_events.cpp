@@ -5,6 +5,7 @@
 #include "base/panic.h"
 #include "dsp_device/session/hotplug.h"
 #include "gui/app/app_action.h"
+#include "gui/app/modal_actions.h"
 #include "gui/devices/device_events.h"
 
 #include <fmt/chrono.h>
@@ -36,7 +37,7 @@ std::string duration_debug(base::Duration d) {
     return fmt::format("{}ns", duration_cast<nanoseconds>(d).count());
 }
 
-Task open_failed(const session::event::OpenFailed& e) {
+Task open_failed(AppState& state, const AppContext& context, const session::event::OpenFailed& e) {
     const std::string model = model_debug(e.model);
     const std::string error = e.error.to_string();
     if (e.retry_in) {
@@ -45,10 +46,17 @@ Task open_failed(const session::event::OpenFailed& e) {
                    base::field("retry_in", duration_debug(*e.retry_in)));
         return {};
     }
-    // The connection-problem dialog belongs to the application dialogs,
-    // which are not built yet; the warning is logged either way.
     base::warn(target, "Failed to connect to DSP", base::field("model", model),
                base::field("error", error));
+    // A unit recognised by neither product id has no model to name.
+    const bool unknown = e.error.get_if<dsp_device::device::OpenError::NotRecognised>() != nullptr;
+    std::string text =
+        connection_problem_text(unknown ? std::nullopt : std::optional(e.model), e.error);
+    // Another dialog stays open; the problem becomes a toast instead.
+    if (state.modal)
+        (void)push_toast(state.toasts, std::move(text), context.new_toast_id);
+    else
+        state.modal = modal::ConnectionProblem{std::move(text)};
     return {};
 }
 
@@ -78,7 +86,7 @@ Task session_event(AppState& state, const AppContext& context, const Session& me
         return {};
     }
     if (const auto* failed = std::get_if<session::event::OpenFailed>(&event.value))
-        return open_failed(*failed);
+        return open_failed(state, context, *failed);
     return {};
 }
 

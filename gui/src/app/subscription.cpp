@@ -35,7 +35,8 @@ std::optional<Message> window_event_filter(ui::WindowId window, const ui::Window
 }
 
 bool any_unit_animating(const AppState& state) {
-    return devices::any_unit_busy(*state.devices);
+    return devices::any_normal_unit_animating(*state.devices) ||
+           devices::any_recovery_unit_busy(*state.devices);
 }
 
 namespace {

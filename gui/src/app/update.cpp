@@ -1,12 +1,17 @@
 #include "gui/app/update.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/app/app_action.h"
 #include "gui/app/boot.h"
+#include "gui/app/closing.h"
 #include "gui/app/delay.h"
 #include "gui/app/demo_units.h"
+#include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
+#include "gui/app/telemetry_window_view.h"
+#include "gui/app/unit_controls.h"
 #include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -25,12 +30,7 @@ namespace {
 
 constexpr std::string_view target = "merovane::merovane";
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 long rounded(double v) {
     // Saturating: NaN and values beyond the range of long give no UB.
@@ -91,6 +91,7 @@ Task window_closed(AppState& state, ui::WindowId window) {
     }
     if (window == state.telemetry_window) {
         state.telemetry_window.reset();
+        screen::telemetry::close_telemetry_window(state.telemetry);
         geometry_persisted_on_close(state);
         return save_config_task(state);
     }
@@ -253,6 +254,7 @@ Task for_device(AppState& state, const AppContext& context, const ForDevice& m) 
                 screen::normal_mode::device_map_get(state.devices->units, *m.identity);
             unit && !unit->announced && !unit->unit.is_demo() && unit_is_ready(state, *m.identity))
             on_unit_ready(state, context, *m.identity);
+    follow_telemetry_unit(state);
     return task;
 }
 
@@ -265,6 +267,7 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                           },
                           [&](const selector::NewDemo& s) -> Task {
                               state.selector_open = false;
+                              state.demo_menu_open = false;
                               create_demo_device(state, context, s.model);
                               return {};
                           },
@@ -273,6 +276,15 @@ Task device_selector(AppState& state, const AppContext& context, const DeviceSel
                           },
                           [&](const selector::TogglePopup&) -> Task {
                               state.selector_open = !state.selector_open;
+                              return {};
+                          },
+                          [&](const selector::ToggleDemoMenu&) -> Task {
+                              state.demo_menu_open = !state.demo_menu_open;
+                              return {};
+                          },
+                          [&](const selector::ClosePopups&) -> Task {
+                              state.selector_open = false;
+                              state.demo_menu_open = false;
                               return {};
                           },
                       },
@@ -352,16 +364,49 @@ Task downloads_page_opened(AppState& state, const AppContext& context, Downloads
 } // namespace
 
 Task handle_menu_action(AppState& state, const AppContext& context, MenuAction action) {
-    return std::visit(Overloaded{
-                          [&](const menu::NewDemo& a) -> Task {
-                              create_demo_device(state, context, a.model);
-                              return {};
-                          },
-                          [&](const menu::CheckForUpdates&) -> Task {
-                              return open_update_dialog(state, context);
-                          },
-                      },
-                      action);
+    return std::visit(
+        Overloaded{
+            [&](const menu::NewDemo& a) -> Task {
+                state.demo_menu_open = false;
+                create_demo_device(state, context, a.model);
+                return {};
+            },
+            [&](const menu::CheckForUpdates&) -> Task {
+                return open_update_dialog(state, context);
+            },
+            [&](const menu::ZoomIn&) -> Task { return change_zoom(state, ZoomDirection::In); },
+            [&](const menu::ZoomOut&) -> Task { return change_zoom(state, ZoomDirection::Out); },
+            [&](const menu::ZoomOutAlternate&) -> Task {
+                return change_zoom(state, ZoomDirection::Out);
+            },
+            [&](const menu::ResetZoom&) -> Task {
+                state.config.window.scale_factor = 1.0F;
+                base::info(target, "Zoom level reset", base::field("scale_factor", 1.0));
+                return save_config_task(state);
+            },
+            [&](const menu::Preferences&) -> Task {
+                state.modal = modal::Preferences{};
+                return {};
+            },
+            [&](const menu::Quit&) -> Task {
+                return request_close(state, context, state.main_window);
+            },
+            [&](const menu::Website&) -> Task {
+                return Task::perform(ui::effect::OpenUrl{std::string(homepage_url)}, [](bool ok) {
+                    return Message(BrowserOpened{BrowserOpened::What::Homepage, ok, {}});
+                });
+            },
+            [&](const menu::SafetyInformation&) -> Task {
+                state.modal = modal::SafetyCaution{};
+                return {};
+            },
+            [&](const menu::About&) -> Task {
+                return Task::perform(ui::effect::QuerySystemInfo{}, [](ui::SystemInfo info) {
+                    return Message(ShowAbout{std::move(info)});
+                });
+            },
+        },
+        action);
 }
 
 Task save_config_task(AppState& state) {
@@ -400,25 +445,6 @@ Task change_zoom(AppState& state, ZoomDirection direction) {
     base::info(target, "Zoom level changed",
                base::field("scale_factor", static_cast<double>(zoom)));
     return save_config_task(state);
-}
-
-Task request_close(AppState& state, const AppContext&, ui::WindowId window) {
-    if (is_main(state, window)) {
-        // No unit can be busy or hold edits yet, so closing all windows is the
-        // whole answer.
-        std::vector<Task> closes;
-        if (state.filter_editor_window)
-            closes.push_back(close_window_task(*state.filter_editor_window));
-        if (state.telemetry_window)
-            closes.push_back(close_window_task(*state.telemetry_window));
-        closes.push_back(close_window_task(window));
-        return Task::batch(std::move(closes));
-    }
-    // Without units no filter edit can be unapplied, so the filter editor
-    // closes without asking.
-    if (window == state.filter_editor_window || window == state.telemetry_window)
-        return close_window_task(window);
-    return {};
 }
 
 Task update(AppState& state, const AppContext& context, Message message) {
@@ -471,7 +497,7 @@ Task update(AppState& state, const AppContext& context, Message message) {
                 return {};
             },
             [&](const TelemetryTab& m) -> Task {
-                state.telemetry_tab = m.index;
+                screen::telemetry::select_telemetry_page(state.telemetry, m.index);
                 return {};
             },
             [&](const DismissToast& m) -> Task {
@@ -494,13 +520,18 @@ Task update(AppState& state, const AppContext& context, Message message) {
                 }
                 return {};
             },
-            [&](const AnimationTick&) -> Task {
-                // One message per unit with a progress overlay.
-                return devices::animation_ticks(*state.devices);
+            [&](const AnimationTick& m) -> Task {
+                // One message per animating unit.
+                return Task::batch({devices::normal_animation_ticks(*state.devices),
+                                    devices::recovery_animation_ticks(*state.devices, m.now)});
             },
             [&](const GeometryTick& m) -> Task { return geometry_tick(state, m.now); },
             [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },
-            [&](Session& m) -> Task { return session_event(state, context, m); },
+            [&](Session& m) -> Task {
+                Task task = session_event(state, context, m);
+                follow_telemetry_unit(state);
+                return task;
+            },
             [&](ForDevice& m) -> Task { return for_device(state, context, m); },
             [&](DeviceSelector& m) -> Task { return device_selector(state, context, m); },
             [&](AppMenu& m) -> Task {
@@ -521,19 +552,24 @@ Task update(AppState& state, const AppContext& context, Message message) {
                     return {};
                 }
                 state.telemetry_window = m.window;
-                state.telemetry_tab = 0;
                 state.telemetry_device.reset();
                 if (state.selected_device)
                     select_device(state, *state.selected_device);
+                screen::telemetry::open_telemetry_window(state.telemetry,
+                                                         telemetry_selection(state));
                 return {};
             },
             [&](const ClipboardWritten& m) -> Task {
                 if (m.ok)
                     (void)push_toast(state.toasts, m.label + " copied to clipboard",
                                      context.new_toast_id);
-                else
-                    base::warn(target, "Copying to the clipboard failed",
+                else {
+                    base::warn(target, "Failed to copy text to clipboard",
+                               base::field("error", "the clipboard refused the text"),
                                base::field("label", m.label));
+                    (void)push_toast(state.toasts, "Failed to copy text to clipboard",
+                                     context.new_toast_id);
+                }
                 return {};
             },
             [&](BoxedMessage<UpdateCheckFinished>& m) -> Task {
@@ -564,6 +600,9 @@ Task update(AppState& state, const AppContext& context, Message message) {
             [&](const TerminationRequested&) -> Task {
                 return termination_requested(state, context);
             },
+            [&](BoxedMessage<Modal>& m) -> Task { return handle_modal(state, context, *m); },
+            [&](const BrowserOpened& m) -> Task { return browser_opened(state, context, m); },
+            [&](const UnitControl& m) -> Task { return handle_unit_control(state, context, m); },
         },
         message);
 }

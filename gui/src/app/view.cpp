@@ -1,9 +1,21 @@
 #include "gui/app/view.h"
 
+#include "gui/app/context.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/telemetry_window_view.h"
+#include "gui/app/modal_message.h"
+#include "gui/app/style_bridge.h"
+#include "gui/app/unit_bar.h"
+#include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/screen/modal/app_dialogs.h"
+#include "gui/screen/modal/dialog_buttons.h"
+#include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include <fmt/format.h>
 
@@ -13,80 +25,116 @@ namespace {
 using E = ui::Elements<Message>;
 namespace nm = screen::normal_mode;
 
-const ui::Color title_text = ui::Color::rgb8(33, 37, 43);
-const ui::Color muted_text = ui::Color::rgb8(110, 116, 126);
-const ui::Color card_background = ui::Color::rgb8(255, 255, 255);
-const ui::Color card_border = ui::Color::rgb8(214, 218, 224);
-const ui::Color bar_background = ui::Color::rgb8(40, 40, 40);
-const ui::Color bar_text = ui::Color::rgb8(235, 235, 235);
-const ui::Color page_background = ui::Color::rgb8(18, 18, 18);
-
-Message select_message(const devices::DeviceIdentity& id) {
-    return DeviceSelector{selector::Select{id}};
+const style::Theme& theme() {
+    static const style::Theme t = style::Theme::dark();
+    return t;
 }
 
-ui::Element<Message> demo_buttons() {
-    return E::row(
-               {
-                   E::button("New demo Kestavo-8")
-                       .key("new-demo-kestavo8")
-                       .on_press(DeviceSelector{selector::NewDemo{dsp_protocol::Model::Kestavo8}}),
-                   E::button("New demo Kestavo-4")
-                       .key("new-demo-kestavo4")
-                       .on_press(DeviceSelector{selector::NewDemo{dsp_protocol::Model::Kestavo4}}),
-               })
-        .spacing(8);
+ui::Color text_color() {
+    return to_ui(theme().text_on_background);
 }
 
-ui::Element<Message> start_screen() {
-    ui::ContainerStyle card;
-    card.background = card_background;
-    card.border_color = card_border;
-    card.border_width = 1;
-    card.radius = 8;
+ui::Element<Message> rule(bool horizontal) {
+    ui::ContainerStyle s;
+    s.background = ui::Color::rgb8(102, 102, 102);
+    return E::container(E::space())
+        .width(horizontal ? ui::Length::fill() : ui::Length::fixed(1))
+        .height(horizontal ? ui::Length::fixed(1) : ui::Length::fill())
+        .style(s);
+}
+
+gui_widget::MenuItem item(std::string label, std::optional<MenuAction> action,
+                          std::optional<std::string> shortcut = std::nullopt) {
+    gui_widget::MenuItem i;
+    i.label = std::move(label);
+    i.shortcut = std::move(shortcut);
+    if (action)
+        i.message = Message(AppMenu{std::move(*action)});
+    return i;
+}
+
+ui::Element<Message> menu_bar(const AppState& state) {
+    const float zoom = state.config.window.scale_factor;
+    gui_widget::MenuRecord r;
+    r.entries.push_back({"File",
+                         {item("Preferences", menu::Preferences{}),
+                          gui_widget::MenuItem::make_separator(), item("Exit", menu::Quit{})}});
+    r.entries.push_back(
+        {"View",
+         {item("Zoom In", zoom < 3.0F ? std::optional<MenuAction>(menu::ZoomIn{}) : std::nullopt,
+               "Ctrl + ="),
+          item("Zoom Out", zoom > 0.1F ? std::optional<MenuAction>(menu::ZoomOut{}) : std::nullopt,
+               "Ctrl + -"),
+          item("Reset Zoom", menu::ResetZoom{})}});
+    r.entries.push_back({"Help",
+                         {item("Visit Homepage...", menu::Website{}),
+                          item("Show Safety Message", menu::SafetyInformation{}),
+                          item("Check for Updates", menu::CheckForUpdates{}),
+                          gui_widget::MenuItem::make_separator(), item("About", menu::About{})}});
+    return gui_widget::placed_widget<gui_widget::MenuCore, Message>(std::move(r))
+        .key("application-menu");
+}
+
+ui::Element<Message> demo_menu() {
+    return E::container(
+               E::column(
+                   {E::text("Select Model")
+                        .size(16)
+                        .bold()
+                        .color(to_ui(*style::muted_text_style(theme()).color)),
+                    E::button(std::string(dsp_protocol::to_string(dsp_protocol::Model::Kestavo8)))
+                        .width(ui::Length::fill())
+                        .style(button_look(style::list_item_button_style))
+                        .key("new-demo-kestavo8")
+                        .on_press(AppMenu{menu::NewDemo{dsp_protocol::Model::Kestavo8}})})
+                   .spacing(6))
+        .key("demo-device-menu")
+        .width(ui::Length::fixed(150))
+        .padding(ui::Padding::all(8))
+        .style(to_ui(style::popup_panel_style(theme())));
+}
+
+ui::Element<Message> welcome_panel(const AppState& state) {
+    const std::uint8_t popup_state = state.demo_menu_open ? 0 : 2;
+    auto new_button =
+        E::button("New...")
+            .padding(ui::Padding::xy(5, 10))
+            .style(button_look([popup_state](const style::Theme& t, style::ButtonStatus s) {
+                return style::outline_popup_button_style(
+                    t, popup_state == 0 ? 0 : (s == style::ButtonStatus::Hovered ? 1 : 2));
+            }))
+            .key("demo-device-button")
+            .on_press(DeviceSelector{selector::ToggleDemoMenu{}});
+    std::optional<ui::Element<Message>> popup;
+    if (state.demo_menu_open)
+        popup = demo_menu();
     auto content =
-        E::column({
-                      E::text(std::string(main_window_title)).size(28).bold().color(title_text),
-                      E::text("No Velmora unit connected").size(16).color(muted_text),
-                      demo_buttons(),
-                  })
-            .spacing(12)
+        E::column(
+            {E::text("Get started by plugging in your Velmora DSP").size(24).color(text_color()),
+             E::container(E::text("\u2014 or \u2014").size(18).color(text_color()))
+                 .padding(ui::Padding::xy(5, 0)),
+             E::row({E::text("Try out a demo device:").size(24).color(text_color()),
+                     E::overlay(new_button, popup, ui::OverlayPlacement::Below)
+                         .gap(10)
+                         .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
+                 .spacing(12)
+                 .align_y(ui::Align::Center)})
+            .spacing(48)
             .align_x(ui::Align::Center);
-    return E::container(E::container(content).padding(ui::Padding::xy(32, 48)).style(card))
-        .width(ui::Length::fill())
-        .height(ui::Length::fill())
-        .align_x(ui::Align::Center)
-        .align_y(ui::Align::Center);
+    return E::container(content)
+        .padding(ui::Padding::all(32))
+        .style(to_ui(style::welcome_panel_style(theme())))
+        .key("welcome-panel");
 }
 
-ui::Element<Message> selector_popup(const AppState& state,
-                                    const std::vector<devices::DeviceIdentity>& keys) {
-    ui::ContainerStyle panel;
-    panel.background = bar_background;
-    panel.border_color = ui::Color::rgb8(102, 102, 102);
-    panel.border_width = 1;
-    panel.radius = 5;
-    std::vector<ui::Element<Message>> rows;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const auto& id = keys[i];
-        std::string label = device_entry_text(id);
-        if (state.selected_device == id)
-            label += " (selected)";
-        auto entry =
-            E::button(label).key(fmt::format("selector-entry-{}", i)).on_press(select_message(id));
-        if (id.is_demo())
-            rows.push_back(
-                E::row({entry, E::button("Close")
-                                   .key(fmt::format("selector-close-{}", i))
-                                   .on_press(DeviceSelector{selector::CloseDemo{id.model}})})
-                    .spacing(8));
-        else
-            rows.push_back(entry);
-    }
-    rows.push_back(demo_buttons());
-    return E::container(E::column(std::move(rows)).spacing(6))
-        .padding(ui::Padding::all(10))
-        .style(panel);
+ui::Element<Message> empty_state(const AppState& state) {
+    return E::column({menu_bar(state), E::container(welcome_panel(state))
+                                           .width(ui::Length::fill())
+                                           .height(ui::Length::fill())
+                                           .align_x(ui::Align::Center)
+                                           .align_y(ui::Align::Center)})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 std::string slot_text(dsp_protocol::ProfileId id, const nm::ProfileSlot& slot) {
@@ -95,9 +143,8 @@ std::string slot_text(dsp_protocol::ProfileId id, const nm::ProfileSlot& slot) {
         return head + ": reading" + (r->name ? " " + r->name->text() : std::string());
     if (const auto* l = std::get_if<nm::slot::Loaded>(&slot))
         return head + ": " +
-               (l->edited.meta.name.text().empty() ? std::string("(no name)")
-                                                   : l->edited.meta.name.text()) +
-               (nm::profile_has_unapplied_changes(*l) ? " (changed)" : "");
+               (l->editor.name_text.empty() ? std::string("(no name)") : l->editor.name_text) +
+               (nm::profile_has_unapplied_changes(l->editor) ? " (changed)" : "");
     if (std::holds_alternative<nm::slot::Empty>(slot))
         return head + ": empty";
     if (std::holds_alternative<nm::slot::Damaged>(slot))
@@ -115,95 +162,176 @@ std::optional<std::string> unit_dialog_text(const nm::DeviceState& unit) {
     return std::string("Firmware upgrade installed");
 }
 
-ui::Element<Message> unit_panel(const AppState& state) {
-    if (!state.selected_device)
-        return E::text("No unit selected").color(bar_text);
-    const auto* unit = nm::device_map_get(state.devices->units, *state.selected_device);
-    if (!unit) {
-        if (state.devices->recovery_units.contains(state.selected_device->serial))
-            return E::text("Recovery mode").color(bar_text).key("recovery-mode");
-        return E::text("Unit not available").color(bar_text);
-    }
+// The recovery-mode screen of the selected unit; it has no unit controls.
+ui::Element<Message> recovery_screen(const AppState& state,
+                                     const screen::recovery_mode::RecoveryModeState& unit) {
+    return map_recovery_element(
+               screen::recovery_mode::recovery_mode_view(unit, state.config.window.scale_factor,
+                                                         default_support_address),
+               unit.serial)
+        .key("recovery-mode");
+}
+
+// Where the normal-mode screen goes: what the unit's view shows today.
+ui::Element<Message> normal_mode_screen(const nm::DeviceState& unit) {
     std::vector<ui::Element<Message>> lines;
     lines.push_back(
-        E::text(device_entry_text(*state.selected_device)).size(20).bold().color(bar_text));
+        E::text(device_entry_text(unit.unit.identity())).size(20).bold().color(text_color()));
     for (auto id : dsp_protocol::ProfileId::iter())
-        lines.push_back(E::text(slot_text(id, unit->profiles.at(id))).color(bar_text));
-    return E::column(std::move(lines)).spacing(6).padding(ui::Padding::all(16));
-}
-
-ui::Element<Message> unit_screen(const AppState& state,
-                                 const std::vector<devices::DeviceIdentity>& keys) {
-    std::string selected = state.selected_device ? device_entry_text(*state.selected_device)
-                                                 : std::string("Select a unit");
-    auto selector_button = E::button(selected + " \u25be")
-                               .key("device-selector")
-                               .on_press(DeviceSelector{selector::TogglePopup{}});
-    std::optional<ui::Element<Message>> popup;
-    if (state.selector_open)
-        popup = selector_popup(state, keys);
-    auto top = E::container(E::row({E::overlay(selector_button, popup, ui::OverlayPlacement::Below),
-                                    E::horizontal_space()})
-                                .align_y(ui::Align::Center))
-                   .padding(ui::Padding::xy(8, 12))
-                   .height(ui::Length::fixed(50))
-                   .width(ui::Length::fill());
-    std::vector<ui::Element<Message>> toasts;
-    for (const auto& t : state.toasts)
-        toasts.push_back(E::text(t.text).color(muted_text));
-    ui::ContainerStyle page;
-    page.background = page_background;
-    return E::container(
-               E::column({top, unit_panel(state), E::vertical_space(),
-                          E::column(std::move(toasts)).spacing(4).padding(ui::Padding::all(12))}))
+        lines.push_back(E::text(slot_text(id, unit.profiles.at(id))).color(text_color()));
+    if (auto dialog = unit_dialog_text(unit))
+        lines.push_back(E::text(*dialog).color(text_color()).key("dialog-text"));
+    return E::column(std::move(lines))
+        .spacing(6)
+        .padding(ui::Padding::all(16))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
-        .style(page);
+        .key("normal-mode");
 }
 
-// The open dialog's text over the content: the application's own dialog, or
-// the selected unit's. Their full views come with the dialogs.
-ui::Element<Message> with_dialog(const AppState& state, ui::Element<Message> content) {
-    const auto* unit = state.selected_device
-                           ? nm::device_map_get(state.devices->units, *state.selected_device)
-                           : nullptr;
-    std::optional<std::string> dialog;
-    if (state.modal && std::holds_alternative<modal::DeviceModified>(*state.modal))
-        dialog = "This demo unit has unsaved changes. Close it anyway?";
-    else if (state.modal)
-        if (const auto* c = std::get_if<modal::ConnectionProblem>(&*state.modal))
-            dialog = c->text;
-    if (!dialog && unit)
-        dialog = unit_dialog_text(*unit);
-    if (!dialog)
-        return content;
-    ui::ContainerStyle box;
-    box.background = card_background;
-    box.radius = 5;
-    std::vector<ui::Element<Message>> parts{E::text(*dialog).key("dialog-text")};
-    if (state.modal && std::holds_alternative<modal::DeviceModified>(*state.modal)) {
-        const auto model = std::get<modal::DeviceModified>(*state.modal).model;
-        parts.push_back(E::row({E::button("Close anyway").on_press(ConfirmCloseDemo{model, true}),
-                                E::button("Keep").on_press(ConfirmCloseDemo{model, false})})
-                            .spacing(8));
+struct MainContent {
+    ui::Element<Message> content;
+    std::optional<ui::Element<Message>> controls;
+};
+
+bool waiting_for_update(const AppState& state) {
+    if (!state.modal)
+        return false;
+    if (std::holds_alternative<modal::UpdateInProgress>(*state.modal))
+        return true;
+    const auto* waiting = std::get_if<modal::DeviceNotReconnected>(&*state.modal);
+    return waiting && !waiting->timed_out;
+}
+
+MainContent main_content(const AppState& state) {
+    const auto fill = [](ui::Element<Message> e) {
+        return E::container(e).width(ui::Length::fill()).height(ui::Length::fill());
+    };
+    if (state.selected_device) {
+        const auto& id = *state.selected_device;
+        if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
+            MainContent c{normal_mode_screen(*unit), std::nullopt};
+            if (unit_has_controls(*unit))
+                c.controls = unit_controls(*unit);
+            return c;
+        }
+        if (!id.is_demo())
+            if (auto r = state.devices->recovery_units.find(id.serial);
+                r != state.devices->recovery_units.end())
+                return {fill(recovery_screen(state, r->second)), std::nullopt};
+        return {fill(E::text("")), std::nullopt};
     }
-    return E::modal(content, E::container(E::column(std::move(parts)).spacing(12))
-                                 .padding(ui::Padding::all(20))
-                                 .style(box));
+    if (waiting_for_update(state))
+        return {fill(E::space()), std::nullopt};
+    return {empty_state(state), std::nullopt};
+}
+
+ui::Element<Message> toast_layer(const AppState& state, bool unit_notices) {
+    gui_widget::ToastLayerRecord r;
+    auto on_close = [](const gui_widget::ToastId& id) {
+        return std::any(Message(DismissToast{id}));
+    };
+    r.on_close = on_close;
+    for (const auto& t : state.toasts)
+        if (unit_notices || t.kind == ToastKind::Notice)
+            r.cards.push_back(gui_widget::toast_entry(
+                t.id, t.text, t.timeout ? std::optional<ui::Duration>(*t.timeout) : std::nullopt,
+                on_close));
+    return gui_widget::placed_widget<gui_widget::ToastLayerCore, Message>(std::move(r))
+        .key("toasts");
+}
+
+ui::Element<Message> main_window(const AppState& state) {
+    const auto keys = sorted_device_keys(state);
+    MainContent c = main_content(state);
+    auto bar_row = E::row({device_selector(state, keys), rule(false)}).height(ui::Length::fill());
+    if (c.controls)
+        bar_row.push(*c.controls);
+    auto bar = E::column({rule(true), bar_row})
+                   .height(ui::Length::fixed(unit_bar_height))
+                   .width(ui::Length::fill())
+                   .key("unit-bar");
+    auto column = E::container(E::column({c.content, bar, toast_layer(state, true)})
+                                   .width(ui::Length::fill())
+                                   .height(ui::Length::fill()))
+                      .width(ui::Length::fill())
+                      .height(ui::Length::fill())
+                      .style(to_ui(style::main_background_style(theme())));
+    std::optional<ui::Element<Message>> dialog;
+    if (state.modal)
+        dialog = screen::modal::app_modal_view(*state.modal, state).map([](ModalMessage m) {
+            return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
+        });
+    return layer_window_content(column, dialog);
+}
+
+ui::Element<Message> filter_editor_close_question() {
+    namespace sm = screen::modal;
+    using Q = ui::Elements<Message>;
+    auto column = sm::modal_header<Message>(Q::column(), "Unapplied Changes");
+    column.push(Q::text("One or more filters currently has unapplied changes.\n\nAre you sure you "
+                        "want to close this window?")
+                    .wrap()
+                    .color(sm::dialog_text_color()));
+    column.push(sm::cancel_confirm_row<Message>(
+        FilterEditorCloseChoice{1}, "Close", Message(FilterEditorCloseChoice{0}),
+        sm::narrow_button_width, sm::ConfirmLook::Destructive));
+    return sm::modal_frame<Message>(column.spacing(24).align_x(ui::Align::Center),
+                                    sm::standard_width);
+}
+
+ui::Element<Message> filter_editor_window(const AppState& state) {
+    ui::Element<Message> content =
+        E::container(state.selected_device
+                         ? E::text(fmt::format("Filter editor: {}",
+                                               device_entry_text(*state.selected_device)))
+                               .color(text_color())
+                         : E::text(""))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .style(to_ui(style::main_background_style(theme())));
+    std::optional<ui::Element<Message>> dialog;
+    if (state.filter_editor_close_pending)
+        dialog = filter_editor_close_question();
+    return E::column({layer_window_content(content, dialog), toast_layer(state, false)})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 } // namespace
 
+ui::Element<Message> layer_window_content(ui::Element<Message> content,
+                                          std::optional<ui::Element<Message>> dialog) {
+    // The runtime's centred layer blocks every press under the dialog;
+    // only the dialog's own controls end it.
+    return E::modal(std::move(content), std::move(dialog));
+}
+
 ui::Element<Message> view(const AppState& state, ui::WindowId window) {
-    if (window != state.main_window)
-        return E::space();
-    const auto keys = sorted_device_keys(state);
-    return with_dialog(state, keys.empty() ? start_screen() : unit_screen(state, keys));
+    if (window == state.main_window)
+        return main_window(state);
+    if (state.filter_editor_window && window == *state.filter_editor_window)
+        return filter_editor_window(state);
+    if (state.telemetry_window && window == *state.telemetry_window)
+        return telemetry_window_view(state);
+    return E::container(E::space());
 }
 
 std::string title(const AppState& state, ui::WindowId window) {
     if (window == state.main_window)
         return std::string(main_window_title);
+    if (state.filter_editor_window && window == *state.filter_editor_window) {
+        switch (state.devices->editor_type) {
+        case devices::EditorType::EqFilters:
+            return "EQ Filters Editor";
+        case devices::EditorType::Fir:
+            return "FIR Filter Editor";
+        case devices::EditorType::Crossover:
+            return "Crossover Editor";
+        }
+    }
+    if (state.telemetry_window && window == *state.telemetry_window)
+        return "Device Telemetry";
     return {};
 }
 

@@ -1,8 +1,10 @@
 #include "gui/devices/device_events.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/app/message.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
+#include "gui/screen/recovery_mode/update.h"
 
 #include <QString>
 
@@ -17,12 +19,7 @@ namespace nm = screen::normal_mode;
 namespace rm = screen::recovery_mode;
 using app::HandlerResult;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 std::string serial_text(dsp_protocol::SerialNumber serial) {
     return dsp_protocol::format_serial_number(serial);
@@ -75,7 +72,9 @@ HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     if (unit)
         return {app::app_action::UnitDisconnected{unit->unit.capabilities.model}, {}};
     if (recovery)
-        return {app::app_action::UnitDisconnected{recovery->model}, {}};
+        return {app::app_action::UnitDisconnected{recovery->model,
+                                                  rm::interrupted_by_detach(*recovery)},
+                {}};
     if (d.upgrade_reconnects.contains(serial))
         return {};
     return {app::app_action::UpgradeNoticeResolved{serial}, {}};
@@ -109,8 +108,8 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     }
     auto recovery =
         std::make_shared<const session::RecoveryLoad>(std::get<session::RecoveryLoad>(*e.load));
-    rm::RecoveryModeState state =
-        rm::open_recovery_mode(serial, unit, std::move(recovery), unit.mode_byte);
+    rm::RecoveryModeState state = rm::open_recovery_mode(serial, unit, std::move(recovery),
+                                                         unit.mode_byte, d.carried_firmware);
     const DeviceIdentity id = DeviceIdentity::physical(serial, state.model);
     d.recovery_units.insert_or_assign(serial, std::move(state));
     d.units.erase(DeviceIdentity::physical(serial, unit.capabilities.model));
@@ -200,7 +199,8 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                     {}};
             },
             [&](ev::Telemetry& e) {
-                return forward_to_unit(d, serial, nm::message::Telemetry{std::move(e.frame)});
+                return forward_to_unit(
+                    d, serial, nm::message::Telemetry{std::move(e.frame), std::move(e.response)});
             },
             [&](ev::AdspStatus& e) {
                 return forward_to_unit(d, serial, nm::message::AdspStatus{e.status});

@@ -1,12 +1,16 @@
 #include "gui/devices/profile_files.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/devices/device_events.h"
 #include "gui/file_ops/atomic_file.h"
+#include "gui/screen/editor/profile_conversion.h"
+#include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/log_notation.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace merovane::devices {
 namespace {
@@ -14,12 +18,7 @@ namespace {
 constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 std::string quoted(const std::filesystem::path& path) {
     return fmt::format("\"{}\"", path.string());
@@ -63,8 +62,8 @@ app::Task start_profile_export(DeviceIdentity identity, dsp_protocol::ProfileId 
 
 app::HandlerResult export_profile(Devices& d, const DeviceIdentity& identity,
                                   dsp_protocol::ProfileId slot, bool& file_dialog_open) {
-    const auto* unit = nm::device_map_get(d.units, identity);
-    const auto* loaded = unit ? std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot)) : nullptr;
+    auto* unit = nm::device_map_get(d.units, identity);
+    auto* loaded = unit ? std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot)) : nullptr;
     if (!loaded) {
         base::warn(target,
                    "Export requested for a device that is not in the map, or for a profile which "
@@ -73,17 +72,28 @@ app::HandlerResult export_profile(Devices& d, const DeviceIdentity& identity,
                    base::field("profile_id", static_cast<std::int64_t>(slot.value())));
         return {};
     }
-    const std::string stem = export_stem(loaded->edited.meta.name.text(), slot);
+    screen::editor::commit_profile_spin_boxes(loaded->editor);
+    auto built = screen::editor::profile_from_editor(loaded->editor, unit->profiles.model,
+                                                     unit->profiles.firmware);
+    if (!built) {
+        const auto texts = screen::editor::channel_usage_texts(built.error());
+        const std::string joined = fmt::format("{}", fmt::join(texts, "; "));
+        base::warn(target, "Failed to persist profile due to a validation error",
+                   base::field("errors", joined));
+        return {app::app_action::Notify{"Failed to persist profile: " + joined}, {}};
+    }
+    const dsp_protocol::DeviceProfile profile = std::move(built).value();
+    const std::string stem = export_stem(profile.meta.name.text(), slot);
     const auto version = unit->unit.capabilities.profile_format_v2
                              ? dsp_protocol::FormatVersion::V2
                              : dsp_protocol::FormatVersion::V1;
-    auto image = dsp_protocol::serialise_profile(loaded->edited, version, unit->profiles.model);
+    auto image = dsp_protocol::serialise_profile(profile, version, unit->profiles.model);
     if (!image) {
         base::warn(target, "Failed to export profile as it was invalid",
                    base::field("error", dsp_protocol::to_string(image.error())));
         return {app::app_action::Notify{"Failed to export profile as it was invalid"}, {}};
     }
-    auto snapshot = std::make_shared<const dsp_protocol::DeviceProfile>(loaded->edited);
+    auto snapshot = std::make_shared<const dsp_protocol::DeviceProfile>(profile);
     return {std::nullopt,
             start_profile_export(identity, slot,
                                  std::make_shared<const base::Bytes>(std::move(image).value()),
@@ -108,7 +118,7 @@ profile_saved_to_disk(Devices& d, const file_ops::ExportOutcome& outcome,
                 if (identity.is_demo() && snapshot)
                     if (auto* unit = nm::device_map_get(d.units, identity))
                         if (auto* loaded = std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot)))
-                            nm::mark_profile_saved(*loaded, *snapshot);
+                            screen::editor::mark_profile_saved_as(loaded->editor, *snapshot);
                 return app::app_action::Notify{fmt::format(
                     "{} saved to {}", dsp_protocol::to_string(slot), quoted(saved.path))};
             },

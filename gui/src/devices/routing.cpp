@@ -1,6 +1,7 @@
 #include "gui/devices/routing.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "gui/devices/device_events.h"
 #include "gui/devices/profile_files.h"
 #include "gui/screen/normal_mode/update.h"
@@ -10,15 +11,9 @@ namespace {
 
 constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
-namespace rm = screen::recovery_mode;
 using app::HandlerResult;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 // Every message of the screen's task comes back addressed to the unit.
 app::Task wrap(const nm::Task& task, const DeviceIdentity& identity) {
@@ -144,17 +139,6 @@ HandlerResult filter_editor_selection(Devices& d, const device_message::FilterEd
     return {};
 }
 
-HandlerResult recovery_mode(Devices& d, device_message::RecoveryMode m, bool& file_dialog_open) {
-    // Cleared first: the unit may have left recovery mode meanwhile.
-    if (std::holds_alternative<rm::message::ProfileSavedToDisk>(m.message))
-        file_dialog_open = false;
-    auto it = d.recovery_units.find(m.serial);
-    if (it == d.recovery_units.end())
-        return {};
-    rm::recovery_mode_update(it->second, std::move(m.message));
-    return {};
-}
-
 } // namespace
 
 void note_command_request(Devices& d, dsp_protocol::SerialNumber serial, std::uint64_t request) {
@@ -165,7 +149,7 @@ void note_command_request(Devices& d, dsp_protocol::SerialNumber serial, std::ui
         nm::note_command_request(*unit, request);
 }
 
-app::Task animation_ticks(const Devices& d) {
+app::Task normal_animation_ticks(const Devices& d) {
     std::vector<app::Task> ticks;
     for (const auto& [identity, unit] : d.units)
         if (nm::is_animating(unit))
@@ -174,7 +158,7 @@ app::Task animation_ticks(const Devices& d) {
     return app::Task::batch(std::move(ticks));
 }
 
-bool any_unit_busy(const Devices& d) {
+bool any_normal_unit_animating(const Devices& d) {
     for (const auto& [identity, unit] : d.units)
         if (nm::is_animating(unit))
             return true;
@@ -195,7 +179,7 @@ HandlerResult handle_device_message(Devices& d, DeviceMessage message,
                 return normal_mode(d, std::move(m.message), identity, file_dialog_open, now);
             },
             [&](device_message::RecoveryMode& m) {
-                return recovery_mode(d, std::move(m), file_dialog_open);
+                return handle_recovery_message(d, std::move(m), file_dialog_open, now);
             },
             [&](device_message::FilterEditorSelection& m) { return filter_editor_selection(d, m); },
             [&](device_message::ProfileSavedToDisk& m) -> HandlerResult {

@@ -74,7 +74,7 @@ std::string LineFormatter::format(Clock::time_point at, const base::Record& reco
     line += ' ';
     if (c)
         line += level_colour(record.level);
-    line += fmt::format("{:>5}", base::level_name(record.level));
+    line += fmt::format("{:>5}", base::to_string(record.level));
     if (c)
         line += reset;
     line += ' ';

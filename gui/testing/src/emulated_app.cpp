@@ -1,13 +1,21 @@
 #include "gui/testing/emulated_app.h"
 
+#include "dsp_device/capability/firmware/bundle.h"
 #include "dsp_device/session/device_task.h"
 #include "dsp_protocol/default_profile.h"
+#include "dsp_protocol/flash_dump.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/app/boot.h"
 #include "gui/app/device_layer.h"
+#include "gui/devices/devices.h"
 #include "ui/effects.h"
 
 #include <fmt/format.h>
+
+namespace dsp_device::capability::firmware::testing {
+// Embedded by the test-only firmware library.
+CarriedImages generated_carried_images();
+} // namespace dsp_device::capability::firmware::testing
 
 namespace merovane::testing {
 namespace {
@@ -28,6 +36,27 @@ session::DeviceTaskStarter real_device_task() {
 constexpr auto step_size = 10ms;
 
 } // namespace
+
+screen::recovery_mode::CarriedFirmware generated_firmware() {
+    const auto checked = dsp_device::capability::firmware::check_carried_images(
+        dsp_device::capability::firmware::testing::generated_carried_images());
+    return {checked.kestavo8_sets, checked.recovery};
+}
+
+EmulatedUnit emulated_recovery_kestavo8(const std::string& serial, std::uint8_t mode) {
+    EmulatedUnit e = emulated_kestavo8(serial);
+    e.unit->state().mode_byte = mode;
+    // The flash as the unit keeps it: each slot's image committed in its block.
+    base::Bytes flash(dsp_protocol::FlashDump::size, std::uint8_t{0xFF});
+    for (std::size_t i = 0; i < e.firmware->slots.size(); ++i) {
+        const auto& image = e.firmware->slots[i];
+        const std::size_t base = (i + 1) * dsp_protocol::FlashDump::block_size;
+        std::copy(image.begin(), image.end(), flash.begin() + static_cast<std::ptrdiff_t>(base));
+        flash[base + dsp_protocol::flash::commit_marker_offset] = 0;
+    }
+    e.firmware->flash = std::move(flash);
+    return e;
+}
 
 EmulatedUnit emulated_kestavo8(const std::string& serial) {
     EmulatedUnit e;
@@ -56,23 +85,30 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
         base::RuntimeOptions{.clock = base::ClockKind::Virtual}, 0);
     app::AppContext context;
     context.device_layer = layer_;
+    // Untimed messages read the same virtual clock as the GUI's timers.
+    auto clock = std::make_shared<std::function<ui::TimePoint()>>([] { return ui::TimePoint{}; });
+    context.now = [clock] { return (*clock)(); };
     auto next = std::make_shared<std::uint8_t>(0);
     context.new_toast_id = [next] {
         app::ToastId id{};
         id[0] = ++*next;
         return id;
     };
+    window_size_ = options.window_size;
     config::Config config;
     config.app.show_safety_message_on_startup = false;
     if (options.window_size)
         config.window.size = {static_cast<float>(options.window_size->width),
                               static_cast<float>(options.window_size->height)};
     auto [state, open] = app::boot(config, std::nullopt, std::nullopt);
+    if (options.carried_firmware)
+        state.devices->carried_firmware = *options.carried_firmware;
     ui::testing::HarnessOptions harness_options;
     harness_options.capture_window_effects = options.capture_window_effects;
     harness_ = std::make_unique<Harness>(
         app::program(std::make_shared<const app::AppContext>(std::move(context))), std::move(state),
         harness_options);
+    *clock = [h = harness_.get()] { return h->fakes().clock->now(); };
     harness_->run(open);
     // The start-up's own background work answers at once.
     while (harness_->complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {
@@ -104,8 +140,9 @@ void EmulatedApp::dispatch(app::Message message) {
 }
 
 void EmulatedApp::step() {
+    // The device layer and the GUI's timers advance together.
     layer_->runtime().run_for(step_size);
-    harness_->settle();
+    harness_->advance(step_size);
 }
 
 void EmulatedApp::run_for(std::chrono::milliseconds span) {
@@ -123,8 +160,21 @@ bool EmulatedApp::run_until(const std::function<bool(const app::AppState&)>& don
     return done(state());
 }
 
+ui::WindowId EmulatedApp::open_secondary(app::SecondaryWindowOpened::Which which) {
+    ui::WindowSettings settings;
+    if (window_size_)
+        settings.size = *window_size_;
+    const ui::WindowId window = harness_->open_window(settings);
+    dispatch(app::SecondaryWindowOpened{which, window});
+    return window;
+}
+
 QImage EmulatedApp::grab() {
     return harness_->grab(state().main_window);
+}
+
+QImage EmulatedApp::grab(ui::WindowId window) {
+    return harness_->grab(window);
 }
 
 } // namespace merovane::testing

@@ -112,7 +112,7 @@ TEST(Boot, OpensOneMainWindowWithTitleAndMinimumSize) {
     EXPECT_EQ(w->minimumSize(), QSize(600, 600));
     EXPECT_GE(w->width(), 600);
     EXPECT_GE(w->height(), 600);
-    EXPECT_TRUE(app.h().find_text("No Velmora unit connected").has_value());
+    EXPECT_TRUE(app.h().find_text("Get started by plugging in your Velmora DSP").has_value());
 }
 
 TEST(Closing, SavesTheSettingsThenExitsWithZero) {

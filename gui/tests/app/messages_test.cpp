@@ -252,7 +252,10 @@ TEST(Toasts, RandomIdsAreVersionFourUuids) {
 TEST(TelemetryTabMessage, ShowsTheChosenPage) {
     AppState state = plain_state();
     EXPECT_TRUE(update(state, ctx, TelemetryTab{3}).is_none());
-    EXPECT_EQ(state.telemetry_tab, 3);
+    EXPECT_EQ(state.telemetry.page, screen::telemetry::TelemetryPage::ProfileCost);
+    // A byte no page has changes nothing.
+    EXPECT_TRUE(update(state, ctx, TelemetryTab{6}).is_none());
+    EXPECT_EQ(state.telemetry.page, screen::telemetry::TelemetryPage::ProfileCost);
 }
 
 TEST(AnimationTickMessage, WithoutAnimatingUnitsYieldsNothing) {

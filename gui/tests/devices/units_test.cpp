@@ -82,21 +82,26 @@ void connect(AppState& state, dsp_protocol::SerialNumber serial, Model model = M
 
 nm::NormalModeMessage rename(ProfileId slot, std::string name) {
     return nm::message::Editor{
-        nm::editor::Edit{slot, nm::ProfileSettingsEdit{nm::profile_edit::Name{std::move(name)}}}};
+        nm::profile_view::Edit{slot, screen::editor::profile_edit::Profile{
+                                         screen::editor::settings_edit::Name{std::move(name)}}}};
 }
 
 nm::NormalModeMessage save(ProfileId slot) {
     return nm::message::Controls{{nm::ControlsKind::SaveProfile, slot.value(), {}}};
 }
 
-nm::NormalModeMessage output_edit(std::uint8_t channel, nm::OutputEdit edit) {
-    return nm::message::Editor{
-        nm::editor::Edit{slot1, nm::profile_edit::Output{channel, std::move(edit)}}};
+nm::NormalModeMessage output_edit(std::size_t channel, screen::editor::OutputFieldEdit edit) {
+    return nm::message::Editor{nm::profile_view::Edit{
+        slot1, screen::editor::profile_edit::Output{channel, std::move(edit)}}};
 }
 
-nm::NormalModeMessage input_edit(std::uint8_t channel, nm::InputEdit edit) {
-    return nm::message::Editor{
-        nm::editor::Edit{slot1, nm::profile_edit::Input{channel, std::move(edit)}}};
+nm::NormalModeMessage input_edit(std::size_t channel, screen::editor::InputFieldEdit edit) {
+    return nm::message::Editor{nm::profile_view::Edit{
+        slot1, screen::editor::profile_edit::Input{channel, std::move(edit)}}};
+}
+
+screen::editor::field_edit::OpenEditor open_editor(screen::editor::FilterEditorKind kind) {
+    return {kind};
 }
 
 Message for_unit(const DeviceIdentity& id, nm::NormalModeMessage m) {
@@ -222,9 +227,14 @@ TEST(DeviceEvents, ARejectionForARecoveryUnitReachesRecoveryMode) {
     AppState state;
     run(state, event(serial_a, ev::Attached{attached()}));
     run(state, event(serial_a, ev::Loaded{recovery_load()}));
+    // A restart in flight ends with the rejection and the user is told.
+    state.devices->recovery_units.at(serial_a).operation =
+        screen::recovery_mode::operation::Restart{};
     run(state, event(serial_a, ev::CommandRejected{session::CommandRejection::QueueFull, 7}));
-    EXPECT_EQ(state.devices->recovery_units.at(serial_a).last_rejection,
-              session::CommandRejection::QueueFull);
+    EXPECT_FALSE(state.devices->recovery_units.at(serial_a).operation);
+    ASSERT_FALSE(state.toasts.empty());
+    EXPECT_EQ(state.toasts.back().text,
+              "Your device could not be restarted. Please turn it off and on again");
 }
 
 // A handle whose one unit has a command channel of `capacity` places.
@@ -349,8 +359,9 @@ TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {
     EXPECT_FALSE(state.file_dialog_open);
     EXPECT_EQ(toast_texts(state).back(), "Profile 1 saved to \"/tmp/Living room.dat\"");
     const auto& loaded = std::get<nm::slot::Loaded>(state.devices->units.at(id).profiles.at(slot1));
-    EXPECT_EQ(loaded.stored.meta.name.text(), "Living room");
-    EXPECT_TRUE(nm::profile_has_unapplied_changes(loaded)) << "the later edit is still unsaved";
+    EXPECT_EQ(loaded.editor.stored_name.text(), "Living room");
+    EXPECT_TRUE(nm::profile_has_unapplied_changes(loaded.editor))
+        << "the later edit is still unsaved";
     run(state, DeviceSelector{selector::CloseDemo{Model::Kestavo8}});
     EXPECT_EQ(state.modal, AppModal(modal::DeviceModified{Model::Kestavo8}));
     run(state, ConfirmCloseDemo{Model::Kestavo8, false});
@@ -418,11 +429,16 @@ TEST(Routing, ChannelIndicesOutOfRangeAreIgnored) {
     create_demo_device(state, ctx, Model::Kestavo4);
     const auto id = DeviceIdentity::demo(Model::Kestavo4);
     // A Kestavo-4 has outputs 0 to 3 and inputs 0 and 1.
-    EXPECT_TRUE(run(state, for_unit(id, output_edit(4, nm::output_edit::OpenEqEditor{}))).empty());
-    EXPECT_TRUE(run(state, for_unit(id, input_edit(2, nm::input_edit::OpenEqEditor{}))).empty());
+    EXPECT_TRUE(
+        run(state, for_unit(id, output_edit(4, open_editor(screen::editor::FilterEditorKind::Eq))))
+            .empty());
+    EXPECT_TRUE(
+        run(state, for_unit(id, input_edit(2, open_editor(screen::editor::FilterEditorKind::Eq))))
+            .empty());
     EXPECT_FALSE(state.filter_editor_window);
     const auto opened =
-        run(state, for_unit(id, output_edit(3, nm::output_edit::OpenCrossoverEditor{})));
+        run(state,
+            for_unit(id, output_edit(3, open_editor(screen::editor::FilterEditorKind::Crossover))));
     ASSERT_EQ(opened.size(), 1U);
     const auto* open = opened[0].as<ui::effect::OpenWindow>();
     ASSERT_NE(open, nullptr);
@@ -459,8 +475,8 @@ TEST(Routing, LoadEstimatesFollowProfileChangesOnly) {
     run(state, for_unit(id, rename(slot1, "x")));
     EXPECT_EQ(unit.load_estimates.slot.value(), 2U);
     EXPECT_TRUE(std::holds_alternative<sharc_cycles::LoadReport>(unit.load_estimates.edited));
-    run(state, for_unit(id, nm::message::Editor{
-                                nm::editor::SelectSlot{*dsp_protocol::ProfileId::from_byte(3)}}));
+    run(state, for_unit(id, nm::message::Editor{nm::profile_view::SelectSlot{
+                                *dsp_protocol::ProfileId::from_byte(3)}}));
     EXPECT_EQ(unit.load_estimates.slot.value(), 3U);
 }
 

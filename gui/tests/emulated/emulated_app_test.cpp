@@ -9,6 +9,7 @@
 #include "gui/devices/devices.h"
 #include "gui/testing/emulated_app.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace merovane::testing {
@@ -53,7 +54,7 @@ TEST(EmulatedApp, APluggedUnitIsSelectedAndOpensWithItsFourProfiles) {
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
     const auto* unit = unit_of(app.state(), serial_a);
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(std::get<nm::slot::Loaded>(unit->profiles.slots[i]).stored.meta.name.text(),
+        EXPECT_EQ(std::get<nm::slot::Loaded>(unit->profiles.slots[i]).editor.stored_name.text(),
                   "Slot " + std::to_string(i + 1));
     EXPECT_FALSE(unit->modal);
     EXPECT_EQ(app.state().selected_device, identity_of(serial_a));
@@ -70,14 +71,37 @@ TEST(EmulatedApp, UnitsAndADemoUnitAppearInTheSelectorsOrder) {
     ASSERT_TRUE(app.run_until(
         [](const app::AppState& s) { return all_loaded(s, serial_a) && all_loaded(s, serial_b); }));
     app.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
-    const auto texts = [&](int i) {
-        auto e = app.gui().find_key("selector-entry-" + std::to_string(i));
-        return e ? e->node->text : std::string("<none>");
+    const auto menu = app.gui().find_key("device-selector-menu");
+    ASSERT_TRUE(menu);
+    std::vector<std::string> texts;
+    std::function<void(const ui::detail::Node&)> walk = [&](const ui::detail::Node& n) {
+        if ((n.kind == ui::detail::Kind::Text || n.kind == ui::detail::Kind::Button) &&
+            !n.text.empty())
+            texts.push_back(n.text);
+        for (const auto& c : n.children)
+            walk(*c);
     };
-    EXPECT_EQ(texts(0), "Kestavo-8 0000-0000-0000-00A1");
-    EXPECT_EQ(texts(1), "Kestavo-8 0000-0000-0000-00B2");
-    EXPECT_EQ(texts(2), "Demo Kestavo-8 (selected)");
-    EXPECT_EQ(texts(3), "<none>");
+    walk(*menu->node);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Connected Devices", "Kestavo-8 (1)", "Kestavo-8 (2)",
+                                        "Demo Devices", "Demo Kestavo-8", "Close"}));
+    // The demo unit was opened last and is the selected one.
+    EXPECT_EQ(app.gui().find_key("device-selector-button")->node->text, "Demo Kestavo-8");
+}
+
+TEST(EmulatedApp, UnpluggingTheSelectedUnitSelectsTheNext) {
+    EmulatedApp app;
+    auto a = emulated_kestavo8(serial_a);
+    auto b = emulated_kestavo8(serial_b);
+    app.plug(a);
+    app.plug(b);
+    ASSERT_TRUE(app.run_until(
+        [](const app::AppState& s) { return all_loaded(s, serial_a) && all_loaded(s, serial_b); }));
+    app.dispatch(app::DeviceSelector{app::selector::Select{identity_of(serial_a)}});
+    app.unplug(a);
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return !unit_of(s, serial_a); }));
+    EXPECT_EQ(app.state().selected_device, identity_of(serial_b));
+    EXPECT_EQ(app.gui().find_key("device-selector-button")->node->text, "Kestavo-8 Connected");
 }
 
 TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {
@@ -87,8 +111,8 @@ TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {
     app.plug(a);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
     // It leaves the bus as its second profile read arrives.
-    b.unit->add_fault(dsp_device::emulator::on_nth_request(
-        dsp_device::capability::usb_get_profile, 2, dsp_device::emulator::fault::Disconnect{}));
+    b.unit->add_fault(
+        dsp_device::emulator::on_nth_request(0x02, 2, dsp_device::emulator::fault::Disconnect{}));
     base::ScopedLogCapture logs;
     app.plug(b);
     ASSERT_TRUE(app.run_until(

@@ -13,6 +13,7 @@
 #include "ui/testing/core_driver.h"
 #include "ui/testing/fakes.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/widget_events.h"
 
 #include <QApplication>
 #include <QTest>
@@ -470,21 +471,21 @@ TEST(StyledButtonCore, PublishesOnAReleaseOverItOnlyWhenEnabled) {
     EXPECT_EQ(d.size_hint().natural, (ui::Size{20, 23})); // 15 px text, line height 1.0
     (void)d.send(ui::event::PointerEntered{{5, 5}});
     EXPECT_EQ(d.shell().cursor, ui::CursorShape::Pointer);
-    EXPECT_EQ(d.send(ui::event::PointerPressed{{5, 5}}), ui::Status::Captured);
-    (void)d.send(ui::event::PointerReleased{{5, 5}});
+    EXPECT_EQ(d.send(ui::testing::pressed_at(5, 5)), ui::Status::Captured);
+    (void)d.send(ui::testing::released_at(5, 5));
     EXPECT_EQ(d.messages<CustomMessage>(), (std::vector<CustomMessage>{custom::SelectSection{0}}));
     // Pressed, then left before the release: nothing.
-    (void)d.send(ui::event::PointerPressed{{5, 5}});
+    (void)d.send(ui::testing::pressed_at(5, 5));
     (void)d.send(ui::event::PointerLeft{});
-    (void)d.send(ui::event::PointerReleased{{5, 5}});
+    (void)d.send(ui::testing::released_at(5, 5));
     EXPECT_EQ(d.messages<CustomMessage>().size(), 1u);
 
     StyledButton off = record;
     off.on_press.reset();
     ui::testing::CoreDriver<StyledButtonCore> disabled(off, {20, 23});
     (void)disabled.send(ui::event::PointerEntered{{5, 5}});
-    EXPECT_EQ(disabled.send(ui::event::PointerPressed{{5, 5}}), ui::Status::Ignored);
-    (void)disabled.send(ui::event::PointerReleased{{5, 5}});
+    EXPECT_EQ(disabled.send(ui::testing::pressed_at(5, 5)), ui::Status::Ignored);
+    (void)disabled.send(ui::testing::released_at(5, 5));
     EXPECT_TRUE(disabled.messages<CustomMessage>().empty());
     EXPECT_NE(disabled.shell().cursor, ui::CursorShape::Pointer);
 }

@@ -58,9 +58,9 @@ TEST(Directives, FiltersAtEachChosenLevel) {
         auto file = LevelFilter::parse(file_directives(row.chosen));
         ASSERT_TRUE(terminal && file);
         EXPECT_EQ(terminal->enabled(row.level, row.target), row.terminal)
-            << row.chosen << " " << row.target << " " << base::level_name(row.level);
+            << row.chosen << " " << row.target << " " << base::to_string(row.level);
         EXPECT_EQ(file->enabled(row.level, row.target), row.file)
-            << row.chosen << " " << row.target << " " << base::level_name(row.level);
+            << row.chosen << " " << row.target << " " << base::to_string(row.level);
     }
 }
 

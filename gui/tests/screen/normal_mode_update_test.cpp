@@ -5,7 +5,8 @@
 #include "base/log_capture.h"
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/default_profile.h"
-#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/editor/profile_edit.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/screen/normal_mode/update.h"
 
 #include <cstring>
@@ -30,8 +31,8 @@ const dsp_protocol::SerialNumber serial{0x1234567890ABCDEFULL};
 DeviceState unit(Model model = Model::Kestavo8, bool demo = false) {
     auto caps = dsp_device::capability::capabilities_for(model, {1, 9});
     ProfileSet profiles;
-    for (auto& slot : profiles.slots)
-        slot = loaded_slot(dsp_protocol::default_channels(model));
+    for (const auto id : ProfileId::iter())
+        profiles.at(id) = profile_editor_from(id, dsp_protocol::default_channels(model));
     profiles.model = model;
     profiles.firmware = {1, 9};
     profiles.demo = demo;
@@ -82,9 +83,9 @@ NormalModeMessage controls(ControlsKind kind, std::uint8_t argument = 0) {
 }
 
 NormalModeMessage gain_edit(ProfileId slot, std::uint8_t output, std::int64_t tenths) {
-    return message::Editor{editor::Edit{
-        slot,
-        profile_edit::Output{output, output_edit::Gain{gui_widget::SpinBoxChange::value(tenths)}}}};
+    return message::Editor{profile_view::Edit{
+        slot, editor::profile_edit::Output{
+                  output, editor::field_edit::Gain{gui_widget::SpinBoxChange::value(tenths)}}}};
 }
 
 NormalModeMessage result(CommandOutcome outcome, std::uint64_t request) {
@@ -313,8 +314,8 @@ TEST(Save, OneFailureIsRetriedThenTheSlotIsRebuilt) {
     EXPECT_FALSE(r.action) << "slot 2 is not the active profile";
     EXPECT_FALSE(sc.state.pending);
     const auto& loaded = std::get<slot::Loaded>(sc.state.profiles.at(two));
-    EXPECT_FALSE(profile_has_unapplied_changes(loaded)) << "the \"*\" clears";
-    EXPECT_EQ(loaded.stored.outputs[0].gain, -35);
+    EXPECT_FALSE(profile_has_unapplied_changes(loaded.editor)) << "the \"*\" clears";
+    EXPECT_EQ(loaded.editor.outputs[0].stored_gain, -35);
     // The overlay holds 180 ms after the finish, then closes quietly.
     sc.now += milliseconds(179);
     EXPECT_FALSE(sc.send(message::AnimationTick{}).action);
@@ -340,7 +341,7 @@ TEST(Save, ASecondFailureOrARejectionEndsInTheErrorNotice) {
         const auto r = sc.send(message::AnimationTick{});
         EXPECT_EQ(notified(r), "Error: failed to save profile to device");
         EXPECT_TRUE(
-            profile_has_unapplied_changes(std::get<slot::Loaded>(sc.state.profiles.at(two))))
+            profile_has_unapplied_changes(std::get<slot::Loaded>(sc.state.profiles.at(two)).editor))
             << "a failed save keeps the edits";
         EXPECT_EQ(sc.state.estimates[0], milliseconds(1525)) << "learnt on success only";
     }
@@ -380,8 +381,20 @@ TEST(Save, ChecksRefuseBeforeAnythingIsSent) {
         // Over the processing budget: too large, nothing sent.
         Screen sc;
         auto& loaded = std::get<slot::Loaded>(sc.state.profiles.at(two));
-        loaded.edited.meta.sampling_rate = dsp::SampleRate::Sr192;
-        loaded.edited.outputs[0].fir.taps.assign(36'864, 0.0F);
+        // Within every firmware limit, yet more work than a 192 kHz block allows.
+        auto big = dsp_protocol::default_channels(Model::Kestavo8);
+        big.meta.sampling_rate = dsp::SampleRate::Sr192;
+        for (std::size_t c = 0; c < big.outputs.size(); ++c) {
+            if (c < 4)
+                big.outputs[c].fir.taps.assign(4'608, 0.0F);
+            big.outputs[c].eq_filters.assign(36, dsp::eq::Peak{});
+        }
+        for (auto& in : big.inputs) {
+            in.fir.taps.assign(4'608, 0.0F);
+            in.eq_filters.assign(30, dsp::eq::Peak{});
+        }
+        ASSERT_TRUE(sharc_cycles::check_dsp_load(big, Model::Kestavo8, 1, 9, 0));
+        load_profile_as_edits(loaded.editor, big);
         const auto r = sc.send(controls(ControlsKind::SaveProfile, 2));
         EXPECT_FALSE(r.action);
         EXPECT_TRUE(dialog_is<dialog::ProfileTooLarge>(sc.state));
@@ -395,7 +408,9 @@ TEST(Save, ChecksRefuseBeforeAnythingIsSent) {
         dsp::eq::Custom custom;
         custom.enabled = enabled;
         custom.sections.push_back(*dsp::SecondOrderSection::make(1, 0, 0, 0, 1.5F));
-        loaded.edited.inputs[1].eq_filters.push_back(custom);
+        auto profile = dsp_protocol::default_channels(Model::Kestavo8);
+        profile.inputs[1].eq_filters.push_back(custom);
+        load_profile_as_edits(loaded.editor, profile);
         const auto r = sc.send(controls(ControlsKind::SaveProfile, 2));
         EXPECT_EQ(dialog_is<dialog::UnstableFilters>(sc.state), enabled);
         EXPECT_EQ(sent(r) != nullptr, !enabled);
@@ -424,25 +439,28 @@ TEST(Save, ADemoUnitExportsAndAnUnloadedSlotDoesNothing) {
     EXPECT_FALSE(sc.state.modal);
 }
 
-TEST(Save, ValidationTextsListEveryReason) {
-    const std::vector<ProfileValidationError> errors{
-        {LimitViolation{LimitResource::OutputBiquads, {2}, 10, 12}},
-        {LimitViolation{LimitResource::InputTaps, {}, 2048, 4096}},
-        {LimitViolation{LimitResource::Delay, {0}, 65535, 70000}},
-        {std::uint8_t{1}},
-    };
-    EXPECT_EQ(validation_failure_text(errors),
-              "Failed to persist profile: • Output Channel 3 biquads limit exceeded (used: 12; "
-              "max: 10); • Shared taps limit exceeded (used: 4,096; max: 2,048); • Output Channel "
-              "1 delay limit exceeded (used: 700.00; max: 655.35); its DAC filter shape (\"Linear "
-              "Phase Fast Roll Off Apodising\") isn't supported on this model");
+TEST(Save, AProfileOverTheFirmwareLimitsIsRefusedWithEveryReason) {
+    Screen sc;
+    auto& loaded = std::get<slot::Loaded>(sc.state.profiles.at(two));
+    auto profile = dsp_protocol::default_channels(Model::Kestavo8);
+    profile.outputs[2].eq_filters.assign(70, dsp::eq::Peak{});
+    load_profile_as_edits(loaded.editor, profile);
+    base::ScopedLogCapture log;
+    const auto r = sc.send(controls(ControlsKind::SaveProfile, 2));
+    ASSERT_TRUE(notified(r));
+    EXPECT_EQ(*notified(r), "Failed to persist profile: \u2022 Output Channel 3 biquads limit "
+                            "exceeded (used: 70; max: 64)");
+    EXPECT_EQ(sent(r), nullptr);
+    EXPECT_FALSE(sc.state.pending);
+    EXPECT_EQ(log.with_message("Failed to persist profile due to a validation error").size(), 1U);
 }
 
 TEST(Repair, ADamagedSlotIsRepairedWithItsOverlay) {
     Screen sc;
     sc.state.profiles.at(three) = slot::Damaged{};
-    EXPECT_FALSE(sc.send(message::Editor{editor::RepairProfile{two}}).action) << "not damaged";
-    const auto r = sc.push(message::Editor{editor::RepairProfile{three}}, 3);
+    EXPECT_FALSE(sc.send(message::Editor{profile_view::RepairProfile{two}}).action)
+        << "not damaged";
+    const auto r = sc.push(message::Editor{profile_view::RepairProfile{three}}, 3);
     ASSERT_NE(sent(r), nullptr);
     EXPECT_TRUE(dialog_is<dialog::RepairingProfile>(sc.state));
     (void)sc.send(message::CommandRejected{session::CommandRejection::QueueFull, 3});
@@ -566,8 +584,8 @@ TEST(Dialogs, CopyProfileTargetsAndCopiesOnlyBetweenLoadedSlots) {
     r = sc.send(message::Modal{modal_message::CopyProfile{modal_message::CopyProfileKind::Apply}});
     ASSERT_TRUE(r.action);
     EXPECT_EQ(std::get<action::ProfileCopied>(*r.action).to, two);
-    const auto& target = std::get<slot::Loaded>(sc.state.profiles.at(two));
-    EXPECT_EQ(target.edited.outputs[1].gain, -10);
+    const auto& target = std::get<slot::Loaded>(sc.state.profiles.at(two)).editor;
+    EXPECT_EQ(target.outputs[1].gain.value(), -10);
     EXPECT_TRUE(profile_has_unapplied_changes(target));
 }
 
@@ -628,7 +646,8 @@ TEST(Import, AnUnloadedSlotOfAPhysicalUnitReportsAFailure) {
     other.outputs[0].gain = -60;
     const auto ok = sc.send(message::ProfileImported{one, file_ops::Imported{other}, {}});
     EXPECT_TRUE(ok.action && std::holds_alternative<action::ProfileImported>(*ok.action));
-    EXPECT_TRUE(profile_has_unapplied_changes(std::get<slot::Loaded>(sc.state.profiles.at(one))));
+    EXPECT_TRUE(
+        profile_has_unapplied_changes(std::get<slot::Loaded>(sc.state.profiles.at(one)).editor));
 }
 
 TEST(Import, OneFileDialogAtATime) {
@@ -654,29 +673,42 @@ TEST(LoadEstimates, FollowTheShownSlot) {
 }
 
 TEST(Edits, NamesAndLinkedOutputs) {
+    namespace fe = editor::field_edit;
     Screen sc;
     auto name = [&](std::string text) {
-        (void)sc.send(message::Editor{
-            editor::Edit{one, ProfileSettingsEdit{profile_edit::Name{std::move(text)}}}});
-        return std::get<slot::Loaded>(sc.state.profiles.at(one)).edited.meta.name.text();
+        (void)sc.send(message::Editor{profile_view::Edit{
+            one, editor::profile_edit::Profile{editor::settings_edit::Name{std::move(text)}}}});
+        return std::get<slot::Loaded>(sc.state.profiles.at(one)).editor.name_text;
     };
     EXPECT_EQ(name("Fourteen chars"), "Fourteen chars");
     EXPECT_EQ(name("Fifteen chars!!"), "Fourteen chars");
     EXPECT_EQ(name("tab\there"), "Fourteen chars");
-    auto output = [&](std::uint8_t channel, OutputEdit edit) {
-        return sc.send(message::Editor{editor::Edit{one, profile_edit::Output{channel, edit}}});
+    auto output = [&](std::size_t channel, editor::OutputFieldEdit edit) {
+        return sc.send(
+            message::Editor{profile_view::Edit{one, editor::profile_edit::Output{channel, edit}}});
     };
-    (void)output(5, output_edit::LinkTo{6});
-    (void)output(3, output_edit::LinkTo{5});
-    const auto& outs = std::get<slot::Loaded>(sc.state.profiles.at(one)).edited.outputs;
-    EXPECT_EQ(outs[3].link_partner, 5U);
-    EXPECT_EQ(outs[5].link_partner, 3U);
-    EXPECT_FALSE(outs[6].link_partner) << "linking is exclusive";
-    (void)output(3, output_edit::Gain{gui_widget::SpinBoxChange::value(-20)});
-    EXPECT_EQ(outs[5].gain, -20);
-    (void)output(3, output_edit::Gain{gui_widget::SpinBoxChange::text("-3")});
-    EXPECT_EQ(outs[3].gain, -20) << "typed text waits for its commit";
-    EXPECT_FALSE(output(9, output_edit::OpenEqEditor{}).action) << "no such output";
+    (void)output(5, fe::LinkTo{6});
+    (void)output(3, fe::LinkTo{5});
+    const auto& outs = std::get<slot::Loaded>(sc.state.profiles.at(one)).editor.outputs;
+    EXPECT_EQ(outs[3].link, 5U);
+    EXPECT_EQ(outs[5].link, 3U);
+    EXPECT_FALSE(outs[6].link) << "linking is exclusive";
+    (void)output(3, fe::Gain{gui_widget::SpinBoxChange::value(-20)});
+    EXPECT_EQ(outs[5].gain.value(), -20);
+    (void)output(3, fe::Gain{gui_widget::SpinBoxChange::text("-3")});
+    EXPECT_EQ(outs[5].gain.value(), -20) << "typed text waits for its commit";
+    const auto opened = output(3, fe::OpenEditor{editor::FilterEditorKind::Crossover});
+    ASSERT_TRUE(opened.action);
+    const auto& open = std::get<action::OpenFilterEditor>(*opened.action);
+    EXPECT_EQ(open.editor_type, 2);
+    EXPECT_TRUE(open.output);
+    EXPECT_EQ(open.channel, 3U);
+    EXPECT_FALSE(output(9, fe::OpenEditor{}).action) << "no such output";
+    // "Save" from the settings column goes through the save's checks.
+    const auto save = sc.send(message::Editor{
+        profile_view::Edit{one, editor::profile_edit::Profile{editor::settings_edit::Save{}}}});
+    EXPECT_NE(sent(save), nullptr);
+    EXPECT_TRUE(dialog_is<dialog::SavingProfile>(sc.state));
 }
 
 } // namespace

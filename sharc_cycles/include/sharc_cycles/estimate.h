@@ -4,11 +4,13 @@
 // limits checked beside. Pure; counts saturate instead of wrapping.
 #pragma once
 
+#include "base/enum_text.h"
 #include "base/result.h"
 #include "dsp_protocol/workload.h"
 #include "sharc_cycles/calibration.h"
 #include "sharc_cycles/verdict.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,14 +54,18 @@ struct LimitCheck {
 };
 
 // Where an output's mixed signal goes.
-enum class Route : std::uint8_t {
-    IiraInputBuff = 0,  // "iira_input_buff"
-    FiraInputBuff = 1,  // "fira_input_buff"
-    IiraOutputBuff = 2, // "iira_output_buff"
-    TxStaging = 3,      // "tx_staging"
-};
-
-[[nodiscard]] std::string_view route_buffer_name(Route route);
+enum class Route : std::uint8_t { IiraInputBuff, FiraInputBuff, IiraOutputBuff, TxStaging };
+// The firmware's buffer names, as the stage labels show them.
+inline constexpr std::array<base::EnumText<Route>, 4> route_texts = {{
+    {Route::IiraInputBuff, "iira_input_buff"},
+    {Route::FiraInputBuff, "fira_input_buff"},
+    {Route::IiraOutputBuff, "iira_output_buff"},
+    {Route::TxStaging, "tx_staging"},
+}};
+static_assert(base::tabled_in_order(route_texts, Route::TxStaging));
+[[nodiscard]] constexpr std::string_view to_string(Route route) {
+    return base::text_in(route_texts, route);
+}
 
 struct ChannelSummary {
     std::size_t index = 0;
@@ -131,12 +137,17 @@ struct LoadReport {
 };
 
 // Why a workload cannot be estimated: nothing would give a block budget.
-enum class EstimateError : std::uint8_t {
-    ZeroSampleRate,  // "the workload's sample rate is 0 Hz, so a block has no cycle budget"
-    ZeroBlockBudget, // "the calibration's clock gives a block no cycles at this sample rate"
-};
-
-[[nodiscard]] std::string_view to_string(EstimateError error);
+enum class EstimateError : std::uint8_t { ZeroSampleRate, ZeroBlockBudget };
+inline constexpr std::array<base::EnumText<EstimateError>, 2> estimate_error_texts = {{
+    {EstimateError::ZeroSampleRate,
+     "the workload's sample rate is 0 Hz, so a block has no cycle budget"},
+    {EstimateError::ZeroBlockBudget,
+     "the calibration's clock gives a block no cycles at this sample rate"},
+}};
+static_assert(base::tabled_in_order(estimate_error_texts, EstimateError::ZeroBlockBudget));
+[[nodiscard]] constexpr std::string_view to_string(EstimateError error) {
+    return base::text_in(estimate_error_texts, error);
+}
 
 // Prices `workload` with `calibration`. With `nominal` every margin is 0.
 // Refuses a sample rate of 0 and a calibration whose clock leaves a block no

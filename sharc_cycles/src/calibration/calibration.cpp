@@ -8,18 +8,6 @@
 
 namespace sharc_cycles {
 
-std::string_view provenance_text(Provenance provenance) {
-    switch (provenance) {
-    case Provenance::Bench:
-        return "bench";
-    case Provenance::BenchLumped:
-        return "bench-lumped";
-    case Provenance::Estimate:
-        return "estimate";
-    }
-    return "bench";
-}
-
 double Calibration::constant(std::string_view name) const {
     for (const auto& [override_name, cycles] : overrides)
         if (override_name == name)

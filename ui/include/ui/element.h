@@ -160,6 +160,39 @@ public:
         node_->button_style = std::move(fn);
         return *this;
     }
+    // The other built-ins: their look by status, from the theme (the
+    // defaults of widget_styles.h, or the application's own functions).
+    // Containers (and the other layout elements) are Idle or Hovered.
+    Element style(ContainerStyleFn fn) const {
+        expect({detail::Kind::Container, detail::Kind::Column, detail::Kind::Row,
+                detail::Kind::Stack, detail::Kind::MouseArea},
+               "style");
+        return set_status_style(std::move(fn));
+    }
+    Element style(TextInputStyleFn fn) const {
+        expect({detail::Kind::TextInput}, "style");
+        return set_status_style(std::move(fn));
+    }
+    Element style(CheckboxStyleFn fn) const {
+        expect({detail::Kind::Checkbox}, "style");
+        return set_status_style(std::move(fn));
+    }
+    Element style(SliderStyleFn fn) const {
+        expect({detail::Kind::Slider}, "style");
+        return set_status_style(std::move(fn));
+    }
+    Element style(TogglerStyleFn fn) const {
+        expect({detail::Kind::Toggler}, "style");
+        return set_status_style(std::move(fn));
+    }
+    Element style(ProgressBarStyleFn fn) const {
+        expect({detail::Kind::ProgressBar}, "style");
+        return set_status_style(std::move(fn));
+    }
+    Element style(ScrollableStyleFn fn) const {
+        expect({detail::Kind::Scrollable}, "style");
+        return set_status_style(std::move(fn));
+    }
     // Overlay: shows the layer only while the pointer rests over the anchor
     // (a tooltip).
     Element hover_delay(double ms) const {
@@ -206,6 +239,11 @@ public:
     [[nodiscard]] detail::NodePtr node() const { return node_; }
 
 private:
+    template <class Fn>
+    Element set_status_style(Fn fn) const {
+        node_->status_style = std::move(fn);
+        return *this;
+    }
     template <class F>
     Element set(F&& f) const {
         f(*node_);

@@ -6,6 +6,7 @@
 #include "ui/input.h"
 #include "ui/metrics.h"
 #include "ui/style.h"
+#include "ui/widget_styles.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -33,14 +34,6 @@ enum class OverlayPlacement : std::uint8_t {
     BottomCenter, // at the bottom of the window (toasts)
     Left,         // beside the anchor, on its left
     FollowCursor, // below and right of the pointer (tooltips)
-};
-
-struct ContainerStyle {
-    std::optional<Color> background;
-    std::optional<Color> border_color;
-    double border_width = 0;
-    double radius = 0;
-    friend bool operator==(const ContainerStyle&, const ContainerStyle&) = default;
 };
 
 namespace detail {
@@ -133,6 +126,9 @@ struct Node {
     std::function<std::any(const PointerEvent&)> on_pointer;
     Mapper mapper;              // Map: lifts the child's messages
     ButtonStyleFn button_style; // button: drawn by status; none: Qt's own look
+    // Other built-ins drawn by status (the alternative of the node's kind);
+    // none: their plain look.
+    StatusStyle status_style;
 
     std::vector<std::shared_ptr<const Node>> children;
 

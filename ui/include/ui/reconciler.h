@@ -26,6 +26,9 @@ class FrameClock;
 class TextMeasurer;
 class OverlayHost;
 class PressBroadcast;
+namespace detail {
+struct MessageChain;
+} // namespace detail
 
 struct ReconcilerEnv {
     Clock* clock = nullptr;
@@ -60,7 +63,9 @@ struct ElementRef {
 };
 
 // Must be used on the GUI thread. The host's layout is owned by the
-// reconciler; the widgets it makes are children of the host.
+// reconciler; the widgets it makes are children of the host, and are
+// deleted with the reconciler (their contexts point into it), so it must
+// not be destroyed while one of them is delivering an event.
 class Reconciler {
 public:
     Reconciler(QWidget* host, ReconcilerEnv env);
@@ -81,25 +86,31 @@ public:
     struct Realized;
 
 private:
-    std::unique_ptr<Realized> create(const detail::NodePtr& node, std::shared_ptr<const void> chain,
-                                     std::string key);
-    void patch(Realized& r, const detail::NodePtr& node, std::shared_ptr<const void> chain,
-               bool scale_changed);
+    using ChainPtr = std::shared_ptr<const detail::MessageChain>;
+
+    std::unique_ptr<Realized> create(const detail::NodePtr& node, ChainPtr chain, std::string key);
+    void patch(Realized& r, const detail::NodePtr& node, ChainPtr chain, bool scale_changed);
     void apply(Realized& r, const detail::Node* old, const detail::Node& now, bool scale_changed);
-    void children(Realized& r, const detail::Node& now, const std::shared_ptr<const void>& chain,
-                  bool scale_changed);
+    void children(Realized& r, const detail::Node& now, const ChainPtr& chain, bool scale_changed);
     void place_children(Realized& r);
-    void overlay_layer(Realized& r, const detail::Node& now,
-                       const std::shared_ptr<const void>& chain, bool scale_changed);
+    void overlay_layer(Realized& r, const detail::Node& now, const ChainPtr& chain,
+                       bool scale_changed);
+    void watch_hover(Realized& r);
     void destroy(std::unique_ptr<Realized> r);
     void detach(Realized& r);
+    void close_layer(Realized& r);
+    // Keeps `object`, handed to deferred deletion, until it is gone, so the
+    // destructor can delete it first.
+    void doom(QObject* object);
 
-    QWidget* host_;
+    QPointer<QWidget> host_;
     ReconcilerEnv env_;
+    std::shared_ptr<std::function<void(std::any)>> sink_; // env_.sink, shared by every slot
     std::unique_ptr<FrameClock> own_frames_;
     Scale scale_;
     bool first_ = true;
     std::unique_ptr<Realized> root_;
+    std::vector<QPointer<QObject>> doomed_; // removed widgets and closed layers not yet deleted
     ReconcileStats stats_;
 };
 

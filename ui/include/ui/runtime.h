@@ -116,7 +116,7 @@ public:
 private:
     struct Running;
     struct Pending;
-    using ChainPtr = std::shared_ptr<const void>;
+    using ChainPtr = std::shared_ptr<const detail::MessageChain>;
 
     void post_drain();
     void run_node(const detail::TaskPtr& node, const ChainPtr& chain, std::function<void()> done);
@@ -145,6 +145,7 @@ private:
     bool in_exec_ = false;
     std::uint64_t next_window_ = 1;
     std::map<WindowId, std::unique_ptr<WindowHost>> windows_;
+    std::vector<QPointer<QWidget>> closing_; // closed, waiting for deferred deletion
     std::set<WindowId> used_windows_;
     std::set<WindowId> to_show_;
     std::map<std::string, std::unique_ptr<Running>> sources_;

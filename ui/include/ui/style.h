@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -22,12 +23,48 @@ struct Theme {
     friend bool operator==(const Theme&, const Theme&) = default;
 };
 
+// Corner radii in logical pixels, in the order top-left, top-right,
+// bottom-right, bottom-left.
+struct Radii {
+    double top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
+    [[nodiscard]] static constexpr Radii all(double r) { return {r, r, r, r}; }
+    friend bool operator==(const Radii&, const Radii&) = default;
+};
+
+struct GradientStop {
+    float offset = 0; // 0..1 along the gradient
+    Color color;
+    friend bool operator==(const GradientStop&, const GradientStop&) = default;
+};
+// A linear gradient across the box, at `angle_rad` (0: left to right, pi/2:
+// top to bottom); at most eight stops are drawn.
+struct Gradient {
+    float angle_rad = 0;
+    std::vector<GradientStop> stops;
+    friend bool operator==(const Gradient&, const Gradient&) = default;
+};
+
+// A filled, bordered box: the look of containers, and the box part of the
+// controls' styles. Drawn without shadow, snapped to whole pixels.
+struct ContainerStyle {
+    std::optional<Color> background;
+    std::optional<Color> border_color;
+    double border_width = 0;
+    double radius = 0;
+    std::optional<Radii> radii;       // per corner; overrides `radius`
+    std::optional<Gradient> gradient; // drawn instead of `background`
+    std::optional<Color> text;        // the colour of texts inside (containers)
+    friend bool operator==(const ContainerStyle&, const ContainerStyle&) = default;
+};
+
 struct ButtonStyle {
     std::optional<Color> background;
     Color text = Color::rgb8(33, 37, 43);
     std::optional<Color> border_color;
-    double border_width = 0; // logical pixels
-    double radius = 0;       // logical pixels
+    double border_width = 0;          // logical pixels
+    double radius = 0;                // logical pixels
+    std::optional<Radii> radii;       // per corner; overrides `radius`
+    std::optional<Gradient> gradient; // drawn instead of `background`
     friend bool operator==(const ButtonStyle&, const ButtonStyle&) = default;
 };
 

@@ -1,6 +1,7 @@
 #include "widgets/controls.h"
 
 #include "key_translation.h"
+#include "widgets/box_painter.h"
 #include "widgets/qt_color.h"
 
 #include <QMouseEvent>
@@ -47,13 +48,14 @@ void Button::paintEvent(QPaintEvent* e) {
     static const Theme fallback;
     const ButtonStyle s = style_(theme_ ? *theme_ : fallback, status());
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double bw = s.border_color ? scale_.fpx(s.border_width) : 0.0;
-    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-    const double radius = scale_.fpx(s.radius);
-    p.setPen(bw > 0 ? QPen(to_qcolor(*s.border_color), bw) : QPen(Qt::NoPen));
-    p.setBrush(s.background ? QBrush(to_qcolor(*s.background)) : QBrush(Qt::NoBrush));
-    p.drawRoundedRect(r, radius, radius);
+    ContainerStyle box;
+    box.background = s.background;
+    box.gradient = s.gradient;
+    box.border_color = s.border_color;
+    box.border_width = s.border_width;
+    box.radius = s.radius;
+    box.radii = s.radii;
+    paint_box(p, QRectF(rect()), box, scale_.factor());
     p.setPen(to_qcolor(s.text));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
@@ -80,24 +82,94 @@ QSize Toggler::sizeHint() const {
     return {label + track, h + 4};
 }
 
+WidgetStatus Toggler::status() const {
+    return status_of(isEnabled(), isDown(), underMouse(), hasFocus());
+}
+
+bool Toggler::event(QEvent* e) {
+    if (by_status_.repaints_on(e->type()))
+        update();
+    return QAbstractButton::event(e);
+}
+
 void Toggler::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics fm = fontMetrics();
     const int h = fm.height();
     const int label = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + h / 2;
-    if (!text().isEmpty())
+    std::optional<TogglerStyle> st;
+    if (by_status_)
+        st = by_status_.fn()(by_status_.theme(), status(), isChecked());
+    if (!text().isEmpty()) {
+        if (st && st->text)
+            p.setPen(to_qcolor(*st->text));
         p.drawText(QRect(0, 0, label, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
     const QRectF track(label, (height() - h) / 2.0, h * 2.0, h);
     const QColor on = palette().color(QPalette::Highlight);
     const QColor off = palette().color(QPalette::Mid);
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? on : off);
+    if (st && st->border_color && st->border_width > 0)
+        p.setPen(QPen(to_qcolor(*st->border_color), st->border_width * h / 20.0 + 0.5));
+    p.setBrush(st ? to_qcolor(st->track) : (isChecked() ? on : off));
     p.drawRoundedRect(track, h / 2.0, h / 2.0);
     const double d = h - 4.0;
     const double x = isChecked() ? track.right() - d - 2 : track.left() + 2;
-    p.setBrush(palette().color(QPalette::Base));
+    p.setPen(Qt::NoPen);
+    p.setBrush(st ? to_qcolor(st->knob) : palette().color(QPalette::Base));
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+}
+
+void LineEdit::set_status_style(TextInputStyleFn fn, const Theme* theme, Scale scale) {
+    const bool had = static_cast<bool>(by_status_);
+    scale_ = scale;
+    by_status_.set(*this, std::move(fn), theme);
+    if (had != static_cast<bool>(by_status_))
+        setFrame(!by_status_);
+    follow_status();
+}
+
+WidgetStatus LineEdit::status() const {
+    return status_of(isEnabled() && !isReadOnly(), false, underMouse(), hasFocus());
+}
+
+void LineEdit::follow_status() {
+    std::optional<TextInputStyle> want;
+    if (by_status_)
+        want = by_status_.fn()(by_status_.theme(), status());
+    if (want == shown_)
+        return;
+    shown_ = want;
+    if (!want) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette pal = palette();
+    // The box is drawn here; Qt's own panel stays clear.
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, to_qcolor(want->value));
+    pal.setColor(QPalette::PlaceholderText, to_qcolor(want->placeholder));
+    pal.setColor(QPalette::Highlight, to_qcolor(want->selection));
+    pal.setColor(QPalette::HighlightedText, to_qcolor(want->value));
+    setPalette(pal);
+}
+
+bool LineEdit::event(QEvent* e) {
+    const bool status_event = by_status_.repaints_on(e->type());
+    const bool r = QLineEdit::event(e);
+    // After Qt has taken the event, so the status read is the new one.
+    if (status_event)
+        follow_status();
+    return r;
+}
+
+void LineEdit::paintEvent(QPaintEvent* e) {
+    if (shown_) {
+        QPainter p(this);
+        paint_box(p, QRectF(rect()), shown_->box, scale_.factor());
+    }
+    QLineEdit::paintEvent(e);
 }
 
 void ImageView::set_image(std::shared_ptr<const QImage> image, Scale scale) {

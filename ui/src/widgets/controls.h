@@ -7,8 +7,11 @@
 #include "ui/metrics.h"
 #include "ui/style.h"
 #include "ui/widget_event.h"
+#include "ui/widget_styles.h"
+#include "widgets/box_painter.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -45,9 +48,40 @@ class Toggler final : public QAbstractButton {
 public:
     explicit Toggler(QWidget* parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override;
+    // Draws by status; none: the palette's colours.
+    void set_status_style(TogglerStyleFn fn, const Theme* theme) {
+        by_status_.set(*this, std::move(fn), theme);
+    }
+    [[nodiscard]] WidgetStatus status() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    StatusStyle<TogglerStyleFn> by_status_;
+};
+
+// A single-line text field that draws its box, value, placeholder and
+// selection by status when given a style function.
+class LineEdit final : public QLineEdit {
+public:
+    explicit LineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    void set_status_style(TextInputStyleFn fn, const Theme* theme, Scale scale);
+    [[nodiscard]] WidgetStatus status() const;
+    // Reads the status again (after a change Qt sends no event for, such
+    // as read-only); the value, placeholder and selection colours go on
+    // the palette.
+    void follow_status();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StatusStyle<TextInputStyleFn> by_status_;
+    std::optional<TextInputStyle> shown_;
+    Scale scale_;
 };
 
 // Draws a shared image scaled to fit, keeping its aspect ratio.

@@ -17,24 +17,56 @@ void Panel::set_style(const ContainerStyle& style, double scale) {
         return;
     style_ = style;
     scale_ = scale;
+    follow_text_colour();
     update();
 }
 
+void Panel::set_status_style(ContainerStyleFn fn, const Theme* theme) {
+    by_status_.set(*this, std::move(fn), theme);
+    follow_text_colour();
+}
+
+WidgetStatus Panel::status() const {
+    return status_of(isEnabled(), false, underMouse(), false);
+}
+
+ContainerStyle Panel::current_style() const {
+    return by_status_ ? by_status_.fn()(by_status_.theme(), status()) : style_;
+}
+
+void Panel::follow_text_colour() {
+    const std::optional<Color> want = current_style().text;
+    if (want == text_)
+        return;
+    text_ = want;
+    if (!want) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, to_qcolor(*want));
+    pal.setColor(QPalette::Text, to_qcolor(*want));
+    pal.setColor(QPalette::ButtonText, to_qcolor(*want));
+    setPalette(pal);
+}
+
+bool Panel::event(QEvent* e) {
+    const bool status_event = by_status_.repaints_on(e->type());
+    const bool r = QWidget::event(e);
+    // After Qt has taken the event, so the status read is the new one.
+    if (status_event) {
+        follow_text_colour();
+        update();
+    }
+    return r;
+}
+
 void Panel::paintEvent(QPaintEvent*) {
-    if (!style_.background && !(style_.border_color && style_.border_width > 0))
+    const ContainerStyle s = current_style();
+    if (!s.background && !s.gradient && !(s.border_color && s.border_width > 0))
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, style_.radius > 0);
-    const double bw = style_.border_color ? style_.border_width * scale_ : 0.0;
-    QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-    QPainterPath path;
-    path.addRoundedRect(r, style_.radius * scale_, style_.radius * scale_);
-    if (style_.background)
-        p.fillPath(path, to_qcolor(*style_.background));
-    if (bw > 0) {
-        p.setPen(QPen(to_qcolor(*style_.border_color), bw));
-        p.drawPath(path);
-    }
+    paint_box(p, QRectF(rect()), s, scale_);
 }
 
 void Panel::set_on_pointer(std::function<bool(const PointerEvent&)> fn) {

@@ -4,6 +4,7 @@
 
 #include "ui/input.h"
 #include "ui/node.h"
+#include "widgets/box_painter.h"
 
 #include <QWidget>
 #include <functional>
@@ -15,12 +16,18 @@ public:
     explicit Panel(QWidget* parent = nullptr);
     // Repaints only when the style changed.
     void set_style(const ContainerStyle& style, double scale);
+    // Draws by status instead (Idle, Hovered, Disabled); none: the style above.
+    void set_status_style(ContainerStyleFn fn, const Theme* theme);
+    [[nodiscard]] WidgetStatus status() const;
+    // What is drawn now.
+    [[nodiscard]] ContainerStyle current_style() const;
     void set_on_geometry(std::function<void()> fn) { on_geometry_ = std::move(fn); }
     // Hears the pointer over the panel (and presses its children ignore);
     // returns whether it acted, which captures the event.
     void set_on_pointer(std::function<bool(const PointerEvent&)> fn);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -31,7 +38,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Texts inside take the style's text colour.
+    void follow_text_colour();
+
     ContainerStyle style_;
+    StatusStyle<ContainerStyleFn> by_status_;
+    std::optional<Color> text_; // the text colour set on the palette
     double scale_ = 1.0;
     std::function<void()> on_geometry_;
     std::function<bool(const PointerEvent&)> on_pointer_;

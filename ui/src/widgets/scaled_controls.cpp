@@ -29,12 +29,43 @@ QSize CheckBox::sizeHint() const {
     return {box + label, std::max(box, fm.height())};
 }
 
+WidgetStatus CheckBox::status() const {
+    return status_of(isEnabled(), isDown(), underMouse(), hasFocus());
+}
+
+bool CheckBox::event(QEvent* e) {
+    if (by_status_.repaints_on(e->type()))
+        update();
+    return QAbstractButton::event(e);
+}
+
 void CheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double box = box_side();
     const QRectF r(0.5, (height() - box) / 2.0 + 0.5, box - 1, box - 1);
     const QPalette& pal = palette();
+    if (by_status_) {
+        const CheckboxStyle st = by_status_.fn()(by_status_.theme(), status(), isChecked());
+        paint_box(p, QRectF(0, (height() - box) / 2.0, box, box), st.box, scale_.factor());
+        if (isChecked()) {
+            QPainterPath tick;
+            tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+            tick.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.72);
+            tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.3);
+            p.setPen(QPen(to_qcolor(st.check), std::max(1.0, scale_.fpx(2)), Qt::SolidLine,
+                          Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        }
+        if (!text().isEmpty()) {
+            p.setPen(st.text ? to_qcolor(*st.text) : pal.color(QPalette::WindowText));
+            const int x = box_side() + scale_.px(8);
+            p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       text());
+        }
+        return;
+    }
     const QColor accent = pal.color(QPalette::Highlight);
     const double radius = scale_.fpx(2);
     p.setPen(QPen(isChecked() ? accent : pal.color(QPalette::Mid), std::max(1.0, scale_.fpx(1))));
@@ -92,6 +123,16 @@ double fraction_of(const QAbstractSlider& s) {
 }
 } // namespace
 
+WidgetStatus Slider::status() const {
+    return status_of(isEnabled(), isSliderDown(), underMouse(), hasFocus());
+}
+
+bool Slider::event(QEvent* e) {
+    if (by_status_.repaints_on(e->type()))
+        update();
+    return QSlider::event(e);
+}
+
 void Slider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -99,12 +140,25 @@ void Slider::paintEvent(QPaintEvent*) {
     const double handle = handle_side();
     const double length = (horizontal ? width() : height()) - handle;
     const double across = horizontal ? height() : width();
-    const double groove = std::max(2.0, scale_.fpx(4));
     double f = fraction_of(*this);
     if (!horizontal)
         f = 1.0 - f;
     const QPalette& pal = palette();
-    const QColor accent = isEnabled() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid);
+    QColor accent = isEnabled() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid);
+    QColor rail = pal.color(QPalette::Mid);
+    QColor knob = pal.color(QPalette::Base);
+    QPen knob_pen(accent, std::max(1.0, scale_.fpx(2)));
+    double groove = std::max(2.0, scale_.fpx(4));
+    if (by_status_) {
+        const SliderStyle st = by_status_.fn()(by_status_.theme(), status());
+        accent = to_qcolor(st.rail_filled);
+        rail = to_qcolor(st.rail_empty);
+        knob = to_qcolor(st.handle);
+        knob_pen = st.handle_border && st.handle_border_width > 0
+                       ? QPen(to_qcolor(*st.handle_border), scale_.fpx(st.handle_border_width))
+                       : QPen(Qt::NoPen);
+        groove = std::max(1.0, scale_.fpx(st.rail_width));
+    }
     const double mid = across / 2.0;
     const double pos = handle / 2.0 + f * std::max(0.0, length);
     auto rect_along = [&](double from, double to) {
@@ -112,7 +166,7 @@ void Slider::paintEvent(QPaintEvent*) {
                           : QRectF(mid - groove / 2, from, groove, to - from);
     };
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.color(QPalette::Mid));
+    p.setBrush(rail);
     p.drawRoundedRect(rect_along(handle / 2, handle / 2 + std::max(0.0, length)), groove / 2,
                       groove / 2);
     p.setBrush(accent);
@@ -122,8 +176,8 @@ void Slider::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(rect_along(pos, handle / 2 + std::max(0.0, length)), groove / 2,
                           groove / 2);
     const QPointF centre = horizontal ? QPointF(pos, mid) : QPointF(mid, pos);
-    p.setBrush(pal.color(QPalette::Base));
-    p.setPen(QPen(accent, std::max(1.0, scale_.fpx(2))));
+    p.setBrush(knob);
+    p.setPen(knob_pen);
     p.drawEllipse(centre, handle / 2 - 1, handle / 2 - 1);
 }
 
@@ -191,10 +245,36 @@ QSize ProgressBar::sizeHint() const {
     return {scale_.px(120), scale_.px(10)};
 }
 
+WidgetStatus ProgressBar::status() const {
+    return status_of(isEnabled(), false, underMouse(), false);
+}
+
+bool ProgressBar::event(QEvent* e) {
+    if (by_status_.repaints_on(e->type()))
+        update();
+    return QWidget::event(e);
+}
+
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
+    if (by_status_) {
+        const ProgressBarStyle st = by_status_.fn()(by_status_.theme(), status());
+        paint_box(p, r, st.track, scale_.factor());
+        if (fraction_ > 0) {
+            ContainerStyle bar = st.track;
+            bar.background = st.bar;
+            bar.gradient.reset();
+            bar.border_color.reset();
+            const double bw = st.track.border_color ? scale_.fpx(st.track.border_width) : 0.0;
+            const QRectF inner = r.adjusted(bw, bw, -bw, -bw);
+            paint_box(p,
+                      QRectF(inner.left(), inner.top(), inner.width() * fraction_, inner.height()),
+                      bar, scale_.factor());
+        }
+        return;
+    }
     const double radius = std::min(r.height() / 2, scale_.fpx(5));
     p.setPen(Qt::NoPen);
     p.setBrush(track_ ? to_qcolor(*track_) : palette().color(QPalette::Mid));
@@ -204,6 +284,113 @@ void ProgressBar::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() * fraction_, r.height()), radius,
                           radius);
     }
+}
+
+ScrollBar::ScrollBar(Qt::Orientation o, ScrollArea& area) : QScrollBar(o), area_(area) {}
+
+QSize ScrollBar::sizeHint() const {
+    const std::optional<ScrollableStyle> st = area_.current_style();
+    if (!st)
+        return QScrollBar::sizeHint();
+    const int side = std::max(1, area_.scale().px(st->width));
+    return orientation() == Qt::Vertical ? QSize(side, side * 2) : QSize(side * 2, side);
+}
+
+void ScrollBar::paintEvent(QPaintEvent* e) {
+    const std::optional<ScrollableStyle> st = area_.current_style();
+    if (!st) {
+        QScrollBar::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), to_qcolor(st->rail));
+    const bool vertical = orientation() == Qt::Vertical;
+    const double along = vertical ? height() : width();
+    const double across = vertical ? width() : height();
+    const double span = maximum() - minimum();
+    const double page = std::max(1, pageStep());
+    // The scroller's length is the visible part of the content.
+    const double len = std::clamp(along * page / (span + page), across, along);
+    const double at = span > 0 ? (along - len) * (value() - minimum()) / span : 0.0;
+    const QRectF r =
+        vertical ? QRectF(1, at + 1, across - 2, len - 2) : QRectF(at + 1, 1, len - 2, across - 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(to_qcolor(st->scroller));
+    const double radius = std::max(0.0, across / 2 - 1);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+ScrollArea::ScrollArea(QWidget* parent)
+    : QScrollArea(parent), vertical_(new ScrollBar(Qt::Vertical, *this)),
+      horizontal_(new ScrollBar(Qt::Horizontal, *this)) {
+    setVerticalScrollBar(vertical_);
+    setHorizontalScrollBar(horizontal_);
+    // Unstyled, the area draws nothing: the view's backgrounds show through.
+    viewport()->setAutoFillBackground(false);
+    auto follow = [this] { follow_status(); };
+    connect(vertical_, &QScrollBar::sliderPressed, this, follow);
+    connect(vertical_, &QScrollBar::sliderReleased, this, follow);
+    connect(horizontal_, &QScrollBar::sliderPressed, this, follow);
+    connect(horizontal_, &QScrollBar::sliderReleased, this, follow);
+}
+
+void ScrollArea::set_status_style(ScrollableStyleFn fn, const Theme* theme, Scale scale) {
+    const bool rescaled = scale != scale_;
+    scale_ = scale;
+    by_status_.set(*this, std::move(fn), theme);
+    if (rescaled) {
+        vertical_->updateGeometry();
+        horizontal_->updateGeometry();
+    }
+    follow_status();
+}
+
+WidgetStatus ScrollArea::status() const {
+    return status_of(isEnabled(), vertical_->isSliderDown() || horizontal_->isSliderDown(),
+                     underMouse(), false);
+}
+
+std::optional<ScrollableStyle> ScrollArea::current_style() const {
+    if (!by_status_)
+        return std::nullopt;
+    return by_status_.fn()(by_status_.theme(), status());
+}
+
+void ScrollArea::follow_status() {
+    const std::optional<ScrollableStyle> want = current_style();
+    if (want == shown_)
+        return;
+    const bool width_changed = !want || !shown_ || want->width != shown_->width;
+    shown_ = want;
+    QWidget* port = viewport();
+    if (want && want->background) {
+        QPalette pal = port->palette();
+        pal.setColor(QPalette::Window, to_qcolor(*want->background));
+        port->setPalette(pal);
+        port->setAutoFillBackground(true);
+    } else {
+        port->setPalette(QPalette());
+        port->setAutoFillBackground(false);
+    }
+    if (width_changed) {
+        vertical_->updateGeometry();
+        horizontal_->updateGeometry();
+        // Lays the bars out again at their new width.
+        setViewportMargins(viewportMargins());
+    }
+    vertical_->update();
+    horizontal_->update();
+}
+
+bool ScrollArea::event(QEvent* e) {
+    const bool status_event =
+        by_status_.repaints_on(e->type()) ||
+        (by_status_ && (e->type() == QEvent::Enter || e->type() == QEvent::Leave));
+    const bool r = QScrollArea::event(e);
+    if (status_event)
+        follow_status();
+    return r;
 }
 
 } // namespace ui::widgets

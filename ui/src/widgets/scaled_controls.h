@@ -3,8 +3,12 @@
 #pragma once
 
 #include "ui/metrics.h"
+#include "ui/widget_styles.h"
+#include "widgets/box_painter.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
 #include <optional>
@@ -19,12 +23,19 @@ public:
     [[nodiscard]] int box_side() const { return scale_.px(16); }
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    // Draws by status; none: the palette's colours.
+    void set_status_style(CheckboxStyleFn fn, const Theme* theme) {
+        by_status_.set(*this, std::move(fn), theme);
+    }
+    [[nodiscard]] WidgetStatus status() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Scale scale_;
+    StatusStyle<CheckboxStyleFn> by_status_;
 };
 
 // A slider whose handle jumps to the pressed point and follows the drag.
@@ -35,8 +46,14 @@ public:
     [[nodiscard]] int handle_side() const { return scale_.px(16); }
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // Draws by status; none: the palette's colours.
+    void set_status_style(SliderStyleFn fn, const Theme* theme) {
+        by_status_.set(*this, std::move(fn), theme);
+    }
+    [[nodiscard]] WidgetStatus status() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -45,6 +62,7 @@ protected:
 private:
     void set_from(QPointF pos);
     Scale scale_;
+    StatusStyle<SliderStyleFn> by_status_;
 };
 
 class ProgressBar final : public QWidget {
@@ -54,15 +72,62 @@ public:
     void set(double fraction, std::optional<Color> bar, std::optional<Color> track, Scale scale);
     [[nodiscard]] double fraction() const { return fraction_; }
     [[nodiscard]] QSize sizeHint() const override;
+    // Draws by status (Idle, Hovered, Disabled); none: the colours above.
+    void set_status_style(ProgressBarStyleFn fn, const Theme* theme) {
+        by_status_.set(*this, std::move(fn), theme);
+    }
+    [[nodiscard]] WidgetStatus status() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StatusStyle<ProgressBarStyleFn> by_status_;
+    double fraction_ = 0;
+    std::optional<Color> bar_;
+    std::optional<Color> track_;
+    Scale scale_;
+};
+
+class ScrollArea;
+
+// A scroll bar drawn from its area's style (rail and scroller), as wide as
+// the style says times the zoom; Qt's own look without a style.
+class ScrollBar final : public QScrollBar {
+public:
+    ScrollBar(Qt::Orientation o, ScrollArea& area);
+    [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double fraction_ = 0;
-    std::optional<Color> bar_;
-    std::optional<Color> track_;
+    ScrollArea& area_;
+};
+
+// A scroll area whose background and bars are drawn by status: Hovered
+// while the pointer is over it, Pressed while a scroller is dragged.
+class ScrollArea final : public QScrollArea {
+public:
+    explicit ScrollArea(QWidget* parent = nullptr);
+    void set_status_style(ScrollableStyleFn fn, const Theme* theme, Scale scale);
+    [[nodiscard]] WidgetStatus status() const;
+    // The style drawn now; none without a style function.
+    [[nodiscard]] std::optional<ScrollableStyle> current_style() const;
+    [[nodiscard]] Scale scale() const { return scale_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void follow_status();
+
+    StatusStyle<ScrollableStyleFn> by_status_;
+    std::optional<ScrollableStyle> shown_;
     Scale scale_;
+    ScrollBar* vertical_;
+    ScrollBar* horizontal_;
 };
 
 } // namespace ui::widgets

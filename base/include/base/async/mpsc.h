@@ -11,6 +11,7 @@
 
 #include "base/async/detail/core.h"
 #include "base/async/detail/wake.h"
+#include "base/enum_text.h"
 #include "base/panic.h"
 #include "base/result.h"
 
@@ -25,19 +26,14 @@
 
 namespace base::mpsc {
 
-enum class SendFailure {
-    Full,   // "channel is full"
-    Closed, // "receiver is gone"
-};
-
-[[nodiscard]] constexpr std::string_view send_failure_text(SendFailure f) {
-    switch (f) {
-    case SendFailure::Full:
-        return "channel is full";
-    case SendFailure::Closed:
-        return "receiver is gone";
-    }
-    return "unknown send failure";
+enum class SendFailure { Full, Closed };
+inline constexpr std::array<EnumText<SendFailure>, 2> send_failure_texts = {{
+    {SendFailure::Full, "channel is full"},
+    {SendFailure::Closed, "receiver is gone"},
+}};
+static_assert(tabled_in_order(send_failure_texts, SendFailure::Closed));
+[[nodiscard]] constexpr std::string_view to_string(SendFailure f) {
+    return text_in(send_failure_texts, f);
 }
 
 // A refused send: why, and the item handed back.
@@ -47,19 +43,14 @@ struct SendError {
     T item;
 };
 
-enum class RecvFailure {
-    Empty,  // "channel is empty"
-    Closed, // "every sender is gone and the channel is drained"
-};
-
-[[nodiscard]] constexpr std::string_view recv_failure_text(RecvFailure f) {
-    switch (f) {
-    case RecvFailure::Empty:
-        return "channel is empty";
-    case RecvFailure::Closed:
-        return "every sender is gone and the channel is drained";
-    }
-    return "unknown receive failure";
+enum class RecvFailure { Empty, Closed };
+inline constexpr std::array<EnumText<RecvFailure>, 2> recv_failure_texts = {{
+    {RecvFailure::Empty, "channel is empty"},
+    {RecvFailure::Closed, "every sender is gone and the channel is drained"},
+}};
+static_assert(tabled_in_order(recv_failure_texts, RecvFailure::Closed));
+[[nodiscard]] constexpr std::string_view to_string(RecvFailure f) {
+    return text_in(recv_failure_texts, f);
 }
 
 namespace detail {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/async/detail/wake.h"
+#include "base/enum_text.h"
 #include "base/panic.h"
 #include "base/result.h"
 
@@ -18,19 +19,14 @@
 
 namespace base::oneshot {
 
-enum class RecvFailure {
-    Empty,         // "no value yet"
-    SenderDropped, // "the sender was dropped without sending"
-};
-
-[[nodiscard]] constexpr std::string_view recv_failure_text(RecvFailure f) {
-    switch (f) {
-    case RecvFailure::Empty:
-        return "no value yet";
-    case RecvFailure::SenderDropped:
-        return "the sender was dropped without sending";
-    }
-    return "unknown receive failure";
+enum class RecvFailure { Empty, SenderDropped };
+inline constexpr std::array<EnumText<RecvFailure>, 2> recv_failure_texts = {{
+    {RecvFailure::Empty, "no value yet"},
+    {RecvFailure::SenderDropped, "the sender was dropped without sending"},
+}};
+static_assert(tabled_in_order(recv_failure_texts, RecvFailure::SenderDropped));
+[[nodiscard]] constexpr std::string_view to_string(RecvFailure f) {
+    return text_in(recv_failure_texts, f);
 }
 
 namespace detail {

@@ -16,6 +16,7 @@
 
 #include "base/async/detail/core.h"
 #include "base/async/detail/wake.h"
+#include "base/enum_text.h"
 #include "base/log.h"
 #include "base/panic.h"
 #include "base/result.h"
@@ -37,23 +38,16 @@
 
 namespace base {
 
-// Why a task has no value to give.
-enum class JoinError {
-    Aborted, // "task was aborted"
-    Failed,  // "task ended with an exception"
-    Stalled, // "runtime went idle before the task finished" (Runtime::block_on only)
-};
-
-[[nodiscard]] constexpr std::string_view join_error_text(JoinError e) {
-    switch (e) {
-    case JoinError::Aborted:
-        return "task was aborted";
-    case JoinError::Failed:
-        return "task ended with an exception";
-    case JoinError::Stalled:
-        return "runtime went idle before the task finished";
-    }
-    return "unknown join error";
+// Why a task has no value to give; Stalled comes from Runtime::block_on only.
+enum class JoinError { Aborted, Failed, Stalled };
+inline constexpr std::array<EnumText<JoinError>, 3> join_error_texts = {{
+    {JoinError::Aborted, "task was aborted"},
+    {JoinError::Failed, "task ended with an exception"},
+    {JoinError::Stalled, "runtime went idle before the task finished"},
+}};
+static_assert(tabled_in_order(join_error_texts, JoinError::Stalled));
+[[nodiscard]] constexpr std::string_view to_string(JoinError e) {
+    return text_in(join_error_texts, e);
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "dsp_device/device/device.h"
 #include "dsp_device/device/device_error.h"
+#include "dsp_protocol/calibration_data.h"
 
 #include <array>
 #include <asio/awaitable.hpp>
@@ -18,15 +19,8 @@ namespace dsp_device::capability {
 // The word the firmware wants before it accepts calibration-mode requests.
 inline constexpr std::uint32_t cal_mode_arming_word = 0x4D4C4143;
 
-struct CalibrationData {
-    std::uint32_t header = 0;
-    std::array<std::uint16_t, 8> h2{};              // "H2"
-    std::array<std::uint16_t, 8> h3{};              // "H3"
-    std::array<std::int16_t, 8> thd_n{};            // "THD+N", 0.1 dB
-    std::array<std::uint16_t, 8> dnr{};             // "DNR", 0.1 dB
-    std::optional<std::array<float, 8>> full_scale; // "FS"; only in the 100-byte form
-    friend bool operator==(const CalibrationData&, const CalibrationData&) = default;
-};
+// The record read by request 0x13, decoded by the protocol library.
+using dsp_protocol::CalibrationData;
 
 // The 32-byte block of the table writes.
 struct CalibrationRecord {

@@ -18,10 +18,6 @@
 
 namespace dsp_device::capability {
 
-inline constexpr std::uint8_t usb_get_profile = 0x02;
-inline constexpr std::uint8_t usb_set_profile = 0x03;
-inline constexpr std::uint8_t usb_reload_profile = 0x04;
-
 // Bulk time-outs: a plain read or a write, and a repair read, which also
 // covers the unit restoring a torn slot before it streams it.
 inline constexpr std::chrono::seconds profile_bulk_timeout{15};

@@ -8,6 +8,7 @@
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/device/device.h"
 #include "dsp_device/device/device_error.h"
+#include "dsp_device/transport/request.h"
 #include "dsp_protocol/global_settings.h"
 
 #include <array>
@@ -17,9 +18,6 @@
 #include <variant>
 
 namespace dsp_device::capability {
-
-inline constexpr std::uint8_t usb_get_settings_page = 0x11;
-inline constexpr std::uint8_t usb_restore_settings = 0x19;
 
 // One change of one global setting; a small copyable value. The variant's
 // index numbers the nine kinds.
@@ -64,7 +62,7 @@ using Setting =
 
 // The request and wValue the change is sent with on this unit.
 struct SettingRequest {
-    std::uint8_t request = 0;
+    transport::Request request{};
     std::uint16_t value = 0;
     friend bool operator==(SettingRequest, SettingRequest) = default;
 };
@@ -101,9 +99,15 @@ inline constexpr std::array<std::uint8_t, 7> restore_block{60, 1, 0, 0, 12, 3, 1
 [[nodiscard]] asio::awaitable<base::Result<SettingApplied, device::DeviceError>>
 apply_setting(const device::Device& device, Setting setting);
 
-// A 7-byte page (older firmware) is widened to the block by the capability
-// row: a zero in front, two behind. Decode for a page that does not decode
-// or an overview byte other than 0 or 1.
+// Decodes a settings page reply asked for with `page_len` bytes. A 7-byte
+// page (older firmware) is widened to the block by the capability row, not
+// the reply's length: a zero in front, two behind. Refuses (with the Decode
+// text) a page that does not decode or an overview byte other than 0 or 1.
+[[nodiscard]] base::Result<SettingsPage, std::string> decode_settings_page(base::ByteSpan reply,
+                                                                           std::uint16_t page_len);
+
+// Reads the page (at the capability row's length) and decodes it; Decode
+// for a refused page.
 [[nodiscard]] asio::awaitable<base::Result<SettingsPage, device::DeviceError>>
 read_settings_page(const device::Device& device);
 

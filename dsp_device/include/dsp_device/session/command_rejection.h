@@ -1,33 +1,34 @@
 // Why a command was not carried out; one byte, fixed numbering.
 #pragma once
 
+#include "base/enum_text.h"
+
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace dsp_device::session {
 
 enum class CommandRejection : std::uint8_t {
-    Superseded = 0,  // "superseded by a newer change of the same setting"
-    QueueFull = 1,   // "the unit's command queue is full"
-    DeviceGone = 2,  // "the unit is not connected"
-    Unsupported = 3, // "the unit does not support this command"
-    NotAccepted = 4, // "the unit did not accept the value"
+    Superseded = 0,
+    QueueFull = 1,
+    DeviceGone = 2,
+    Unsupported = 3,
+    NotAccepted = 4,
 };
+inline constexpr std::array<base::EnumText<CommandRejection>, 5> command_rejection_texts = {{
+    {CommandRejection::Superseded, "superseded by a newer change of the same setting"},
+    {CommandRejection::QueueFull, "the unit's command queue is full"},
+    {CommandRejection::DeviceGone, "the unit is not connected"},
+    {CommandRejection::Unsupported, "the unit does not support this command"},
+    {CommandRejection::NotAccepted, "the unit did not accept the value"},
+}};
+static_assert(base::tabled_in_order(command_rejection_texts, CommandRejection::NotAccepted));
 
+// The application's screens call it by this name while they are being
+// built; it becomes `to_string` with them.
 [[nodiscard]] constexpr std::string_view command_rejection_text(CommandRejection r) {
-    switch (r) {
-    case CommandRejection::Superseded:
-        return "superseded by a newer change of the same setting";
-    case CommandRejection::QueueFull:
-        return "the unit's command queue is full";
-    case CommandRejection::DeviceGone:
-        return "the unit is not connected";
-    case CommandRejection::Unsupported:
-        return "the unit does not support this command";
-    case CommandRejection::NotAccepted:
-        return "the unit did not accept the value";
-    }
-    return "unknown rejection";
+    return base::text_in(command_rejection_texts, r);
 }
 
 } // namespace dsp_device::session

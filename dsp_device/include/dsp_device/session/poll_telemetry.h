@@ -3,6 +3,7 @@
 // and the S/PDIF receiver's lock changes reported in the log.
 #pragma once
 
+#include "base/bytes.h"
 #include "dsp_device/session/poll_health.h"
 #include "dsp_device/session/spdif_lock.h"
 #include "dsp_device/session/task_context.h"
@@ -18,7 +19,6 @@
 
 namespace dsp_device::session {
 
-inline constexpr std::uint8_t usb_get_poll_data = 0x15;
 inline constexpr std::uint16_t poll_data_request_length = 104;
 
 // The device task's poll state; lives as long as its loop, never reset by
@@ -33,6 +33,7 @@ struct PollState {
 // An answered poll: the shared record for the Telemetry event.
 struct PolledFrame {
     std::shared_ptr<const dsp_protocol::DspPollData> record;
+    std::shared_ptr<const base::Bytes> response;
 };
 
 // Reads and decodes one frame, updates the poll health and the S/PDIF

@@ -5,6 +5,7 @@
 
 #include "base/async/clock.h"
 #include "base/async/mpsc.h"
+#include "base/bytes.h"
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/capability/firmware/upgrade_phase.h"
 #include "dsp_device/capability/self_reset.h"
@@ -90,6 +91,8 @@ struct LoadFailed {
 };
 struct Telemetry {
     std::shared_ptr<const dsp_protocol::DspPollData> frame;
+    // The response as received, for the diagnostics that show its bytes.
+    std::shared_ptr<const base::Bytes> response;
 };
 struct AdspStatus {
     PollHealth status;

@@ -52,7 +52,8 @@ asio::awaitable<DeviceResult<void>> rebase_firmware(const device::Device& device
     if (auto refused = refusal(device, image))
         co_return base::Err(std::move(*refused));
     const auto start = rebase_start(image);
-    auto started = co_await capability::detail::request_out(device, usb_start_rebase, 0, start);
+    auto started =
+        co_await capability::detail::request_out(device, transport::Request::StartRebase, 0, start);
     if (!started) {
         const auto* t = started.error().get_if<DeviceError::Transport>();
         if (t && t->is_stalled())

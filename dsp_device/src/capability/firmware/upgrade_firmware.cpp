@@ -42,7 +42,7 @@ asio::awaitable<DeviceResult<RestartKind>> close_upgrade(const device::Device& d
     if (!device.capabilities.upgrade_restart)
         co_return RestartKind::NeedsPowerCycle;
     co_await base::sleep(restart_pause);
-    BASE_CO_TRY(co_await request_out(device, usb_commit_firmware_upgrade, 0));
+    BASE_CO_TRY(co_await request_out(device, transport::Request::CommitFirmwareUpgrade, 0));
     co_return RestartKind::SelfResetting;
 }
 
@@ -52,14 +52,15 @@ asio::awaitable<DeviceResult<RestartKind>> prepared_upgrade(const device::Device
     const bool has_adsp = images.adsp.has_value();
     if (!has_adsp) {
         xu316 = pad_image(images.xu316, sector_block);
-        auto begun =
-            co_await request_out(device, usb_begin_legacy_upgrade, sector_count(xu316.size()));
+        auto begun = co_await request_out(device, transport::Request::BeginLegacyUpgrade,
+                                          sector_count(xu316.size()));
         if (!begun)
             co_return base::Err(begin_failure(std::move(begun).error()));
     } else if (device.capabilities.combined_upgrade) {
         xu316 = pad_image(images.xu316, announce_block);
         const auto lengths = detail::image_lengths(xu316.size(), images.adsp->size());
-        auto begun = co_await request_out(device, usb_begin_firmware_upgrade, 0, lengths);
+        auto begun =
+            co_await request_out(device, transport::Request::BeginFirmwareUpgrade, 0, lengths);
         if (!begun)
             co_return base::Err(begin_failure(std::move(begun).error()));
     } else {
@@ -76,15 +77,15 @@ asio::awaitable<DeviceResult<RestartKind>> prepared_upgrade(const device::Device
     }
     BASE_CO_TRY(co_await wait_upgrade_status(device, committed_limit, UpgradeState::Committed,
                                              tracker.first_attempt, tracker.logged_state));
-    BASE_CO_TRY(co_await request_out(device, usb_commit_firmware_upgrade, 0));
+    BASE_CO_TRY(co_await request_out(device, transport::Request::CommitFirmwareUpgrade, 0));
     co_return RestartKind::SelfResetting;
 }
 
 asio::awaitable<DeviceResult<RestartKind>> legacy_upgrade(const device::Device& device,
                                                           const UpgradeImages& images) {
     const auto xu316 = pad_image(images.xu316, sector_block);
-    auto begun = co_await request_out(device, usb_begin_legacy_upgrade, sector_count(xu316.size()),
-                                      {}, long_begin_timeout);
+    auto begun = co_await request_out(device, transport::Request::BeginLegacyUpgrade,
+                                      sector_count(xu316.size()), {}, long_begin_timeout);
     if (!begun)
         co_return base::Err(begin_failure(std::move(begun).error()));
     BASE_CO_TRY(co_await write_image(device, xu316, long_bulk_timeout));
@@ -96,8 +97,8 @@ asio::awaitable<DeviceResult<RestartKind>> combined_upgrade(const device::Device
     const auto xu316 = pad_image(images.xu316, announce_block);
     const auto& adsp = *images.adsp;
     const auto lengths = detail::image_lengths(xu316.size(), adsp.size());
-    auto begun =
-        co_await request_out(device, usb_begin_firmware_upgrade, 0, lengths, long_begin_timeout);
+    auto begun = co_await request_out(device, transport::Request::BeginFirmwareUpgrade, 0, lengths,
+                                      long_begin_timeout);
     if (!begun)
         co_return base::Err(begin_failure(std::move(begun).error()));
     BASE_CO_TRY(co_await write_image(device, xu316, long_bulk_timeout));

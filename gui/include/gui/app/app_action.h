@@ -54,6 +54,8 @@ struct UnitConnected {
 };
 struct UnitDisconnected {
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
+    // What the user must know of a command the unit left unfinished.
+    std::optional<std::string> interrupted;
 };
 struct UnitRestartingForUpgrade {
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;

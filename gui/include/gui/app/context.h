@@ -11,7 +11,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace merovane::logger {
 class PanicNotifier;
@@ -20,6 +22,9 @@ class PanicNotifier;
 namespace merovane::app {
 
 class DeviceLayer;
+
+// The address the recovery screen's notice names (a build setting).
+inline constexpr std::string_view default_support_address = "support@velmora.example";
 
 struct AppContext {
     std::function<ui::TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
@@ -30,8 +35,11 @@ struct AppContext {
     // Where the device session runs; none in tests and when the USB host
     // access could not start, in which case no session runs.
     std::shared_ptr<DeviceLayer> device_layer;
+    // Applies a log level to the running filters: the level's filter name,
+    // or none for the environment's level. Empty: nothing is applied.
+    std::function<void(std::optional<std::string_view>)> apply_log_level;
     // The address CopySupportAddress puts on the clipboard.
-    std::string support_address = "support@velmora.example";
+    std::string support_address = std::string(default_support_address);
 };
 
 // The context of the program: the steady clock, random toast ids, the

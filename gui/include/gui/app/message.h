@@ -32,6 +32,8 @@ struct UpdateCheckFinished;
 struct UpdateDownload;
 struct UpdateStaged;
 struct UpdateDialogInput;
+// A message of the open application dialog (modal_message.h).
+struct Modal;
 
 // A message payload of a type declared elsewhere. Converts implicitly, so a
 // task's output becomes the Message that holds it.
@@ -47,6 +49,7 @@ bool operator==(const BoxedMessage<UpdateCheckFinished>& a,
 bool operator==(const BoxedMessage<UpdateDownload>& a, const BoxedMessage<UpdateDownload>& b);
 bool operator==(const BoxedMessage<UpdateStaged>& a, const BoxedMessage<UpdateStaged>& b);
 bool operator==(const BoxedMessage<UpdateDialogInput>& a, const BoxedMessage<UpdateDialogInput>& b);
+bool operator==(const BoxedMessage<Modal>& a, const BoxedMessage<Modal>& b);
 
 using WindowChange = std::variant<ui::window_event::Moved, ui::window_event::Resized,
                                   ui::window_event::CloseRequested, ui::window_event::Closed>;
@@ -183,9 +186,18 @@ struct CloseDemo {
 struct TogglePopup {
     friend bool operator==(const TogglePopup&, const TogglePopup&) = default;
 };
+// The welcome panel's "New..." pop-up.
+struct ToggleDemoMenu {
+    friend bool operator==(const ToggleDemoMenu&, const ToggleDemoMenu&) = default;
+};
+// A press outside an open pop-up, or Escape: every pop-up closes.
+struct ClosePopups {
+    friend bool operator==(const ClosePopups&, const ClosePopups&) = default;
+};
 } // namespace selector
 using DeviceSelector =
-    std::variant<selector::Select, selector::NewDemo, selector::CloseDemo, selector::TogglePopup>;
+    std::variant<selector::Select, selector::NewDemo, selector::CloseDemo, selector::TogglePopup,
+                 selector::ToggleDemoMenu, selector::ClosePopups>;
 
 // An entry of the application menu or the welcome panel's pop-up.
 struct AppMenu {
@@ -227,12 +239,54 @@ struct DownloadsPageOpened {
     friend bool operator==(const DownloadsPageOpened&, const DownloadsPageOpened&) = default;
 };
 
-using Message = std::variant<
-    MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout, RefreshSystemInformation,
-    SystemInformation, DisplayMetrics, FilterEditorCloseChoice, TelemetryTab, DismissToast,
-    Shortcut, AnimationTick, GeometryTick, ReconnectTick, BackgroundPanic, Session, ForDevice,
-    DeviceSelector, AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten,
-    BoxedMessage<UpdateCheckFinished>, BoxedMessage<UpdateDownload>, BoxedMessage<UpdateStaged>,
-    BoxedMessage<UpdateDialogInput>, DownloadsPageOpened, TerminationRequested>;
+// The browser or file manager the application started for `what` has
+// answered; `ok` false: it could not be started.
+struct BrowserOpened {
+    enum class What : std::uint8_t { Homepage, LogFolder };
+    What what = What::Homepage;
+    bool ok = false;
+    std::string path; // the log folder, for the warning
+    friend bool operator==(const BrowserOpened&, const BrowserOpened&) = default;
+};
+
+// A control of the unit bar for the unit it names.
+namespace unit_control {
+struct SetVolume {
+    std::uint8_t level = 0; // 0.5 dB steps of attenuation
+    friend bool operator==(const SetVolume&, const SetVolume&) = default;
+};
+// The slider was released: the last level is sent once more.
+struct ResendVolume {
+    friend bool operator==(const ResendVolume&, const ResendVolume&) = default;
+};
+struct ToggleMute {
+    friend bool operator==(const ToggleMute&, const ToggleMute&) = default;
+};
+struct SetActiveProfile {
+    std::uint8_t profile = 1; // 1 to 4
+    friend bool operator==(const SetActiveProfile&, const SetActiveProfile&) = default;
+};
+struct SetAudioSource {
+    std::uint8_t source = 0; // 0 USB, 1 coaxial, 2 optical
+    friend bool operator==(const SetAudioSource&, const SetAudioSource&) = default;
+};
+} // namespace unit_control
+struct UnitControl {
+    devices::DeviceIdentity identity;
+    std::variant<unit_control::SetVolume, unit_control::ResendVolume, unit_control::ToggleMute,
+                 unit_control::SetActiveProfile, unit_control::SetAudioSource>
+        control;
+    friend bool operator==(const UnitControl&, const UnitControl&) = default;
+};
+
+using Message =
+    std::variant<MainWindowOpened, ResponsesPrepared, WindowChanged, ShowAbout,
+                 RefreshSystemInformation, SystemInformation, DisplayMetrics,
+                 FilterEditorCloseChoice, TelemetryTab, DismissToast, Shortcut, AnimationTick,
+                 GeometryTick, ReconnectTick, BackgroundPanic, Session, ForDevice, DeviceSelector,
+                 AppMenu, ConfirmCloseDemo, SecondaryWindowOpened, ClipboardWritten,
+                 BoxedMessage<UpdateCheckFinished>, BoxedMessage<UpdateDownload>,
+                 BoxedMessage<UpdateStaged>, BoxedMessage<UpdateDialogInput>, DownloadsPageOpened,
+                 TerminationRequested, BoxedMessage<Modal>, BrowserOpened, UnitControl>;
 
 } // namespace merovane::app

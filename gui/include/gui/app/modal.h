@@ -5,12 +5,14 @@
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/serial_number.h"
 #include "gui/app/boxed.h"
+#include "gui/devices/device_identity.h"
 #include "ui/services.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace merovane::update {
 struct UpdateDialogState;
@@ -60,6 +62,13 @@ struct DeviceNotReconnected {
     friend bool operator==(const DeviceNotReconnected&, const DeviceNotReconnected&) = default;
 };
 
+// The main window was asked to close while these units hold edits that were
+// never saved, in the device selector's order.
+struct UnsavedChanges {
+    std::vector<devices::DeviceIdentity> units;
+    friend bool operator==(const UnsavedChanges&, const UnsavedChanges&) = default;
+};
+
 // A demo unit with unsaved edits is about to be closed.
 struct DeviceModified {
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
@@ -77,7 +86,7 @@ struct ApplicationUpdate {
 
 using AppModal =
     std::variant<modal::Preferences, modal::About, modal::ThirdPartyLicenses, modal::SafetyCaution,
-                 modal::ConnectionProblem, modal::UpdateInProgress, modal::DeviceNotReconnected,
-                 modal::DeviceModified, modal::ApplicationUpdate>;
+                 modal::ApplicationUpdate, modal::DeviceModified, modal::UnsavedChanges,
+                 modal::ConnectionProblem, modal::UpdateInProgress, modal::DeviceNotReconnected>;
 
 } // namespace merovane::app

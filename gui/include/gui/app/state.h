@@ -4,6 +4,7 @@
 // AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
+#include "gui/screen/telemetry/telemetry_window.h"
 #include "gui/app/boxed.h"
 #include "gui/app/modal.h"
 #include "gui/app/response_calculations.h"
@@ -51,12 +52,15 @@ struct AppState {
     // Present exactly while the window is open.
     std::optional<ui::WindowId> filter_editor_window;
     std::optional<ui::WindowId> telemetry_window;
-    // The page the telemetry window shows, 0 to 5.
-    std::uint8_t telemetry_tab = 0;
+    // The telemetry window's page and fault-counter baseline.
+    screen::telemetry::TelemetryWindowState telemetry;
     // The notifications of the windows, oldest first.
     std::vector<Toast> toasts;
     // The open application dialog, one at most.
     std::optional<AppModal> modal;
+    // A dialog the unsaved-changes question put aside; its "Cancel" brings
+    // it back.
+    std::optional<AppModal> stashed_modal;
     // The settings in memory; save tasks write copies of it to the file.
     config::Config config;
     // Where the settings file lives; none when no folder could be found,
@@ -92,6 +96,8 @@ struct AppState {
     bool file_dialog_open = false;
     // The device selector's pop-up is open.
     bool selector_open = false;
+    // The welcome panel's "New..." pop-up is open.
+    bool demo_menu_open = false;
     // The downloaded update and the staging flag of the self-update.
     Boxed<update::SelfUpdateState> self_update;
     // The only folder a stale downloaded update may be deleted from.

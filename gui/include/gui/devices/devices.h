@@ -32,6 +32,9 @@ struct Devices {
     bool editor_output = false;
     std::uint64_t editor_channel = 0;
     config::ChartSettings chart_settings;
+    // The firmware a recovery-mode unit may be reflashed or rebased with.
+    screen::recovery_mode::CarriedFirmware carried_firmware =
+        screen::recovery_mode::bundled_carried_firmware();
 
     // The identity of an attached unit: its serial number and the model of
     // its capabilities; none when the serial is not attached.

@@ -14,7 +14,7 @@
 
 namespace merovane::devices {
 
-// `now` is the monotonic instant the message is handled at.
+// `now` is the time of messages that carry none of their own.
 [[nodiscard]] app::HandlerResult
 handle_device_message(Devices& devices, DeviceMessage message,
                       const std::optional<DeviceIdentity>& identity, bool& file_dialog_open,
@@ -25,9 +25,25 @@ handle_device_message(Devices& devices, DeviceMessage message,
 void note_command_request(Devices& devices, dsp_protocol::SerialNumber serial,
                           std::uint64_t request);
 
-// One AnimationTick for every unit that shows a progress overlay.
-[[nodiscard]] app::Task animation_ticks(const Devices& devices);
-[[nodiscard]] bool any_unit_busy(const Devices& devices);
+// One AnimationTick for every normal-mode unit that shows a progress overlay.
+[[nodiscard]] app::Task normal_animation_ticks(const Devices& devices);
+[[nodiscard]] bool any_normal_unit_animating(const Devices& devices);
+
+// A recovery-mode unit's message: its screen's update, its command sent,
+// its export started. An export outcome clears the file-dialog flag even
+// when the unit has left recovery mode.
+[[nodiscard]] app::HandlerResult handle_recovery_message(Devices& devices,
+                                                         device_message::RecoveryMode message,
+                                                         bool& file_dialog_open,
+                                                         std::chrono::steady_clock::time_point now);
+
+// A recovery-mode unit has a command in flight: it animates, and quitting
+// waits for it.
+[[nodiscard]] bool any_recovery_unit_busy(const Devices& devices);
+
+// The animation tick for every recovery-mode unit with a command in flight.
+[[nodiscard]] app::Task recovery_animation_ticks(const Devices& devices,
+                                                 std::chrono::steady_clock::time_point now);
 
 // The unit's normal-mode state, or null.
 [[nodiscard]] screen::normal_mode::DeviceState* find_unit(screen::normal_mode::DeviceMap& units,

@@ -1,5 +1,7 @@
 #include "gui/screen/normal_mode/command_outcome.h"
 
+#include "base/overloaded.h"
+
 namespace merovane::screen::normal_mode {
 namespace {
 
@@ -25,12 +27,7 @@ CommandOutcome failure(const DeviceError& error) {
     return outcome::Failed{std::move(text)};
 }
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 } // namespace
 

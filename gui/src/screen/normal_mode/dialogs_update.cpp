@@ -1,7 +1,7 @@
 // The normal-mode dialogs' logic: which control opens which dialog, and what
 // each message of the open dialog does. A message for another dialog than
 // the open one changes nothing.
-#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
 
 #include <fmt/format.h>
@@ -88,8 +88,8 @@ UpdateResult copy_profile_message(DeviceState& s, dialog::CopyProfile& d,
         // Only a copy that happened is reported.
         if (source == target || !is_loaded(s, source) || !is_loaded(s, target))
             return {};
-        copy_profile(std::get<slot::Loaded>(s.profiles.at(target)),
-                     std::get<slot::Loaded>(s.profiles.at(source)));
+        copy_profile(std::get<slot::Loaded>(s.profiles.at(target)).editor,
+                     std::get<slot::Loaded>(s.profiles.at(source)).editor);
         return {action::ProfileCopied{source, target}, {}};
     }
     case K::Cancel:
@@ -339,7 +339,7 @@ UpdateResult modal_message(DeviceState& s, NormalModeModalMessage& m, Instant no
                                   return {};
                               }
                               auto converted = profile_to_write(
-                                  std::get<slot::Loaded>(s.profiles.at(slot)), s.profiles);
+                                  std::get<slot::Loaded>(s.profiles.at(slot)).editor, s.profiles);
                               if (!converted) {
                                   close_modal(s);
                                   return refuse_conversion(converted.error());
@@ -354,8 +354,10 @@ UpdateResult modal_message(DeviceState& s, NormalModeModalMessage& m, Instant no
                               close_modal(s);
                               if (!msg.apply_and_save)
                                   return {};
-                              if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot)))
-                                  apply_unapplied_filter_edits(*loaded);
+                              if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot))) {
+                                  apply_unapplied_filter_edits(loaded->editor.inputs);
+                                  apply_unapplied_filter_edits(loaded->editor.outputs);
+                              }
                               return persist_profile(s, slot, now);
                           },
                           [&](const mm::ConfirmUpgrade& msg) -> UpdateResult {

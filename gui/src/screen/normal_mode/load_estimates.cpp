@@ -2,8 +2,10 @@
 
 #include "dsp_protocol/workload.h"
 #include "gui/screen/normal_mode/device_state.h"
-#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "sharc_cycles/calibration.h"
+
+#include <optional>
 
 namespace merovane::screen::normal_mode {
 namespace {
@@ -19,6 +21,17 @@ LoadEstimate priced(const dsp_protocol::DeviceProfile& profile, const ProfileSet
     return std::move(*report);
 }
 
+// What the unit holds: the editor's stored half.
+std::optional<dsp_protocol::DeviceProfile> profile_on_device(const editor::ProfileEditor& e,
+                                                             const ProfileSet& profiles) {
+    auto stored = e;
+    revert_profile(stored);
+    auto profile = editor::profile_from_editor(stored, profiles.model, profiles.firmware);
+    if (!profile)
+        return std::nullopt;
+    return std::move(profile).value();
+}
+
 } // namespace
 
 DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles, dsp_protocol::Model model) {
@@ -28,10 +41,10 @@ DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles, dsp_protocol::Mod
     if (!loaded)
         return out;
     const auto calibration = sharc_cycles::calibration_for(model, profiles.firmware);
-    auto edited = profile_to_write(*loaded, profiles);
+    auto edited = editor::profile_from_editor(loaded->editor, profiles.model, profiles.firmware);
     out.edited = edited ? priced(*edited, profiles, model, calibration, NoEstimate::NotConvertible)
                         : LoadEstimate(NoEstimate::NotConvertible);
-    const auto* on_device = profile_on_device(*loaded);
+    const auto on_device = profile_on_device(loaded->editor, profiles);
     out.on_device =
         on_device ? priced(*on_device, profiles, model, calibration, NoEstimate::NoDeviceProfile)
                   : LoadEstimate(NoEstimate::NoDeviceProfile);

@@ -1,16 +1,13 @@
 #include "gui/screen/normal_mode/open_normal_mode.h"
 
+#include "base/overloaded.h"
 #include "dsp_device/capability/firmware/bundle.h"
+#include "gui/screen/normal_mode/board_calibration.h"
 
 namespace merovane::screen::normal_mode {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 } // namespace
 
@@ -18,15 +15,16 @@ ProfileSlot initial_slot(const std::optional<dsp_protocol::SlotState>& state) {
     if (!state)
         return slot::Reading{};
     using S = dsp_protocol::SlotState;
-    return std::visit(Overloaded{
-                          [](const S::Valid& v) -> ProfileSlot { return slot::Reading{v.name}; },
-                          [](const S::Empty&) -> ProfileSlot { return slot::Empty{}; },
-                          [](const S::Repairable&) -> ProfileSlot { return slot::Damaged{}; },
-                          [](const S::Unreadable&) -> ProfileSlot {
-                              return slot::Unreadable{"the unit reports the slot unreadable"};
-                          },
-                      },
-                      state->value);
+    return std::visit(
+        Overloaded{
+            [](const S::Valid& v) -> ProfileSlot { return slot::Reading{v.name}; },
+            [](const S::Empty&) -> ProfileSlot { return slot::Empty{}; },
+            [](const S::Repairable&) -> ProfileSlot { return slot::Damaged{}; },
+            [](const S::Unreadable&) -> ProfileSlot {
+                return slot::Unreadable{"the unit reports the slot unreadable", std::nullopt};
+            },
+        },
+        state->value);
 }
 
 DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
@@ -66,6 +64,10 @@ DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
                          load.global_settings, overview, std::move(initial),
                          {bit_depth_unknown, sample_rate_unknown}, load.connect_summary);
     s.fallback_image = fallback;
+    if (load.connect_summary)
+        s.connect_diagnostics = telemetry::connect_diagnostics_from(
+            *load.connect_summary, load.calibration ? board_calibration_from(*load.calibration)
+                                                    : telemetry::BoardCalibration{});
     s.rebase_offered = modal::rebase_pending_at_connect(unit);
     s.fresh_connect = !continue_upgrade;
     s.announce_without_profiles = kind && kind->kind == modal::ResetRequired::UpdateInProgress;

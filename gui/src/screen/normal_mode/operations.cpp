@@ -1,9 +1,11 @@
 #include "gui/screen/normal_mode/operations.h"
 
+#include "base/overloaded.h"
+
 #include <algorithm>
+#include <cmath>
 
 // Image half 1 (the ADSP image) streams first, half 2 (the XU316 image) second.
-#include <cmath>
 
 namespace merovane::screen::normal_mode {
 namespace {
@@ -11,12 +13,7 @@ namespace {
 namespace phase = dsp_device::capability::firmware::phase;
 using dsp_protocol::ImageHalf;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 float shown_fraction(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds expected) {
     const double t = static_cast<double>(std::max<std::int64_t>(elapsed.count(), 0));

@@ -2,7 +2,8 @@
 // unit waits for, upgrade phases, the overlay's end on the animation tick,
 // the deferred rebase and the repair start.
 #include "dsp_protocol/upgrade_status.h"
-#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/editor/saved_baseline.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
 
 #include <algorithm>
@@ -75,7 +76,12 @@ UpdateResult done(DeviceState& s, Instant now) {
                     if (auto* saving = std::get_if<busy::Saving>(&s.busy->kind))
                         saving->progress.finish(now, OperationOutcome::success());
                 const auto slot = p.slot;
-                load_slot_from_profile(s.profiles, slot, std::move(p.profile));
+                // The written profile becomes the stored half; edits made
+                // since the save began still show as changes.
+                if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot)))
+                    editor::mark_profile_saved_as(loaded->editor, p.profile);
+                else
+                    load_slot_from_profile(s.profiles.slots, slot, p.profile);
                 if (slot == s.active_profile) {
                     s.pending = PendingOperation{pending::ReloadActive{slot}, std::nullopt};
                     return send_command(s, session::command::ReloadProfile{slot});

@@ -2,10 +2,12 @@
 // write with its pending operation, busy record and prompt; and the one exit
 // of every command, send_command.
 #include "dsp/stability.h"
-#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/editor/saved_baseline.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace merovane::screen::normal_mode {
 namespace {
@@ -62,62 +64,7 @@ std::vector<dsp::UnstableSection> unstable_filters(const dsp_protocol::DevicePro
     return out;
 }
 
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
-}
-
-std::string usage_number(LimitResource resource, std::uint64_t n) {
-    switch (resource) {
-    case LimitResource::InputTaps:
-    case LimitResource::OutputTaps:
-        return grouped(n);
-    case LimitResource::InputBiquads:
-    case LimitResource::OutputBiquads:
-        return std::to_string(n);
-    case LimitResource::Delay:
-        return fmt::format("{}.{:02}", n / 100, n % 100);
-    }
-    return std::to_string(n);
-}
-
 } // namespace
-
-std::string channel_usage_text(const LimitViolation& v) {
-    const bool input =
-        v.resource == LimitResource::InputTaps || v.resource == LimitResource::InputBiquads;
-    std::string_view word = "delay";
-    if (v.resource == LimitResource::InputTaps || v.resource == LimitResource::OutputTaps)
-        word = "taps";
-    else if (v.resource == LimitResource::InputBiquads ||
-             v.resource == LimitResource::OutputBiquads)
-        word = "biquads";
-    const std::string scope = v.scope.channel
-                                  ? fmt::format("{} Channel {}", input ? "Input" : "Output",
-                                                static_cast<std::uint64_t>(*v.scope.channel) + 1)
-                                  : std::string("Shared");
-    return fmt::format("• {} {} limit exceeded (used: {}; max: {})", scope, word,
-                       usage_number(v.resource, v.used), usage_number(v.resource, v.max));
-}
-
-std::string validation_failure_text(const std::vector<ProfileValidationError>& errors) {
-    std::string text = "Failed to persist profile: ";
-    for (std::size_t i = 0; i < errors.size(); ++i) {
-        if (i > 0)
-            text += "; ";
-        if (const auto* v = std::get_if<LimitViolation>(&errors[i].value)) {
-            text += channel_usage_text(*v);
-        } else {
-            const auto shape =
-                static_cast<dsp_protocol::DacFilterShape>(std::get<std::uint8_t>(errors[i].value));
-            text += fmt::format("its DAC filter shape (\"{}\") isn't supported on this model",
-                                dsp_protocol::to_string(shape));
-        }
-    }
-    return text;
-}
 
 namespace detail {
 
@@ -126,10 +73,17 @@ void replace_modal(DeviceState& s, NormalModeModal modal) {
     s.modal = std::move(modal);
 }
 
-UpdateResult refuse_conversion(const std::vector<ProfileValidationError>& errors) {
+UpdateResult refuse_conversion(const std::vector<editor::ProfileLimitError>& errors) {
+    const std::string joined =
+        fmt::format("{}", fmt::join(editor::channel_usage_texts(errors), "; "));
     base::warn(target, "Failed to persist profile due to a validation error",
-               base::field("error", debug_text(errors)));
-    return {action::Notify{validation_failure_text(errors)}, {}};
+               base::field("errors", joined));
+    return {action::Notify{"Failed to persist profile: " + joined}, {}};
+}
+
+base::Result<dsp_protocol::DeviceProfile, std::vector<editor::ProfileLimitError>>
+profile_to_write(const editor::ProfileEditor& editor, const ProfileSet& profiles) {
+    return editor::profile_from_editor(editor, profiles.model, profiles.firmware);
 }
 
 } // namespace detail
@@ -139,11 +93,11 @@ UpdateResult persist_profile(DeviceState& s, dsp_protocol::ProfileId slot, Insta
         return {action::ExportProfile{slot}, {}};
     for (auto& each : s.profiles.slots)
         if (auto* loaded = std::get_if<slot::Loaded>(&each))
-            commit_spin_boxes(*loaded);
+            editor::commit_profile_spin_boxes(loaded->editor);
     const auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot));
     if (!loaded)
         return {};
-    auto converted = profile_to_write(*loaded, s.profiles);
+    auto converted = detail::profile_to_write(loaded->editor, s.profiles);
     if (!converted)
         return detail::refuse_conversion(converted.error());
     if (auto overrun = load_overrun(s, *converted)) {
@@ -177,7 +131,7 @@ namespace {
 void apply_demo_setting(UnitInfo& unit, const dsp_device::capability::Setting& setting) {
     namespace st = dsp_device::capability::setting;
     auto& g = unit.demo_settings;
-    std::visit(detail::Overloaded{
+    std::visit(base::Overloaded{
                    [&](const st::DisplayBrightness& v) { g.display_brightness = v.value; },
                    [&](const st::DisplayTimeout& v) { g.display_timeout = v.value; },
                    [&](const st::FullScaleVoltage& v) { g.full_scale_voltage = v.value; },

@@ -2,8 +2,9 @@
 
 #include "dsp_protocol/default_profile.h"
 #include "gui/screen/normal_mode/import_profile_file.h"
-#include "gui/screen/normal_mode/slot_editing.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/screen/telemetry/audio_io_page.h"
+#include "gui/screen/telemetry/telemetry_record.h"
 #include "gui/screen/telemetry/wire_page.h"
 #include "update_internal.h"
 
@@ -109,8 +110,10 @@ UpdateResult telemetry_frame(DeviceState& s, message::Telemetry& m) {
         s.meters->word = packed_input_peaks(*f.adsp);
         s.meters->profile = f.global_settings.active_profile;
     }
-    s.telemetry = std::make_shared<const dsp_protocol::DspPollData>(f);
-    m.frame.reset();
+    s.telemetry = std::move(m.frame);
+    if (m.response)
+        s.telemetry_record = std::make_shared<const telemetry::TelemetryRecord>(
+            telemetry::telemetry_record_from(*m.response));
     return {};
 }
 
@@ -163,7 +166,7 @@ UpdateResult telemetry_presence(DeviceState& s, std::uint8_t code) {
 UpdateResult profile_read(DeviceState& s, message::ProfileRead& m) {
     if (!m.profile)
         return {};
-    load_slot_from_profile(s.profiles, m.slot, *m.profile);
+    load_slot_from_profile(s.profiles.slots, m.slot, *m.profile);
     m.profile.reset();
     return {};
 }
@@ -172,8 +175,9 @@ UpdateResult profile_read_failed(DeviceState& s, message::ProfileReadFailed& m) 
     base::warn(target, "Could not read a profile from the device; its tab will say so",
                device_field(s), detail::slot_field(m.slot), base::field("error", m.error));
     auto& slot = s.profiles.at(m.slot);
-    if (std::holds_alternative<slot::Reading>(slot))
-        slot = slot::Unreadable{std::move(m.error)};
+    // The tab keeps the name the unit announced.
+    if (const auto* reading = std::get_if<slot::Reading>(&slot))
+        slot = slot::Unreadable{std::move(m.error), reading->name};
     return {};
 }
 
@@ -181,9 +185,9 @@ UpdateResult profile_imported(DeviceState& s, message::ProfileImported& m, bool&
     file_dialog_open = false;
     if (auto* imported = std::get_if<file_ops::Imported>(&m.outcome)) {
         if (s.profiles.demo) {
-            load_slot_from_profile(s.profiles, m.slot, imported->profile);
+            load_slot_from_profile(s.profiles.slots, m.slot, imported->profile);
         } else if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(m.slot))) {
-            load_profile_as_edits(*loaded, imported->profile);
+            load_profile_as_edits(loaded->editor, imported->profile);
         } else {
             // Reporting success would claim a profile the slot never took.
             return {action::Notify{"Failed to import profile to " +
@@ -198,7 +202,7 @@ UpdateResult profile_imported(DeviceState& s, message::ProfileImported& m, bool&
 UpdateResult save_changes(DeviceState& s, Instant now) {
     for (const auto& slot : s.profiles.slots)
         if (const auto* loaded = std::get_if<slot::Loaded>(&slot);
-            loaded && has_unapplied_filter_edits(*loaded)) {
+            loaded && has_unapplied_filter_edits(loaded->editor)) {
             detail::replace_modal(s, dialog::UnappliedChanges{s.profiles.shown_slot});
             return {};
         }
@@ -237,11 +241,11 @@ UpdateResult controls(DeviceState& s, const ControlsMessage& c, bool& file_dialo
     case ControlsKind::RevertProfile:
         if (slot)
             if (auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(*slot)))
-                revert_profile(*loaded);
+                revert_profile(loaded->editor);
         return {};
     case ControlsKind::ResetProfile:
         if (slot)
-            reset_profile(s.profiles, *slot, s.unit.capabilities.model);
+            reset_profile(s.profiles.slots, *slot, s.unit.capabilities.model, s.profiles.demo);
         return {};
     case ControlsKind::OpenTelemetry:
         return {action::OpenTelemetry{}, {}};

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "base/log.h"
+#include "base/overloaded.h"
+#include "gui/screen/editor/profile_conversion.h"
+#include "gui/screen/normal_mode/log_notation.h"
 #include "gui/screen/normal_mode/update.h"
 
 #include <string>
@@ -13,12 +16,7 @@ namespace merovane::screen::normal_mode::detail {
 
 inline constexpr std::string_view target = "merovane::screen::normal_mode";
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 // The `device` field of every event of this screen.
 [[nodiscard]] base::Field device_field(const DeviceState& state);
@@ -69,7 +67,11 @@ void signal_generator_reported(DeviceState& state,
 // Saving.
 // Drops the data of an open UnstableFilters dialog and opens `modal`.
 void replace_modal(DeviceState& state, NormalModeModal modal);
-[[nodiscard]] UpdateResult refuse_conversion(const std::vector<ProfileValidationError>& errors);
+[[nodiscard]] UpdateResult refuse_conversion(const std::vector<editor::ProfileLimitError>& errors);
+// The profile a save of the slot writes: the edited values converted and
+// checked against the unit's limits.
+[[nodiscard]] base::Result<dsp_protocol::DeviceProfile, std::vector<editor::ProfileLimitError>>
+profile_to_write(const editor::ProfileEditor& editor, const ProfileSet& profiles);
 
 // Profile edits of a loaded slot.
 [[nodiscard]] UpdateResult editor_message(DeviceState& state, EditorMessage& m, Instant now);

@@ -145,7 +145,7 @@ std::string format_frequency_label(float value, std::uint64_t hz_decimals,
     return text;
 }
 
-float label_width_estimate(std::string_view text) {
+float label_advance_ems(std::string_view text) {
     float em = 0.0F;
     for (const char c : text) {
         if (c >= '0' && c <= '9')
@@ -159,7 +159,11 @@ float label_width_estimate(std::string_view text) {
         else
             em += 0.6F;
     }
-    return font_size * em;
+    return em;
+}
+
+float label_width_estimate(std::string_view text) {
+    return font_size * label_advance_ems(text);
 }
 
 float label_spacing(std::string_view a, std::string_view b) {

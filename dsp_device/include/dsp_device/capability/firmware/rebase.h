@@ -16,7 +16,6 @@
 
 namespace dsp_device::capability::firmware {
 
-inline constexpr std::uint8_t usb_start_rebase = 0x23;
 inline constexpr std::size_t rebase_sector = 4096;
 
 // Checks, in this order and before anything is sent: the rebase capability

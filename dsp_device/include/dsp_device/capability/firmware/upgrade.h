@@ -25,12 +25,6 @@
 
 namespace dsp_device::capability::firmware {
 
-inline constexpr std::uint8_t usb_get_firmware_upgrade_status = 0x22;
-inline constexpr std::uint8_t usb_begin_legacy_upgrade = 0x05;
-inline constexpr std::uint8_t usb_begin_firmware_upgrade = 0x06;
-inline constexpr std::uint8_t usb_announce_upgrade_half = 0x24;
-inline constexpr std::uint8_t usb_commit_firmware_upgrade = 0x1A;
-
 // A half is streamed in pieces of this size, so that progress is published
 // after each piece and a stalled transfer shows within one piece time-out.
 inline constexpr std::size_t STREAM_CHUNK = 32768;

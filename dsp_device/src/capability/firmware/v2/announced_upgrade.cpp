@@ -39,8 +39,8 @@ asio::awaitable<DeviceResult<RestartKind>> announced_upgrade(const device::Devic
     const bool has_adsp = images.adsp && !images.adsp->empty();
     const base::ByteSpan adsp = has_adsp ? base::ByteSpan(*images.adsp) : base::ByteSpan{};
     const auto lengths = image_lengths(xu316.size(), adsp.size());
-    auto announced =
-        co_await capability::detail::request_out(device, usb_announce_upgrade_half, 0, lengths);
+    auto announced = co_await capability::detail::request_out(
+        device, transport::Request::AnnounceUpgradeHalf, 0, lengths);
     if (!announced) {
         const auto* t = announced.error().get_if<DeviceError::Transport>();
         if (t && t->is_stalled())
@@ -70,8 +70,8 @@ asio::awaitable<DeviceResult<RestartKind>> announced_upgrade(const device::Devic
                 co_return base::Err(DeviceError(
                     DeviceError::Decode{"the device reported the upgrade committed before "
                                         "receiving every half it was announced with"}));
-            BASE_CO_TRY(
-                co_await capability::detail::request_out(device, usb_commit_firmware_upgrade, 0));
+            BASE_CO_TRY(co_await capability::detail::request_out(
+                device, transport::Request::CommitFirmwareUpgrade, 0));
             co_return RestartKind::SelfResetting;
         }
         switch (status.half) {

@@ -17,6 +17,8 @@
 #include "gui/screen/normal_mode/normal_mode_modal.h"
 #include "gui/screen/normal_mode/operations.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/telemetry/board_page.h"
+#include "gui/screen/telemetry/telemetry_record.h"
 
 #include <array>
 #include <chrono>
@@ -85,8 +87,9 @@ struct Meters {
     friend bool operator==(const Meters&, const Meters&) = default;
 };
 
-// The learnt durations of the five kinds of device operation.
-using DurationEstimates = std::array<std::chrono::milliseconds, 5>;
+// The learnt durations of the five kinds of device operation, to the
+// nanosecond (learning blends them).
+using DurationEstimates = std::array<std::chrono::nanoseconds, 5>;
 inline constexpr DurationEstimates initial_duration_estimates{
     std::chrono::milliseconds(1525), std::chrono::milliseconds(2000),
     std::chrono::milliseconds(3000), std::chrono::milliseconds(5000),
@@ -136,6 +139,11 @@ struct DeviceState {
     // None until the unit first reports it.
     std::optional<dsp_device::session::PollHealth> adsp_status;
     std::shared_ptr<const dsp_protocol::DspPollData> telemetry;
+    // The last poll response as the telemetry window shows it.
+    std::shared_ptr<const telemetry::TelemetryRecord> telemetry_record;
+    // What the unit reported at connect about its board; none when its
+    // firmware reports no connect summary.
+    std::optional<telemetry::ConnectDiagnostics> connect_diagnostics;
     std::optional<Meters> meters;
     std::uint8_t telemetry_presence = 2;
     // The connect notices have been given (once per connection).

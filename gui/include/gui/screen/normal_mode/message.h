@@ -3,6 +3,7 @@
 // the dialogs emit these; the device events arrive as them too.
 #pragma once
 
+#include "base/bytes.h"
 #include "dsp_device/capability/firmware/upgrade_phase.h"
 #include "dsp_device/session/command.h"
 #include "dsp_device/session/command_rejection.h"
@@ -14,21 +15,13 @@
 #include "dsp_protocol/types/serial_number.h"
 #include "gui/app/menu_action.h"
 #include "gui/file_ops/profile_transfer.h"
+#include "gui/screen/editor/profile_edit.h"
 #include "gui/screen/normal_mode/command_outcome.h"
-#include "gui_widget/spin_box_value.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
-
-namespace merovane::filter_editor {
-// The messages of a channel's EQ filters editor and of its FIR editor; the
-// filter editors define them. Carried here by shared pointer so that this
-// header does not pull the editors in.
-struct EqFiltersEditorMessage;
-struct FirEditorMessage;
-} // namespace merovane::filter_editor
 
 namespace merovane::screen::normal_mode {
 
@@ -54,161 +47,8 @@ struct ControlsMessage {
     app::MenuAction menu;
 };
 
-// What the crossover pane of an output sends. `side` 0 is the high-pass
-// editor, any other value the low-pass one.
-namespace crossover {
-struct SetShape {
-    std::uint8_t side = 0;
-    std::uint8_t shape = 0; // 0 none, 1 Bessel, 2 Butterworth, 3 Chebyshev1, 4 Chebyshev2, 5 LR
-};
-struct Frequency {
-    std::uint8_t side = 0;
-    gui_widget::SpinBoxChange change;
-};
-struct SetSlope {
-    std::uint8_t side = 0;
-    std::uint8_t slope = 0;
-};
-struct SetLrSlope {
-    std::uint8_t side = 0;
-    std::uint8_t slope = 0;
-};
-struct SetBesselNormalisation {
-    std::uint8_t side = 0;
-    std::uint8_t normalisation = 0;
-};
-struct ChebyRipple {
-    std::uint8_t side = 0;
-    gui_widget::SpinBoxChange change;
-};
-struct ChebyAttenuation {
-    std::uint8_t side = 0;
-    gui_widget::SpinBoxChange change;
-};
-struct SetEnabled {
-    std::uint8_t side = 0;
-    bool enabled = false;
-};
-struct SelectForChart {
-    std::uint8_t side = 0;
-    bool selected = false;
-};
-// The five values of SetChartOptions; a first value of 2 means none.
-struct ChangeChartOptions {
-    std::uint8_t show_chain = 2;
-    std::uint8_t show_phase = 0;
-    std::uint8_t show_all_traces = 0;
-    std::uint8_t frequency_range = 0;
-    std::uint8_t magnitude_range = 0;
-};
-// Read by the pane itself; no effect on the screen.
-struct PaneOnly {};
-} // namespace crossover
-using CrossoverMessage =
-    std::variant<crossover::SetShape, crossover::Frequency, crossover::SetSlope,
-                 crossover::SetLrSlope, crossover::SetBesselNormalisation, crossover::ChebyRipple,
-                 crossover::ChebyAttenuation, crossover::SetEnabled, crossover::SelectForChart,
-                 crossover::ChangeChartOptions, crossover::PaneOnly>;
-
-// Edits of the profile settings of a loaded slot.
-namespace profile_edit {
-struct Name {
-    std::string text;
-};
-struct SampleRate {
-    std::uint8_t value = 0;
-};
-struct AudioOutput {
-    std::uint8_t value = 0;
-};
-struct DacFilterShape {
-    std::uint8_t value = 0;
-};
-struct Undo {};
-struct Save {};
-} // namespace profile_edit
-using ProfileSettingsEdit =
-    std::variant<profile_edit::Name, profile_edit::SampleRate, profile_edit::AudioOutput,
-                 profile_edit::DacFilterShape, profile_edit::Undo, profile_edit::Save>;
-
-// A message of a channel's EQ filters editor or FIR editor.
-struct EqFiltersEdit {
-    std::shared_ptr<const filter_editor::EqFiltersEditorMessage> message;
-};
-struct FirEdit {
-    std::shared_ptr<const filter_editor::FirEditorMessage> message;
-};
-
-// Edits of one input channel.
-namespace input_edit {
-struct SetLink {
-    bool linked = false;
-};
-struct ToggleEqFilters {};
-struct ToggleFir {};
-struct OpenEqEditor {};
-struct OpenFirEditor {};
-struct Gain {
-    gui_widget::SpinBoxChange change;
-};
-} // namespace input_edit
-using InputEdit = std::variant<input_edit::SetLink, input_edit::ToggleEqFilters,
-                               input_edit::ToggleFir, input_edit::OpenEqEditor,
-                               input_edit::OpenFirEditor, input_edit::Gain, EqFiltersEdit, FirEdit>;
-
-// Edits of one output channel; the first twelve in the order of the
-// output's field kinds 0 to 11.
-namespace output_edit {
-struct Name {
-    std::string text;
-};
-// The source choice as the view sends it; the update maps it from the
-// current source.
-struct Source {
-    std::uint8_t value = 0;
-};
-struct ToggleLink {
-    bool linked = false;
-};
-struct LinkTo {
-    std::uint8_t partner = 0;
-};
-struct OpenEqEditor {};
-struct OpenFirEditor {};
-struct OpenCrossoverEditor {};
-struct Gain {
-    gui_widget::SpinBoxChange change;
-};
-struct Delay {
-    gui_widget::SpinBoxChange change;
-};
-struct ToggleEqFilters {};
-struct ToggleFir {};
-struct SetCrossover {
-    bool enabled = false;
-};
-} // namespace output_edit
-using OutputEdit =
-    std::variant<output_edit::Name, output_edit::Source, output_edit::ToggleLink,
-                 output_edit::LinkTo, output_edit::OpenEqEditor, output_edit::OpenFirEditor,
-                 output_edit::OpenCrossoverEditor, output_edit::Gain, output_edit::Delay,
-                 output_edit::ToggleEqFilters, output_edit::ToggleFir, output_edit::SetCrossover,
-                 EqFiltersEdit, FirEdit, CrossoverMessage>;
-
-namespace profile_edit {
-struct Input {
-    std::uint8_t channel = 0;
-    InputEdit edit;
-};
-struct Output {
-    std::uint8_t channel = 0;
-    OutputEdit edit;
-};
-} // namespace profile_edit
-using ProfileEdit = std::variant<ProfileSettingsEdit, profile_edit::Input, profile_edit::Output>;
-
 // What the profile views send.
-namespace editor {
+namespace profile_view {
 struct SelectSlot {
     dsp_protocol::ProfileId slot;
 };
@@ -218,10 +58,11 @@ struct RepairProfile {
 };
 struct Edit {
     dsp_protocol::ProfileId slot;
-    ProfileEdit edit;
+    editor::ProfileEdit edit;
 };
-} // namespace editor
-using EditorMessage = std::variant<editor::SelectSlot, editor::RepairProfile, editor::Edit>;
+} // namespace profile_view
+using EditorMessage =
+    std::variant<profile_view::SelectSlot, profile_view::RepairProfile, profile_view::Edit>;
 
 // The messages of the normal-mode dialogs; each is acted on only while its
 // own dialog is open.
@@ -305,6 +146,8 @@ struct SetAudioSource {
 };
 struct Telemetry {
     std::shared_ptr<const dsp_protocol::DspPollData> frame;
+    // The response as received; none when the sender kept no bytes.
+    std::shared_ptr<const base::Bytes> response;
 };
 struct SettingsChanged {
     dsp_protocol::GlobalSettings settings;

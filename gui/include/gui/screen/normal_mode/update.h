@@ -6,7 +6,6 @@
 
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/normal_mode/message.h"
-#include "gui/screen/normal_mode/profile_validation.h"
 #include "ui/task.h"
 
 #include <optional>

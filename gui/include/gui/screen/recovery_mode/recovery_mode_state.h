@@ -1,24 +1,30 @@
-// The state of a unit that loaded in recovery mode, as the application core
-// keeps it, and the messages the core hands to it. The recovery-mode screen
-// builds its steps on these.
+// The state of a unit that loaded in recovery mode: what its flash dump and
+// load report say, the one recovery command in flight, the open dialog and
+// the learnt durations. Kept by the application core by serial number;
+// changed only by the recovery-mode update on the GUI thread.
 #pragma once
 
 #include "dsp_device/capability/capabilities.h"
+#include "dsp_device/capability/firmware/bundle.h"
 #include "dsp_device/capability/firmware/rebase_image.h"
-#include "dsp_device/session/command_rejection.h"
 #include "dsp_device/session/load_result.h"
 #include "dsp_protocol/flash_dump.h"
+#include "dsp_protocol/global_settings.h"
+#include "dsp_protocol/profile/device_profile.h"
 #include "dsp_protocol/types/profile_id.h"
 #include "dsp_protocol/types/serial_number.h"
-#include "gui/file_ops/profile_transfer.h"
 #include "gui/screen/modal/reset_required.h"
-#include "gui/screen/normal_mode/command_outcome.h"
 #include "gui/screen/normal_mode/device_state.h"
+#include "gui/screen/recovery_mode/message.h"
+#include "gui/screen/recovery_mode/recovery_modal.h"
+#include "gui/screen/recovery_mode/timed_progress.h"
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
+#include <vector>
 
 namespace dsp_device::session {
 struct AttachedUnit;
@@ -26,54 +32,97 @@ struct AttachedUnit;
 
 namespace merovane::screen::recovery_mode {
 
+// The recovery command in flight; at most one at a time.
+namespace operation {
+struct Reflash {
+    TimedProgress progress;
+    friend bool operator==(const Reflash&, const Reflash&) = default;
+};
+struct FactoryReset {
+    FactoryResetRun run;
+    friend bool operator==(const FactoryReset&, const FactoryReset&) = default;
+};
+struct Restart {
+    friend bool operator==(const Restart&, const Restart&) = default;
+};
+// The recovery (factory) image update.
+struct Rebase {
+    friend bool operator==(const Rebase&, const Rebase&) = default;
+};
+} // namespace operation
+using RecoveryOperation = std::variant<operation::Reflash, operation::FactoryReset,
+                                       operation::Restart, operation::Rebase>;
+
+// The load's leading byte when the unit fell back to recovery mode by
+// itself because its DSP did not start.
+inline constexpr std::uint8_t startup_failed_mode = 2;
+
 struct RecoveryModeState {
     dsp_protocol::SerialNumber serial;
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
     dsp_protocol::FwVersion firmware;
     dsp_device::capability::Capabilities capabilities;
     std::optional<dsp_device::capability::firmware::RebaseImage> rebase_image;
+    // The image set a reflash writes (the bundle the capabilities name), if
+    // this build carries it.
+    std::optional<dsp_device::capability::firmware::FirmwareBundle> reflash_image;
+    // The flash read at open, with the ADSP boot information; never null
+    // once opened.
     std::shared_ptr<const dsp_device::session::RecoveryLoad> load;
-    // The leading mode byte of the load (anything but normal mode).
+    // The leading byte of the load (anything but normal mode).
     std::uint8_t mode_byte = 0;
-    // The reset-required prompt the screen opens with, if any.
-    std::optional<modal::ResetRequiredDialog> prompt;
-    // A recovery-image update is pending; recovery mode sets and clears it.
+    std::optional<RecoveryModal> modal;
+    std::optional<RecoveryOperation> operation;
+    // A recovery-image update is pending: the only bootable image must not
+    // be erased.
     bool rebase_pending = false;
     normal_mode::DurationEstimates estimates = normal_mode::initial_duration_estimates;
+    // A firmware image was written; the core reads it when the unit leaves.
     bool upgrade_written = false;
+    // A reflash has completed since the unit was opened.
+    bool reflash_done = false;
+    // The settings the unit reported after a settings restore.
+    std::optional<dsp_protocol::GlobalSettings> settings_read_back;
+    // Profiles known to be in each slot (written by the factory reset).
+    std::array<std::optional<dsp_protocol::DeviceProfile>, 4> slot_profiles{};
     std::array<dsp_protocol::DumpSlotState, 4> slots{};
-    // The last command answer, until the screen's own steps take them.
-    std::optional<normal_mode::CommandOutcome> last_outcome;
-    std::optional<dsp_device::session::CommandRejection> last_rejection;
+    // The time of the last message: the instant the progress bars are drawn
+    // for, so a view is a function of the state.
+    Instant drawn_at{};
+
+    [[nodiscard]] bool busy() const { return operation.has_value(); }
+    [[nodiscard]] bool startup_failed() const { return mode_byte == startup_failed_mode; }
 };
 
-namespace message {
-struct CommandResult {
-    normal_mode::CommandOutcome outcome;
-};
-struct CommandRejected {
-    dsp_device::session::CommandRejection reason =
-        dsp_device::session::CommandRejection::DeviceGone;
-};
-// The outcome of exporting one of the dump's profiles to a file.
-struct ProfileSavedToDisk {
-    file_ops::ExportOutcome outcome;
-    dsp_protocol::ProfileId slot;
-};
-} // namespace message
+// The image set a reflash of this unit writes among `sets`: 1.9 (XU316 and
+// ADSP) when the unit takes combined upgrades, else 1.1; none for a
+// Kestavo-4 or when the set is not carried.
+[[nodiscard]] std::optional<dsp_device::capability::firmware::FirmwareBundle>
+reflash_image_for(std::span<const dsp_device::capability::firmware::FirmwareBundle> sets,
+                  dsp_protocol::Model model, const dsp_device::capability::Capabilities& caps);
 
-using RecoveryModeMessage =
-    std::variant<message::CommandResult, message::CommandRejected, message::ProfileSavedToDisk>;
+// The version a reflash writes: v1.9 or v1.1 by the capabilities.
+[[nodiscard]] dsp_protocol::FwVersion
+reflash_version(const dsp_device::capability::Capabilities& caps);
 
-// The state of a unit that loaded in recovery mode.
+// The firmware the build carries, as the application passes it around.
+struct CarriedFirmware {
+    std::vector<dsp_device::capability::firmware::FirmwareBundle> kestavo8_sets;
+    std::optional<dsp_device::capability::firmware::RebaseImage> recovery;
+};
+
+// The build's own carried firmware.
+[[nodiscard]] CarriedFirmware bundled_carried_firmware();
+
+// The state of a unit that loaded in recovery mode: the rebase image, the
+// reset-required prompt it opens with, the rebase-pending flag, and each
+// slot classified from the dump.
 [[nodiscard]] RecoveryModeState
 open_recovery_mode(dsp_protocol::SerialNumber serial, const dsp_device::session::AttachedUnit& unit,
                    std::shared_ptr<const dsp_device::session::RecoveryLoad> load,
-                   std::uint8_t mode_byte);
+                   std::uint8_t mode_byte, const CarriedFirmware& carried);
 
-// Applies a message to the unit's state (the receiving end the
-// recovery-mode screen fills in). The export outcome's file-dialog flag is
-// the router's: it is cleared before this is called.
-void recovery_mode_update(RecoveryModeState& state, RecoveryModeMessage message);
+// Classifies slot `slot` again from the dump and what the reset wrote.
+void classify_slot(RecoveryModeState& state, dsp_protocol::ProfileId slot);
 
 } // namespace merovane::screen::recovery_mode

@@ -52,6 +52,10 @@ struct LinearStep {
 // The decimals (at most 6) that `value` needs in Hz and in kHz.
 [[nodiscard]] FrequencyDecimals frequency_decimals(double value);
 
+// The estimated advance of `text` in ems: digits 0.572, "-" 0.322, "k"
+// 0.525, "." 0.263, anything else 0.6 (per byte), so labels and read-out
+// boxes can be sized without measuring text.
+[[nodiscard]] float label_advance_ems(std::string_view text);
 // Estimated pixel width of a label at the axis font size.
 [[nodiscard]] float label_width_estimate(std::string_view text);
 // Minimum distance between the positions of two neighbouring labels.

@@ -42,4 +42,15 @@ inline constexpr std::size_t max_stroke_points = 64;
 [[nodiscard]] std::vector<std::span<const PlotPoint>>
 stroke_chunks(const Polyline& line, std::size_t max_points = max_stroke_points);
 
+// Points closer than this to the straight line through their neighbours
+// add nothing visible to a stroke.
+inline constexpr float simplify_tolerance = 0.2F;
+
+// `line` with the points dropped that lie within `tolerance` pixels of the
+// segment between the points kept around them (Ramer-Douglas-Peucker): the
+// ends stay, as does every point that is not finite. Curves sampled at
+// several points per pixel shrink to the few that shape them.
+[[nodiscard]] Polyline simplify_polyline(const Polyline& line,
+                                         float tolerance = simplify_tolerance);
+
 } // namespace merovane::chart

@@ -13,6 +13,7 @@
 #include "gui/app/context.h"
 #include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "ui/testing/harness.h"
 
 #include <chrono>
@@ -42,7 +43,18 @@ struct EmulatedAppOptions {
     bool capture_window_effects = false;
     // Applied to the main window before the first view (logical pixels).
     std::optional<ui::Size> window_size;
+    // The firmware a recovery-mode unit may be reflashed with; the build's
+    // own (none) unless given.
+    std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware;
 };
+
+// The generated test images as the application carries firmware.
+[[nodiscard]] screen::recovery_mode::CarriedFirmware generated_firmware();
+
+// A Kestavo-8 like emulated_kestavo8 that starts in recovery mode (mode
+// byte `mode`), its flash holding the four profiles in their slots.
+[[nodiscard]] EmulatedUnit emulated_recovery_kestavo8(const std::string& serial,
+                                                      std::uint8_t mode = 1);
 
 class EmulatedApp {
 public:
@@ -70,8 +82,14 @@ public:
     bool run_until(const std::function<bool(const app::AppState&)>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    // The main window's picture.
+    // Opens a secondary window as the application's open effect does: the
+    // window first, then the message that names it. Its size is the
+    // options' window size when one was given.
+    ui::WindowId open_secondary(app::SecondaryWindowOpened::Which which);
+
+    // The main window's picture, or another window's.
     [[nodiscard]] QImage grab();
+    [[nodiscard]] QImage grab(ui::WindowId window);
 
 private:
     void step();
@@ -79,6 +97,7 @@ private:
     std::shared_ptr<dsp_device::emulator::Bus> bus_;
     std::shared_ptr<app::DeviceLayer> layer_;
     std::unique_ptr<Harness> harness_;
+    std::optional<ui::Size> window_size_;
 };
 
 } // namespace merovane::testing

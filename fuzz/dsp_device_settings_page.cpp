@@ -1,0 +1,36 @@
+// Raw settings-page replies at each page length the capability rows ask for,
+// with the widening of the 7-byte page. A decoded page must re-encode to
+// the bytes it came from: settings block and overview byte.
+#include "dsp_device/capability/settings.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The page lengths of the capability rows, and one no row asks for.
+constexpr std::uint16_t page_lengths[] = {7, 10, 11, 12};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const std::uint16_t page_len = page_lengths[data[0] % 4];
+    const base::ByteSpan reply(data + 1, size - 1);
+    auto page = dsp_device::capability::decode_settings_page(reply, page_len);
+    if (!page) {
+        if (page.error().empty())
+            std::abort();
+        return 0;
+    }
+    // A widened page has one byte in front of the reply; the overview byte
+    // follows the 10-byte block.
+    const std::size_t offset = page_len == 7 ? 1 : 0;
+    const std::size_t widened = reply.size() + (page_len == 7 ? 3 : 0);
+    if (page->overview_mode.has_value() != (widened > dsp_protocol::global_settings_length))
+        std::abort();
+    if (page->overview_mode && reply[dsp_protocol::global_settings_length - offset] !=
+                                   static_cast<std::uint8_t>(*page->overview_mode))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The application's style records on the runtime's built-in elements: each
+// look of styles.h converted to the runtime's record, and the style
+// functions wrapped as the runtime's functions by status. Shadows are not
+// drawn (the runtime draws boxes without shadow).
+#pragma once
+
+#include "gui/app/styles.h"
+#include "ui/widget_styles.h"
+
+namespace merovane::app::style {
+
+[[nodiscard]] ui::Color to_ui(Rgba c);
+[[nodiscard]] ui::ContainerStyle to_ui(const ContainerStyle& s);
+[[nodiscard]] ui::ButtonStyle to_ui(const ButtonStyle& s);
+
+// The application's button statuses have no Focused: a focused button looks
+// active.
+[[nodiscard]] ButtonStatus button_status(ui::WidgetStatus status);
+
+// Wraps a style function of the application for a built-in element. The
+// application's theme is captured: the runtime's theme is not used.
+[[nodiscard]] ui::ButtonStyleFn
+ui_button_style(std::function<ButtonStyle(const Theme&, ButtonStatus)> fn, Theme theme);
+[[nodiscard]] ui::ContainerStyleFn
+ui_container_style(std::function<ContainerStyle(const Theme&)> fn, Theme theme);
+
+} // namespace merovane::app::style

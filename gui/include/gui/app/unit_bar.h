@@ -1,0 +1,47 @@
+// The unit bar at the foot of the main window: the device selector with its
+// pop-up, and the selected unit's controls (volume and mute, active
+// profile, audio source, the USB audio format).
+#pragma once
+
+#include "gui/app/message.h"
+#include "gui/app/state.h"
+#include "ui/element.h"
+
+#include <string>
+#include <vector>
+
+namespace merovane::screen::normal_mode {
+struct DeviceState;
+}
+
+namespace merovane::app {
+
+inline constexpr double unit_bar_height = 50;
+
+// The selector's label of each listed unit: the model, with " (n)" when two
+// or more physical units of that model are listed; "Demo " and the model
+// for a demo unit.
+[[nodiscard]] std::vector<std::string>
+selector_labels(const std::vector<devices::DeviceIdentity>& keys);
+// The selector button: the selected unit's label, " Connected" after a
+// physical unit; "Select Device..." with none.
+[[nodiscard]] std::string selector_button_text(const AppState& state,
+                                               const std::vector<devices::DeviceIdentity>& keys);
+
+// "Muted", or "-" with the attenuation in dB to one decimal and "dB".
+[[nodiscard]] std::string volume_text(std::uint8_t level, bool muted);
+[[nodiscard]] std::string sample_rate_text(std::uint8_t code);
+[[nodiscard]] std::string bit_depth_text(std::uint8_t code);
+// The audio source's label: 0 "USB Audio", 1 "S/PDIF Coaxial", 2 "S/PDIF Optical".
+[[nodiscard]] std::string audio_source_text(std::uint8_t source);
+
+// The unit's controls are shown: the unit takes global-setting writes.
+[[nodiscard]] bool unit_has_controls(const screen::normal_mode::DeviceState& unit);
+// An operation or a blocking dialog covers the controls.
+[[nodiscard]] bool unit_controls_busy(const screen::normal_mode::DeviceState& unit);
+
+[[nodiscard]] ui::Element<Message>
+device_selector(const AppState& state, const std::vector<devices::DeviceIdentity>& keys);
+[[nodiscard]] ui::Element<Message> unit_controls(const screen::normal_mode::DeviceState& unit);
+
+} // namespace merovane::app

@@ -1,0 +1,91 @@
+// FIR coefficients as text and files: the number grammar, the lenient text
+// of the editor, and the four file forms (txt, csv, bin, dbl) with their
+// read cap. Pure apart from the file read; any thread.
+#pragma once
+
+#include "gui/filter_editor/fir_editor.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace merovane::filter_editor {
+
+// The largest FIR file read: 16 times the longest filter any unit runs in
+// its densest form, small enough that a wrong choice cannot exhaust memory.
+inline constexpr std::size_t max_fir_file_bytes = 64 * 1024 * 1024;
+
+// One number: a decimal (sign, digits with an optional point, exponent), or
+// the words inf, infinity and nan in any case, which read as non-finite.
+// A finite value beyond single precision is refused as non-finite too: the
+// unit would run it as an infinity.
+struct FirNumber {
+    enum class Kind : std::uint8_t { Value, NotANumber, NonFinite };
+    Kind kind = Kind::NotANumber;
+    double value = 0.0;
+};
+[[nodiscard]] FirNumber read_fir_number(std::string_view text);
+
+// The editor's text: per line, white space trimmed, blank lines skipped,
+// trailing commas removed, a "name=" prefix dropped; the first line that is
+// not one finite number stops the parse with its 1-based number.
+[[nodiscard]] FirWorking parse_fir_editor_text(std::string_view text);
+
+namespace fir_import {
+struct NoFileChosen {
+    friend bool operator==(const NoFileChosen&, const NoFileChosen&) = default;
+};
+// The system's text, or the read cap's refusal.
+struct Read {
+    std::shared_ptr<const std::string> error;
+    friend bool operator==(const Read& a, const Read& b) {
+        return a.error == b.error || (a.error && b.error && *a.error == *b.error);
+    }
+};
+struct UnknownExtension {
+    std::filesystem::path path;
+    friend bool operator==(const UnknownExtension&, const UnknownExtension&) = default;
+};
+struct BadLength {
+    std::filesystem::path path;
+    std::size_t length = 0;
+    std::size_t element_size = 4;
+    friend bool operator==(const BadLength&, const BadLength&) = default;
+};
+struct NonFinite {
+    std::filesystem::path path;
+    friend bool operator==(const NonFinite&, const NonFinite&) = default;
+};
+struct Unparseable {
+    std::filesystem::path path;
+    friend bool operator==(const Unparseable&, const Unparseable&) = default;
+};
+} // namespace fir_import
+
+using FirImportError =
+    std::variant<fir_import::NoFileChosen, fir_import::Read, fir_import::UnknownExtension,
+                 fir_import::BadLength, fir_import::NonFinite, fir_import::Unparseable>;
+using FirImportOutcome = std::variant<std::vector<double>, FirImportError>;
+
+enum class FirFileForm : std::uint8_t { Txt, Csv, Bin, Dbl };
+
+// The form named by the last path component's extension (after its last
+// ".", which must not be the first character; three letters, any case).
+[[nodiscard]] std::optional<FirFileForm> fir_file_form(const std::filesystem::path& path);
+
+// Decodes a file's content by its form.
+[[nodiscard]] FirImportOutcome decode_fir_file(const std::filesystem::path& path,
+                                               std::string_view content);
+
+// Reads the chosen file (at most max_fir_file_bytes) and decodes it.
+// Blocks: run it on the pool for blocking work.
+[[nodiscard]] FirImportOutcome read_fir_file(const std::filesystem::path& path);
+
+// The toast of a failed import, none for NoFileChosen. Logs a read failure.
+[[nodiscard]] std::optional<std::string> fir_import_error_text(const FirImportError& error);
+
+} // namespace merovane::filter_editor

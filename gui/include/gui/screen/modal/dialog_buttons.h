@@ -1,0 +1,57 @@
+// The buttons of a dialog's body: one fixed width per row, "Cancel" first
+// and the confirming button second, 64 apart, and the reset-required
+// dialog's centred "Retry".
+#pragma once
+
+#include "gui/screen/modal/dialog_look.h"
+#include "ui/element.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace merovane::screen::modal {
+
+// A body button of a fixed width; without a message it is disabled.
+template <class Msg>
+ui::Element<Msg> dialog_button(std::string label, std::optional<Msg> on_press, double width,
+                               ConfirmLook look = ConfirmLook::Plain) {
+    auto b = ui::Elements<Msg>::button(std::move(label))
+                 .width(ui::Length::fixed(width))
+                 .padding(ui::Padding::xy(5, 10))
+                 .style(confirm_look_style(look));
+    if (on_press)
+        b = b.on_press(std::move(*on_press));
+    return b;
+}
+
+// A row of one or more buttons, centred across the dialog, 64 apart. Put
+// "Cancel" first.
+template <class Msg>
+ui::Element<Msg> button_row(std::vector<ui::Element<Msg>> buttons) {
+    using E = ui::Elements<Msg>;
+    return E::container(E::row(std::move(buttons)).spacing(button_row_spacing))
+        .width(ui::Length::fill())
+        .align_x(ui::Align::Center);
+}
+
+// "Cancel" then the confirming button, both `width` wide.
+template <class Msg>
+ui::Element<Msg> cancel_confirm_row(Msg on_cancel, std::string confirm_label,
+                                    std::optional<Msg> on_confirm, double width,
+                                    ConfirmLook look = ConfirmLook::Plain,
+                                    std::string cancel_label = "Cancel") {
+    return button_row<Msg>(
+        {dialog_button<Msg>(std::move(cancel_label), std::move(on_cancel), width).key("cancel"),
+         dialog_button<Msg>(std::move(confirm_label), std::move(on_confirm), width, look)
+             .key("confirm")});
+}
+
+// "Retry", 67 wide, centred in the full width.
+template <class Msg>
+ui::Element<Msg> retry_button(Msg on_retry) {
+    return button_row<Msg>(
+        {dialog_button<Msg>("Retry", std::move(on_retry), narrow_button_width).key("retry")});
+}
+
+} // namespace merovane::screen::modal

@@ -1,0 +1,62 @@
+// Painting the response chart with Qt: the axes and trace layers as images
+// kept per size and cache revision, the read-out as its command list, and
+// the composition of the three over the widget.
+#pragma once
+
+#include "gui/widget/chart/chart_canvas.h"
+#include "gui/widget/chart/chart_layout.h"
+#include "gui/widget/chart/chart_store.h"
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+
+class QPainter;
+
+namespace merovane::chart {
+
+// The finished drawings of one chart widget. A layer is drawn again when its
+// store cache was cleared (revision), it belongs to another store (group),
+// or the size or zoom differs.
+struct ChartPaintCache {
+    struct Key {
+        std::uint64_t group = 0;
+        std::uint64_t revision = ~std::uint64_t{0};
+        QSize size;
+        double scale = 0.0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    QImage axes;
+    Key axes_key;
+    QImage traces;
+    Key traces_key;
+    Canvas readout;
+    Key readout_key;
+    // How often each layer was drawn, for tests and benchmarks.
+    std::uint64_t axes_draws = 0;
+    std::uint64_t trace_draws = 0;
+    std::uint64_t readout_draws = 0;
+};
+
+// Replays `canvas` in the painter's current coordinates.
+void paint_canvas(QPainter& painter, const Canvas& canvas);
+
+// Strokes one curve: the magnitude solid, its peak marker, and with
+// `show_phase` the phase dashed 9 on 4 off, long lines in short chunks.
+void draw_trace_path(QPainter& painter, const TracePath& path, Colour colour, bool show_phase,
+                     float width);
+
+// Draws the trace layer (curves and legend) for a plot of the state's size.
+void paint_trace_layer(QPainter& painter, const ChartState& state);
+
+// The area the read-out covers, in logical chart pixels (empty for none).
+[[nodiscard]] QRectF canvas_bounds(const Canvas& canvas);
+
+// Paths kept up to date, then the three layers composed, in logical
+// pixels with the chart's top left at the painter's origin. `plot_origin`
+// is the plot area's top left in window pixels (for pixel snapping);
+// `scale` the zoom the painter applies.
+void paint_chart(QPainter& painter, ChartStore& store, ChartPaintCache& cache,
+                 const ChartLayout& layout, PlotPoint plot_origin, Colour text, double scale);
+
+} // namespace merovane::chart

@@ -1,0 +1,323 @@
+#include "gui/app/unit_bar.h"
+
+#include "gui/app/closing.h"
+#include "gui/app/style_bridge.h"
+#include "gui/devices/devices.h"
+#include "gui/screen/normal_mode/device_state.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
+#include "gui_widget/tooltip_widget.h"
+
+#include <array>
+#include <fmt/format.h>
+#include <limits>
+#include <map>
+
+namespace merovane::app {
+namespace {
+
+using E = ui::Elements<Message>;
+namespace nm = screen::normal_mode;
+using dsp_protocol::Model;
+
+const style::Theme& theme() {
+    static const style::Theme t = style::Theme::dark();
+    return t;
+}
+
+ui::Color bar_text() {
+    return to_ui(theme().text_on_background);
+}
+
+ui::Element<Message> rule(bool horizontal = true) {
+    ui::ContainerStyle s;
+    s.background = ui::Color::rgb8(102, 102, 102);
+    return E::container(E::space())
+        .width(horizontal ? ui::Length::fill() : ui::Length::fixed(1))
+        .height(horizontal ? ui::Length::fixed(1) : ui::Length::fill())
+        .style(s);
+}
+
+ui::Element<Message> heading(std::string text) {
+    return E::column({E::container(E::text(std::move(text)).size(18).bold().color(bar_text()))
+                          .padding(ui::Padding::xy(8, 20)),
+                      rule()})
+        .width(ui::Length::fill());
+}
+
+ui::Element<Message> entry(const AppState& state, const devices::DeviceIdentity& id,
+                           const std::string& label, std::size_t index) {
+    auto content = E::row().spacing(12).align_y(ui::Align::Center).width(ui::Length::fill());
+    content.push(E::text(label).size(16).color(bar_text()));
+    if (state.selected_device == id) {
+        ui::ContainerStyle dot;
+        dot.background = ui::Color::rgb8(49, 158, 112);
+        dot.radius = std::numeric_limits<float>::max();
+        content.push(E::container(E::space())
+                         .width(ui::Length::fixed(12))
+                         .height(ui::Length::fixed(12))
+                         .style(dot)
+                         .key("selected-dot"));
+    }
+    content.push(E::horizontal_space());
+    if (id.is_demo())
+        content.push(E::button("Close")
+                         .size(12)
+                         .padding(ui::Padding::xy(2, 6))
+                         .style(button_look(style::outline_button_style))
+                         .key(fmt::format("selector-close-{}", index))
+                         .on_press(DeviceSelector{selector::CloseDemo{id.model}}));
+    // The entry is a list button; its label row sits over it so that
+    // "Close" sends only its own message.
+    return E::stack(
+               {E::button("")
+                    .width(ui::Length::fill())
+                    .height(ui::Length::fill())
+                    .style(button_look(style::list_item_button_style))
+                    .key(fmt::format("selector-entry-{}", index))
+                    .on_press(DeviceSelector{selector::Select{id}}),
+                E::container(content).padding(ui::Padding::xy(10, 20)).width(ui::Length::fill())})
+        .width(ui::Length::fill());
+}
+
+ui::Element<Message> selector_popup(const AppState& state,
+                                    const std::vector<devices::DeviceIdentity>& keys) {
+    const auto labels = selector_labels(keys);
+    auto column = E::column().spacing(0).width(ui::Length::fill());
+    bool any_physical = false;
+    for (const auto& id : keys)
+        any_physical = any_physical || !id.is_demo();
+    if (any_physical) {
+        column.push(heading("Connected Devices"));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (!keys[i].is_demo()) {
+                column.push(entry(state, keys[i], labels[i], i));
+                column.push(rule());
+            }
+    }
+    column.push(heading("Demo Devices"));
+    const auto demo8 = devices::DeviceIdentity::demo(Model::Kestavo8);
+    const auto demo4 = devices::DeviceIdentity::demo(Model::Kestavo4);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == demo8) {
+            column.push(entry(state, keys[i], labels[i], i));
+            column.push(rule());
+        }
+    if (!state.devices->units.contains(demo8)) {
+        column.push(
+            E::container(
+                E::row({E::text("Demo Kestavo-8").size(16).color(bar_text()), E::horizontal_space(),
+                        E::button("New")
+                            .padding(ui::Padding::xy(2, 6))
+                            .style(button_look(style::outline_button_style))
+                            .key("new-demo-kestavo8")
+                            .on_press(DeviceSelector{selector::NewDemo{Model::Kestavo8}})})
+                    .align_y(ui::Align::Center)
+                    .width(ui::Length::fill()))
+                .padding(ui::Padding::xy(10, 20))
+                .width(ui::Length::fill()));
+        column.push(rule());
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == demo4)
+            column.push(entry(state, keys[i], labels[i], i));
+    return E::container(column)
+        .key("device-selector-menu")
+        .width(ui::Length::fixed(250))
+        .style(to_ui(style::popup_panel_style(theme())));
+}
+
+ui::Element<Message> covered(ui::Element<Message> content, bool busy) {
+    if (!busy)
+        return content;
+    // A layer over the controls that takes every press.
+    return E::stack(
+        {content, E::mouse_area(E::container(E::space())
+                                    .width(ui::Length::fill())
+                                    .height(ui::Length::fill())
+                                    .style(to_ui(style::dialog_backdrop_style(theme()))))
+                      .on_press(DeviceSelector{selector::ClosePopups{}})
+                      .key("busy-cover")});
+}
+
+ui::Element<Message> label(std::string text) {
+    return E::text(std::move(text)).color(bar_text());
+}
+
+Message control(const devices::DeviceIdentity& id, auto c) {
+    return UnitControl{id, c};
+}
+
+} // namespace
+
+std::vector<std::string> selector_labels(const std::vector<devices::DeviceIdentity>& keys) {
+    std::map<Model, std::size_t> physical;
+    for (const auto& id : keys)
+        if (!id.is_demo())
+            ++physical[id.model];
+    std::map<Model, std::size_t> seen;
+    std::vector<std::string> out;
+    for (const auto& id : keys) {
+        const std::string model(dsp_protocol::to_string(id.model));
+        if (id.is_demo())
+            out.push_back("Demo " + model);
+        else if (physical[id.model] >= 2)
+            out.push_back(fmt::format("{} ({})", model, ++seen[id.model]));
+        else
+            out.push_back(model);
+    }
+    return out;
+}
+
+std::string selector_button_text(const AppState& state,
+                                 const std::vector<devices::DeviceIdentity>& keys) {
+    if (state.selected_device) {
+        const auto labels = selector_labels(keys);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == *state.selected_device)
+                return keys[i].is_demo() ? labels[i] : labels[i] + " Connected";
+    }
+    return "Select Device...";
+}
+
+std::string volume_text(std::uint8_t level, bool muted) {
+    if (muted)
+        return "Muted";
+    return fmt::format("-{:.1f}dB", static_cast<double>(level) * 0.5);
+}
+
+std::string sample_rate_text(std::uint8_t code) {
+    static constexpr std::array<std::string_view, 10> texts{
+        "22.05kHz", "24kHz", "32kHz", "44.1kHz", "88.2kHz",
+        "176.4kHz", "48kHz", "96kHz", "192kHz",  "--kHz"};
+    return std::string(code < texts.size() ? texts[code] : texts.back());
+}
+
+std::string bit_depth_text(std::uint8_t code) {
+    static constexpr std::array<std::string_view, 3> texts{"16-bit", "24-bit", "--bit"};
+    return std::string(code < texts.size() ? texts[code] : texts.back());
+}
+
+std::string audio_source_text(std::uint8_t source) {
+    static constexpr std::array<std::string_view, 3> texts{"USB Audio", "S/PDIF Coaxial",
+                                                           "S/PDIF Optical"};
+    return std::string(source < texts.size() ? texts[source] : "");
+}
+
+bool unit_has_controls(const nm::DeviceState& unit) {
+    const auto& c = unit.unit.capabilities;
+    return c.settings_a && c.settings_b && c.settings_c;
+}
+
+bool unit_controls_busy(const nm::DeviceState& unit) {
+    // Every dialog a unit opens with blocks its controls.
+    return unit.modal.has_value() || unit_is_writing(unit);
+}
+
+ui::Element<Message> device_selector(const AppState& state,
+                                     const std::vector<devices::DeviceIdentity>& keys) {
+    const std::uint8_t popup_state = state.selector_open ? 0 : 2;
+    auto button =
+        E::button(selector_button_text(state, keys))
+            .padding(ui::Padding::all(15))
+            .style(button_look([popup_state](const style::Theme& t, style::ButtonStatus s) {
+                return style::selector_button_style(
+                    t, popup_state == 0 ? 0 : (s == style::ButtonStatus::Hovered ? 1 : 2));
+            }))
+            .key("device-selector-button")
+            .on_press(DeviceSelector{selector::TogglePopup{}});
+    std::optional<ui::Element<Message>> popup;
+    if (state.selector_open)
+        popup = selector_popup(state, keys);
+    return E::overlay(button, popup, ui::OverlayPlacement::Above)
+        .gap(10)
+        .on_dismiss(DeviceSelector{selector::ClosePopups{}});
+}
+
+ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
+    const auto id = unit.unit.identity();
+    const auto* active = std::get_if<nm::slot::Loaded>(&unit.profiles.at(unit.active_profile));
+    // The audio output a demo unit shows is its edited profile's; a
+    // physical unit's the one last read from or saved to it.
+    std::optional<std::uint8_t> output;
+    if (active)
+        output = static_cast<std::uint8_t>(
+            unit.unit.is_demo() ? active->editor.audio_output : active->editor.stored_audio_output);
+    ui::Element<Message> volume = label("-");
+    if (output && *output == 0 && unit.settings.volume_mode == 0) {
+        volume = E::row({E::slider(-255, 0, unit.muted ? -255.0 : -static_cast<double>(unit.volume))
+                             .width(ui::Length::fixed(80))
+                             .height(ui::Length::fixed(16))
+                             .key("volume-slider")
+                             .on_change([id](double v) {
+                                 const double level = std::clamp(-v, 0.0, 255.0);
+                                 return control(
+                                     id, unit_control::SetVolume{static_cast<std::uint8_t>(level)});
+                             })
+                             .on_release(control(id, unit_control::ResendVolume{})),
+                         label(volume_text(unit.volume, unit.muted))
+                             .width(ui::Length::fixed(65))
+                             .key("volume-text")})
+                     .spacing(12)
+                     .align_y(ui::Align::Center);
+    } else if (output) {
+        volume = E::row({label(unit.muted ? "Mute" : "-0.0dB").width(ui::Length::fixed(52)),
+                         label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
+                     .align_y(ui::Align::Center);
+    }
+    auto mute = E::tooltip(
+        E::button(unit.muted ? "\U0001F507" : "\U0001F50A")
+            .font("icons")
+            .size(16)
+            .width(ui::Length::fixed(24))
+            .padding(ui::Padding::all(4))
+            .style(button_look([muted = unit.muted](const style::Theme& t, style::ButtonStatus) {
+                return style::mute_button_style(t, muted);
+            }))
+            .key("mute-button")
+            .on_press(control(id, unit_control::ToggleMute{})),
+        E::text(unit.muted ? "Unmute" : "Mute"));
+    auto profiles = gui_widget::make_pick_list(
+        std::vector<std::uint8_t>{1, 2, 3, 4}, std::optional(unit.active_profile.value()),
+        [](std::uint8_t p) { return fmt::format("Profile {}", p); },
+        [id](std::uint8_t p) { return std::any(control(id, unit_control::SetActiveProfile{p})); });
+    auto sources = gui_widget::make_pick_list(
+        std::vector<std::uint8_t>{1, 2, 0}, std::optional(unit.audio_source), audio_source_text,
+        [id](std::uint8_t s) { return std::any(control(id, unit_control::SetAudioSource{s})); });
+    auto groups = E::row({E::row({label("Master Volume:"),
+                                  E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)})
+                              .spacing(12)
+                              .align_y(ui::Align::Center),
+                          E::row({label("Active Profile:"),
+                                  gui_widget::placed_widget<gui_widget::PickListCore, Message>(
+                                      std::move(profiles))
+                                      .key("active-profile")})
+                              .spacing(12)
+                              .align_y(ui::Align::Center),
+                          E::row({label("Active Source:"),
+                                  gui_widget::placed_widget<gui_widget::PickListCore, Message>(
+                                      std::move(sources))
+                                      .key("active-source")})
+                              .spacing(12)
+                              .align_y(ui::Align::Center)})
+                      .spacing(24)
+                      .align_y(ui::Align::Center)
+                      .padding(ui::Padding::xy(0, 12));
+    auto format = E::container(label(sample_rate_text(unit.input_sample_rate) + "\n" +
+                                     bit_depth_text(unit.input_bit_depth))
+                                   .key("audio-format"))
+                      .width(ui::Length::fixed(85))
+                      .height(ui::Length::fill())
+                      .align_x(ui::Align::Center)
+                      .align_y(ui::Align::Center);
+    const bool busy = unit_controls_busy(unit);
+    return E::row(
+               {covered(E::scrollable(groups).width(ui::Length::fill()).height(ui::Length::fill()),
+                        busy),
+                covered(format, busy)})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .align_y(ui::Align::Center);
+}
+
+} // namespace merovane::app

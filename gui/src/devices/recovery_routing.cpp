@@ -1,0 +1,84 @@
+#include "base/overloaded.h"
+#include "gui/devices/profile_files.h"
+#include "gui/devices/routing.h"
+#include "gui/screen/recovery_mode/update.h"
+
+namespace merovane::devices {
+namespace {
+
+namespace rm = screen::recovery_mode;
+
+using base::Overloaded;
+
+app::AppAction to_app_action(rm::RecoveryAction action, dsp_protocol::SerialNumber serial) {
+    return std::visit(
+        Overloaded{
+            [&](rm::action::SendCommand& a) -> app::AppAction {
+                return app::app_action::SendCommand{std::move(a.command), serial};
+            },
+            [](rm::action::Menu& a) -> app::AppAction { return app::app_action::Menu{a.action}; },
+            [](rm::action::CopySupportAddress&) -> app::AppAction {
+                return app::app_action::CopySupportAddress{};
+            },
+            [](rm::action::Notify& a) -> app::AppAction {
+                return app::app_action::Notify{std::move(a.text)};
+            },
+        },
+        action);
+}
+
+// The save dialog and the write; the outcome returns to the same unit.
+app::Task export_task(rm::ExportJob job) {
+    const auto serial = job.serial;
+    const auto slot = job.slot;
+    return app::Task::perform(
+        ExportProfileFile{job.model, std::move(job.image), std::move(job.stem)},
+        [serial, slot](file_ops::ExportOutcome outcome) {
+            return app::Message(app::ForDevice{
+                std::make_shared<const DeviceMessage>(device_message::RecoveryMode{
+                    rm::message::ProfileSavedToDisk{std::move(outcome), slot}, serial}),
+                std::nullopt});
+        });
+}
+
+} // namespace
+
+app::HandlerResult handle_recovery_message(Devices& d, device_message::RecoveryMode m,
+                                           bool& file_dialog_open,
+                                           std::chrono::steady_clock::time_point now) {
+    // Cleared first: the unit may have left recovery mode meanwhile, and a
+    // flag left set would ignore every later import and export.
+    if (std::holds_alternative<rm::message::ProfileSavedToDisk>(m.message))
+        file_dialog_open = false;
+    auto it = d.recovery_units.find(m.serial);
+    if (it == d.recovery_units.end())
+        return {};
+    rm::RecoveryUpdateResult r =
+        rm::recovery_mode_update(it->second, std::move(m.message), now, file_dialog_open);
+    app::HandlerResult out;
+    if (r.action)
+        out.action = to_app_action(std::move(*r.action), m.serial);
+    if (r.export_job)
+        out.task = export_task(std::move(*r.export_job));
+    return out;
+}
+
+bool any_recovery_unit_busy(const Devices& d) {
+    for (const auto& [serial, unit] : d.recovery_units)
+        if (unit.busy())
+            return true;
+    return false;
+}
+
+app::Task recovery_animation_ticks(const Devices& d, std::chrono::steady_clock::time_point now) {
+    std::vector<app::Task> ticks;
+    for (const auto& [serial, unit] : d.recovery_units)
+        if (unit.busy())
+            ticks.push_back(app::Task::done(app::Message(
+                app::ForDevice{std::make_shared<const DeviceMessage>(device_message::RecoveryMode{
+                                   rm::message::AnimationTick{now}, serial}),
+                               std::nullopt})));
+    return app::Task::batch(std::move(ticks));
+}
+
+} // namespace merovane::devices

@@ -1,0 +1,230 @@
+#include "gui/filter_editor/eq_filters_view.h"
+
+#include "gui/filter_editor/editor_chart.h"
+#include "gui/filter_editor/eq_filter_row_view.h"
+#include "gui/filter_editor/filter_card.h"
+#include "gui/filter_editor/filter_editor_tasks.h"
+#include "gui/filter_editor/filter_type_view.h"
+#include "gui/filter_editor/pane_toasts.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/pick_list.h"
+#include "gui_widget/placed_widget.h"
+#include "ui/style.h"
+
+#include <fmt/format.h>
+
+namespace merovane::filter_editor {
+namespace {
+
+using Msg = EqFiltersMessage;
+using E = ui::Elements<Msg>;
+
+constexpr ui::Color add_colour{0.0941176F, 1.0F, 0.0901961F, 0.8F};
+constexpr ui::Color add_colour_disabled{0.0941176F, 1.0F, 0.0901961F, 0.4F};
+
+template <class M, class Select>
+ui::Element<M> type_pick_list(std::optional<EqFilterType> selected, Select select, bool fill) {
+    auto record = gui_widget::make_pick_list<EqFilterType>(
+        {eq_filter_types_listed.begin(), eq_filter_types_listed.end()}, selected,
+        [](EqFilterType t) { return std::string(eq_filter_type_text(t)); },
+        [select](EqFilterType t) { return std::any(M(select(t))); });
+    record.padding = ui::Padding::xy(5, 10);
+    if (fill)
+        record.width = ui::Length::fill();
+    auto element = gui_widget::placed_widget<gui_widget::PickListCore, M>(std::move(record));
+    return fill ? element.width(ui::Length::fill()) : element;
+}
+
+ui::Element<Msg> ok_dialog(std::string title, ui::Element<Msg> body, double width) {
+    const Msg dismiss = eq_filters::DismissImportReport{};
+    auto header = E::row({E::text(std::move(title)).size(18).width(ui::Length::fill()),
+                          E::button("\u00D7").padding(ui::Padding::xy(0, 6)).on_press(dismiss)})
+                      .align_y(ui::Align::Center)
+                      .width(ui::Length::fill());
+    auto ok =
+        E::button("Ok").padding(ui::Padding::xy(5, 10)).style(ui::primary_button).on_press(dismiss);
+    return E::container(E::column({header, std::move(body), ok}).spacing(16))
+        .key("modal-frame")
+        .width(ui::Length::fixed(width))
+        .padding(ui::Padding::all(20))
+        .style(ui::ContainerStyle{ui::Color::rgb8(40, 40, 40), ui::Color{1, 1, 1, 0.3F}, 1, 5});
+}
+
+} // namespace
+
+BiquadCheck new_filter_biquad_check(const EqFiltersEditor& editor, std::size_t maximum) {
+    BiquadCheck check;
+    check.proposed = eq_filters_editor_section_count(editor);
+    if (editor.new_filter_type) {
+        EqFilterRow row;
+        row.params = editor.new_filter;
+        row.filter_type = *editor.new_filter_type;
+        check.proposed += eq_filter_row_section_count(row);
+    }
+    check.over = check.proposed > maximum;
+    return check;
+}
+
+bool new_filter_has_pending_coefficients(const EqFiltersEditor& editor) {
+    if (!editor.new_filter_type)
+        return false;
+    const auto& p = editor.new_filter;
+    switch (*editor.new_filter_type) {
+    case EqFilterType::Custom:
+        return custom_sections_modified(p.custom.sections);
+    case EqFilterType::AllPass:
+        return p.all_pass.order == FilterOrder::First
+                   ? p.all_pass.first_order_a1.modified
+                   : p.all_pass.second_order_a1.modified || p.all_pass.second_order_b1.modified;
+    default:
+        return false;
+    }
+}
+
+std::string add_filter_hint(const BiquadCheck& check, std::size_t maximum) {
+    if (!check.over)
+        return "Add filter";
+    return fmt::format("Max number of biquads exceeded (proposed: {}; max : {})", check.proposed,
+                       maximum);
+}
+
+ui::Element<NewFilterMessage>
+new_filter_card(const EqFiltersEditor& editor, std::size_t maximum,
+                const std::optional<chart::EqStabilityReport>& report) {
+    using M = NewFilterMessage;
+    using F = ui::Elements<M>;
+    const auto select = [](EqFilterType t) { return M(new_filter::SelectType{t}); };
+    FilterHeader<M> header;
+    header.title = "New Filter";
+    ui::Element<M> content = F::column({});
+    if (!editor.new_filter_type) {
+        auto choice =
+            F::column({F::column({F::text("Design a new filter:"),
+                                  type_pick_list<M>(std::nullopt, select, false)})
+                           .spacing(10)
+                           .align_x(ui::Align::Center),
+                       F::container(F::text("\u2014 or \u2014")).padding(ui::Padding::xy(5, 0)),
+                       F::button("Import...")
+                           .padding(ui::Padding::xy(5, 10))
+                           .style(ui::primary_button)
+                           .on_press(M(new_filter::Import{}))})
+                .spacing(32)
+                .align_x(ui::Align::Center);
+        content = F::column({filter_header<M>(std::move(header)), F::container(choice)
+                                                                      .width(ui::Length::fill())
+                                                                      .height(ui::Length::fill())
+                                                                      .align_x(ui::Align::Center)
+                                                                      .align_y(ui::Align::Center)})
+                      .spacing(12);
+    } else {
+        const auto check = new_filter_biquad_check(editor, maximum);
+        const bool can_add = !check.over && !new_filter_has_pending_coefficients(editor);
+        if (report && has_stability_warning(report->new_filter))
+            header.trailing.push_back(stability_icon<M>(report->new_filter));
+        header.trailing.push_back(hint_tooltip<M>(
+            icon_button<M>("\u2715", remove_glyph_colour, 21, M(new_filter::Cancel{})),
+            "Cancel filter"));
+        header.trailing.push_back(hint_tooltip<M>(
+            icon_button<M>("+", can_add ? add_colour : add_colour_disabled, 20,
+                           can_add ? std::optional<M>(new_filter::Add{}) : std::nullopt),
+            add_filter_hint(check, maximum)));
+        auto type_row = F::row({F::text("Type:").width(ui::Length::fill()),
+                                type_pick_list<M>(editor.new_filter_type, select, true)})
+                            .align_y(ui::Align::Center)
+                            .width(ui::Length::fill());
+        auto parameters =
+            filter_type_view(editor.new_filter, *editor.new_filter_type)
+                .map([](FilterTypeMessage m) { return M(new_filter::Parameters{std::move(m)}); });
+        content = F::column({filter_header<M>(std::move(header)), type_row, parameters})
+                      .spacing(14)
+                      .width(ui::Length::fill());
+    }
+    auto card =
+        filter_card<M>(std::move(content), filter_card_width, filter_card_height, 12, false);
+    return F::mouse_area(card)
+        .on_enter(M(new_filter::Hover{true}))
+        .on_exit(M(new_filter::Hover{false}));
+}
+
+ui::Element<Msg> eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
+                                 const std::optional<chart::EqStabilityReport>& report) {
+    if (editor.rows.empty())
+        return E::container(E::text("No filters"))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .align_x(ui::Align::Center)
+            .align_y(ui::Align::Center)
+            .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 0.2F}, 1, 4});
+    auto cards = E::row({}).spacing(12);
+    for (std::size_t i = 0; i < editor.rows.size(); ++i) {
+        const chart::StabilityEntry none;
+        const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
+        cards = cards.push(eq_filter_row_view(editor.rows[i], i, supports_disabled_filters, finding)
+                               .map([i](FilterMessage m) {
+                                   return Msg(eq_filters::Filter{i, std::move(m)});
+                               })
+                               .key(eq_card_key(i)));
+    }
+    return E::scrollable(cards)
+        .key("eq_filters_scrollable")
+        .height(ui::Length::fixed(filter_card_height + 20));
+}
+
+std::optional<ui::Element<Msg>> import_notice_dialog(const filter_import::ImportNotice& notice) {
+    if (const auto* error = std::get_if<filter_import::notice::Error>(&notice))
+        return ok_dialog("Import Error", E::text(error->text).wrap(), 350);
+    if (const auto* report = std::get_if<filter_import::ImportReport>(&notice)) {
+        auto lines = E::column({}).spacing(4);
+        for (const auto& line : report->lines)
+            lines = lines.push(E::text(line).wrap());
+        auto body =
+            E::column({E::text(report->summary).wrap(),
+                       E::container(E::scrollable(lines))
+                           .width(ui::Length::fill())
+                           .padding(ui::Padding::all(10))
+                           .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 1}, 1, 4})})
+                .spacing(12);
+        return ok_dialog("Warning", std::move(body), 450);
+    }
+    return std::nullopt;
+}
+
+ui::Element<Msg> eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters,
+                                  std::size_t maximum,
+                                  const std::optional<chart::EqStabilityReport>& report) {
+    auto card = new_filter_card(editor, maximum, report).map([](NewFilterMessage m) {
+        return Msg(eq_filters::NewFilter{std::move(m)});
+    });
+    auto rule = E::container(E::space(ui::Length::fixed(2), ui::Length::fill()))
+                    .width(ui::Length::fixed(2))
+                    .height(ui::Length::fill())
+                    .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0});
+    return E::container(
+               E::row({card, rule, eq_filter_cards(editor, supports_disabled_filters, report)})
+                   .spacing(20)
+                   .height(ui::Length::fixed(filter_card_height + 20)))
+        .width(ui::Length::fill());
+}
+
+ui::Element<Msg> eq_filters_editor_view(const EqFiltersEditor& editor,
+                                        bool supports_disabled_filters, std::size_t maximum,
+                                        chart::ChartStore& chart,
+                                        const chart::ChartOptions& options,
+                                        const std::optional<chart::EqStabilityReport>& report) {
+    auto chart_area = chart::editor_chart<Msg>(
+        chart, options, chart::EditorType::Eq,
+        [](chart::ChartOptions o) { return Msg(eq_filters::ChartOptions{o}); },
+        Msg(eq_filters::ChartViewChanged{}));
+    auto content = E::column({chart_area,
+                              eq_filters_strip(editor, supports_disabled_filters, maximum, report)})
+                       .spacing(24)
+                       .align_x(ui::Align::Center)
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fill());
+    auto with_notice = E::modal(std::move(content), import_notice_dialog(editor.import_notice));
+    return with_toasts<Msg>(std::move(with_notice), editor.toasts, [](const app::ToastId& id) {
+        return Msg(eq_filters::DismissToast{id});
+    });
+}
+
+} // namespace merovane::filter_editor

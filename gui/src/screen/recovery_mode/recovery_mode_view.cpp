@@ -1,0 +1,256 @@
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
+
+#include "dsp_protocol/profile/parse_error.h"
+#include "gui/screen/modal/dialog_look.h"
+
+#include <fmt/format.h>
+
+namespace merovane::screen::recovery_mode {
+namespace {
+
+using Msg = RecoveryModeMessage;
+using E = ui::Elements<Msg>;
+
+const ui::Color screen_text = ui::Color::rgb8(235, 235, 235);
+const ui::Color screen_secondary = ui::Color::rgb8(170, 174, 180);
+constexpr double label_width = 170;
+constexpr double action_button_width = 130;
+constexpr std::size_t meta_page = 0x3FF00;
+
+ui::Element<Msg> text(std::string t) {
+    return E::text(std::move(t)).color(screen_text);
+}
+
+ui::Element<Msg> recovery_section(std::string title, ui::Element<Msg> content) {
+    ui::ContainerStyle card;
+    card.border_color = screen_text;
+    card.border_width = 1;
+    card.radius = 5;
+    return E::container(
+               E::column({E::text(std::move(title)).size(18).bold().color(screen_text), content})
+                   .spacing(20)
+                   .width(ui::Length::fill()))
+        .padding(ui::Padding::all(12))
+        .width(ui::Length::fill())
+        .style(card);
+}
+
+ui::Element<Msg> info_rows(const std::vector<InfoRow>& rows) {
+    auto column = E::column().spacing(6).width(ui::Length::fill());
+    for (const auto& r : rows)
+        column.push(E::row({text(r.label).width(ui::Length::fixed(label_width)),
+                            text(r.value).wrap().width(ui::Length::fill())})
+                        .spacing(8)
+                        .width(ui::Length::fill()));
+    return column;
+}
+
+ui::Element<Msg> recovery_action_row(std::string explanation, std::string label, double width,
+                                     Msg message, std::string key) {
+    return E::row({text(std::move(explanation)).wrap().width(ui::Length::fill()),
+                   E::button(std::move(label))
+                       .width(ui::Length::fixed(width))
+                       .on_press(std::move(message))
+                       .key(std::move(key))})
+        .spacing(16)
+        .align_y(ui::Align::Center)
+        .width(ui::Length::fill());
+}
+
+ui::Element<Msg> menu_bar(float zoom) {
+    (void)zoom;
+    // The application's menu entries that exist on this screen.
+    return E::row({E::button("Check for Updates")
+                       .on_press(message::Menu{app::menu::CheckForUpdates{}})
+                       .key("recovery-menu-check-for-updates"),
+                   E::horizontal_space()})
+        .spacing(8)
+        .width(ui::Length::fill());
+}
+
+ui::Element<Msg> notice(const RecoveryModeState& s, std::string_view address) {
+    const std::string body =
+        s.startup_failed()
+            ? "Your DSP failed to start.\n\nYour device tried to start its DSP, got no response "
+              "after several attempts, and fell back to this mode by itself. Nothing you did put "
+              "it here.\n\nThe usual cause is firmware that did not install cleanly, so "
+              "reflashing the firmware below is the thing to try first. The other functions here "
+              "can result in data loss if used when they are not needed.\n\nPlease contact us at "
+            : "Your DSP is in Recovery Mode.\n\nIncorrect use of these functions can result in "
+              "data loss. They are primarily intended to be used to in case of emergencies only, "
+              "for example if power is lost during a firmware update, leaving the firmware in a "
+              "corrupted state.\n\nPlease contact us at ";
+    return E::column({text("Warning: " + body).wrap().width(ui::Length::fill()),
+                      E::row({E::button(std::string(address))
+                                  .on_press(message::CopySupportAddress{})
+                                  .key("recovery-support-address"),
+                              text(" for further assistance, if required.")})
+                          .align_y(ui::Align::Center)})
+        .spacing(4)
+        .width(ui::Length::fill());
+}
+
+std::string slot_text(const dsp_protocol::DumpSlotState& slot) {
+    using S = dsp_protocol::DumpSlotState;
+    if (const auto* v = std::get_if<S::Valid>(&slot.value))
+        return v->factory_default ? "Valid (Factory default)" : "Valid (Customised)";
+    if (std::holds_alternative<S::RepairableFromBackup>(slot.value))
+        return "Damaged - your device will repair it from its backup (about 45 seconds)";
+    if (std::holds_alternative<S::EmptyOrDamaged>(slot.value))
+        return "Empty or damaged - no backup on the device";
+    return "Invalid (" + dsp_protocol::to_string(std::get<S::Invalid>(slot.value).error) + ")";
+}
+
+} // namespace
+
+std::vector<InfoRow> hardware_rows(const RecoveryModeState& s) {
+    std::vector<InfoRow> rows{
+        {"Model:", std::string(dsp_protocol::to_string(s.model))},
+        {"Serial number:", dsp_protocol::format_serial_number(s.serial)},
+    };
+    std::string encoder = "Unknown";
+    std::string feedback = "Unknown";
+    if (s.load) {
+        const auto page = s.load->dump.bytes().subspan(meta_page, 256);
+        if (page[255] == 0) {
+            const std::uint8_t e = page[9];
+            encoder = e == 0 ? "v1" : e == 1 ? "v2" : fmt::format("Invalid ({})", e);
+            const std::uint8_t f = page[10];
+            feedback = f == 0 ? "No" : f == 1 ? "Yes" : "Unknown";
+        }
+    }
+    rows.push_back({"Encoder version:", encoder});
+    rows.push_back({"DSP feedback:", feedback});
+    return rows;
+}
+
+SettingsSection settings_section(const RecoveryModeState& s) {
+    SettingsSection out;
+    std::optional<SettingsSnapshot> values;
+    if (s.settings_read_back) {
+        values = snapshot_of(*s.settings_read_back);
+    } else if (s.load) {
+        switch (dsp_protocol::check_boot_meta_pages(s.load->dump)) {
+        case dsp_protocol::BootMetaVerdict::Committed:
+            values = snapshot_from_dump(s.load->dump);
+            break;
+        case dsp_protocol::BootMetaVerdict::Legacy:
+            out.notice = "These settings were never marked as finished, which is normal on an "
+                         "older unit. Your device will tidy that up by itself the next time it "
+                         "starts.";
+            values = snapshot_from_dump(s.load->dump);
+            break;
+        case dsp_protocol::BootMetaVerdict::BackupValid:
+            out.notice = "These settings could not be read back reliably, so they are not "
+                         "shown.\n\nA verified backup of them is stored on your device, and it "
+                         "will restore them by itself the next time it starts.";
+            break;
+        case dsp_protocol::BootMetaVerdict::Unfinished:
+            out.notice = "These settings could not be read, and there is no backup of them on "
+                         "your device.\n\nIt is running on its built-in defaults for now, and will "
+                         "refuse to change any setting until it has been restarted.";
+            values = snapshot_from_dump(s.load->dump);
+            break;
+        case dsp_protocol::BootMetaVerdict::Unreadable:
+            break;
+        }
+    }
+    if (values)
+        for (const auto& row : compare_with_defaults(*values))
+            out.rows.push_back({row.label, row.current});
+    return out;
+}
+
+std::vector<InfoRow> profile_rows(const RecoveryModeState& s) {
+    std::vector<InfoRow> rows;
+    for (auto id : dsp_protocol::ProfileId::iter())
+        rows.push_back({dsp_protocol::to_string(id) + ":", slot_text(s.slots[id.value() - 1U])});
+    return rows;
+}
+
+std::vector<InfoRow> adsp_boot_rows(const RecoveryModeState& s) {
+    if (!s.load || !s.load->boot_meta)
+        return {};
+    const auto& b = *s.load->boot_meta;
+    using dsp_protocol::ActiveBootstream;
+    using dsp_protocol::BootMetaState;
+    const std::string active = b.active_bootstream == ActiveBootstream::Bootstream1 ? "1"
+                               : b.active_bootstream == ActiveBootstream::Unknown   ? "unreadable"
+                                                                                    : "2";
+    const std::string meta = b.state == BootMetaState::Committed ? "committed"
+                             : b.state == BootMetaState::Legacy
+                                 ? "legacy (migrated on the next ADSP boot)"
+                                 : "unreadable (the page's two verification reads disagreed)";
+    const auto crc = [](bool ok) { return std::string(ok ? "CRC valid" : "CRC not valid"); };
+    return {{"Active bootstream:", active},
+            {"Boot metadata:", meta},
+            {"Bootstream 1:", crc(b.bootstream_1_crc_valid)},
+            {"Bootstream 2:", crc(b.bootstream_2_crc_valid)}};
+}
+
+ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, float zoom,
+                                                    std::string_view support_address) {
+    auto settings = settings_section(s);
+    auto settings_body = E::column().spacing(12).width(ui::Length::fill());
+    if (!settings.notice.empty())
+        settings_body.push(text(settings.notice).wrap().width(ui::Length::fill()));
+    if (!settings.rows.empty())
+        settings_body.push(info_rows(settings.rows));
+
+    auto reset_rows =
+        E::column({recovery_action_row("Revert settings and profiles to their factory defaults",
+                                       "Factory Reset...", action_button_width,
+                                       message::OpenFactoryReset{}, "recovery-factory-reset")})
+            .spacing(12)
+            .width(ui::Length::fill());
+    if (s.capabilities.reset)
+        reset_rows.push(recovery_action_row("Restart your device in Normal Mode",
+                                            "Restart Device...", action_button_width,
+                                            message::OpenRestartDevice{}, "recovery-restart"));
+
+    auto firmware = E::row({text("Version:").width(ui::Length::fixed(label_width)),
+                            text(dsp_protocol::to_string(s.firmware)), E::horizontal_space(),
+                            E::button("Reflash...")
+                                .width(ui::Length::fixed(action_button_width))
+                                .on_press(message::OpenReflash{})
+                                .key("recovery-reflash")})
+                        .spacing(8)
+                        .align_y(ui::Align::Center)
+                        .width(ui::Length::fill());
+
+    auto profiles =
+        E::column({info_rows(profile_rows(s)), E::button("Export...")
+                                                   .width(ui::Length::fixed(78))
+                                                   .on_press(message::OpenExportProfiles{})
+                                                   .key("recovery-export")})
+            .spacing(12)
+            .width(ui::Length::fill());
+
+    auto sections =
+        E::column(
+            {E::text(s.startup_failed() ? "DSP Startup Failed" : "Recovery Mode")
+                 .size(26)
+                 .bold()
+                 .color(screen_text)
+                 .key("recovery-heading"),
+             notice(s, support_address), recovery_section("Hardware", info_rows(hardware_rows(s))),
+             recovery_section("Firmware", firmware), recovery_section("Settings", settings_body),
+             recovery_section("Profiles", profiles), recovery_section("Reset", reset_rows)})
+            .spacing(16)
+            .padding(ui::Padding::all(16))
+            .width(ui::Length::fill());
+    if (auto boot = adsp_boot_rows(s); !boot.empty())
+        sections.push(recovery_section("ADSP Boot", info_rows(boot)));
+
+    auto screen = E::column({menu_bar(zoom), E::scrollable(sections).height(ui::Length::fill())})
+                      .width(ui::Length::fill())
+                      .height(ui::Length::fill());
+    std::optional<ui::Element<Msg>> dialog;
+    if (s.modal)
+        dialog = recovery_modal_view(*s.modal, s).map([](RecoveryModalMessage m) {
+            return Msg(message::Modal{m});
+        });
+    return E::modal(screen, dialog);
+}
+
+} // namespace merovane::screen::recovery_mode

@@ -1,0 +1,89 @@
+#include "gui/screen/telemetry/telemetry_blocks.h"
+
+namespace merovane::screen::telemetry {
+
+namespace {
+using E = ui::Elements<std::uint8_t>;
+} // namespace
+
+ui::Color TelemetryColors::of(TextRole role) const {
+    switch (role) {
+    case TextRole::Default:
+        return text;
+    case TextRole::Muted: {
+        ui::Color c = text;
+        c.a *= 0.7F;
+        return c;
+    }
+    case TextRole::Warning:
+        return warning;
+    case TextRole::Danger:
+        return danger;
+    }
+    return text;
+}
+
+PageElement role_text(const TelemetryText& text, const TelemetryColors& colors) {
+    return E::text(text.text).color(colors.of(text.role));
+}
+
+PageElement wrapped_text(const TelemetryText& text, const TelemetryColors& colors) {
+    // A wrapped text must fill its width: Qt sizes a narrower one by its
+    // own guess of a width and cuts its lines.
+    return role_text(text, colors).wrap().width(ui::Length::fill());
+}
+
+PageElement telemetry_row(const std::string& label, PageElement value,
+                          const TelemetryColors& colors) {
+    auto label_cell = E::container(wrapped_text({label + ":", TextRole::Muted}, colors))
+                          .width(ui::Length::fixed(telemetry_label_width));
+    return E::row({label_cell, E::container(value).width(ui::Length::fill())})
+        .spacing(12)
+        .width(ui::Length::fill());
+}
+
+PageElement telemetry_row(const TelemetryRow& row, const TelemetryColors& colors,
+                          double value_spacing) {
+    std::vector<PageElement> values;
+    values.reserve(row.value.size());
+    for (const auto& t : row.value)
+        values.push_back(row.side_by_side ? role_text(t, colors) : wrapped_text(t, colors));
+    if (values.size() == 1)
+        return telemetry_row(row.label, values.front(), colors);
+    auto value =
+        row.side_by_side
+            ? E::row(std::move(values)).spacing(12)
+            : E::column(std::move(values)).spacing(value_spacing).width(ui::Length::fill());
+    return telemetry_row(row.label, value, colors);
+}
+
+PageElement telemetry_rows(const std::vector<TelemetryRow>& rows, const TelemetryColors& colors) {
+    std::vector<PageElement> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows)
+        out.push_back(telemetry_row(r, colors));
+    return E::column(std::move(out)).spacing(8).width(ui::Length::fill());
+}
+
+PageElement telemetry_section(const std::string& title, PageElement body,
+                              const TelemetryColors& colors) {
+    ui::ContainerStyle panel;
+    panel.background = ui::Color::rgb8(255, 255, 255, 0.05F);
+    panel.radius = 4;
+    auto content = E::column({E::text(title).size(16).bold().color(colors.text), body})
+                       .spacing(12)
+                       .width(ui::Length::fill());
+    return E::container(content)
+        .width(ui::Length::fill())
+        .padding(ui::Padding::all(16))
+        .style(panel);
+}
+
+PageElement telemetry_sub_heading(const std::string& title, PageElement content,
+                                  const TelemetryColors& colors) {
+    return E::column({E::text(title).bold().color(colors.text), content})
+        .spacing(8)
+        .width(ui::Length::fill());
+}
+
+} // namespace merovane::screen::telemetry

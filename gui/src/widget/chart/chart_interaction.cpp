@@ -1,0 +1,251 @@
+#include "gui/widget/chart/chart_interaction.h"
+
+#include "dsp/numeric.h"
+#include "gui/widget/chart/frequency_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace merovane::chart {
+
+namespace {
+
+bool inside(const LayoutRect& r, PlotPoint p) {
+    return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
+}
+
+bool segment_hit(PlotPoint from, PlotPoint to, float cx, float cy) {
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length2 = dx * dx + dy * dy;
+    float t = 0.0F;
+    if (length2 > 0.0F)
+        t = std::clamp(((cx - from.x) * dx + (cy - from.y) * dy) / length2, 0.0F, 1.0F);
+    const float px = from.x + t * dx - cx;
+    const float py = from.y + t * dy - cy;
+    return px * px + py * py <= hit_distance * hit_distance;
+}
+
+bool polyline_hit(const Polyline& line, float cx, float cy) {
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+        const PlotPoint from = line.points[i - 1];
+        const PlotPoint to = line.points[i];
+        if (cx > to.x + hit_margin)
+            continue;
+        if (from.x - hit_margin > cx)
+            return false;
+        if (segment_hit(from, to, cx, cy))
+            return true;
+    }
+    return false;
+}
+
+// The transform follows the bounds; the paths are rebuilt before the next
+// paint and every layer is drawn again.
+void bounds_changed(ChartStore& store, ChartState& state, ChartReaction& reaction) {
+    build_axis_transform(state);
+    state.paths_stale = true;
+    store.clear_caches();
+    reaction.redraw = true;
+    reaction.view_changed = true;
+}
+
+void set_bounds(ChartStore& store, ChartState& state, Bounds bounds, ChartReaction& reaction) {
+    if (bounds == state.frequency_bounds)
+        return;
+    state.frequency_bounds = bounds;
+    bounds_changed(store, state, reaction);
+}
+
+struct Emphasised {
+    std::int64_t kind = highlight_none;
+    std::uint64_t index = 0;
+};
+
+Emphasised curve_under_pointer(const ChartState& state) {
+    if (!state.hover.in_plot)
+        return {};
+    const float x = state.hover.in_plot->x;
+    const float y = state.hover.in_plot->y;
+    if (state.show_all_traces) {
+        const std::size_t n = std::min(state.traces.size(), state.trace_paths.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (state.traces[i].enabled &&
+                curve_hit_test(state.trace_paths[i], x, y, state.show_phase))
+                return {highlight_item, i};
+    }
+    if (curve_hit_test(state.total_path, x, y, state.show_phase))
+        return {highlight_total, 0};
+    if (state.new_filter_path && curve_hit_test(*state.new_filter_path, x, y, state.show_phase))
+        return {highlight_new_filter, 0};
+    return {};
+}
+
+void handle_move(ChartStore& store, ChartState& state, const ChartLayout& layout,
+                 const ChartEvent& event, ChartReaction& reaction) {
+    if (!event.pointer || state.interaction == ChartInteraction::Idle)
+        return;
+    const float x = event.pointer->x - layout.plot_area.x;
+    if (state.interaction == ChartInteraction::Pressed &&
+        std::fabs(x - state.drag_anchor_x) < drag_threshold)
+        return;
+    if (!(state.width > 0.0F))
+        return;
+    const Bounds start = state.drag_start_bounds;
+    const double shift = (static_cast<double>(state.drag_anchor_x) - x) / state.width *
+                         std::log(static_cast<double>(start.hi) / start.lo);
+    const double ln_lo = std::log(static_cast<double>(start.lo)) + shift;
+    const double ln_hi = std::log(static_cast<double>(start.hi)) + shift;
+    const Bounds result =
+        std::isfinite(ln_lo) && std::isfinite(ln_hi)
+            ? clamp_frequency_window(start, ln_lo, ln_hi, nyquist_frequency(state.rate_flag()))
+            : start;
+    state.interaction = ChartInteraction::Dragging;
+    set_bounds(store, state, result, reaction);
+}
+
+void handle_press(ChartStore& store, ChartState& state, const ChartLayout& layout,
+                  const ChartEvent& event, bool popup_open, ChartReaction& reaction) {
+    if (!event.pointer || popup_open || !inside(layout.plot_area, *event.pointer))
+        return;
+    reaction.captured = true;
+    const PlotPoint p = *event.pointer;
+    if (state.last_click) {
+        auto elapsed = event.now - state.last_click->at;
+        if (elapsed < std::chrono::steady_clock::duration::zero())
+            elapsed = std::chrono::steady_clock::duration::zero();
+        const float dx = p.x - state.last_click->x;
+        const float dy = p.y - state.last_click->y;
+        if (elapsed <= double_click_time && std::sqrt(dx * dx + dy * dy) <= double_click_distance) {
+            state.last_click.reset();
+            state.interaction = ChartInteraction::Idle;
+            set_bounds(store, state, default_view_bounds(state), reaction);
+            return;
+        }
+    }
+    state.last_click = LastClick{event.now, p.x, p.y};
+    state.drag_anchor_x = p.x - layout.plot_area.x;
+    state.drag_start_bounds = clamp_frequency_window(
+        state.frequency_bounds, std::log(static_cast<double>(state.frequency_bounds.lo)),
+        std::log(static_cast<double>(state.frequency_bounds.hi)),
+        nyquist_frequency(state.rate_flag()));
+    state.interaction = ChartInteraction::Pressed;
+}
+
+void handle_wheel(ChartStore& store, ChartState& state, const ChartLayout& layout,
+                  const ChartEvent& event, bool popup_open, ChartReaction& reaction) {
+    if (!event.pointer || popup_open || !inside(layout.plot_area, *event.pointer))
+        return;
+    const double steps =
+        event.wheel_in_lines ? event.wheel_dy : event.wheel_dy / wheel_pixels_per_line;
+    if (steps == 0.0 || std::isnan(steps))
+        return;
+    reaction.captured = true;
+    const Bounds b = state.frequency_bounds;
+    float anchor = b.lo;
+    if (state.width > 0.0F) {
+        const double x = event.pointer->x - layout.plot_area.x;
+        anchor = dsp::saturating_f32(
+            std::exp(std::log(static_cast<double>(b.lo)) +
+                     x / state.width * std::log(static_cast<double>(b.hi) / b.lo)));
+    }
+    const float factor = dsp::saturating_f32(std::pow(zoom_base, steps));
+    set_bounds(store, state, zoom_frequency_bounds(b, state.rate_flag(), anchor, factor), reaction);
+}
+
+} // namespace
+
+HoverReadout compute_hover_readout(const std::optional<PlotPoint>& pointer,
+                                   const ChartLayout& layout, const ChartState& state) {
+    HoverReadout hover;
+    if (!pointer)
+        return hover;
+    hover.pointer = pointer;
+    if (0.0F <= pointer->x && pointer->x < layout.width && 0.0F <= pointer->y &&
+        pointer->y < layout.height)
+        hover.in_widget = pointer;
+    if (!inside(layout.plot_area, *pointer))
+        return hover;
+    const PlotPoint in_plot{pointer->x - layout.plot_area.x, pointer->y - layout.plot_area.y};
+    hover.in_plot = in_plot;
+    hover.frequency_magnitude = state.transform.screen_to_magnitude(in_plot.x, in_plot.y);
+    hover.frequency_phase = state.transform.screen_to_phase(in_plot.x, in_plot.y);
+    return hover;
+}
+
+bool curve_hit_test(const TracePath& path, float x, float y, bool phase) {
+    if (polyline_hit(path.magnitude_path, x, y))
+        return true;
+    if (phase)
+        for (const Polyline& line : path.phase_paths)
+            if (polyline_hit(line, x, y))
+                return true;
+    return false;
+}
+
+Bounds default_view_bounds(const ChartState& state) {
+    if (state.range_full)
+        return {20.0F, nyquist_frequency(state.rate_flag()), 0};
+    return {10.0F, 200.0F, 0};
+}
+
+bool reset_chart_view(ChartStore& store) {
+    auto state = store.state.borrow_mut();
+    ChartReaction reaction;
+    set_bounds(store, *state, default_view_bounds(*state), reaction);
+    if (reaction.view_changed)
+        state->hover = HoverReadout{};
+    return reaction.view_changed;
+}
+
+ChartReaction chart_update(ChartStore& store, const ChartLayout& layout, const ChartEvent& event,
+                           bool popup_open) {
+    ChartReaction reaction;
+    auto state = store.state.borrow_mut();
+    HoverReadout hover = compute_hover_readout(event.pointer, layout, *state);
+
+    switch (event.kind) {
+    case ChartEventKind::PointerMoved:
+        handle_move(store, *state, layout, event, reaction);
+        break;
+    case ChartEventKind::LeftPressed:
+        handle_press(store, *state, layout, event, popup_open, reaction);
+        break;
+    case ChartEventKind::LeftReleased:
+        reaction.captured = state->interaction == ChartInteraction::Dragging;
+        state->interaction = ChartInteraction::Idle;
+        break;
+    case ChartEventKind::Wheel:
+        handle_wheel(store, *state, layout, event, popup_open, reaction);
+        break;
+    case ChartEventKind::WindowUnfocused:
+        state->interaction = ChartInteraction::Idle;
+        state->last_click.reset();
+        break;
+    }
+    if (reaction.view_changed)
+        hover = compute_hover_readout(event.pointer, layout, *state);
+
+    const bool was_in = state->hover.in_plot.has_value();
+    const bool hover_changed = was_in != hover.in_plot.has_value() ||
+                               (hover.in_plot && *hover.in_plot != *state->hover.in_plot);
+    if (hover_changed) {
+        store.readout_cache.borrow_mut()->clear();
+        reaction.redraw = true;
+    }
+    state->hover = hover;
+    if (!state->paths_stale && (hover_changed || reaction.view_changed)) {
+        const Emphasised e = curve_under_pointer(*state);
+        const bool same = e.kind == state->highlight_kind &&
+                          (e.kind != highlight_item || e.index == state->highlight_index);
+        if (!same) {
+            state->highlight_kind = e.kind;
+            state->highlight_index = e.index;
+            store.trace_cache.borrow_mut()->clear();
+            reaction.redraw = true;
+        }
+    }
+    return reaction;
+}
+
+} // namespace merovane::chart

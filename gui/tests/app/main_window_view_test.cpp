@@ -1,0 +1,151 @@
+// The main window's view: the empty state with its menu and welcome panel,
+// the unit bar's selector and controls, and the layers over the content.
+#include "app_support.h"
+#include "element_tree.h"
+#include "gui/app/demo_units.h"
+#include "gui/app/unit_bar.h"
+#include "gui/app/view.h"
+#include "gui/devices/devices.h"
+#include "gui_widget/menu.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::app {
+namespace {
+
+using devices::DeviceIdentity;
+using dsp_protocol::Model;
+using namespace merovane::testing;
+namespace nm = screen::normal_mode;
+
+const AppContext ctx = apptest::test_context();
+
+AppState main_state() {
+    AppState s;
+    s.main_window = ui::WindowId{1};
+    return s;
+}
+
+TEST(UnitBarTexts, SelectorLabelsCountPhysicalUnitsPerModel) {
+    const auto a = DeviceIdentity::physical(dsp_protocol::SerialNumber{0x1}, Model::Kestavo8);
+    const auto b = DeviceIdentity::physical(dsp_protocol::SerialNumber{0x2}, Model::Kestavo8);
+    const auto c = DeviceIdentity::physical(dsp_protocol::SerialNumber{0x3}, Model::Kestavo4);
+    const auto d = DeviceIdentity::demo(Model::Kestavo8);
+    EXPECT_EQ(selector_labels({a, b, c, d}),
+              (std::vector<std::string>{"Kestavo-8 (1)", "Kestavo-8 (2)", "Kestavo-4",
+                                        "Demo Kestavo-8"}));
+    AppState s;
+    EXPECT_EQ(selector_button_text(s, {a, d}), "Select Device...");
+    s.selected_device = a;
+    EXPECT_EQ(selector_button_text(s, {a, d}), "Kestavo-8 Connected");
+    s.selected_device = d;
+    EXPECT_EQ(selector_button_text(s, {a, d}), "Demo Kestavo-8");
+    s.selected_device = b;
+    EXPECT_EQ(selector_button_text(s, {a, d}), "Select Device...") << "not in the list";
+}
+
+TEST(UnitBarTexts, VolumeAndFormat) {
+    EXPECT_EQ(volume_text(0, false), "-0.0dB");
+    EXPECT_EQ(volume_text(75, false), "-37.5dB");
+    EXPECT_EQ(volume_text(255, false), "-127.5dB");
+    EXPECT_EQ(volume_text(10, true), "Muted");
+    EXPECT_EQ(sample_rate_text(0), "22.05kHz");
+    EXPECT_EQ(sample_rate_text(8), "192kHz");
+    EXPECT_EQ(sample_rate_text(9), "--kHz");
+    EXPECT_EQ(sample_rate_text(200), "--kHz") << "out of range reads as unknown";
+    EXPECT_EQ(bit_depth_text(1), "24-bit");
+    EXPECT_EQ(bit_depth_text(7), "--bit");
+    EXPECT_EQ(audio_source_text(2), "S/PDIF Optical");
+}
+
+TEST(MainWindowView, EmptyStateHasMenuWelcomeAndSelectDevice) {
+    AppState s = main_state();
+    const auto v = view(s, s.main_window);
+    EXPECT_NE(find_key(*v.node(), "application-menu"), nullptr);
+    EXPECT_NE(find_key(*v.node(), "welcome-panel"), nullptr);
+    EXPECT_NE(find_text(*v.node(), "Get started by plugging in your Velmora DSP"), nullptr);
+    const Node* selector = find_key(*v.node(), "device-selector-button");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->text, "Select Device...");
+    EXPECT_EQ(find_key(*v.node(), "demo-device-menu"), nullptr);
+    EXPECT_EQ(press<Message>(find_key(*v.node(), "demo-device-button")),
+              Message(DeviceSelector{selector::ToggleDemoMenu{}}));
+    s.demo_menu_open = true;
+    const auto open = view(s, s.main_window);
+    const Node* entry = find_key(*open.node(), "new-demo-kestavo8");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text, "Kestavo-8");
+    EXPECT_EQ(press<Message>(entry), Message(AppMenu{menu::NewDemo{Model::Kestavo8}}));
+}
+
+TEST(MainWindowView, ZoomEntriesAreDisabledAtTheLimits) {
+    auto zoom_items = [](float zoom) {
+        AppState s = main_state();
+        s.config.window.scale_factor = zoom;
+        const auto v = view(s, s.main_window);
+        const auto& r = std::any_cast<const gui_widget::MenuRecord&>(
+            find_key(*v.node(), "application-menu")->record);
+        return std::pair{r.entries.at(1).items.at(0).enabled(),
+                         r.entries.at(1).items.at(1).enabled()};
+    };
+    EXPECT_EQ(zoom_items(3.0F), std::pair(false, true));
+    EXPECT_EQ(zoom_items(0.1F), std::pair(true, false));
+    EXPECT_EQ(zoom_items(1.0F), std::pair(true, true));
+}
+
+TEST(MainWindowView, WaitingForAnUpdateShowsOnlyTheDialog) {
+    AppState s = main_state();
+    s.modal = modal::DeviceNotReconnected{ui::TimePoint{}, dsp_protocol::SerialNumber{1}, false};
+    auto v = view(s, s.main_window);
+    EXPECT_EQ(find_key(*v.node(), "welcome-panel"), nullptr);
+    EXPECT_NE(find_key(*v.node(), "modal-frame"), nullptr);
+    EXPECT_NE(find_key(*v.node(), "device-selector-button"), nullptr);
+    std::get<modal::DeviceNotReconnected>(*s.modal).timed_out = true;
+    v = view(s, s.main_window);
+    EXPECT_NE(find_key(*v.node(), "welcome-panel"), nullptr);
+}
+
+TEST(MainWindowView, DemoUnitGetsControlsAndABusyCover) {
+    AppState s = main_state();
+    create_demo_device(s, ctx, Model::Kestavo8);
+    auto v = view(s, s.main_window);
+    EXPECT_EQ(find_key(*v.node(), "device-selector-button")->text, "Demo Kestavo-8");
+    EXPECT_NE(find_key(*v.node(), "mute-button"), nullptr);
+    EXPECT_EQ(find_key(*v.node(), "busy-cover"), nullptr);
+    EXPECT_EQ(
+        press<Message>(find_key(*v.node(), "mute-button")),
+        Message(UnitControl{DeviceIdentity::demo(Model::Kestavo8), unit_control::ToggleMute{}}));
+    s.devices->units.at(DeviceIdentity::demo(Model::Kestavo8)).modal = nm::dialog::Standby{};
+    v = view(s, s.main_window);
+    EXPECT_NE(find_key(*v.node(), "busy-cover"), nullptr);
+}
+
+TEST(MainWindowView, SelectorPopupListsDemoEntriesWithClose) {
+    AppState s = main_state();
+    s.selector_open = true;
+    auto v = view(s, s.main_window);
+    EXPECT_EQ(texts(*find_key(*v.node(), "device-selector-menu")),
+              (std::vector<std::string>{"Demo Devices", "Demo Kestavo-8", "New"}));
+    create_demo_device(s, ctx, Model::Kestavo8);
+    s.selector_open = true;
+    v = view(s, s.main_window);
+    const Node* menu = find_key(*v.node(), "device-selector-menu");
+    EXPECT_NE(find_key(*menu, "selected-dot"), nullptr);
+    EXPECT_EQ(press<Message>(find_key(*menu, "selector-close-0")),
+              Message(DeviceSelector{selector::CloseDemo{Model::Kestavo8}}));
+}
+
+TEST(WindowTitles, FollowTheWindowAndEditorType) {
+    AppState s = main_state();
+    s.filter_editor_window = ui::WindowId{2};
+    s.telemetry_window = ui::WindowId{3};
+    EXPECT_EQ(title(s, ui::WindowId{1}), "Velmora Merovane");
+    EXPECT_EQ(title(s, ui::WindowId{2}), "EQ Filters Editor");
+    s.devices->editor_type = devices::EditorType::Crossover;
+    EXPECT_EQ(title(s, ui::WindowId{2}), "Crossover Editor");
+    EXPECT_EQ(title(s, ui::WindowId{3}), "Device Telemetry");
+    EXPECT_EQ(title(s, ui::WindowId{9}), "");
+}
+
+} // namespace
+} // namespace merovane::app

@@ -1,0 +1,106 @@
+// The telemetry window on an emulated Kestavo-8: frames update the pages,
+// fault counters count from the window's opening across a wrap, and the
+// window empties when its unit goes or a demo unit is selected.
+#include "gui/devices/devices.h"
+#include "gui/screen/telemetry/telemetry_window.h"
+#include "gui/testing/emulated_app.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using dsp_protocol::Model;
+namespace nm = screen::normal_mode;
+namespace tm = screen::telemetry;
+
+const std::string serial = "00000000000000A1";
+
+bool loaded(const app::AppState& s) {
+    const auto id = devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
+                                                      Model::Kestavo8);
+    const auto* unit = nm::device_map_get(s.devices->units, id);
+    return unit && nm::profiles_read(*unit) && unit->telemetry_record;
+}
+
+ui::WindowId open_telemetry(EmulatedApp& app) {
+    return app.open_secondary(app::SecondaryWindowOpened::Which::Telemetry);
+}
+
+bool shows(EmulatedApp& app, ui::WindowId window, std::string_view text) {
+    return app.gui().find_text(text, window).has_value();
+}
+
+TEST(EmulatedTelemetryWindow, FramesFillTheWirePage) {
+    EmulatedApp app;
+    const auto unit = emulated_kestavo8(serial);
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until(loaded));
+    const auto window = open_telemetry(app);
+    app.run_for(300ms);
+    EXPECT_EQ(app.state().telemetry.page, tm::TelemetryPage::Wire);
+    EXPECT_TRUE(shows(app, window, "Kestavo-8 \u00B7 0000-0000-0000-00A1"));
+    EXPECT_TRUE(
+        shows(app, window, "104 bytes, with the UART Rx counters and S/PDIF lock-loss counter"));
+    EXPECT_TRUE(shows(app, window, "telemetry frame OK"));
+    EXPECT_TRUE(shows(app, window, "Magic (18..20)"));
+
+    // A shorter frame from the unit is described on the next poll.
+    unit.telemetry->frame_length = 93;
+    app.run_for(300ms);
+    EXPECT_TRUE(shows(app, window, "93 bytes, without the UART Rx counters"));
+    EXPECT_TRUE(shows(app, window, "not reported by this firmware"));
+}
+
+TEST(EmulatedTelemetryWindow, FaultCountersCountFromTheOpeningAcrossAWrap) {
+    EmulatedApp app;
+    const auto unit = emulated_kestavo8(serial);
+    unit.telemetry->fault_counters[0] = 250; // overruns
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until(loaded));
+    const auto window = open_telemetry(app);
+    app.run_for(300ms);
+    ASSERT_EQ(app.state().telemetry.baseline.state, tm::BaselineState::WithLockLoss);
+    EXPECT_EQ(app.state().telemetry.baseline.counters[0], 250);
+
+    app.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::DspHealth)});
+    EXPECT_TRUE(shows(app, window, "250   (unchanged since opened)"));
+    unit.telemetry->fault_counters[0] = 3;
+    app.run_for(300ms);
+    EXPECT_TRUE(shows(app, window, "3   (+9 since opened)"));
+
+    // Reopening starts on the Wire page with a new baseline.
+    app.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::Board)});
+    app.dispatch(app::Shortcut{app::ShortcutAction::Escape, window});
+    app.run_for(100ms);
+    EXPECT_FALSE(app.state().telemetry_window);
+    EXPECT_EQ(app.state().telemetry.baseline.state, tm::BaselineState::None);
+    const auto again = open_telemetry(app);
+    app.run_for(300ms);
+    EXPECT_EQ(app.state().telemetry.page, tm::TelemetryPage::Wire);
+    EXPECT_EQ(app.state().telemetry.baseline.counters[0], 3);
+    EXPECT_TRUE(shows(app, again, "Wire diagnostics"));
+}
+
+TEST(EmulatedTelemetryWindow, EmptiesWhenTheUnitLeavesOrADemoIsSelected) {
+    EmulatedApp app;
+    const auto unit = emulated_kestavo8(serial);
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until(loaded));
+    const auto window = open_telemetry(app);
+    app.run_for(300ms);
+    ASSERT_TRUE(shows(app, window, "Wire diagnostics"));
+
+    app.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+    app.run_for(100ms);
+    EXPECT_TRUE(shows(app, window, tm::no_telemetry_unit_text));
+
+    app.unplug(unit);
+    app.run_for(500ms);
+    EXPECT_TRUE(shows(app, window, tm::no_telemetry_unit_text));
+    EXPECT_FALSE(shows(app, window, "Wire diagnostics"));
+}
+
+} // namespace
+} // namespace merovane::testing

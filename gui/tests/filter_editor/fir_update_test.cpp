@@ -1,0 +1,265 @@
+#include "gui/filter_editor/fir_update.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace merovane::filter_editor {
+namespace {
+
+using Kind = FirNumber::Kind;
+
+TEST(FirNumbers, Grammar) {
+    struct Case {
+        std::string_view text;
+        Kind kind;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.5", Kind::Value, 0.5},
+        {"-1e-3", Kind::Value, -0.001},
+        {"+2", Kind::Value, 2.0},
+        {".5", Kind::Value, 0.5},
+        {"5.", Kind::Value, 5.0},
+        {"-.25E+1", Kind::Value, -2.5},
+        {"1e5", Kind::Value, 1e5},
+        {".", Kind::NotANumber, 0},
+        {"", Kind::NotANumber, 0},
+        {"1e", Kind::NotANumber, 0},
+        {" 1", Kind::NotANumber, 0},
+        {"1,5", Kind::NotANumber, 0},
+        {"0x10", Kind::NotANumber, 0},
+        {"1 000", Kind::NotANumber, 0},
+        {"--1", Kind::NotANumber, 0},
+        {"nan", Kind::NonFinite, 0},
+        {"-INF", Kind::NonFinite, 0},
+        {"Infinity", Kind::NonFinite, 0},
+        // Beyond single precision the unit would run an infinity.
+        {"1e39", Kind::NonFinite, 0},
+        {"-3.5e38", Kind::NonFinite, 0},
+        {"1e400", Kind::NonFinite, 0},
+        {"1e-400", Kind::Value, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const auto n = read_fir_number(c.text);
+        EXPECT_EQ(n.kind, c.kind);
+        if (c.kind == Kind::Value)
+            EXPECT_EQ(n.value, c.value);
+    }
+}
+
+TEST(FirEditorText, LenientLinesAndTheFirstFailingLine) {
+    struct Case {
+        std::string_view text;
+        FirWorking working;
+    };
+    const Case cases[] = {
+        {"0.5\n\nb1=0.25,\n  -1e-3  ", std::vector<double>{0.5, 0.25, -0.001}},
+        {"", std::vector<double>{}},
+        {"1\nb1= 0.25", FirErrorLine{2}},
+        {"1\n2\nnan", FirErrorLine{3}},
+        {"inf", FirErrorLine{1}},
+        {"1 ,", FirErrorLine{1}},
+        {"1,2", FirErrorLine{1}},
+        {"1,,,\r\n2", std::vector<double>{1.0, 2.0}},
+        {"1e39", FirErrorLine{1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(parse_fir_editor_text(c.text), c.working);
+    }
+}
+
+std::string floats(std::initializer_list<float> v) {
+    std::string s(v.size() * 4, '\0');
+    std::memcpy(s.data(), std::data(v), s.size());
+    return s;
+}
+std::string doubles(std::initializer_list<double> v) {
+    std::string s(v.size() * 8, '\0');
+    std::memcpy(s.data(), std::data(v), s.size());
+    return s;
+}
+
+TEST(FirFiles, FormsAndTheirRules) {
+    using namespace fir_import;
+    struct Case {
+        std::string name;
+        std::string content;
+        FirImportOutcome outcome;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases{
+        {"a.txt", "0.5\r\n-1\r\n", std::vector<double>{0.5, -1.0}},
+        {"a.TXT", "0.5\n-1", std::vector<double>{0.5, -1.0}},
+        {"a.txt", "", std::vector<double>{}},
+        {"a.txt", "1\n\n2", FirImportError(Unparseable{"a.txt"})},
+        {"a.txt", "1 \n2", FirImportError(Unparseable{"a.txt"})},
+        {"a.txt", "1\nnan", FirImportError(NonFinite{"a.txt"})},
+        {"a.txt", "\xff\n", FirImportError(Unparseable{"a.txt"})},
+        {"a.csv", "0.5,0.25", std::vector<double>{0.5, 0.25}},
+        {"a.csv", "0.5,0.25\n", FirImportError(Unparseable{"a.csv"})},
+        {"a.csv", "0.5,", FirImportError(Unparseable{"a.csv"})},
+        {"a.csv", "", FirImportError(Unparseable{"a.csv"})},
+        {"a.csv", "1e39", FirImportError(NonFinite{"a.csv"})},
+        {"a.bin", floats({0.5f, -2.0f}), std::vector<double>{0.5, -2.0}},
+        {"a.bin", std::string(6, '\0'), FirImportError(BadLength{"a.bin", 6, 4})},
+        {"a.bin", floats({1.0f, static_cast<float>(inf)}), FirImportError(NonFinite{"a.bin"})},
+        {"a.dbl", "", std::vector<double>{}},
+        {"a.dbl", doubles({0.125, 3.0}), std::vector<double>{0.125, 3.0}},
+        {"a.dbl", std::string(12, '\0'), FirImportError(BadLength{"a.dbl", 12, 8})},
+        {"a.dbl", doubles({1e39}), FirImportError(NonFinite{"a.dbl"})},
+        {"a.text", "1", FirImportError(UnknownExtension{"a.text"})},
+        {"noext", "1", FirImportError(UnknownExtension{"noext"})},
+        {".bin", "", FirImportError(UnknownExtension{".bin"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.content.size()));
+        EXPECT_EQ(decode_fir_file(c.name, c.content), c.outcome);
+    }
+}
+
+TEST(FirFiles, ErrorTexts) {
+    using namespace fir_import;
+    struct Case {
+        FirImportError error;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {NoFileChosen{}, std::nullopt},
+        {Read{std::make_shared<const std::string>("denied")},
+         "Unable to read the selected file from disk"},
+        {UnknownExtension{"/x/y/f.text"},
+         "\"f.text\" has an unrecognised file extension - expected one of .txt, .csv, .bin or "
+         ".dbl"},
+        {BadLength{"/x/f.bin", 6, 4}, "\"f.bin\" is 6 bytes long, which isn't a multiple of 4"},
+        {NonFinite{"f.dbl"}, "\"f.dbl\" contains a non-finite coefficient (NaN or infinity)"},
+        {Unparseable{"f.csv"}, "\"f.csv\" couldn't be parsed as a list of numbers"},
+        {Unparseable{"f\xff.csv"}, "\"f\xEF\xBF\xBD.csv\" couldn't be parsed as a list of numbers"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fir_import_error_text(c.error), c.text);
+}
+
+TEST(FirFiles, ReadingIsCappedAndReportedAsAReadFailure) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("merovane_fir_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto small = dir / "small.txt";
+    std::ofstream(small) << "0.5\n0.25\n";
+    EXPECT_EQ(read_fir_file(small), FirImportOutcome(std::vector<double>{0.5, 0.25}));
+
+    const auto big = dir / "big.bin";
+    std::filesystem::resize_file((std::ofstream(big), big), max_fir_file_bytes + 4);
+    const auto outcome = read_fir_file(big);
+    const auto* error = std::get_if<FirImportError>(&outcome);
+    ASSERT_NE(error, nullptr);
+    const auto* read = std::get_if<fir_import::Read>(error);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->error->find("64 MiB"), std::string::npos);
+
+    const auto missing = read_fir_file(dir / "missing.txt");
+    EXPECT_TRUE(std::holds_alternative<fir_import::Read>(std::get<FirImportError>(missing)));
+    std::filesystem::remove_all(dir);
+}
+
+struct FirUpdate : ::testing::Test {
+    FirEditor editor = fir_editor_from({{0.5f, 0.25f}, true});
+    FirEditor partner = fir_editor_from({{1.0f}, true});
+    bool dialog_open = false;
+    std::uint8_t next = 0;
+    FirEditorContext context{nullptr, dialog_open, [this] {
+                                 app::ToastId id{};
+                                 id[0] = ++next;
+                                 return id;
+                             }};
+    FirEditorUpdate send(FirEditorMessage m) {
+        return fir_editor_update(editor, std::move(m), context);
+    }
+};
+
+TEST_F(FirUpdate, TypingChangesOnlyTheTextAndWorkingCopy) {
+    context.linked = &partner;
+    const auto committed = editor.committed;
+    send(fir::Edit{"1\n2\n3"});
+    EXPECT_EQ(editor.working, FirWorking(std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(editor.committed, committed);
+    EXPECT_EQ(partner.text, "1.0");
+    EXPECT_TRUE(fir_can_apply(editor, 3));
+    EXPECT_FALSE(fir_can_apply(editor, 2));
+    send(fir::Edit{"1\nb1= 2"});
+    EXPECT_EQ(editor.working, FirWorking(FirErrorLine{2}));
+    EXPECT_FALSE(fir_can_apply(editor, 100));
+    send(fir::Apply{});
+    EXPECT_EQ(editor.committed, committed);
+}
+
+TEST_F(FirUpdate, CommittedChangesAreCopiedToTheLinkedChannel) {
+    context.linked = &partner;
+    send(fir::Edit{" 0.75 ,"});
+    EXPECT_FALSE(fir_can_apply(editor, 100)); // "0.75 ," keeps its space: unreadable
+    send(fir::Edit{"0.75,\n1e-1"});
+    EXPECT_TRUE(fir_can_apply(editor, 100));
+    send(fir::Apply{});
+    EXPECT_EQ(*editor.committed, (std::vector<double>{0.75, 0.1}));
+    EXPECT_EQ(editor.text, "0.75\n0.1");
+    EXPECT_EQ(partner.committed, editor.committed);
+    EXPECT_EQ(partner.text, "0.75\n0.1");
+    EXPECT_FALSE(fir_can_apply(editor, 100)); // nothing left to apply
+
+    send(fir::SetEnabled{false});
+    EXPECT_FALSE(partner.committed_enabled);
+    send(fir::Clear{});
+    EXPECT_TRUE(editor.committed->empty());
+    EXPECT_TRUE(partner.committed->empty());
+    EXPECT_EQ(editor.text, "");
+    EXPECT_FALSE(editor.committed_enabled); // the switch stays as it was
+    EXPECT_TRUE(fir_can_undo(editor));
+    send(fir::UndoChanges{});
+    EXPECT_EQ(*editor.committed, (std::vector<double>{0.5, 0.25}));
+    EXPECT_TRUE(editor.committed_enabled);
+    EXPECT_EQ(partner.committed, editor.committed);
+    EXPECT_EQ(partner.stored.taps, std::vector<float>{1.0f});
+    EXPECT_FALSE(fir_can_undo(editor));
+    send(fir::Edit{"0.5"});
+    EXPECT_TRUE(fir_can_undo(editor));
+}
+
+TEST_F(FirUpdate, ImportRunsOneDialogAtATimeAndEveryOutcomeClearsTheFlag) {
+    EXPECT_EQ(send(fir::Import{}).task, FirEditorTask(fir_task::PickFile{}));
+    EXPECT_TRUE(dialog_open);
+    EXPECT_EQ(send(fir::Import{}).task, FirEditorTask{});
+    EXPECT_EQ(send(fir::FilePicked{"/tmp/f.txt"}).task,
+              FirEditorTask(fir_task::ReadFile{"/tmp/f.txt"}));
+    EXPECT_TRUE(dialog_open); // still reading
+    send(fir::Imported{FirImportError(fir_import::Unparseable{"/tmp/f.txt"})});
+    EXPECT_FALSE(dialog_open);
+    ASSERT_EQ(editor.toasts.size(), 1u);
+    EXPECT_EQ(editor.toasts[0].text, "\"f.txt\" couldn't be parsed as a list of numbers");
+    EXPECT_EQ(*editor.committed, (std::vector<double>{0.5, 0.25}));
+
+    send(fir::Import{});
+    send(fir::FilePicked{std::nullopt});
+    EXPECT_FALSE(dialog_open);
+    EXPECT_EQ(editor.toasts.size(), 1u);
+}
+
+TEST_F(FirUpdate, ASuccessfulImportCommitsAndIsCopied) {
+    context.linked = &partner;
+    editor.committed_enabled = false;
+    dialog_open = true;
+    send(fir::Imported{std::vector<double>{}});
+    EXPECT_FALSE(dialog_open);
+    EXPECT_TRUE(editor.committed->empty());
+    EXPECT_FALSE(editor.committed_enabled);
+    EXPECT_EQ(editor.toasts.back().text, "New FIR filter imported and applied");
+    EXPECT_TRUE(partner.committed->empty());
+    EXPECT_TRUE(partner.toasts.empty());
+    send(fir::DismissToast{editor.toasts.back().id});
+    EXPECT_TRUE(editor.toasts.empty());
+}
+
+} // namespace
+} // namespace merovane::filter_editor

@@ -1,0 +1,294 @@
+// The chart widget realised in a window and driven by real mouse and wheel
+// events: zoom, pan, double-click reset, an ignored wheel scrolling the
+// page, hover repainting only the read-out, and the options control's
+// events reaching the application through the mapping.
+#include "gui/widget/chart/chart_options_events.h"
+#include "gui/widget/chart/chart_widget.h"
+#include "gui/widget/chart/options/chart_options_menu.h"
+#include "gui_widget/overlay_button_widget.h"
+#include "ui/testing/harness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace merovane::chart {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ViewChanged {};
+struct OptionsPicked {
+    ChartOptions options;
+};
+using Msg = std::variant<ViewChanged, OptionsPicked>;
+using E = ui::Elements<Msg>;
+
+struct State {
+    std::shared_ptr<ChartStore> store = std::make_shared<ChartStore>(600.0F);
+    ChartOptions options = default_chart_options(EditorType::Eq, false);
+    EditorType editor = EditorType::Eq;
+    int view_changes = 0;
+    int options_events = 0;
+};
+
+ui::Program<State, Msg> program() {
+    ui::Program<State, Msg> p;
+    p.update = [](State& s, Msg m) {
+        if (std::holds_alternative<ViewChanged>(m)) {
+            ++s.view_changes;
+        } else {
+            ++s.options_events;
+            s.options = std::get<OptionsPicked>(m).options;
+            // What the next trace refresh does with the new options.
+            s.store->state.borrow_mut()->show_phase = s.options.show_phase;
+            s.store->clear_caches();
+        }
+        return ui::Task<Msg>();
+    };
+    p.view = [](const State& s, ui::WindowId) {
+        ChartStore& store = *s.store;
+        Bounds view;
+        bool rate = true;
+        {
+            auto state = store.state.borrow();
+            view = state->frequency_bounds;
+            rate = state->rate_flag();
+        }
+        auto control = chart_options_menu(s.options, s.editor, rate, view.lo, view.hi);
+        auto mapping = chart_options_event_to_message<Msg>(
+            store, s.options, [](const ChartOptions& o) { return Msg(OptionsPicked{o}); });
+        auto chart = chart_view<Msg>(store, control, mapping, Msg(ViewChanged{}))
+                         .height(ui::Length::fixed(400))
+                         .key("chart");
+        return E::scrollable(
+            E::column({chart, E::space(ui::Length::fill(), ui::Length::fixed(2000))}));
+    };
+    return p;
+}
+
+struct Window {
+    ui::testing::Harness<State, Msg> h;
+    ui::WindowId id;
+    QWidget* win = nullptr;
+    explicit Window(State initial = {}) : h(program(), std::move(initial)) {
+        ui::WindowSettings ws;
+        ws.size = {900, 600};
+        id = h.open_window(ws);
+        win = h.core().window(id);
+    }
+    ChartWidget* chart() {
+        return dynamic_cast<ChartWidget*>(h.core().reconciler(id)->widget_for_key("chart"));
+    }
+    Bounds bounds() { return h.state().store->state.borrow()->frequency_bounds; }
+    // A point of the plot at plot-relative (x, y), in window coordinates.
+    QPoint plot_point(float x, float y) {
+        const LayoutRect& a = chart()->chart_layout_now().plot_area;
+        return chart()->mapTo(win, QPoint(static_cast<int>(a.x + x), static_cast<int>(a.y + y)));
+    }
+    // A wheel turn delivered as the platform's own: only such a (spontaneous)
+    // wheel goes on to the parents when ignored.
+    void wheel(QPoint at_window, QPoint angle, QPoint pixels = {}) {
+        QWidget* target = win->childAt(at_window);
+        const QPointF local = target->mapFrom(win, at_window);
+        QWheelEvent e(local, win->mapToGlobal(QPointF(at_window)), pixels, angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(target, &e);
+        h.settle();
+    }
+    void press(QPoint p) {
+        QTest::mousePress(win->windowHandle(), Qt::LeftButton, {}, p);
+        h.settle();
+    }
+    void move(QPoint p) {
+        QTest::mouseMove(win->windowHandle(), p);
+        h.settle();
+    }
+    void release(QPoint p) {
+        QTest::mouseRelease(win->windowHandle(), Qt::LeftButton, {}, p);
+        h.settle();
+    }
+    int scroll() { return win->findChild<QScrollArea*>()->verticalScrollBar()->value(); }
+    gui_widget::OverlayButtonWidget* gear() {
+        for (QWidget* w : chart()->options_host()->findChildren<QWidget*>())
+            if (auto* b = dynamic_cast<gui_widget::OverlayButtonWidget*>(w))
+                return b; // the first: the options button
+        return nullptr;
+    }
+};
+
+std::vector<QAbstractButton*> check_boxes(QWidget* popup) {
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* b : popup->findChildren<QAbstractButton*>())
+        if (b->isCheckable())
+            out.push_back(b);
+    return out;
+}
+
+double ln_span(Bounds b) {
+    return std::log(static_cast<double>(b.hi) / b.lo);
+}
+
+TEST(ChartWidget, WheelOverThePlotZoomsAndIsNotPassedOn) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    ASSERT_NE(w.chart(), nullptr);
+    const Bounds before = w.bounds();
+    const int scrolled = w.scroll();
+    w.wheel(w.plot_point(200, 100), {0, 120});
+    EXPECT_NEAR(ln_span(before) / ln_span(w.bounds()), 1.25, 1e-4);
+    EXPECT_EQ(w.scroll(), scrolled);
+    EXPECT_EQ(w.h.state().view_changes, 1);
+    // A pixel delta of 50 is one line.
+    const Bounds zoomed = w.bounds();
+    w.wheel(w.plot_point(200, 100), {0, 0}, {0, -50});
+    EXPECT_NEAR(ln_span(w.bounds()) / ln_span(zoomed), 1.25, 1e-4);
+}
+
+TEST(ChartWidget, IgnoredWheelScrollsThePage) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    const Bounds before = w.bounds();
+    // In the left padding, beside the magnitude labels: not the plot.
+    const QPoint beside = w.chart()->mapTo(w.win, QPoint(20, 200));
+    w.wheel(beside, {0, -120});
+    EXPECT_GT(w.scroll(), 0);
+    EXPECT_EQ(w.bounds(), before);
+    EXPECT_EQ(w.h.state().view_changes, 0);
+}
+
+TEST(ChartWidget, DragPansAndDoubleClickResets) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    w.wheel(w.plot_point(300, 100), {0, 360});
+    const Bounds zoomed = w.bounds();
+    w.press(w.plot_point(300, 100));
+    w.move(w.plot_point(301, 100)); // under the threshold
+    EXPECT_EQ(w.bounds(), zoomed);
+    w.move(w.plot_point(380, 140));
+    EXPECT_LT(w.bounds().lo, zoomed.lo);
+    EXPECT_EQ(w.chart()->cursor().shape(), Qt::ClosedHandCursor);
+    w.release(w.plot_point(380, 140));
+    EXPECT_EQ(w.chart()->cursor().shape(), Qt::ArrowCursor);
+    const int changes = w.h.state().view_changes;
+    EXPECT_GE(changes, 2);
+
+    w.h.advance(1s);
+    QTest::mouseDClick(w.win->windowHandle(), Qt::LeftButton, {}, w.plot_point(200, 100));
+    w.h.settle();
+    EXPECT_EQ(w.bounds(), (Bounds{20.0F, 96000.0F, 0}));
+    EXPECT_EQ(w.h.state().view_changes, changes + 1);
+}
+
+TEST(ChartWidget, HoverRepaintsOnlyTheReadout) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    ChartWidget* chart = w.chart();
+    (void)chart->grab();
+    const ChartPaintCache& cache = chart->paint_cache();
+    const auto axes = cache.axes_draws;
+    const auto traces = cache.trace_draws;
+    const auto readouts = cache.readout_draws;
+    ASSERT_GE(axes, 1U);
+    w.move(w.plot_point(150, 20)); // far from the 0 dB total
+    (void)chart->grab();
+    EXPECT_EQ(cache.axes_draws, axes);
+    EXPECT_EQ(cache.trace_draws, traces);
+    EXPECT_EQ(cache.readout_draws, readouts + 1);
+    EXPECT_FALSE(cache.readout.items.empty());
+    // A repaint without a change redraws nothing.
+    (void)chart->grab();
+    EXPECT_EQ(cache.readout_draws, readouts + 1);
+}
+
+TEST(ChartWidget, OptionsControlEventsReachTheApplication) {
+    State s;
+    s.store->state.borrow_mut()->show_phase = false; // as the EQ defaults were applied
+    Window w(s);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    const float plot_width_before = w.chart()->chart_layout_now().plot_area.width;
+    gui_widget::OverlayButtonWidget* gear = w.gear();
+    ASSERT_NE(gear, nullptr);
+    QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {},
+                      gear->mapTo(w.win, gear->rect().center()));
+    w.h.settle();
+    ASSERT_NE(gear->popup_widget(), nullptr);
+    EXPECT_TRUE(w.chart()->popup_open());
+    const auto boxes = check_boxes(gear->popup_widget());
+    ASSERT_EQ(boxes.size(), 3U); // signal chain, phase, all traces
+    // The wheel belongs to the open pop-up, not the chart.
+    const Bounds before = w.bounds();
+    w.wheel(w.plot_point(200, 100), {0, 120});
+    EXPECT_EQ(w.bounds(), before);
+
+    QTest::mouseClick(boxes[1], Qt::LeftButton, {}, boxes[1]->rect().center());
+    w.h.settle();
+    EXPECT_EQ(w.h.state().options_events, 1);
+    EXPECT_TRUE(w.h.state().options.show_phase);
+    EXPECT_NE(gear->popup_widget(), nullptr); // a toggle keeps the pop-up open
+    (void)w.chart()->grab();
+    EXPECT_EQ(plot_width_before - w.chart()->chart_layout_now().plot_area.width, 45.0F);
+}
+
+TEST(ChartWidget, FirPopupHasNoAllTracesItem) {
+    State s;
+    s.editor = EditorType::Fir;
+    Window w(s);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    gui_widget::OverlayButtonWidget* gear = w.gear();
+    ASSERT_NE(gear, nullptr);
+    QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {},
+                      gear->mapTo(w.win, gear->rect().center()));
+    w.h.settle();
+    ASSERT_NE(gear->popup_widget(), nullptr);
+    EXPECT_EQ(check_boxes(gear->popup_widget()).size(), 2U);
+}
+
+// Sizes no window has (huge, tiny, not a number, infinite) paint without
+// undefined conversions: the layers fall back to 1 x 1 pictures.
+TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
+    const float nan_f = std::numeric_limits<float>::quiet_NaN();
+    const float inf_f = std::numeric_limits<float>::infinity();
+    for (const float v : {std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::denorm_min(), nan_f, inf_f, -inf_f, 0.0F}) {
+        ChartStore store(600.0F);
+        ChartLayout layout = chart_layout(800.0F, 500.0F, {}, true, 200.0F, 30.0F);
+        layout.width = v;
+        layout.height = v;
+        {
+            auto s = store.state.borrow_mut();
+            apply_plot_size(*s, v, v);
+            s->hover.in_plot = PlotPoint{v, v};
+            s->hover.frequency_magnitude = PlotPoint{v, v};
+            s->hover.frequency_phase = PlotPoint{v, v};
+        }
+        ChartPaintCache cache;
+        QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&target);
+            paint_chart(p, store, cache, layout, {v, v}, {1, 1, 1, 1}, 1.0);
+        }
+        EXPECT_EQ(cache.axes_draws, 1U) << v;
+        EXPECT_LE(cache.axes.width(), 16384) << v;
+        EXPECT_LE(cache.traces.width(), 16384) << v;
+    }
+}
+
+TEST(ChartOptionsMenu, ViewAtHome) {
+    EXPECT_TRUE(view_at_home(FrequencyRange::Full, false, 20.0001F, 48000.0F));
+    EXPECT_FALSE(view_at_home(FrequencyRange::Full, false, 20.01F, 48000.0F));
+    EXPECT_TRUE(view_at_home(FrequencyRange::Full, true, 20.0F, 96000.0F));
+    EXPECT_TRUE(view_at_home(FrequencyRange::Low, true, 10.0F, 200.0F));
+    EXPECT_FALSE(view_at_home(FrequencyRange::Low, true, 20.0F, 96000.0F));
+}
+
+} // namespace
+} // namespace merovane::chart

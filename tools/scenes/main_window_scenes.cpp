@@ -1,0 +1,69 @@
+// The main window's scenes: the demo pop-up of the welcome panel, the
+// application dialogs, and the quit question over an edited demo unit.
+#include "dsp_device/session/session_event.h"
+#include "gui/app/modal_message.h"
+#include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
+#include "scene.h"
+
+namespace scenes {
+namespace {
+
+using merovane::testing::EmulatedApp;
+namespace app = merovane::app;
+namespace nm = merovane::screen::normal_mode;
+using dsp_protocol::Model;
+
+void edited_demo(EmulatedApp& a) {
+    a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+    a.dispatch(app::ForDevice{
+        std::make_shared<const merovane::devices::DeviceMessage>(
+            merovane::devices::device_message::NormalMode{
+                nm::message::Editor{nm::profile_view::Edit{
+                    dsp_protocol::ProfileId::iter()[0],
+                    merovane::screen::editor::profile_edit::Profile{
+                        merovane::screen::editor::settings_edit::Name{"Living room"}}}}}),
+        merovane::devices::DeviceIdentity::demo(Model::Kestavo8)});
+}
+
+const Register demo_menu{
+    {"demo-popup", "the welcome panel's \"New...\" pop-up open",
+     [](EmulatedApp& a) { a.dispatch(app::DeviceSelector{app::selector::ToggleDemoMenu{}}); }}};
+
+const Register preferences{{"dialog-preferences", "Application Preferences", [](EmulatedApp& a) {
+                                a.dispatch(app::AppMenu{app::menu::Preferences{}});
+                            }}};
+
+const Register caution{{"dialog-caution", "the safety Caution", [](EmulatedApp& a) {
+                            a.dispatch(app::AppMenu{app::menu::SafetyInformation{}});
+                        }}};
+
+const Register licences{
+    {"dialog-licences", "the Third-Party Licenses, reached from About", [](EmulatedApp& a) {
+         a.dispatch(app::ShowAbout{});
+         a.dispatch(app::BoxedMessage<app::Modal>(
+             app::Modal{app::modal_message::About{app::about_message::ShowLicenses{}}}));
+     }}};
+
+const Register modified{
+    {"dialog-device-modified", "closing an edited demo unit", [](EmulatedApp& a) {
+         edited_demo(a);
+         a.dispatch(app::DeviceSelector{app::selector::CloseDemo{Model::Kestavo8}});
+     }}};
+
+const Register problem{
+    {"dialog-connection-problem", "a unit held by another program", [](EmulatedApp& a) {
+         namespace session = dsp_device::session;
+         session::SessionEvent e{session::event::OpenFailed{
+             dsp_device::device::OpenError::InterfaceClaimed{}, std::nullopt,
+             dsp_protocol::SerialNumber{0xC3}, Model::Kestavo8}};
+         a.dispatch(app::Session{std::make_shared<const session::SessionEvent>(std::move(e))});
+     }}};
+
+const Register quit{{"quit-question", "quitting with an edited demo unit", [](EmulatedApp& a) {
+                         edited_demo(a);
+                         a.dispatch(app::AppMenu{app::menu::Quit{}});
+                     }}};
+
+} // namespace
+} // namespace scenes

@@ -1,0 +1,153 @@
+// Layout elements: columns, rows, containers, stacks, scroll areas, mouse
+// areas, overlay anchors and spaces.
+#include "binders/binder.h"
+#include "ui/overlay_host.h"
+#include "widgets/panel.h"
+#include "widgets/scaled_controls.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace ui::detail {
+
+namespace {
+
+Made make_box(const Node& n, bool row) {
+    auto* w = new widgets::Panel();
+    QBoxLayout* lay = row ? static_cast<QBoxLayout*>(new QHBoxLayout(w))
+                          : static_cast<QBoxLayout*>(new QVBoxLayout(w));
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    (void)n;
+    return {w, lay};
+}
+
+Made create_column(const Node& n, const std::shared_ptr<Slot>&, const Binding&) {
+    return make_box(n, false);
+}
+Made create_row(const Node& n, const std::shared_ptr<Slot>&, const Binding&) {
+    return make_box(n, true);
+}
+
+Made create_overlay(const Node& n, const std::shared_ptr<Slot>&, const Binding& b) {
+    Made m = make_box(n, false);
+    // Layers anchored here follow the anchor when it moves or resizes.
+    OverlayHost* host = b.env.overlays;
+    static_cast<widgets::Panel*>(m.widget)->set_on_geometry([host] {
+        if (host)
+            host->relayout();
+    });
+    return m;
+}
+
+Made create_mouse_area(const Node& n, const std::shared_ptr<Slot>& slot, const Binding&) {
+    Made m = make_box(n, false);
+    static_cast<widgets::Panel*>(m.widget)->set_on_pointer([slot](const PointerEvent& e) {
+        const Node& cur = *slot->node;
+        std::any msg;
+        switch (e.kind) {
+        case PointerEvent::Kind::Entered:
+            if (cur.on_enter)
+                msg = cur.on_enter();
+            break;
+        case PointerEvent::Kind::Left:
+            if (cur.on_exit)
+                msg = cur.on_exit();
+            break;
+        case PointerEvent::Kind::Moved:
+            if (cur.on_move)
+                msg = cur.on_move(e.x, e.y);
+            break;
+        case PointerEvent::Kind::Pressed:
+            if (cur.on_press)
+                msg = cur.on_press();
+            break;
+        case PointerEvent::Kind::Released:
+            if (cur.on_release)
+                msg = cur.on_release();
+            break;
+        case PointerEvent::Kind::Wheel:
+            break;
+        }
+        const bool acted = msg.has_value();
+        slot->send(std::move(msg));
+        return acted;
+    });
+    return m;
+}
+
+Made create_stack(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
+    auto* w = new widgets::Panel();
+    auto* lay = new QGridLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return {w, lay};
+}
+
+Made create_scrollable(const Node&, const std::shared_ptr<Slot>&, const Binding& b) {
+    auto* w = new widgets::ScrollArea();
+    w->setWidgetResizable(true);
+    w->setFrameShape(QFrame::NoFrame);
+    // Layers anchored inside follow their anchors when the area scrolls.
+    OverlayHost* host = b.env.overlays;
+    auto follow = [host] {
+        if (host)
+            host->relayout();
+    };
+    QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, w, follow);
+    QObject::connect(w->horizontalScrollBar(), &QScrollBar::valueChanged, w, follow);
+    return {w, nullptr};
+}
+
+Made create_space(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
+    return {new QWidget(), nullptr};
+}
+
+void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, const Binding& b) {
+    const Scale s = b.scale;
+    static_cast<widgets::Panel*>(w)->set_style(n.style, s.factor());
+    const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
+                     s.px(n.padding.bottom));
+    if (layout->contentsMargins() != m)
+        layout->setContentsMargins(m);
+    const int sp = s.px(n.spacing);
+    if (layout->spacing() != sp)
+        layout->setSpacing(sp);
+}
+
+void sync_panel(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    ContainerStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::Panel*>(w)->set_status_style(std::move(fn), &b.env.theme);
+}
+
+void sync_scrollable(QWidget* w, const Node* old, const Node& n, const Binding& b) {
+    ScrollableStyleFn fn;
+    if (status_style(old, n, fn))
+        static_cast<widgets::ScrollArea*>(w)->set_status_style(std::move(fn), &b.env.theme,
+                                                               b.scale);
+}
+
+void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
+    // A space without a length of its own takes none.
+    if (n.width.kind == Length::Kind::Shrink)
+        w->setFixedWidth(0);
+    if (n.height.kind == Length::Kind::Shrink)
+        w->setFixedHeight(0);
+}
+
+} // namespace
+
+const Binder column_binder{create_column, sync_panel, apply_panel, ChildLayout::Line};
+const Binder row_binder{create_row, sync_panel, apply_panel, ChildLayout::Line};
+const Binder container_binder{create_column, sync_panel, apply_panel, ChildLayout::Frame};
+const Binder stack_binder{create_stack, sync_panel, apply_panel, ChildLayout::Grid};
+const Binder scrollable_binder{create_scrollable, sync_scrollable, nullptr, ChildLayout::Scroll};
+const Binder mouse_area_binder{create_mouse_area, sync_panel, apply_panel, ChildLayout::Wrapper};
+const Binder overlay_binder{create_overlay, sync_panel, apply_panel, ChildLayout::Wrapper};
+const Binder space_binder{create_space, nullptr, apply_space,       ChildLayout::None,
+                          false,        false,   QSizePolicy::Fixed};
+
+} // namespace ui::detail

@@ -1,0 +1,77 @@
+#include "widgets/box_painter.h"
+
+#include "widgets/qt_color.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace ui::widgets {
+
+QPainterPath rounded_path(const QRectF& r, const Radii& radii) {
+    // No corner takes more than half the shorter side.
+    const double limit = std::min(r.width(), r.height()) / 2;
+    auto clamp = [limit](double v) { return std::clamp(v, 0.0, std::max(0.0, limit)); };
+    const double tl = clamp(radii.top_left), tr = clamp(radii.top_right);
+    const double br = clamp(radii.bottom_right), bl = clamp(radii.bottom_left);
+    QPainterPath path;
+    if (tl == tr && tr == br && br == bl) {
+        path.addRoundedRect(r, tl, tl);
+        return path;
+    }
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+namespace {
+QBrush gradient_brush(const Gradient& g, const QRectF& r) {
+    // The gradient line runs through the centre at the angle, long enough
+    // to reach the corners.
+    const QPointF c = r.center();
+    const double dx = std::cos(g.angle_rad), dy = std::sin(g.angle_rad);
+    const double half = (std::abs(dx) * r.width() + std::abs(dy) * r.height()) / 2;
+    QLinearGradient lg(c - QPointF(dx, dy) * half, c + QPointF(dx, dy) * half);
+    const std::size_t n = std::min<std::size_t>(8, g.stops.size());
+    for (std::size_t i = 0; i < n; ++i)
+        lg.setColorAt(std::clamp<double>(g.stops[i].offset, 0.0, 1.0), to_qcolor(g.stops[i].color));
+    return QBrush(lg);
+}
+} // namespace
+
+void paint_box(QPainter& p, const QRectF& area, const ContainerStyle& s, double factor) {
+    const bool fill = s.background || (s.gradient && !s.gradient->stops.empty());
+    const double bw = s.border_color && s.border_width > 0 ? s.border_width * factor : 0.0;
+    if (!fill && bw <= 0)
+        return;
+    Radii radii = radii_of(s.radii, s.radius);
+    radii = {radii.top_left * factor, radii.top_right * factor, radii.bottom_right * factor,
+             radii.bottom_left * factor};
+    const bool round = radii.top_left > 0 || radii.top_right > 0 || radii.bottom_right > 0 ||
+                       radii.bottom_left > 0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, round);
+    const QRectF r = area.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const QPainterPath path = rounded_path(r, radii);
+    if (s.gradient && !s.gradient->stops.empty())
+        p.fillPath(path, gradient_brush(*s.gradient, r));
+    else if (s.background)
+        p.fillPath(path, to_qcolor(*s.background));
+    if (bw > 0) {
+        p.setPen(QPen(to_qcolor(*s.border_color), bw));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+    p.restore();
+}
+
+} // namespace ui::widgets
