@@ -27,7 +27,7 @@ Limits measuring() {
 
 // Opens, moves or closes a core's layer so that it lies at `want`.
 void sync(ui::Shell& shell, EventBridge& bridge, bool& shown, Box& at,
-          const std::optional<Box>& want) {
+          const std::optional<Box>& want, double index = 1.0) {
     if (!want || want->w <= 0 || want->h <= 0) {
         if (shown)
             shell.close_layer();
@@ -36,10 +36,13 @@ void sync(ui::Shell& shell, EventBridge& bridge, bool& shown, Box& at,
     }
     bridge.set_layer_origin(want->position());
     if (!shown || at != *want)
-        shell.open_layer(bridge.layer_at(*want));
+        shell.open_layer(bridge.layer_at(*want, index));
     shown = true;
     at = *want;
 }
+
+// Higher than the default of pop-ups and dialogs.
+constexpr double toast_layer_index = 10.0;
 
 } // namespace
 
@@ -223,7 +226,8 @@ void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
         // From the window's left edge: the cards slide in from beyond it.
         want = Box{0, top, 20 + toast_card_width, bottom - top};
     }
-    sync(shell, bridge, layer_shown_, layer_rect_, want);
+    // Above every other layer, the application's dialogs included.
+    sync(shell, bridge, layer_shown_, layer_rect_, want, toast_layer_index);
 }
 
 void ToastLayerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {

@@ -19,6 +19,7 @@ const Register start{{"start", "the start screen, no unit", [](EmulatedApp&) {}}
 
 const Register demo8{{"demo-kestavo8", "a demo Kestavo-8 selected", [](EmulatedApp& a) {
                           a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+                          let_toasts_settle(a);
                       }}};
 
 const Register selector{
@@ -28,6 +29,7 @@ const Register selector{
          (void)a.run_until([](const app::AppState& s) { return loaded(s, 2); });
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
          a.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
+         let_toasts_settle(a);
      }}};
 
 const Register reset{{"reset-required", "a unit that holds a restart pending", [](EmulatedApp& a) {
@@ -37,6 +39,7 @@ const Register reset{{"reset-required", "a unit that holds a restart pending", [
                           (void)a.run_until(
                               [](const app::AppState& s) { return !s.devices->units.empty(); });
                           a.run_for(std::chrono::milliseconds(200));
+                          let_toasts_settle(a);
                       }}};
 
 } // namespace

@@ -49,6 +49,7 @@ const Register modified{
     {"dialog-device-modified", "closing an edited demo unit", [](EmulatedApp& a) {
          edited_demo(a);
          a.dispatch(app::DeviceSelector{app::selector::CloseDemo{Model::Kestavo8}});
+         let_toasts_settle(a);
      }}};
 
 const Register problem{
@@ -58,11 +59,27 @@ const Register problem{
              dsp_device::device::OpenError::InterfaceClaimed{}, std::nullopt,
              dsp_protocol::SerialNumber{0xC3}, Model::Kestavo8}};
          a.dispatch(app::Session{std::make_shared<const session::SessionEvent>(std::move(e))});
+         let_toasts_settle(a);
+     }}};
+
+const Register in_progress{
+    {"dialog-update-in-progress", "a unit that attaches in the middle of a firmware upgrade",
+     [](EmulatedApp& a) {
+         auto unit = merovane::testing::emulated_kestavo8("00000000000000D4");
+         auto& upgrade = unit.firmware->upgrade;
+         upgrade.active = true;
+         upgrade.state = dsp_protocol::UpgradeState::Receiving;
+         upgrade.stuck_in = dsp_protocol::UpgradeState::Receiving;
+         a.plug(unit);
+         (void)a.run_until([](const app::AppState& s) { return s.modal.has_value(); },
+                           std::chrono::seconds(5));
+         let_toasts_settle(a);
      }}};
 
 const Register quit{{"quit-question", "quitting with an edited demo unit", [](EmulatedApp& a) {
                          edited_demo(a);
                          a.dispatch(app::AppMenu{app::menu::Quit{}});
+                         let_toasts_settle(a);
                      }}};
 
 } // namespace

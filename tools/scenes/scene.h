@@ -4,6 +4,7 @@
 
 #include "gui/testing/emulated_app.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct Scene {
     // The application carries the generated test firmware.
     bool carries_firmware = false;
 };
+
+// Lets the toasts raised on the way finish their one-second slide-in, so the
+// picture shows them at rest, as a user reads them.
+inline void let_toasts_settle(merovane::testing::EmulatedApp& app) {
+    app.run_for(std::chrono::milliseconds(1100));
+}
 
 // Every registered scene, in registration order.
 std::vector<Scene>& registry();

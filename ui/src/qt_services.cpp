@@ -1,6 +1,7 @@
 #include "ui/qt_services.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -176,6 +177,11 @@ Services qt_services() {
     s.file_dialogs = std::make_shared<QtFileDialogs>();
     s.system_info = std::make_shared<QtSystemInfo>();
     return s;
+}
+
+void post_to_gui_thread(std::function<void()> fn) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
 } // namespace ui

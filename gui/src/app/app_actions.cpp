@@ -98,6 +98,16 @@ std::optional<Task> send_command(AppState& state, app_action::SendCommand& a) {
 
 } // namespace
 
+ui::WindowSettings filter_editor_window_settings(const config::Config& config) {
+    const auto& w = config.window;
+    return secondary_window(w.filter_editor_position, w.filter_editor_size, filter_editor_min_size);
+}
+
+ui::WindowSettings telemetry_window_settings(const config::Config& config) {
+    const auto& w = config.window;
+    return secondary_window(w.telemetry_position, w.telemetry_size, telemetry_min_size);
+}
+
 Task deliver_session_event(session::SessionEvent event) {
     return Task::done(
         Message(Session{std::make_shared<const session::SessionEvent>(std::move(event))}));
@@ -157,19 +167,14 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
             [&](app_action::ShowFilterEditor&) -> std::optional<Task> {
                 if (state.filter_editor_window)
                     return Task::fire(ui::effect::FocusWindow{*state.filter_editor_window});
-                const auto& w = state.config.window;
                 return open_secondary(SecondaryWindowOpened::Which::FilterEditor,
-                                      secondary_window(w.filter_editor_position,
-                                                       w.filter_editor_size,
-                                                       filter_editor_min_size));
+                                      filter_editor_window_settings(state.config));
             },
             [&](app_action::ShowTelemetry&) -> std::optional<Task> {
                 if (state.telemetry_window)
                     return Task::fire(ui::effect::FocusWindow{*state.telemetry_window});
-                const auto& w = state.config.window;
-                return open_secondary(
-                    SecondaryWindowOpened::Which::Telemetry,
-                    secondary_window(w.telemetry_position, w.telemetry_size, telemetry_min_size));
+                return open_secondary(SecondaryWindowOpened::Which::Telemetry,
+                                      telemetry_window_settings(state.config));
             },
             [&](app_action::SaveChartOptions& a) -> std::optional<Task> {
                 state.config.app.chart_options = a.options;

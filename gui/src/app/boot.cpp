@@ -24,6 +24,46 @@ double at_least(float v, double floor) {
     return std::isnan(d) || d < floor ? floor : d;
 }
 
+std::shared_ptr<const file_ops::IoError> io_error(std::string text) {
+    return std::make_shared<const file_ops::IoError>(file_ops::IoError{{}, std::move(text)});
+}
+
+// The save or open dialog and the file's write or read, on the pool: the
+// dialog itself opens on the GUI thread through the services' dialogs.
+void register_profile_file_tasks(ui::EffectRegistry& registry, ProfileFileServices services) {
+    auto shared = std::make_shared<const ProfileFileServices>(std::move(services));
+    registry.on<devices::ExportProfileFile>(
+        ui::Affinity::Background,
+        [shared](const devices::ExportProfileFile& e) -> file_ops::ExportOutcome {
+            // Without dialogs or an image the export ends at once as a
+            // failure, so the file-dialog flag is cleared and the user told.
+            if (!shared->dialogs || !shared->files)
+                return file_ops::ExportFailed{e.stem + ".dat",
+                                              io_error("no file dialog is available")};
+            if (!e.image)
+                return file_ops::ExportFailed{e.stem + ".dat", io_error("nothing to export")};
+            // Every way out is an outcome: the file-dialog flag waits for it.
+            try {
+                return file_ops::export_profile(*shared->dialogs, *shared->files, e.model, *e.image,
+                                                e.stem, shared->key);
+            } catch (const std::exception& error) {
+                return file_ops::ExportFailed{e.stem + ".dat", io_error(error.what())};
+            }
+        });
+    registry.on<screen::normal_mode::ImportProfileFile>(
+        ui::Affinity::Background,
+        [shared](const screen::normal_mode::ImportProfileFile& e) -> file_ops::ImportOutcome {
+            if (!shared->dialogs || !shared->files)
+                return file_ops::ImportReadFailed{{}, io_error("no file dialog is available")};
+            try {
+                return file_ops::import_profile(*shared->dialogs, *shared->files, e.model,
+                                                shared->key);
+            } catch (const std::exception& error) {
+                return file_ops::ImportReadFailed{{}, io_error(error.what())};
+            }
+        });
+}
+
 } // namespace
 
 ui::WindowSettings main_window_settings(const config::Config& config) {
@@ -39,15 +79,15 @@ ui::WindowSettings main_window_settings(const config::Config& config) {
     return s;
 }
 
-WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor) {
+WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor, ui::Size min_size) {
     WindowFit fit;
     // A monitor the window system reports as empty or absurd tells nothing.
     if (!(monitor.width > 0 && monitor.height > 0) || !std::isfinite(monitor.width) ||
         !std::isfinite(monitor.height))
         return fit;
     ui::Size size = window;
-    size.width = std::max(main_window_min_side, std::min(window.width, monitor.width));
-    size.height = std::max(main_window_min_side, std::min(window.height, monitor.height));
+    size.width = std::max(min_size.width, std::min(window.width, monitor.width));
+    size.height = std::max(min_size.height, std::min(window.height, monitor.height));
     if (size != window)
         fit.size = size;
     ui::Point at = position;
@@ -99,25 +139,10 @@ ui::Program<AppState, Message> program(std::shared_ptr<const AppContext> context
     return p;
 }
 
-void register_app_effects(ui::EffectRegistry& registry) {
+void register_app_effects(ui::EffectRegistry& registry, ProfileFileServices files) {
     register_settings_saves(registry);
     register_delays(registry);
-    // The file dialogs' bridge comes with the profile dialogs. Until then an
-    // export ends at once as a failure, so its file-dialog flag is cleared
-    // and the user is told, instead of waiting for a dialog that never opens.
-    registry.on<devices::ExportProfileFile>(
-        ui::Affinity::Background, [](const devices::ExportProfileFile& e) {
-            return file_ops::ExportOutcome(file_ops::ExportFailed{
-                e.stem + ".dat", std::make_shared<const file_ops::IoError>(
-                                     file_ops::IoError{{}, "no file dialog is available"})});
-        });
-    registry.on<screen::normal_mode::ImportProfileFile>(
-        ui::Affinity::Background, [](const screen::normal_mode::ImportProfileFile&) {
-            return file_ops::ImportOutcome(file_ops::ImportReadFailed{
-                {},
-                std::make_shared<const file_ops::IoError>(
-                    file_ops::IoError{{}, "no file dialog is available"})});
-        });
+    register_profile_file_tasks(registry, std::move(files));
     register_update_effects(registry);
     filter_editor::register_filter_editor_effects(registry);
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {

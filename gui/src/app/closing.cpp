@@ -3,6 +3,8 @@
 #include "base/log.h"
 #include "gui/app/device_selector.h"
 #include "gui/devices/devices.h"
+#include "gui/devices/routing.h"
+#include "gui/screen/editor/saved_baseline.h"
 #include "ui/effects.h"
 
 namespace merovane::app {
@@ -22,16 +24,26 @@ bool is_main(const AppState& state, ui::WindowId window) {
 } // namespace
 
 bool unit_is_writing(const nm::DeviceState& unit) {
-    // The recovery-image update planned at connect rewrites the factory
-    // image as soon as it is sent.
-    return unit.deferred_command.has_value();
+    // The busy record stands for every operation in flight (a save, a
+    // repair, an upgrade, a recovery-image update); the update planned at
+    // connect rewrites the factory image as soon as it is sent.
+    return unit.busy.has_value() || unit.deferred_command.has_value();
 }
 
 bool any_unit_writing(const AppState& state) {
     for (const auto& [id, unit] : state.devices->units)
         if (unit_is_writing(unit))
             return true;
-    return false;
+    // A reflash, a factory reset or a recovery-image update of a unit in
+    // recovery mode must not be cut off either.
+    return devices::any_recovery_unit_busy(*state.devices);
+}
+
+void commit_all_spin_boxes(devices::Devices& devices) {
+    for (auto& [id, unit] : devices.units)
+        for (auto& slot : unit.profiles.slots)
+            if (auto* loaded = std::get_if<nm::slot::Loaded>(&slot))
+                screen::editor::commit_profile_spin_boxes(loaded->editor);
 }
 
 bool unit_has_unapplied_filter_edits(const nm::DeviceState& unit) {
@@ -59,6 +71,17 @@ std::vector<devices::DeviceIdentity> units_with_unsaved_changes(const AppState& 
             unit && unit_has_unsaved_changes(*unit))
             out.push_back(id);
     return out;
+}
+
+std::size_t edited_profile_count(const AppState& state) {
+    std::size_t n = 0;
+    for (const auto& [id, unit] : state.devices->units)
+        for (const auto& slot : unit.profiles.slots)
+            if (const auto* loaded = std::get_if<nm::slot::Loaded>(&slot))
+                if (nm::profile_has_unapplied_changes(loaded->editor) ||
+                    nm::has_unapplied_filter_edits(loaded->editor))
+                    ++n;
+    return n;
 }
 
 bool any_unapplied_filter_edits(const AppState& state) {
@@ -99,6 +122,8 @@ Task confirm_exit(AppState& state, const AppContext& context) {
 
 Task request_close(AppState& state, const AppContext& context, ui::WindowId window) {
     if (is_main(state, window)) {
+        // Typed but not yet entered values count as changes.
+        commit_all_spin_boxes(*state.devices);
         if (refuse_close_while_writing(state, context))
             return {};
         if (auto units = units_with_unsaved_changes(state); !units.empty()) {

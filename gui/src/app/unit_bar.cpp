@@ -210,8 +210,13 @@ bool unit_has_controls(const nm::DeviceState& unit) {
 }
 
 bool unit_controls_busy(const nm::DeviceState& unit) {
-    // Every dialog a unit opens with blocks its controls.
-    return unit.modal.has_value() || unit_is_writing(unit);
+    // The dialogs that stand for the unit being away or restarting block
+    // its controls; the others leave them usable.
+    if (unit.modal && (std::holds_alternative<nm::dialog::UpgradeInstalled>(*unit.modal) ||
+                       std::holds_alternative<nm::dialog::ResetRequired>(*unit.modal) ||
+                       std::holds_alternative<nm::dialog::Standby>(*unit.modal)))
+        return true;
+    return unit_is_writing(unit);
 }
 
 ui::Element<Message> device_selector(const AppState& state,
@@ -311,10 +316,21 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
                       .align_x(ui::Align::Center)
                       .align_y(ui::Align::Center);
     const bool busy = unit_controls_busy(unit);
-    return E::row(
-               {covered(E::scrollable(groups).width(ui::Length::fill()).height(ui::Length::fill()),
-                        busy),
-                covered(format, busy)})
+    // A narrow window scrolls the groups sideways; the bar is only 50 px
+    // high, so its scroller is a thin line that leaves the controls whole.
+    auto scroll_look = [](const ui::Theme&, ui::WidgetStatus status) {
+        ui::ScrollableStyle st;
+        st.width = 3;
+        st.scroller = status == ui::WidgetStatus::Idle ? ui::Color::rgb8(90, 90, 90)
+                                                       : ui::Color::rgb8(150, 150, 150);
+        return st;
+    };
+    return E::row({covered(E::scrollable(groups.height(ui::Length::fill()))
+                               .width(ui::Length::fill())
+                               .height(ui::Length::fill())
+                               .style(ui::ScrollableStyleFn(scroll_look)),
+                           busy),
+                   covered(format, busy)})
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .align_y(ui::Align::Center);

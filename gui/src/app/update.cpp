@@ -164,11 +164,33 @@ Task fit_main_window(const AppState& state, ui::WindowId window,
     return Task::batch(std::move(tasks));
 }
 
+// A secondary window opens where it was last: on a monitor that has since
+// gone or shrunk that may be off-screen or larger than the screen, so it is
+// brought inside the monitor it opened on, never below its minimum size.
+Task fit_secondary_window(const AppState& state, ui::WindowId window,
+                          const ui::effect::WindowMetrics& m) {
+    if (!m.monitor_size)
+        return {};
+    const bool editor = window == state.filter_editor_window;
+    const ui::WindowSettings opened = editor ? filter_editor_window_settings(state.config)
+                                             : telemetry_window_settings(state.config);
+    const WindowFit fit = fit_on_monitor(opened.position.value_or(ui::Point{}), m.window_size,
+                                         *m.monitor_size, opened.min_size);
+    std::vector<Task> tasks;
+    if (fit.size)
+        tasks.push_back(Task::fire(ui::effect::ResizeWindow{window, *fit.size}));
+    if (fit.position)
+        tasks.push_back(Task::fire(ui::effect::MoveWindow{window, *fit.position}));
+    return Task::batch(std::move(tasks));
+}
+
 Task display_metrics(const AppState& state, const DisplayMetrics& d) {
     // The window has gone: there is nothing left to measure.
     if (!d.metrics)
         return {};
     const ui::effect::WindowMetrics& m = *d.metrics;
+    if (d.window == state.filter_editor_window || d.window == state.telemetry_window)
+        return fit_secondary_window(state, d.window, m);
     const double app_zoom = static_cast<double>(state.config.window.scale_factor);
     auto monitor_side = [&](std::string_view name, double ui::Size::*side) {
         if (!m.monitor_size)
@@ -209,24 +231,22 @@ Task background_panic() {
     return Task::fire(ui::effect::Exit{logger::panic_exit_status});
 }
 
-// How many profile edits that were never saved to a unit the state holds.
-// No unit keeps an editor yet, so there are none to lose.
-std::size_t unsaved_profile_edits(const AppState&) {
-    return 0;
-}
-
 Task termination_requested(AppState& state, const AppContext& context) {
     base::info(target, "Asked to end by the system; closing");
-    if (const std::size_t edits = unsaved_profile_edits(state); edits > 0)
-        base::warn(target, "Unsaved profile edits were discarded",
-                   base::field("profiles", static_cast<std::uint64_t>(edits)));
     if (state.main_window.value == 0) {
         // Before the main window exists there is no geometry to keep.
         return Task::chain({save_config_task(state), Task::fire(ui::effect::Exit{0})});
     }
-    // The main window's close request, without questions: every window
-    // closes, the main window's end saves the settings and exits with 0.
-    return request_close(state, context, state.main_window);
+    // The main window's close without the question (nobody may be there to
+    // answer it), but a write in flight is still never cut off: a second
+    // signal ends the process as usual.
+    commit_all_spin_boxes(*state.devices);
+    if (refuse_close_while_writing(state, context))
+        return {};
+    if (const std::size_t edits = edited_profile_count(state); edits > 0)
+        base::warn(target, "Unsaved profile edits were discarded",
+                   base::field("profiles", static_cast<std::uint64_t>(edits)));
+    return close_all_windows(state);
 }
 
 Task close_window_task(ui::WindowId window) {
@@ -549,7 +569,7 @@ Task update(AppState& state, const AppContext& context, Message message) {
             [&](const SecondaryWindowOpened& m) -> Task {
                 if (m.which == SecondaryWindowOpened::Which::FilterEditor) {
                     state.filter_editor_window = m.window;
-                    return {};
+                    return query_display_metrics(m.window);
                 }
                 state.telemetry_window = m.window;
                 state.telemetry_device.reset();
@@ -557,7 +577,7 @@ Task update(AppState& state, const AppContext& context, Message message) {
                     select_device(state, *state.selected_device);
                 screen::telemetry::open_telemetry_window(state.telemetry,
                                                          telemetry_selection(state));
-                return {};
+                return query_display_metrics(m.window);
             },
             [&](const ClipboardWritten& m) -> Task {
                 if (m.ok)

@@ -2,9 +2,9 @@
 
 #include "gui/app/context.h"
 #include "gui/app/device_selector.h"
-#include "gui/app/telemetry_window_view.h"
 #include "gui/app/modal_message.h"
 #include "gui/app/style_bridge.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/app/unit_bar.h"
 #include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
@@ -13,9 +13,9 @@
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
-#include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include <fmt/format.h>
 
@@ -109,16 +109,19 @@ ui::Element<Message> welcome_panel(const AppState& state) {
     if (state.demo_menu_open)
         popup = demo_menu();
     auto content =
-        E::column(
-            {E::text("Get started by plugging in your Velmora DSP").size(24).color(text_color()),
-             E::container(E::text("\u2014 or \u2014").size(18).color(text_color()))
-                 .padding(ui::Padding::xy(5, 0)),
-             E::row({E::text("Try out a demo device:").size(24).color(text_color()),
-                     E::overlay(new_button, popup, ui::OverlayPlacement::Below)
-                         .gap(10)
-                         .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
-                 .spacing(12)
-                 .align_y(ui::Align::Center)})
+        E::column({E::text("Get started by plugging in your Velmora DSP")
+                       .size(24)
+                       .wrap()
+                       .align_x(ui::Align::Center)
+                       .color(text_color()),
+                   E::container(E::text("\u2014 or \u2014").size(18).color(text_color()))
+                       .padding(ui::Padding::xy(5, 0)),
+                   E::row({E::text("Try out a demo device:").size(24).color(text_color()),
+                           E::overlay(new_button, popup, ui::OverlayPlacement::Below)
+                               .gap(10)
+                               .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
+                       .spacing(12)
+                       .align_y(ui::Align::Center)})
             .spacing(48)
             .align_x(ui::Align::Center);
     return E::container(content)
@@ -128,9 +131,12 @@ ui::Element<Message> welcome_panel(const AppState& state) {
 }
 
 ui::Element<Message> empty_state(const AppState& state) {
+    // The margin keeps the panel's border clear of the window's edges when
+    // the window is narrower than the panel's first line.
     return E::column({menu_bar(state), E::container(welcome_panel(state))
                                            .width(ui::Length::fill())
                                            .height(ui::Length::fill())
+                                           .padding(ui::Padding::all(16))
                                            .align_x(ui::Align::Center)
                                            .align_y(ui::Align::Center)})
         .width(ui::Length::fill())
@@ -251,18 +257,21 @@ ui::Element<Message> main_window(const AppState& state) {
                    .height(ui::Length::fixed(unit_bar_height))
                    .width(ui::Length::fill())
                    .key("unit-bar");
-    auto column = E::container(E::column({c.content, bar, toast_layer(state, true)})
-                                   .width(ui::Length::fill())
-                                   .height(ui::Length::fill()))
-                      .width(ui::Length::fill())
-                      .height(ui::Length::fill())
-                      .style(to_ui(style::main_background_style(theme())));
+    auto column =
+        E::container(
+            E::column({c.content, bar}).width(ui::Length::fill()).height(ui::Length::fill()))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .style(to_ui(style::main_background_style(theme())));
     std::optional<ui::Element<Message>> dialog;
     if (state.modal)
         dialog = screen::modal::app_modal_view(*state.modal, state).map([](ModalMessage m) {
             return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
         });
-    return layer_window_content(column, dialog);
+    // The toasts wrap everything: they show above the dialog too.
+    return E::column({layer_window_content(column, dialog), toast_layer(state, true)})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 ui::Element<Message> filter_editor_close_question() {

@@ -60,7 +60,7 @@ ImportOutcome import_profile(FileDialogs& dialogs, FileStore& files, dsp_protoco
     auto profile = read_profile_file(*bytes, expected, key);
     if (!profile)
         return ImportRejected{*chosen, std::move(profile).error()};
-    return Imported{std::move(profile).value()};
+    return Imported{std::move(profile).value(), *chosen};
 }
 
 } // namespace merovane::file_ops

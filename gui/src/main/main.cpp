@@ -7,12 +7,15 @@
 #include "gui/app/context.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/display.h"
+#include "gui/app/file_dialog_bridge.h"
 #include "gui/app/fonts.h"
 #include "gui/app/termination.h"
 #include "gui/config/loader.h"
 #include "gui/config/location.h"
+#include "gui/file_ops/file_store.h"
 #include "gui/logger/logging.h"
 #include "gui/logger/panic_handler.h"
+#include "ui/qt_services.h"
 #include "ui/run.h"
 
 #include <QApplication>
@@ -61,7 +64,14 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     options.settings.font_family = std::string(merovane::app::interface_font_family);
     options.settings.text_size = 15.0;
     options.settings.antialiasing = true;
-    merovane::app::register_app_effects(options.effects);
+    // Profile exports and imports wait on the pool for their dialog; the
+    // bridge lets them go when the run ends with a dialog still open.
+    auto dialogs = std::make_shared<merovane::app::FileDialogBridge>(
+        std::make_shared<ui::QtFileDialogs>(), ui::post_to_gui_thread);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [dialogs] { dialogs->close(); });
+    merovane::app::register_app_effects(
+        options.effects, {dialogs, std::make_shared<merovane::file_ops::LocalFileStore>(),
+                          config.app.profile_file_key});
     // Outlives the run: the state and its messages hold parts of the
     // session and must be gone before the runtime stops.
     std::shared_ptr<merovane::app::DeviceLayer> devices = start_device_layer();

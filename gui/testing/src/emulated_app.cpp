@@ -7,6 +7,7 @@
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/app/boot.h"
 #include "gui/app/device_layer.h"
+#include "gui/app/fonts.h"
 #include "gui/devices/devices.h"
 #include "ui/effects.h"
 
@@ -105,6 +106,9 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
         state.devices->carried_firmware = *options.carried_firmware;
     ui::testing::HarnessOptions harness_options;
     harness_options.capture_window_effects = options.capture_window_effects;
+    // Drawn as the application draws: its family and text size.
+    harness_options.settings.font_family = std::string(app::interface_font_family);
+    harness_options.settings.text_size = 15.0;
     harness_ = std::make_unique<Harness>(
         app::program(std::make_shared<const app::AppContext>(std::move(context))), std::move(state),
         harness_options);

@@ -14,9 +14,12 @@
 #include "gui/devices/routing.h"
 #include "gui/screen/modal/app_dialogs.h"
 #include "gui/screen/modal/third_party_notices.h"
+#include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "gui/update/update_dialog_content.h"
 #include "gui_widget/pick_list.h"
+#include "gui_widget/spin_box_value.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace merovane::app {
@@ -266,6 +269,121 @@ TEST(Closing, BusyGuardRefusesEvenWithEditsAndIsCheckedAgainOnExit) {
         count_effects<ui::effect::CloseWindow>(run(state, modal_msg(mm::UnsavedChanges{true}))),
         0U);
     EXPECT_EQ(log.with_message("Aborting quit - device is currently being written to").size(), 2U);
+}
+
+// Every way a unit can be writing, in normal or in recovery mode.
+TEST(Closing, EveryWriteInFlightRefusesQuitAndExit) {
+    namespace rm = screen::recovery_mode;
+    using Make = std::function<void(AppState&)>;
+    auto demo = [](AppState& s) -> nm::DeviceState& {
+        return s.devices->units.at(DeviceIdentity::demo(Model::Kestavo8));
+    };
+    auto recovery = [](rm::RecoveryOperation op) {
+        return [op](AppState& s) {
+            rm::RecoveryModeState unit;
+            unit.serial = serial_a;
+            unit.operation = op;
+            s.devices->recovery_units.emplace(serial_a, std::move(unit));
+        };
+    };
+    const std::pair<std::string, Make> cases[] = {
+        {"profile save",
+         [&](AppState& s) {
+             demo(s).busy = nm::BusyState{nm::busy::Saving{}, std::nullopt};
+         }},
+        {"repair",
+         [&](AppState& s) {
+             demo(s).busy = nm::BusyState{nm::busy::Repairing{}, std::nullopt};
+         }},
+        {"upgrade",
+         [&](AppState& s) {
+             demo(s).busy = nm::BusyState{nm::busy::Upgrading{}, std::nullopt};
+         }},
+        {"rebase",
+         [&](AppState& s) {
+             demo(s).busy = nm::BusyState{nm::busy::Rebasing{}, std::nullopt};
+         }},
+        {"rebase planned at connect", [](AppState& s) { make_writing(s); }},
+        {"recovery reflash", recovery(rm::operation::Reflash{})},
+        {"recovery factory reset", recovery(rm::operation::FactoryReset{})},
+        {"recovery image update", recovery(rm::operation::Rebase{})},
+    };
+    for (const auto& [name, make_busy] : cases) {
+        AppState state;
+        state.main_window = ui::WindowId{1};
+        state.telemetry_window = ui::WindowId{3};
+        edit_demo(state, Model::Kestavo8);
+        AppState asked = state;
+        make_busy(state);
+        base::ScopedLogCapture log;
+        EXPECT_TRUE(run(state, WindowChanged{state.main_window, ui::window_event::CloseRequested{}})
+                        .empty())
+            << name;
+        EXPECT_FALSE(state.modal) << name << ": the busy toast, not the question";
+        EXPECT_EQ(toast_texts(state).back(), std::string(device_busy_toast)) << name;
+        // The question was already open when the write began.
+        run(asked, AppMenu{menu::Quit{}});
+        ASSERT_TRUE(asked.modal && std::holds_alternative<modal::UnsavedChanges>(*asked.modal))
+            << name;
+        make_busy(asked);
+        EXPECT_EQ(
+            count_effects<ui::effect::CloseWindow>(run(asked, modal_msg(mm::UnsavedChanges{true}))),
+            0U)
+            << name;
+        EXPECT_EQ(log.with_message("Aborting quit - device is currently being written to").size(),
+                  2U)
+            << name;
+    }
+}
+
+TEST(Closing, TypedButNotEnteredTextCountsAsAnUnsavedChange) {
+    struct Case {
+        std::string name;
+        std::function<void(screen::editor::ProfileEditor&)> type;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"input gain",
+         [](auto& e) { e.inputs[0].gain.apply(gui_widget::SpinBoxChange::text("-3.5")); }, true},
+        {"output delay",
+         [](auto& e) { e.outputs[2].delay.apply(gui_widget::SpinBoxChange::text("1.25")); }, true},
+        {"the value it already holds",
+         [](auto& e) {
+             e.outputs[0].gain.apply(
+                 gui_widget::SpinBoxChange::text(e.outputs[0].gain.text().to_string()));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        AppState state;
+        state.main_window = ui::WindowId{1};
+        create_demo_device(state, ctx, Model::Kestavo8);
+        auto& unit = state.devices->units.at(DeviceIdentity::demo(Model::Kestavo8));
+        c.type(std::get<nm::slot::Loaded>(unit.profiles.at(dsp_protocol::ProfileId::iter()[1]))
+                   .editor);
+        const auto effects = run(state, AppMenu{menu::Quit{}});
+        EXPECT_EQ(state.modal.has_value(), c.asks) << c.name;
+        EXPECT_EQ(count_effects<ui::effect::CloseWindow>(effects), c.asks ? 0U : 1U) << c.name;
+    }
+}
+
+TEST(Closing, TheSystemsEndClosesWithoutTheQuestionButNotDuringAWrite) {
+    AppState state;
+    state.main_window = ui::WindowId{1};
+    edit_demo(state, Model::Kestavo8);
+    edit_demo(state, Model::Kestavo4);
+    base::ScopedLogCapture log;
+    auto effects = run(state, TerminationRequested{});
+    EXPECT_FALSE(state.modal);
+    EXPECT_EQ(count_effects<ui::effect::CloseWindow>(effects), 1U);
+    const auto discarded = log.with_message("Unsaved profile edits were discarded");
+    ASSERT_EQ(discarded.size(), 1U);
+    ASSERT_NE(discarded[0].find("profiles"), nullptr);
+    EXPECT_EQ(base::field_text(*discarded[0].find("profiles")), "2");
+
+    make_writing(state);
+    EXPECT_EQ(count_effects<ui::effect::CloseWindow>(run(state, TerminationRequested{})), 0U);
+    EXPECT_EQ(toast_texts(state).back(), std::string(device_busy_toast));
 }
 
 TEST(Menu, ZoomStepsClampAndResetLogs) {

@@ -7,7 +7,9 @@
 #include "gui/app/view.h"
 #include "gui/devices/devices.h"
 #include "gui_widget/menu.h"
+#include "gui_widget/toast.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace merovane::app {
@@ -118,6 +120,70 @@ TEST(MainWindowView, DemoUnitGetsControlsAndABusyCover) {
     s.devices->units.at(DeviceIdentity::demo(Model::Kestavo8)).modal = nm::dialog::Standby{};
     v = view(s, s.main_window);
     EXPECT_NE(find_key(*v.node(), "busy-cover"), nullptr);
+}
+
+TEST(MainWindowView, ControlsAreCoveredOnlyWhileTheUnitIsAwayOrWriting) {
+    struct Case {
+        std::string name;
+        std::function<void(nm::DeviceState&)> make;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"idle", [](nm::DeviceState&) {}, false},
+        {"standby", [](nm::DeviceState& u) { u.modal = nm::dialog::Standby{}; }, true},
+        {"upgrade installed", [](nm::DeviceState& u) { u.modal = nm::dialog::UpgradeInstalled{}; },
+         true},
+        {"reset required", [](nm::DeviceState& u) { u.modal = nm::dialog::ResetRequired{}; }, true},
+        {"saving",
+         [](nm::DeviceState& u) {
+             u.busy = nm::BusyState{nm::busy::Saving{}, std::nullopt};
+         },
+         true},
+        {"upgrading",
+         [](nm::DeviceState& u) {
+             u.busy = nm::BusyState{nm::busy::Upgrading{}, std::nullopt};
+         },
+         true},
+        // A dialog of the unit's own settings leaves the bar usable.
+        {"device settings", [](nm::DeviceState& u) { u.modal = nm::dialog::DeviceSettings{}; },
+         false},
+    };
+    for (const auto& c : cases) {
+        AppState s = main_state();
+        create_demo_device(s, ctx, Model::Kestavo8);
+        c.make(s.devices->units.at(DeviceIdentity::demo(Model::Kestavo8)));
+        const auto v = view(s, s.main_window);
+        EXPECT_EQ(find_key(*v.node(), "busy-cover") != nullptr, c.covered) << c.name;
+        EXPECT_NE(find_key(*v.node(), "mute-button"), nullptr) << c.name;
+    }
+}
+
+TEST(MainWindowView, ToastsWrapTheDialogLayer) {
+    AppState s = main_state();
+    s.modal = modal::Preferences{};
+    (void)push_toast(s.toasts, "Saved", ctx.new_toast_id);
+    (void)push_toast(s.toasts, "Kestavo-8 connected", ctx.new_toast_id, ToastKind::Unit);
+    const auto v = view(s, s.main_window);
+    const Node* toasts = find_key(*v.node(), "toasts");
+    ASSERT_NE(toasts, nullptr);
+    EXPECT_EQ(std::any_cast<const gui_widget::ToastLayerRecord&>(toasts->record).cards.size(), 2U);
+    // Not inside the content under the dialog, nor inside the dialog.
+    const Node* dialog_layer = nullptr;
+    walk(*v.node(), [&](const Node& n) {
+        if (!dialog_layer && n.kind == Kind::Overlay && find_key(n, "modal-frame"))
+            dialog_layer = &n;
+    });
+    ASSERT_NE(dialog_layer, nullptr);
+    EXPECT_EQ(find_key(*dialog_layer, "toasts"), nullptr);
+    // The filter-editor window shows only the ordinary notices.
+    s.filter_editor_window = ui::WindowId{2};
+    const auto editor = view(s, ui::WindowId{2});
+    const Node* editor_toasts = find_key(*editor.node(), "toasts");
+    ASSERT_NE(editor_toasts, nullptr);
+    const auto& cards =
+        std::any_cast<const gui_widget::ToastLayerRecord&>(editor_toasts->record).cards;
+    ASSERT_EQ(cards.size(), 1U);
+    EXPECT_EQ(cards[0].card.text, "Saved");
 }
 
 TEST(MainWindowView, SelectorPopupListsDemoEntriesWithClose) {

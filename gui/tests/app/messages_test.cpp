@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -173,6 +174,63 @@ TEST(WindowFitting, ShrinksAndMovesOnlyWhatRunsPastTheMonitor) {
     for (const auto& c : cases)
         EXPECT_EQ(fit_on_monitor(c.position, c.window, c.monitor), c.want)
             << c.position.x << "," << c.position.y;
+}
+
+TEST(WindowFitting, ASecondaryWindowKeepsItsOwnMinimum) {
+    struct Case {
+        ui::Point position;
+        ui::Size window, monitor, min;
+        WindowFit want;
+    };
+    const Case cases[] = {
+        // Saved on a wide monitor that has gone: brought back, full size.
+        {{2500, 300}, {1024, 768}, {1920, 1080}, {1024, 768}, {std::nullopt, ui::Point{896, 300}}},
+        // Larger than the monitor, but never below its minimum.
+        {{0, 0}, {1600, 1200}, {1280, 720}, {1024, 768}, {ui::Size{1280, 768}, std::nullopt}},
+        {{300, 200}, {900, 600}, {640, 480}, {800, 500}, {ui::Size{800, 500}, ui::Point{0, 0}}},
+        {{10, 20}, {800, 500}, {1920, 1080}, {800, 500}, {}},
+        // Nothing to go by.
+        {{5000, 5000}, {800, 500}, {std::nan(""), 1080}, {800, 500}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fit_on_monitor(c.position, c.window, c.monitor, c.min), c.want)
+            << c.position.x << "," << c.position.y << " " << c.min.width;
+}
+
+TEST(DisplayMetricsMessage, SecondaryWindowsAreFittedWhereTheyOpenWithoutTheStartLog) {
+    struct Case {
+        SecondaryWindowOpened::Which which;
+        ui::Size min;
+    };
+    const Case cases[] = {{SecondaryWindowOpened::Which::FilterEditor, {1024, 768}},
+                          {SecondaryWindowOpened::Which::Telemetry, {800, 500}}};
+    for (const auto& c : cases) {
+        AppState state = plain_state();
+        const bool editor = c.which == SecondaryWindowOpened::Which::FilterEditor;
+        auto& w = state.config.window;
+        (editor ? w.filter_editor_position : w.telemetry_position) = {3000, 2000};
+        (editor ? w.filter_editor_size : w.telemetry_size) = {2400, 1600};
+        const ui::WindowId window{7};
+        const Task opened = update(state, ctx, SecondaryWindowOpened{c.which, window});
+        const auto query = opened.find_effect<ui::effect::QueryWindowMetrics>();
+        ASSERT_TRUE(query.has_value());
+        EXPECT_EQ(query->window, window);
+
+        base::ScopedLogCapture logs;
+        ui::effect::WindowMetrics m{{2400, 1600}, 1.0, ui::Size{1366, 768}};
+        const Task fit = update(state, ctx, DisplayMetrics{window, m});
+        EXPECT_TRUE(logs.with_message("Display metrics").empty());
+        const auto resize = fit.find_effect<ui::effect::ResizeWindow>();
+        ASSERT_TRUE(resize.has_value());
+        EXPECT_EQ(resize->size, (ui::Size{1366, std::max(768.0, c.min.height)}));
+        const auto move = fit.find_effect<ui::effect::MoveWindow>();
+        ASSERT_TRUE(move.has_value());
+        EXPECT_EQ(move->position, (ui::Point{0, 0}));
+        // A window that fits is left where it is.
+        ui::effect::WindowMetrics fits{{c.min.width, c.min.height}, 1.0, ui::Size{1920, 1080}};
+        (editor ? w.filter_editor_position : w.telemetry_position) = {100, 100};
+        EXPECT_TRUE(update(state, ctx, DisplayMetrics{window, fits}).is_none());
+    }
 }
 
 TEST(DisplayMetricsMessage, TheBootQueryKeepsTheMainWindowOnTheScreen) {

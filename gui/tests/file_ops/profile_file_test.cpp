@@ -94,6 +94,8 @@ TEST(ProfileFile, ExportThenImportGivesTheSameProfile) {
         auto imported = import_profile(dialogs, store, model, key);
         ASSERT_TRUE(std::holds_alternative<Imported>(imported));
         EXPECT_EQ(std::get<Imported>(imported).profile, profile);
+        EXPECT_EQ(std::get<Imported>(imported).path, tmp.path() / "Bass.dat")
+            << "the notice names the file";
         EXPECT_EQ(store.limit_seen, 1024u * 1024u);
     }
 }

@@ -636,7 +636,7 @@ TEST(Import, AnUnloadedSlotOfAPhysicalUnitReportsAFailure) {
     sc.state.profiles.at(two) = slot::Reading{};
     sc.file_dialog_open = true;
     const auto r = sc.send(message::ProfileImported{
-        two, file_ops::Imported{dsp_protocol::default_channels(Model::Kestavo8)}, {}});
+        two, file_ops::Imported{dsp_protocol::default_channels(Model::Kestavo8), {}}, {}});
     EXPECT_FALSE(sc.file_dialog_open);
     ASSERT_TRUE(notified(r));
     EXPECT_EQ(notified(r)->find("Imported"), std::string::npos);
@@ -644,7 +644,7 @@ TEST(Import, AnUnloadedSlotOfAPhysicalUnitReportsAFailure) {
     // A loaded slot takes it as unsaved edits.
     auto other = dsp_protocol::default_channels(Model::Kestavo8);
     other.outputs[0].gain = -60;
-    const auto ok = sc.send(message::ProfileImported{one, file_ops::Imported{other}, {}});
+    const auto ok = sc.send(message::ProfileImported{one, file_ops::Imported{other, {}}, {}});
     EXPECT_TRUE(ok.action && std::holds_alternative<action::ProfileImported>(*ok.action));
     EXPECT_TRUE(
         profile_has_unapplied_changes(std::get<slot::Loaded>(sc.state.profiles.at(one)).editor));

@@ -3,6 +3,8 @@
 
 #include "ui/services.h"
 
+#include <functional>
+
 namespace ui {
 
 class QtClock final : public Clock {
@@ -43,5 +45,9 @@ public:
 
 // All of the above.
 [[nodiscard]] Services qt_services();
+
+// Runs `fn` later on the GUI thread's event loop; callable from any thread.
+// Dropped when no QCoreApplication exists.
+void post_to_gui_thread(std::function<void()> fn);
 
 } // namespace ui

@@ -97,6 +97,11 @@ struct HandlerResult {
 inline constexpr ui::Size filter_editor_min_size{1024, 768};
 inline constexpr ui::Size telemetry_min_size{800, 500};
 
+// How a secondary window opens: its saved position (coordinates at least
+// 0), its saved size (at least its minimum) and its minimum size.
+[[nodiscard]] ui::WindowSettings filter_editor_window_settings(const config::Config& config);
+[[nodiscard]] ui::WindowSettings telemetry_window_settings(const config::Config& config);
+
 // Carries the action out; a returned task replaces the handler's own.
 [[nodiscard]] std::optional<Task> perform_app_action(AppState& state, const AppContext& context,
                                                      AppAction action);

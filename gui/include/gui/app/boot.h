@@ -6,6 +6,8 @@
 #include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/config/config.h"
+#include "gui/file_ops/file_dialogs.h"
+#include "gui/file_ops/file_store.h"
 #include "ui/executor.h"
 #include "ui/runtime.h"
 #include "ui/task.h"
@@ -24,15 +26,18 @@ inline constexpr double main_window_min_side = 600.0;
 [[nodiscard]] ui::WindowSettings main_window_settings(const config::Config& config);
 
 // What brings a window at `position` of `window` size inside a monitor of
-// `monitor` size: a smaller size (never below 600 x 600) when it is larger
+// `monitor` size: a smaller size (never below `min_size`) when it is larger
 // than the monitor, and a position nearer the origin when it runs past the
-// right or bottom edge. Both none when it fits.
+// right or bottom edge (the origin when even the minimum is larger). Both
+// none when it fits, or when the monitor's size is empty or not finite.
 struct WindowFit {
     std::optional<ui::Size> size;
     std::optional<ui::Point> position;
     friend bool operator==(const WindowFit&, const WindowFit&) = default;
 };
-[[nodiscard]] WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor);
+[[nodiscard]] WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor,
+                                       ui::Size min_size = {main_window_min_side,
+                                                            main_window_min_side});
 
 // The first state and the task that opens the main window (its id comes
 // back as MainWindowOpened, followed by the display query) and asks for the
@@ -48,8 +53,17 @@ boot(config::Config config, std::optional<std::filesystem::path> settings_path,
 // services of `context`.
 [[nodiscard]] ui::Program<AppState, Message> program(std::shared_ptr<const AppContext> context);
 
+// What the profile export and import tasks use: the dialogs (none: every
+// export and import fails at once, telling the user), the file system and
+// the key that seals the files.
+struct ProfileFileServices {
+    std::shared_ptr<file_ops::FileDialogs> dialogs;
+    std::shared_ptr<file_ops::FileStore> files;
+    config::IntegrityKey key = config::IntegrityKey::built_in();
+};
+
 // The performers of the application's own effect kinds (settings saves,
-// delays, the response calculations).
-void register_app_effects(ui::EffectRegistry& registry);
+// delays, the profile file tasks, the response calculations).
+void register_app_effects(ui::EffectRegistry& registry, ProfileFileServices files = {});
 
 } // namespace merovane::app

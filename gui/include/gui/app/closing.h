@@ -5,11 +5,16 @@
 #include "gui/app/update.h"
 #include "gui/devices/device_identity.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace merovane::screen::normal_mode {
 struct DeviceState;
+}
+
+namespace merovane::devices {
+struct Devices;
 }
 
 namespace merovane::app {
@@ -24,6 +29,10 @@ inline constexpr std::string_view device_busy_toast =
 // Any unit, in normal or recovery mode, is writing.
 [[nodiscard]] bool any_unit_writing(const AppState& state);
 
+// Commits the typed text of every spin box of every loaded profile editor,
+// so that values typed but not yet entered count as changes.
+void commit_all_spin_boxes(devices::Devices& devices);
+
 // Filter text typed into the filter editor for the unit and not applied.
 [[nodiscard]] bool unit_has_unapplied_filter_edits(const screen::normal_mode::DeviceState& unit);
 // The unit holds edits never saved to it: a changed profile, or filter
@@ -32,6 +41,8 @@ inline constexpr std::string_view device_busy_toast =
 // The units with unsaved changes, in the device selector's order.
 [[nodiscard]] std::vector<devices::DeviceIdentity>
 units_with_unsaved_changes(const AppState& state);
+// The loaded profiles, over every unit, that hold unsaved changes.
+[[nodiscard]] std::size_t edited_profile_count(const AppState& state);
 // A unit holds filter edits not yet applied (the filter-editor window asks
 // before it closes).
 [[nodiscard]] bool any_unapplied_filter_edits(const AppState& state);

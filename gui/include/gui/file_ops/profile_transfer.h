@@ -39,6 +39,7 @@ struct ImportRejected {
 };
 struct Imported {
     dsp_protocol::DeviceProfile profile;
+    std::filesystem::path path;
 };
 using ImportOutcome = std::variant<ImportCancelled, ImportReadFailed, ImportRejected, Imported>;
 

@@ -218,7 +218,9 @@ UpdateResult import_profile(DeviceState& s, dsp_protocol::ProfileId slot, bool& 
                 ImportProfileFile{s.unit.capabilities.model},
                 [slot](file_ops::ImportOutcome outcome) -> NormalModeMessage {
                     std::filesystem::path path;
-                    if (const auto* r = std::get_if<file_ops::ImportRejected>(&outcome))
+                    if (const auto* i = std::get_if<file_ops::Imported>(&outcome))
+                        path = i->path;
+                    else if (const auto* r = std::get_if<file_ops::ImportRejected>(&outcome))
                         path = r->path;
                     else if (const auto* f = std::get_if<file_ops::ImportReadFailed>(&outcome))
                         path = f->path;
