@@ -28,8 +28,9 @@ const Register selector{
          a.plug(emulated_kestavo8("00000000000000A1"));
          (void)a.run_until([](const app::AppState& s) { return loaded(s, 2); });
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+         // The connect and demo notices would lie over the pop-up.
+         a.run_for(std::chrono::seconds(6));
          a.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
-         let_toasts_settle(a);
      }}};
 
 const Register reset{{"reset-required", "a unit that holds a restart pending", [](EmulatedApp& a) {

@@ -109,19 +109,16 @@ ui::Element<Message> welcome_panel(const AppState& state) {
     if (state.demo_menu_open)
         popup = demo_menu();
     auto content =
-        E::column({E::text("Get started by plugging in your Velmora DSP")
-                       .size(24)
-                       .wrap()
-                       .align_x(ui::Align::Center)
-                       .color(text_color()),
-                   E::container(E::text("\u2014 or \u2014").size(18).color(text_color()))
-                       .padding(ui::Padding::xy(5, 0)),
-                   E::row({E::text("Try out a demo device:").size(24).color(text_color()),
-                           E::overlay(new_button, popup, ui::OverlayPlacement::Below)
-                               .gap(10)
-                               .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
-                       .spacing(12)
-                       .align_y(ui::Align::Center)})
+        E::column(
+            {E::text("Get started by plugging in your Velmora DSP").size(24).color(text_color()),
+             E::container(E::text("\u2014 or \u2014").size(18).color(text_color()))
+                 .padding(ui::Padding::xy(5, 0)),
+             E::row({E::text("Try out a demo device:").size(24).color(text_color()),
+                     E::overlay(new_button, popup, ui::OverlayPlacement::Below)
+                         .gap(10)
+                         .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
+                 .spacing(12)
+                 .align_y(ui::Align::Center)})
             .spacing(48)
             .align_x(ui::Align::Center);
     return E::container(content)
@@ -131,8 +128,8 @@ ui::Element<Message> welcome_panel(const AppState& state) {
 }
 
 ui::Element<Message> empty_state(const AppState& state) {
-    // The margin keeps the panel's border clear of the window's edges when
-    // the window is narrower than the panel's first line.
+    // The margin keeps the panel's border clear of the window's edges in
+    // the narrowest window.
     return E::column({menu_bar(state), E::container(welcome_panel(state))
                                            .width(ui::Length::fill())
                                            .height(ui::Length::fill())
