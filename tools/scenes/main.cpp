@@ -1,5 +1,6 @@
 // scenes --list | scenes NAME... --out DIR: renders each named scene at the
 // main window's normal size (NAME.png) and at its minimum (NAME-min.png).
+#include "cut_text_check.h"
 #include "gui/app/fonts.h"
 #include "scene.h"
 
@@ -58,7 +59,10 @@ bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::pa
         return false;
     }
     std::printf("%s\n", file.c_str());
-    return true;
+    const auto cut = scenes::cut_texts();
+    for (const auto& t : cut)
+        std::fprintf(stderr, "scenes: %s cuts the text \"%s\"\n", file.c_str(), t.c_str());
+    return cut.empty();
 }
 
 // The offscreen platform's own screen is 800 x 600, and the application

@@ -95,14 +95,17 @@ const Register unfinished{{"recovery-unfinished", "recovery screen, unfinished s
 const Register unreadable{{"recovery-unreadable", "DSP startup failed, settings page unreadable",
                            [](EmulatedApp& a) { open(a, unit_with(Meta::Unreadable, 2)); }}};
 
-const Register reflash{{"recovery-reflash-progress", "the reflash dialog in progress",
+const Register reflash{{"recovery-reflash-progress",
+                        "the reflash dialog in progress",
                         [](EmulatedApp& a) {
                             open(a, unit_with(Meta::Committed));
                             a.dispatch(recovery(rm::message::OpenReflash{}));
                             a.dispatch(modal(rm::DialogIndex::Reflash, rm::reflash::start));
                             a.run_for(60ms);
                         },
-                        {}, {}, true}};
+                        {},
+                        {},
+                        true}};
 
 const Register comparison{
     {"factory-reset-comparison", "the factory reset's comparison", [](EmulatedApp& a) {

@@ -1,9 +1,11 @@
 #include "ui/overlay_host.h"
 
+#include "widgets/centred_holder.h"
 #include "widgets/qt_color.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -18,8 +20,20 @@ OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
     : QWidget(window), spec_(std::move(spec)) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    if (spec_.placement == OverlayPlacement::Centered)
-        lay->setAlignment(Qt::AlignCenter);
+    if (spec_.placement != OverlayPlacement::Centered)
+        return;
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    // Tab moves between the dialog's own controls, never onto the area.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    holder_ = new widgets::CentredHolder(*scroll_);
+    scroll_->setWidget(holder_);
+    // The backdrop painted by the layer shows through.
+    for (QWidget* w :
+         {static_cast<QWidget*>(scroll_), scroll_->viewport(), static_cast<QWidget*>(holder_)})
+        w->setAutoFillBackground(false);
+    lay->addWidget(scroll_);
 }
 
 void OverlayLayer::set_content(std::unique_ptr<QWidget> content) {
@@ -29,7 +43,10 @@ void OverlayLayer::set_content(std::unique_ptr<QWidget> content) {
         content_->deleteLater();
     }
     content_ = content.release();
-    layout()->addWidget(content_);
+    if (holder_)
+        holder_->set_content(content_);
+    else
+        layout()->addWidget(content_);
     content_->show();
 }
 
@@ -84,6 +101,8 @@ bool OverlayLayer::focusNextPrevChild(bool next) {
     if (!traps_focus())
         return QWidget::focusNextPrevChild(next);
     cycle_focus(this, next);
+    if (QWidget* focus = window()->focusWidget(); scroll_ && focus && isAncestorOf(focus))
+        scroll_->ensureWidgetVisible(focus);
     return true;
 }
 

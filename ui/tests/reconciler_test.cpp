@@ -569,11 +569,12 @@ namespace {
 // below, also inside a fixed-width cell of a row in a scroll area.
 TEST_F(ReconcilerTest, WrappedTextPushesWhatFollowsDown) {
     const std::string long_text = "a label long enough to wrap over several lines in its cell";
-    auto row = E::row({E::container(E::text(long_text).wrap().key("wrapped"))
-                           .width(ui::Length::fixed(100)),
-                       E::container(E::text("value")).width(ui::Length::fill())})
-                   .spacing(12)
-                   .width(ui::Length::fill());
+    auto row =
+        E::row(
+            {E::container(E::text(long_text).wrap().key("wrapped")).width(ui::Length::fixed(100)),
+             E::container(E::text("value")).width(ui::Length::fill())})
+            .spacing(12)
+            .width(ui::Length::fill());
     ui::ContainerStyle panel;
     panel.background = ui::Color::rgb8(40, 40, 40);
     panel.radius = 4;
@@ -601,3 +602,85 @@ TEST_F(ReconcilerTest, WrappedTextPushesWhatFollowsDown) {
 }
 
 } // namespace
+
+namespace {
+const std::string long_text =
+    "Incorrect use of these functions can result in data loss. They are primarily intended to be "
+    "used in case of emergencies only, for example if power is lost during a firmware update, "
+    "leaving the firmware in a corrupted state.";
+
+// Whether a label is tall enough for its text at its own width.
+void expect_all_lines_shown(QLabel* l) {
+    ASSERT_NE(l, nullptr);
+    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "width " << l->width();
+}
+} // namespace
+
+TEST_F(ReconcilerTest, AWrappedTextInAScrolledColumnShowsAllItsLines) {
+    auto col = E::column({E::text("Heading").size(26).key("heading"),
+                          E::text(long_text).wrap().width(ui::Length::fill()).key("body"),
+                          E::row({E::button("support"), E::text(" for further assistance.")})})
+                   .spacing(16)
+                   .padding(ui::Padding::all(16))
+                   .width(ui::Length::fill());
+    render(E::column({E::scrollable(col).height(ui::Length::fill())})
+               .width(ui::Length::fill())
+               .height(ui::Length::fill()));
+    window.resize(300, 600);
+    show();
+    QApplication::processEvents();
+    auto* body = keyed<QLabel>("body");
+    expect_all_lines_shown(body);
+    // The text starts below the heading instead of running under it.
+    EXPECT_GE(body->y(), keyed<QLabel>("heading")->geometry().bottom());
+}
+
+TEST_F(ReconcilerTest, ACardOfFixedWidthIsAsTallAsItsWrappedText) {
+    // A dialog narrower than its text's natural width: its height is that
+    // of its lines at its own width.
+    auto body = E::column({E::text("Reflash Firmware").key("title"),
+                           E::text(long_text + "\n\n" + long_text).wrap().key("body"),
+                           E::text("Flash in progress.").wrap().key("second")})
+                    .spacing(16)
+                    .width(ui::Length::fill());
+    auto card = E::container(body)
+                    .width(ui::Length::fixed(300))
+                    .height(ui::Length::shrink())
+                    .padding(ui::Padding::all(24))
+                    .align_x(ui::Align::Start)
+                    .align_y(ui::Align::Start);
+    render(E::modal(E::text("screen"), card));
+    window.resize(900, 700);
+    show();
+    QApplication::processEvents();
+    expect_all_lines_shown(keyed<QLabel>("body"));
+    expect_all_lines_shown(keyed<QLabel>("second"));
+}
+
+TEST_F(ReconcilerTest, ADialogTallerThanTheWindowScrollsInsteadOfSqueezing) {
+    auto rows = E::column().spacing(4).width(ui::Length::fill());
+    for (int i = 0; i < 40; ++i)
+        rows.push(E::text("Setting " + std::to_string(i)).wrap().key("row" + std::to_string(i)));
+    rows.push(E::button("Reset").on_press(Pressed{1}).key("last"));
+    auto card = E::container(rows).width(ui::Length::fixed(300)).padding(ui::Padding::all(24));
+    render(E::modal(E::text("screen"), card));
+    window.resize(400, 300);
+    show();
+    QApplication::processEvents();
+    for (int i = 0; i < 40; ++i)
+        expect_all_lines_shown(keyed<QLabel>("row" + std::to_string(i)));
+    auto* last = keyed<QPushButton>("last");
+    ASSERT_NE(last, nullptr);
+    QScrollArea* found = nullptr;
+    for (QWidget* p = last; p && !found; p = p->parentWidget())
+        found = qobject_cast<QScrollArea*>(p);
+    ASSERT_NE(found, nullptr) << "the dialog sits in no scroll area";
+    found->verticalScrollBar()->setValue(found->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect seen(found->viewport()->mapTo(&window, QPoint(0, 0)), found->viewport()->size());
+    const QRect button(last->mapTo(&window, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(seen.contains(button)) << "the last button cannot be scrolled into view";
+    QTest::mouseClick(last, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent.front(), Msg(Pressed{1}));
+}

@@ -16,6 +16,8 @@
 
 class QKeyEvent;
 
+class QScrollArea;
+
 namespace ui {
 
 struct LayerSpec {
@@ -75,7 +77,13 @@ private:
     std::vector<QPointer<OverlayLayer>> layers_;
 };
 
-// One layer: a transparent child of the window holding its content.
+namespace widgets {
+class CentredHolder;
+}
+
+// One layer: a transparent child of the window holding its content. A
+// centred layer holds it in a scroll area, so a dialog taller or wider than
+// the window can still be read and used to its end.
 class OverlayLayer final : public QWidget {
 public:
     OverlayLayer(QWidget* window, LayerSpec spec);
@@ -97,6 +105,8 @@ protected:
 private:
     LayerSpec spec_;
     QWidget* content_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    widgets::CentredHolder* holder_ = nullptr;
 };
 
 } // namespace ui

@@ -13,7 +13,7 @@ namespace ui::detail {
 namespace {
 
 Made create_text(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
-    auto* w = new QLabel();
+    auto* w = new widgets::TextLabel();
     w->setTextFormat(Qt::PlainText);
     return {w, nullptr};
 }

@@ -6,11 +6,35 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QWheelEvent>
 #include <algorithm>
 
 namespace ui::widgets {
+
+QSize TextLabel::sizeHint() const {
+    QSize s = QLabel::sizeHint();
+    if (!wordWrap())
+        return s;
+    // As wide as its longest line (Qt's hint folds a short text into a
+    // narrow block), at most eighty characters.
+    const QMargins m = contentsMargins();
+    const int natural = fontMetrics().size(Qt::TextExpandTabs, text()).width() + m.left() +
+                        m.right() + 2 * std::max(0, indent()) + 2 * margin();
+    const int widest = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
+    s.setWidth(std::min(natural, widest));
+    // Once a layout has placed it, the width it was given counts.
+    const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
+    s.setHeight(heightForWidth(placed ? width() : s.width()));
+    return s;
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (wordWrap() && event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
 
 void Button::set_padding(Padding padding, Scale scale) {
     if (padding == padding_ && scale == scale_)

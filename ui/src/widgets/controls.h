@@ -11,6 +11,7 @@
 #include "widgets/box_painter.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -20,6 +21,18 @@
 #include <string>
 
 namespace ui::widgets {
+
+// A text. Wrapped, it asks for the height its lines take at the width it was
+// given: Qt's own hint assumes a width of its choosing, and a column that sits
+// its children at the top keeps them to their hints, so lines were cut.
+class TextLabel final : public QLabel {
+public:
+    explicit TextLabel(QWidget* parent = nullptr) : QLabel(parent) {}
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
 
 // A push button whose size is its label plus a zoomed padding.
 class Button final : public QPushButton {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace ui::widgets {
 
@@ -19,6 +20,18 @@ void Panel::set_style(const ContainerStyle& style, double scale) {
     scale_ = scale;
     follow_text_colour();
     update();
+}
+
+QSize Panel::sizeHint() const {
+    QSize s = QWidget::sizeHint();
+    if (!hasHeightForWidth())
+        return s;
+    // Once a layout has placed it, the width it was given counts; before,
+    // the widest it may be.
+    const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
+    s.setWidth(std::min(s.width(), maximumWidth()));
+    s.setHeight(heightForWidth(placed ? width() : s.width()));
+    return s;
 }
 
 void Panel::set_status_style(ContainerStyleFn fn, const Theme* theme) {
@@ -119,6 +132,8 @@ void Panel::moveEvent(QMoveEvent* event) {
 
 void Panel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width() && hasHeightForWidth())
+        updateGeometry();
     if (on_geometry_)
         on_geometry_();
 }

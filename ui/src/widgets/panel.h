@@ -19,6 +19,11 @@ public:
     // Draws by status instead (Idle, Hovered, Disabled); none: the style above.
     void set_status_style(ContainerStyleFn fn, const Theme* theme);
     [[nodiscard]] WidgetStatus status() const;
+    // Holding wrapped text, it asks for the height of its content at the
+    // width it was given: Qt's hint takes the height at the hint's own width,
+    // and a layout that sits its children at the top keeps them to their
+    // hints, so lines were cut.
+    [[nodiscard]] QSize sizeHint() const override;
     // What is drawn now.
     [[nodiscard]] ContainerStyle current_style() const;
     void set_on_geometry(std::function<void()> fn) { on_geometry_ = std::move(fn); }
