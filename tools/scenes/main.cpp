@@ -26,7 +26,7 @@ std::vector<Scene>& registry() {
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: scenes --list | scenes NAME... --out DIR\n");
+    std::fprintf(stderr, "usage: scenes --list | scenes NAME... --out DIR | scenes --all --out DIR\n");
     return 2;
 }
 
@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size())
             out = args[++i];
+        else if (args[i] == "--all")
+            for (const auto& s : scenes::registry())
+                names.push_back(s.name);
         else
             names.push_back(args[i]);
     }

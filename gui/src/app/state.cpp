@@ -3,10 +3,11 @@
 #include "dsp_device/session/session_event.h"
 #include "gui/devices/devices.h"
 #include "gui/update/hand_off.h"
+#include "gui/widget/chart/chart_model.h"
 
 namespace merovane::app {
 
-AppState::AppState() = default;
+AppState::AppState() : filter_chart(std::make_shared<chart::ChartModel>()) {}
 
 namespace modal {
 bool operator==(const ApplicationUpdate& a, const ApplicationUpdate& b) {

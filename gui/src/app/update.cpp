@@ -7,6 +7,7 @@
 #include "gui/app/closing.h"
 #include "gui/app/delay.h"
 #include "gui/app/demo_units.h"
+#include "gui/app/filter_chart.h"
 #include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/session_events.h"
@@ -467,7 +468,20 @@ Task change_zoom(AppState& state, ZoomDirection direction) {
     return save_config_task(state);
 }
 
+namespace {
+Task update_state(AppState& state, const AppContext& context, Message message);
+} // namespace
+
 Task update(AppState& state, const AppContext& context, Message message) {
+    Task task = update_state(state, context, std::move(message));
+    // The chart follows every change of the open editor; an unchanged
+    // editor evaluates nothing.
+    refresh_filter_chart(state);
+    return task;
+}
+
+namespace {
+Task update_state(AppState& state, const AppContext& context, Message message) {
     return std::visit(
         Overloaded{
             [&](const MainWindowOpened& m) -> Task {
@@ -626,5 +640,6 @@ Task update(AppState& state, const AppContext& context, Message message) {
         },
         message);
 }
+} // namespace
 
 } // namespace merovane::app

@@ -9,6 +9,7 @@
 #include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/filter_editor/filter_editor_window.h"
 #include "gui/screen/modal/app_dialogs.h"
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
@@ -287,15 +288,20 @@ ui::Element<Message> filter_editor_close_question() {
 }
 
 ui::Element<Message> filter_editor_window(const AppState& state) {
-    ui::Element<Message> content =
-        E::container(state.selected_device
-                         ? E::text(fmt::format("Filter editor: {}",
-                                               device_entry_text(*state.selected_device)))
-                               .color(text_color())
-                         : E::text(""))
-            .width(ui::Length::fill())
-            .height(ui::Length::fill())
-            .style(to_ui(style::main_background_style(theme())));
+    ui::Element<Message> content = E::space(ui::Length::fill(), ui::Length::fill());
+    if (state.selected_device && state.filter_chart) {
+        const devices::DeviceIdentity identity = *state.selected_device;
+        content =
+            filter_editor::filter_editor_window_view(*state.devices, identity, *state.filter_chart)
+                .map([identity](devices::DeviceMessage m) {
+                    return Message(ForDevice{
+                        std::make_shared<const devices::DeviceMessage>(std::move(m)), identity});
+                });
+    }
+    content = E::container(content)
+                  .width(ui::Length::fill())
+                  .height(ui::Length::fill())
+                  .style(to_ui(style::main_background_style(theme())));
     std::optional<ui::Element<Message>> dialog;
     if (state.filter_editor_close_pending)
         dialog = filter_editor_close_question();

@@ -4,6 +4,7 @@
 #include "base/overloaded.h"
 #include "gui/devices/device_events.h"
 #include "gui/devices/profile_files.h"
+#include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/normal_mode/update.h"
 
 namespace merovane::devices {
@@ -24,6 +25,15 @@ app::Task wrap(const nm::Task& task, const DeviceIdentity& identity) {
             std::make_shared<const DeviceMessage>(device_message::NormalMode{std::move(m)}),
             identity});
     });
+}
+
+// A filter pane's file dialog answer or import outcome.
+bool ends_filter_file_dialog(const nm::NormalModeMessage& message) {
+    const auto* editor = std::get_if<nm::message::Editor>(&message);
+    if (!editor)
+        return false;
+    const auto* edit = std::get_if<nm::profile_view::Edit>(&editor->message);
+    return edit && screen::editor::ends_file_dialog(edit->edit);
 }
 
 std::uint8_t low_bit(std::uint8_t v) {
@@ -94,7 +104,8 @@ HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
                           const std::optional<DeviceIdentity>& identity, bool& file_dialog_open,
                           nm::Instant now) {
     // An import's outcome ends its file dialog even when the unit has gone.
-    if (std::holds_alternative<nm::message::ProfileImported>(message))
+    if (std::holds_alternative<nm::message::ProfileImported>(message) ||
+        ends_filter_file_dialog(message))
         file_dialog_open = false;
     nm::DeviceState* unit = identity ? find_unit(d.units, *identity) : nullptr;
     if (!unit)

@@ -711,5 +711,80 @@ TEST(Edits, NamesAndLinkedOutputs) {
     EXPECT_TRUE(dialog_is<dialog::SavingProfile>(sc.state));
 }
 
+namespace filter_window {
+
+namespace fe = editor::field_edit;
+namespace fed = filter_editor;
+
+NormalModeMessage eq_edit(ProfileId slot, std::size_t output, fed::EqFiltersMessage m) {
+    return message::Editor{profile_view::Edit{
+        slot, editor::profile_edit::Output{output, fe::EqFilters{std::move(m)}}}};
+}
+
+NormalModeMessage add_notch(ProfileId slot, std::size_t output, bool select) {
+    if (select)
+        return eq_edit(
+            slot, output,
+            fed::eq_filters::NewFilter{fed::new_filter::SelectType{fed::EqFilterType::Notch}});
+    return eq_edit(slot, output, fed::eq_filters::NewFilter{fed::new_filter::Add{}});
+}
+
+const editor::ProfileEditor& shown(const Screen& sc, ProfileId slot) {
+    return std::get<slot::Loaded>(sc.state.profiles.at(slot)).editor;
+}
+
+TEST(FilterEditorEdits, ReachTheSlotsEditorAndHandChartOptionsOn) {
+    Screen sc;
+    (void)sc.send(add_notch(two, 4, true));
+    (void)sc.send(add_notch(two, 4, false));
+    EXPECT_EQ(shown(sc, two).outputs[4].eq_filters.rows.size(), 1U);
+    EXPECT_TRUE(shown(sc, one).outputs[4].eq_filters.rows.empty());
+
+    chart::ChartOptions options;
+    options.show_chain = true;
+    options.range = chart::FrequencyRange::Low;
+    options.magnitude = chart::MagnitudeRange::Fine;
+    const auto r = sc.send(eq_edit(two, 4, fed::eq_filters::ChartOptions{options}));
+    ASSERT_TRUE(r.action);
+    const auto* set = std::get_if<action::SetChartOptions>(&*r.action);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->show_chain, 1);
+    EXPECT_EQ(set->frequency_range, 0);
+    EXPECT_EQ(set->magnitude_range, 0);
+}
+
+// A save's end rebuilds the slot from what was written: edits taken
+// meanwhile would be lost, so none is taken; an import's outcome still ends
+// its dialog.
+TEST(FilterEditorEdits, AreRefusedWhileTheUnitSaves) {
+    Screen sc = saving();
+    const auto rows = shown(sc, two).outputs[0].eq_filters.rows;
+    (void)sc.send(add_notch(two, 0, true));
+    (void)sc.send(add_notch(two, 0, false));
+    EXPECT_EQ(shown(sc, two).outputs[0].eq_filters.rows, rows);
+
+    sc.file_dialog_open = true;
+    (void)sc.send(eq_edit(two, 0,
+                          fed::eq_filters::NewFilter{fed::new_filter::Imported{
+                              filter_import::ImportOutcome(filter_import::ImportedFilters{})}}));
+    EXPECT_FALSE(sc.file_dialog_open);
+    sc.file_dialog_open = true;
+    (void)sc.send(message::Editor{profile_view::Edit{
+        two, editor::profile_edit::Input{
+                 0, fe::Fir{fed::fir::FilePicked{std::filesystem::path("/tmp/a.txt")}}}}});
+    EXPECT_FALSE(sc.file_dialog_open) << "a read that is never started ends its dialog";
+}
+
+TEST(FilterEditorEdits, AnImportIntoASlotNoLongerLoadedEndsItsDialog) {
+    Screen sc;
+    sc.state.profiles.at(three) = slot::Empty{};
+    sc.file_dialog_open = true;
+    (void)sc.send(message::Editor{profile_view::Edit{
+        three, editor::profile_edit::Output{0, fe::Fir{fed::fir::FilePicked{std::nullopt}}}}});
+    EXPECT_FALSE(sc.file_dialog_open);
+}
+
+} // namespace filter_window
+
 } // namespace
 } // namespace merovane::screen::normal_mode

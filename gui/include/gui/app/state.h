@@ -4,13 +4,13 @@
 // AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
-#include "gui/screen/telemetry/telemetry_window.h"
 #include "gui/app/boxed.h"
 #include "gui/app/modal.h"
 #include "gui/app/response_calculations.h"
 #include "gui/app/toast.h"
 #include "gui/config/config.h"
 #include "gui/devices/device_identity.h"
+#include "gui/screen/telemetry/telemetry_window.h"
 #include "ui/services.h"
 #include "ui/window.h"
 
@@ -31,6 +31,9 @@ struct Devices;
 }
 namespace merovane::update {
 struct SelfUpdateState;
+}
+namespace merovane::chart {
+struct ChartModel;
 }
 
 namespace merovane::app {
@@ -84,6 +87,9 @@ struct AppState {
     std::optional<std::filesystem::path> log_directory;
     // The FFT plans and frequency grid the response charts share.
     ResponseCalculations responses;
+    // The filter-editor window's chart and what its refresh keeps. A copy of
+    // the state shares it: it is a cache of what the state shows.
+    std::shared_ptr<chart::ChartModel> filter_chart;
     // The application's end of the device session, from its SessionReady.
     std::shared_ptr<const dsp_device::session::SessionHandle> session;
     // Every unit the application knows, physical and demo.

@@ -76,6 +76,8 @@ EditAsk apply_input(ProfileEditor& e, std::size_t c, const InputFieldEdit& edit)
                                   partner->gain = in.gain;
                               return edit_ask::Nothing{};
                           },
+                          // The filter panes' edits: `apply_filter_edit`.
+                          [](const auto&) -> EditAsk { return edit_ask::Nothing{}; },
                       },
                       edit);
 }
@@ -185,6 +187,8 @@ EditAsk apply_output(ProfileEditor& e, std::size_t c, const OutputFieldEdit& edi
                     partner->analogue_mode = m.mode;
                 return edit_ask::Nothing{};
             },
+            // The filter panes' edits: `apply_filter_edit`.
+            [](const auto&) -> EditAsk { return edit_ask::Nothing{}; },
         },
         edit);
 }

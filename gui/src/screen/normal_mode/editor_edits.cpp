@@ -1,5 +1,6 @@
 // The profile views' messages: the shown tab, a repair, and the field edits
 // of a loaded slot (applied to its editor, linked channels mirrored there).
+#include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
@@ -18,10 +19,49 @@ UpdateResult open_filter_editor(const DeviceState& s, const editor::edit_ask::Op
     return {action::OpenFilterEditor{static_cast<std::uint8_t>(a.kind), a.output, a.channel}, {}};
 }
 
-UpdateResult edit(DeviceState& s, const profile_view::Edit& e, Instant now) {
-    auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(e.slot));
-    if (!loaded)
+// The answers of a pane's own work come back as edits of the same slot.
+Task to_slot(const ui::Task<editor::ProfileEdit>& task, dsp_protocol::ProfileId slot) {
+    if (task.is_none())
         return {};
+    return task.map([slot](editor::ProfileEdit edit) {
+        return NormalModeMessage(message::Editor{profile_view::Edit{slot, std::move(edit)}});
+    });
+}
+
+UpdateResult filter_edit(DeviceState& s, profile_view::Edit& e, slot::Loaded& loaded,
+                         bool& file_dialog_open) {
+    // A save's end rebuilds the slot from what was written, so an edit taken
+    // meanwhile would vanish without a word: none is taken.
+    if (filter_editor_inert(s)) {
+        if (editor::ends_file_dialog(e.edit))
+            file_dialog_open = false;
+        base::debug(target, "Filter edit while the unit is busy; ignoring", device_field(s));
+        return {};
+    }
+    editor::FilterEditContext context{file_dialog_open, s.profiles.per_channel_enable};
+    editor::FilterEditResult r =
+        editor::apply_filter_edit(loaded.editor, std::move(e.edit), context);
+    UpdateResult result;
+    result.task = to_slot(r.task, e.slot);
+    if (r.chart_options) {
+        const auto& o = *r.chart_options;
+        result.action = action::SetChartOptions{
+            static_cast<std::uint8_t>(o.show_chain), static_cast<std::uint8_t>(o.show_phase),
+            static_cast<std::uint8_t>(o.show_all_traces), static_cast<std::uint8_t>(o.range),
+            static_cast<std::uint8_t>(o.magnitude)};
+    }
+    return result;
+}
+
+UpdateResult edit(DeviceState& s, profile_view::Edit& e, bool& file_dialog_open, Instant now) {
+    auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(e.slot));
+    if (!loaded) {
+        if (editor::ends_file_dialog(e.edit))
+            file_dialog_open = false;
+        return {};
+    }
+    if (editor::is_filter_edit(e.edit))
+        return filter_edit(s, e, *loaded, file_dialog_open);
     const auto ask = editor::apply_profile_edit(loaded->editor, e.edit);
     return std::visit(
         Overloaded{
@@ -36,7 +76,7 @@ UpdateResult edit(DeviceState& s, const profile_view::Edit& e, Instant now) {
 
 } // namespace
 
-UpdateResult editor_message(DeviceState& s, EditorMessage& m, Instant now) {
+UpdateResult editor_message(DeviceState& s, EditorMessage& m, bool& file_dialog_open, Instant now) {
     return std::visit(
         Overloaded{
             [&](profile_view::SelectSlot& e) -> UpdateResult {
@@ -44,7 +84,7 @@ UpdateResult editor_message(DeviceState& s, EditorMessage& m, Instant now) {
                 return {};
             },
             [&](profile_view::RepairProfile& e) { return start_repair(s, e.slot, now); },
-            [&](profile_view::Edit& e) { return edit(s, e, now); },
+            [&](profile_view::Edit& e) { return edit(s, e, file_dialog_open, now); },
         },
         m);
 }

@@ -331,7 +331,9 @@ UpdateResult normal_mode_update(DeviceState& s, NormalModeMessage message, bool&
             },
             [&](message::Modal& m) { return detail::modal_message(s, m.message, now); },
             [&](message::AnimationTick&) { return detail::animation_tick(s, now); },
-            [&](message::Editor& m) { return detail::editor_message(s, m.message, now); },
+            [&](message::Editor& m) {
+                return detail::editor_message(s, m.message, file_dialog_open, now);
+            },
             [&](message::ProfileImported& m) { return profile_imported(s, m, file_dialog_open); },
             [&](message::SaveChanges&) { return save_changes(s, now); },
             [&](message::FlushHeldSettings&) { return detail::flush_held_settings(s); },

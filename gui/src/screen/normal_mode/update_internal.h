@@ -74,6 +74,7 @@ void replace_modal(DeviceState& state, NormalModeModal modal);
 profile_to_write(const editor::ProfileEditor& editor, const ProfileSet& profiles);
 
 // Profile edits of a loaded slot.
-[[nodiscard]] UpdateResult editor_message(DeviceState& state, EditorMessage& m, Instant now);
+[[nodiscard]] UpdateResult editor_message(DeviceState& state, EditorMessage& m,
+                                          bool& file_dialog_open, Instant now);
 
 } // namespace merovane::screen::normal_mode::detail

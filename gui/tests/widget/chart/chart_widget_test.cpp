@@ -252,6 +252,36 @@ TEST(ChartWidget, FirPopupHasNoAllTracesItem) {
     EXPECT_EQ(check_boxes(gear->popup_widget()).size(), 2U);
 }
 
+// The options pop-up closes on Escape and on a press outside it, and the
+// chart takes the wheel again once it has closed.
+TEST(ChartWidget, OptionsPopupClosesOnEscapeAndOnAPressOutside) {
+    enum class Close { Escape, PressOutside };
+    for (const Close how : {Close::Escape, Close::PressOutside}) {
+        SCOPED_TRACE(how == Close::Escape ? "Escape" : "press outside");
+        Window w;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+        gui_widget::OverlayButtonWidget* gear = w.gear();
+        ASSERT_NE(gear, nullptr);
+        QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {},
+                          gear->mapTo(w.win, gear->rect().center()));
+        w.h.settle();
+        QWidget* popup = gear->popup_widget();
+        ASSERT_NE(popup, nullptr);
+        if (how == Close::Escape) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+        } else {
+            const QPoint outside = w.plot_point(40, 150);
+            QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {}, outside);
+        }
+        w.h.settle();
+        EXPECT_EQ(gear->popup_widget(), nullptr);
+        EXPECT_FALSE(w.chart()->popup_open());
+        const Bounds before = w.bounds();
+        w.wheel(w.plot_point(200, 100), {0, 120});
+        EXPECT_NE(w.bounds(), before);
+    }
+}
+
 // Sizes no window has (huge, tiny, not a number, infinite) paint without
 // undefined conversions: the layers fall back to 1 x 1 pictures.
 TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {

@@ -5,6 +5,9 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp_protocol/profile/device_profile.h"
+#include "gui/filter_editor/crossover_update.h"
+#include "gui/filter_editor/eq_filters_update.h"
+#include "gui/filter_editor/fir_update.h"
 #include "gui/screen/editor/profile_editor.h"
 #include "gui_widget/spin_box_value.h"
 
@@ -88,15 +91,30 @@ struct SetAnalogueMode {
     AnalogueMode mode = AnalogueMode::Xlr;
     friend bool operator==(const SetAnalogueMode&, const SetAnalogueMode&) = default;
 };
+// The filter-editor window's panes on the channel; applied with the
+// application's file-dialog flag by `apply_filter_edit` (filter_edit.h).
+struct EqFilters {
+    filter_editor::EqFiltersMessage message;
+    friend bool operator==(const EqFilters&, const EqFilters&) = default;
+};
+struct Fir {
+    filter_editor::FirEditorMessage message;
+    friend bool operator==(const Fir&, const Fir&) = default;
+};
+struct Crossover {
+    filter_editor::CrossoverMessage message;
+    friend bool operator==(const Crossover&, const Crossover&) = default;
+};
 } // namespace field_edit
 
 using InputFieldEdit =
     std::variant<field_edit::SetLink, field_edit::ToggleMute, field_edit::ToggleInvert,
-                 field_edit::OpenEditor, field_edit::Gain>;
+                 field_edit::OpenEditor, field_edit::Gain, field_edit::EqFilters, field_edit::Fir>;
 using OutputFieldEdit =
     std::variant<field_edit::Name, field_edit::ToggleSource, field_edit::SetLink,
                  field_edit::LinkTo, field_edit::OpenEditor, field_edit::Gain, field_edit::Delay,
-                 field_edit::ToggleMute, field_edit::ToggleInvert, field_edit::SetAnalogueMode>;
+                 field_edit::ToggleMute, field_edit::ToggleInvert, field_edit::SetAnalogueMode,
+                 field_edit::EqFilters, field_edit::Fir, field_edit::Crossover>;
 
 namespace profile_edit {
 struct Profile {
@@ -135,7 +153,8 @@ using EditAsk = std::variant<edit_ask::Nothing, edit_ask::Save, edit_ask::OpenFi
 
 // Applies `edit` to `editor`. A channel index past the editor's channels, a
 // name the field cannot hold, or a link to the output itself or past the last
-// changes nothing. "Undo Changes" reverts the editor here.
+// changes nothing; so do the filter panes' edits, which need the
+// application's flags (`apply_filter_edit`). "Undo Changes" reverts the editor here.
 [[nodiscard]] EditAsk apply_profile_edit(ProfileEditor& editor, const ProfileEdit& edit);
 
 } // namespace merovane::screen::editor

@@ -101,6 +101,9 @@ struct ProfileEditor {
     // ASCII), one text each. The cleaned values are the edited ones, so the
     // slot shows unapplied changes until it is saved.
     std::vector<std::string> repairs;
+    // The crossover side whose trace the chart emphasises while the pointer
+    // is over its card: 0 high-pass, 1 low-pass, 2 none.
+    std::uint8_t hovered_crossover = 2;
 };
 
 } // namespace merovane::screen::editor

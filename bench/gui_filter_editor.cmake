@@ -1,0 +1,6 @@
+# The filter-editor window's edit path: one EQ parameter of sixteen edited
+# and the chart refreshed.
+if(TARGET merovane_app)
+  merovane_bench(gui_filter_editor_bench
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/gui_filter_editor_bench.cpp" DEPS merovane_app)
+endif()

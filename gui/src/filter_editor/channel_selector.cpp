@@ -1,0 +1,132 @@
+#include "gui/filter_editor/channel_selector.h"
+
+#include "gui/filter_editor/filter_card.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/pick_list.h"
+#include "gui_widget/placed_widget.h"
+
+#include <fmt/format.h>
+
+namespace merovane::filter_editor {
+namespace {
+
+using Msg = SelectorMessage;
+using E = ui::Elements<Msg>;
+using Kind = SelectorMessage::Kind;
+using devices::EditorType;
+
+template <class T, class Text>
+ui::Element<Msg> pick_list(std::vector<T> options, std::optional<T> selected, Text text,
+                           std::function<Msg(T)> select, ui::Length width) {
+    auto record = gui_widget::make_pick_list<T>(std::move(options), selected, text,
+                                                [select](T v) { return std::any(select(v)); });
+    record.padding = ui::Padding::xy(5, 10);
+    record.width = width;
+    return gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(record));
+}
+
+ui::Element<Msg> separator() {
+    return E::text(">").size(18).bold();
+}
+
+std::string output_name(const screen::editor::OutputChannelEditor& out) {
+    return out.name_text;
+}
+
+ui::Element<Msg> channel_list(const FilterEditorChoice& choice,
+                              const screen::editor::ProfileEditor* profile) {
+    auto select = [](std::uint64_t i) { return Msg{Kind::SetChannel, 0, i}; };
+    if (!choice.output)
+        return pick_list<std::uint64_t>(
+            {0, 1},
+            choice.channel < 2 ? std::optional<std::uint64_t>(choice.channel) : std::nullopt,
+            [](std::uint64_t i) { return fmt::format("Input {}", i + 1); }, select,
+            ui::Length::fixed(100));
+    std::vector<std::uint64_t> indices;
+    const std::size_t outputs = profile ? profile->outputs.size() : 0;
+    for (std::uint64_t i = 0; i < outputs; ++i)
+        indices.push_back(i);
+    // A selection past the shown unit's outputs selects nothing.
+    const bool known = choice.channel < outputs;
+    const bool named = known && !output_name(profile->outputs[choice.channel]).empty();
+    return pick_list<std::uint64_t>(
+        std::move(indices), known ? std::optional<std::uint64_t>(choice.channel) : std::nullopt,
+        [profile](std::uint64_t i) {
+            return output_option_label(i, output_name(profile->outputs[i]));
+        },
+        select, ui::Length::fixed(named ? 150 : 100));
+}
+
+} // namespace
+
+std::string_view editor_type_label(EditorType type) {
+    switch (type) {
+    case EditorType::EqFilters:
+        return "EQ Filters";
+    case EditorType::Fir:
+        return "FIR Filter";
+    case EditorType::Crossover:
+        return "Crossover";
+    }
+    return "EQ Filters";
+}
+
+std::string output_option_label(std::uint64_t index, std::string_view name) {
+    if (name.empty())
+        return fmt::format("Output {}", index + 1);
+    return fmt::format("Output {} ({})", index + 1, name);
+}
+
+std::optional<std::string> linked_channel_text(const FilterEditorChoice& choice,
+                                               const screen::editor::ProfileEditor* profile) {
+    if (!profile)
+        return std::nullopt;
+    if (!choice.output) {
+        if (choice.channel > 1 || profile->inputs.empty() || !profile->inputs[0].linked)
+            return std::nullopt;
+        return fmt::format("Linked with Input {}", (choice.channel ^ 1U) + 1);
+    }
+    if (choice.channel >= profile->outputs.size())
+        return std::nullopt;
+    const auto& link = profile->outputs[choice.channel].link;
+    if (!link || *link == choice.channel || *link >= profile->outputs.size())
+        return std::nullopt;
+    const std::string name = output_name(profile->outputs[*link]);
+    return fmt::format("Linked with Output {}{}", *link + 1,
+                       name.empty() ? std::string() : fmt::format(" ({})", name));
+}
+
+ui::Element<Msg> channel_selector(const FilterEditorChoice& choice,
+                                  const screen::editor::ProfileEditor* profile) {
+    auto row = E::row({}).spacing(12).align_y(ui::Align::Center);
+    row = row.push(pick_list<EditorType>(
+        {EditorType::EqFilters, EditorType::Fir, EditorType::Crossover}, choice.editor,
+        [](EditorType t) { return std::string(editor_type_label(t)); },
+        [](EditorType t) {
+            return Msg{Kind::SetEditorType, static_cast<std::uint8_t>(t), 0};
+        },
+        ui::Length::shrink()));
+    row = row.push(separator());
+    if (choice.editor == EditorType::Crossover) {
+        // Crossovers exist on outputs only.
+        row = row.push(E::container(E::text("Output Channels"))
+                           .width(ui::Length::fixed(155))
+                           .padding(ui::Padding::xy(5, 10))
+                           .style(card_style()));
+    } else {
+        row = row.push(pick_list<bool>(
+            {false, true}, choice.output,
+            [](bool output) { return std::string(output ? "Output Channels" : "Input Channels"); },
+            [](bool output) {
+                return Msg{Kind::SetOutput, static_cast<std::uint8_t>(output), 0};
+            },
+            ui::Length::shrink()));
+    }
+    row = row.push(separator());
+    row = row.push(channel_list(choice, profile));
+    if (auto text = linked_channel_text(choice, profile))
+        row = row.push(E::text(std::move(*text)).bold());
+    return row;
+}
+
+} // namespace merovane::filter_editor

@@ -1,0 +1,224 @@
+#include "gui/filter_editor/filter_editor_window.h"
+
+#include "gui/filter_editor/crossover_view.h"
+#include "gui/filter_editor/editor_chart.h"
+#include "gui/filter_editor/eq_filters_view.h"
+#include "gui/filter_editor/filter_card.h"
+#include "gui/filter_editor/fir_view.h"
+#include "gui/screen/editor/profile_conversion.h"
+#include "gui/screen/normal_mode/profile_slot.h"
+
+namespace merovane::filter_editor {
+namespace {
+
+using Msg = devices::DeviceMessage;
+using E = ui::Elements<Msg>;
+namespace nm = screen::normal_mode;
+namespace ed = screen::editor;
+namespace fe = ed::field_edit;
+using devices::EditorType;
+
+// The device message of an edit of the shown slot.
+Msg edit_message(dsp_protocol::ProfileId slot, ed::ProfileEdit edit) {
+    return devices::device_message::NormalMode{
+        nm::message::Editor{nm::profile_view::Edit{slot, std::move(edit)}}};
+}
+
+template <class Pane, class Field>
+ui::Element<Msg> as_input_edit(ui::Element<Pane> pane, dsp_protocol::ProfileId slot,
+                               std::size_t channel) {
+    return pane.map([slot, channel](Pane m) {
+        return edit_message(slot, ed::profile_edit::Input{channel, Field{std::move(m)}});
+    });
+}
+
+template <class Pane, class Field>
+ui::Element<Msg> as_output_edit(ui::Element<Pane> pane, dsp_protocol::ProfileId slot,
+                                std::size_t channel) {
+    return pane.map([slot, channel](Pane m) {
+        return edit_message(slot, ed::profile_edit::Output{channel, Field{std::move(m)}});
+    });
+}
+
+template <class Report>
+Report report_of(const chart::ChartModel& model) {
+    if (const auto* r = std::get_if<Report>(&model.stability))
+        return *r;
+    return Report{};
+}
+
+ui::Element<CrossoverMessage> crossover_panel(const ed::OutputChannelEditor& out,
+                                              bool supports_disabled_filters,
+                                              chart::ChartModel& model,
+                                              const chart::ChartOptions& options) {
+    using X = ui::Elements<CrossoverMessage>;
+    auto chart = chart::editor_chart<CrossoverMessage>(
+        *model.store, options, chart::EditorType::Crossover,
+        [](chart::ChartOptions o) {
+            return CrossoverMessage{CrossoverSide::HighPass, crossover::ChartOptions{o}};
+        },
+        CrossoverMessage{CrossoverSide::HighPass, crossover::ChartViewChanged{}});
+    return X::column({chart, crossover_cards(out.high_pass, out.low_pass, supports_disabled_filters,
+                                             report_of<chart::CrossoverStabilityReport>(model))})
+        .spacing(24)
+        .align_x(ui::Align::Center);
+}
+
+std::optional<ui::Element<Msg>> editor_area(const devices::Devices& d, const nm::DeviceState& unit,
+                                            const ed::ProfileEditor& profile,
+                                            chart::ChartModel& model) {
+    const bool supports = unit.profiles.per_channel_enable;
+    const auto slot = unit.profiles.shown_slot;
+    const std::size_t c = d.editor_channel;
+    const auto options = d.chart_settings.chart_options(devices::chart_editor_type(d.editor_type));
+    const auto firmware = std::optional<dsp_protocol::FwVersion>(unit.profiles.firmware);
+    const dsp_protocol::Model model_kind = unit.profiles.model;
+    // A selection left past the shown lists (another unit, another slot)
+    // shows no editor rather than someone else's channel.
+    if (!d.editor_output) {
+        if (c >= profile.inputs.size())
+            return std::nullopt;
+        const auto& in = profile.inputs[c];
+        switch (d.editor_type) {
+        case EditorType::EqFilters:
+            return as_input_edit<EqFiltersMessage, fe::EqFilters>(
+                eq_filters_editor_view(in.eq_filters, supports, input_biquad_limit, *model.store,
+                                       options, report_of<chart::EqStabilityReport>(model)),
+                slot, c);
+        case EditorType::Fir:
+            return as_input_edit<FirEditorMessage, fe::Fir>(
+                fir_editor_view(in.fir, supports,
+                                fir_tap_limit(model_kind, firmware, profile.sample_rate, false),
+                                *model.store, options),
+                slot, c);
+        case EditorType::Crossover:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    if (c >= profile.outputs.size())
+        return std::nullopt;
+    const auto& out = profile.outputs[c];
+    switch (d.editor_type) {
+    case EditorType::EqFilters:
+        return as_output_edit<EqFiltersMessage, fe::EqFilters>(
+            eq_filters_editor_view(out.eq_filters, supports, output_biquad_limit, *model.store,
+                                   options, report_of<chart::EqStabilityReport>(model)),
+            slot, c);
+    case EditorType::Fir:
+        return as_output_edit<FirEditorMessage, fe::Fir>(
+            fir_editor_view(out.fir, supports,
+                            fir_tap_limit(model_kind, firmware, profile.sample_rate, true),
+                            *model.store, options),
+            slot, c);
+    case EditorType::Crossover:
+        return as_output_edit<CrossoverMessage, fe::Crossover>(
+            crossover_panel(out, supports, model, options), slot, c);
+    }
+    return std::nullopt;
+}
+
+ui::Element<Msg> save_button(const SaveCell& cell) {
+    auto button = E::button(cell.label).padding(ui::Padding::xy(5, 10));
+    if (cell.enabled)
+        button =
+            button.on_press(Msg(devices::device_message::NormalMode{nm::message::SaveChanges{}}));
+    ui::Element<Msg> content = button;
+    if (!cell.violations.empty())
+        content = hint_tooltip<Msg>(std::move(content), cell.violations, HintSide::Left);
+    return E::container(std::move(content)).width(ui::Length::fixed(148));
+}
+
+const ed::ProfileEditor* shown_profile(const nm::DeviceState& unit) {
+    const auto* loaded = std::get_if<nm::slot::Loaded>(&unit.profiles.at(unit.profiles.shown_slot));
+    return loaded ? &loaded->editor : nullptr;
+}
+
+} // namespace
+
+std::size_t fir_tap_limit(dsp_protocol::Model model,
+                          std::optional<dsp_protocol::FwVersion> firmware, dsp::SampleRate rate,
+                          bool output) {
+    const auto limits = ed::firmware_limits(model, firmware, rate);
+    if (!output)
+        return static_cast<std::size_t>(limits.input_taps.total);
+    return static_cast<std::size_t>(
+        limits.output_taps.per_channel.value_or(limits.output_taps.total));
+}
+
+SaveCell save_cell(const nm::DeviceState& unit) {
+    SaveCell cell;
+    const bool exports = unit.unit.is_demo();
+    cell.label = exports ? "Export Profile" : "Save Changes";
+    const ed::ProfileEditor* profile = shown_profile(unit);
+    bool has_changes = false;
+    if (profile) {
+        has_changes = nm::profile_has_unapplied_changes(*profile);
+        const auto errors =
+            nm::check_profile_limits(*profile, unit.profiles.model, unit.profiles.firmware);
+        for (const std::string& text : ed::channel_usage_texts(errors)) {
+            if (!cell.violations.empty())
+                cell.violations += '\n';
+            cell.violations += text;
+        }
+    }
+    cell.enabled = cell.violations.empty() && (exports || has_changes);
+    return cell;
+}
+
+bool shows_unit_dialog(const nm::NormalModeModal& dialog) {
+    return std::holds_alternative<nm::dialog::SavingProfile>(dialog) ||
+           std::holds_alternative<nm::dialog::UnstableFilters>(dialog) ||
+           std::holds_alternative<nm::dialog::UnappliedChanges>(dialog) ||
+           std::holds_alternative<nm::dialog::ProfileTooLarge>(dialog);
+}
+
+ui::Element<Msg> filter_editor_window_view(const devices::Devices& d,
+                                           const devices::DeviceIdentity& identity,
+                                           chart::ChartModel& chart,
+                                           std::optional<ui::Element<Msg>> dialog) {
+    if (!identity.is_demo() && d.recovery_units.contains(identity.serial))
+        return E::container(E::text(recovery_notice_text))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .align_x(ui::Align::Center)
+            .align_y(ui::Align::Center);
+    const nm::DeviceState* unit = nm::device_map_get(d.units, identity);
+    if (!unit)
+        return E::space();
+    const ed::ProfileEditor* profile = shown_profile(*unit);
+    const FilterEditorChoice choice{d.editor_type, d.editor_output, d.editor_channel};
+    auto selector = channel_selector(choice, profile).map([](SelectorMessage m) { return Msg(m); });
+    auto top_bar = E::row({selector, E::horizontal_space(), save_button(save_cell(*unit))})
+                       .spacing(12)
+                       .align_y(ui::Align::Center)
+                       .width(ui::Length::fill());
+    std::optional<ui::Element<Msg>> area;
+    if (profile)
+        area = editor_area(d, *unit, *profile, chart);
+    auto content = E::column({top_bar, E::container(area ? *area : E::space())
+                                           .width(ui::Length::fill())
+                                           .height(ui::Length::fill())
+                                           .align_x(ui::Align::Center)
+                                           .align_y(ui::Align::Center)})
+                       .spacing(24)
+                       .padding(ui::Padding::all(16))
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fill());
+    if (!unit->modal || !shows_unit_dialog(*unit->modal))
+        return content;
+    // The layer takes every press, so nothing under it is edited while the
+    // unit saves or asks.
+    ui::ContainerStyle cover;
+    cover.background = ui::Color{0, 0, 0, 0.4F};
+    cover.radius = 5;
+    auto layer = E::mouse_area(E::container(dialog ? *dialog : E::space())
+                                   .width(ui::Length::fill())
+                                   .height(ui::Length::fill())
+                                   .align_x(ui::Align::Center)
+                                   .align_y(ui::Align::Center)
+                                   .style(cover));
+    return E::stack({content, layer}).width(ui::Length::fill()).height(ui::Length::fill());
+}
+
+} // namespace merovane::filter_editor

@@ -1,0 +1,175 @@
+// The filter-editor window's scenes on a demo Kestavo-8: the EQ pane of an
+// output with rows of several types (one custom section unstable), the
+// new-filter card, an input's EQ pane, the crossover editor with each shape,
+// and the FIR editor with an applied filter and with a parse error.
+#include "gui/app/app_action.h"
+#include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
+#include "gui/screen/editor/profile_edit.h"
+#include "scene.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace scenes {
+namespace {
+
+using merovane::testing::EmulatedApp;
+namespace app = merovane::app;
+namespace dv = merovane::devices;
+namespace ed = merovane::screen::editor;
+namespace fe = merovane::filter_editor;
+namespace nm = merovane::screen::normal_mode;
+using dsp_protocol::Model;
+using gui_widget::SpinBoxChange;
+using Which = app::SecondaryWindowOpened::Which;
+
+const auto demo = dv::DeviceIdentity::demo(Model::Kestavo8);
+const auto slot1 = dsp_protocol::ProfileId::iter()[0];
+
+const std::pair<ui::Size, ui::Size> window_sizes{ui::Size{1280, 900}, app::filter_editor_min_size};
+
+std::optional<ui::WindowId> filter_window(const app::AppState& s) {
+    return s.filter_editor_window;
+}
+
+void send(EmulatedApp& a, dv::DeviceMessage m) {
+    a.dispatch(app::ForDevice{std::make_shared<const dv::DeviceMessage>(std::move(m)), demo});
+}
+
+void edit(EmulatedApp& a, ed::ProfileEdit e) {
+    send(a, dv::device_message::NormalMode{
+                nm::message::Editor{nm::profile_view::Edit{slot1, std::move(e)}}});
+}
+
+// Opens the window from the profile editor's button of the channel.
+void open_editor(EmulatedApp& a, bool output, std::size_t channel, ed::FilterEditorKind kind) {
+    a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+    if (output)
+        edit(a, ed::profile_edit::Output{channel, ed::field_edit::OpenEditor{kind}});
+    else
+        edit(a, ed::profile_edit::Input{channel, ed::field_edit::OpenEditor{kind}});
+    (void)a.open_secondary(Which::FilterEditor);
+}
+
+void card(EmulatedApp& a, std::size_t output, fe::NewFilterMessage m) {
+    edit(a, ed::profile_edit::Output{
+                output, ed::field_edit::EqFilters{fe::eq_filters::NewFilter{std::move(m)}}});
+}
+
+void parameters(EmulatedApp& a, std::size_t output, fe::FilterTypeMessage m) {
+    card(a, output, fe::new_filter::Parameters{std::move(m)});
+}
+
+void add(EmulatedApp& a, std::size_t output, fe::EqFilterType type,
+         const std::vector<fe::FilterTypeMessage>& edits) {
+    card(a, output, fe::new_filter::SelectType{type});
+    for (const auto& m : edits)
+        parameters(a, output, m);
+    card(a, output, fe::new_filter::Add{});
+}
+
+template <std::size_t I, class M>
+fe::FilterTypeMessage of(M m) {
+    return fe::FilterTypeMessage(std::in_place_index<I>, std::move(m));
+}
+
+void several_rows(EmulatedApp& a) {
+    open_editor(a, true, 0, ed::FilterEditorKind::Eq);
+    using fe::PeqField;
+    add(a, 0, fe::EqFilterType::Peak,
+        {of<0>(fe::PeqMessage{PeqField::Frequency, SpinBoxChange::value(630)}),
+         of<0>(fe::PeqMessage{PeqField::Gain, SpinBoxChange::value(-45)}),
+         of<0>(fe::PeqMessage{PeqField::Q, SpinBoxChange::value(2000)})});
+    add(a, 0, fe::EqFilterType::LowShelf,
+        {of<3>(fe::ShelfMessage{fe::SpinBoxEdit<fe::ShelfField>{fe::ShelfField::Frequency,
+                                                                SpinBoxChange::value(1200)}}),
+         of<3>(fe::ShelfMessage{
+             fe::SpinBoxEdit<fe::ShelfField>{fe::ShelfField::Gain, SpinBoxChange::value(40)}})});
+    add(a, 0, fe::EqFilterType::Notch,
+        {of<1>(fe::NotchMessage{fe::NotchField::Frequency, SpinBoxChange::value(32000)})});
+    // A pole pair outside the unit circle: the row warns of it.
+    add(a, 0, fe::EqFilterType::Custom,
+        {of<11>(fe::CustomMessage{fe::custom::EditCoefficient{0, 3, "-1.9"}}),
+         of<11>(fe::CustomMessage{fe::custom::EditCoefficient{0, 4, "1.05"}}),
+         of<11>(fe::CustomMessage{fe::custom::ApplyChanges{}})});
+}
+
+const Register eq_output{{"filter-eq-output",
+                          "the EQ pane of Output 1 with four rows, one of them unstable",
+                          several_rows, filter_window, window_sizes}};
+
+const Register eq_new{{"filter-eq-new-filter",
+                       "the EQ pane of Output 1 designing a new High Shelf Q",
+                       [](EmulatedApp& a) {
+                           several_rows(a);
+                           card(a, 0, fe::new_filter::SelectType{fe::EqFilterType::HighShelfQ});
+                           card(a, 0, fe::new_filter::Hover{true});
+                       },
+                       filter_window, window_sizes}};
+
+const Register eq_input{{"filter-eq-input", "the EQ pane of Input 2 with no filters",
+                         [](EmulatedApp& a) { open_editor(a, false, 1, ed::FilterEditorKind::Eq); },
+                         filter_window, window_sizes}};
+
+Scene crossover_scene(fe::CrossoverEditorShape high, fe::CrossoverEditorShape low,
+                      std::string name) {
+    return {
+        std::move(name),
+        fmt::format("the crossover editor of Output 3: high-pass {}, low-pass {}",
+                    fe::crossover_editor_shape_text(high), fe::crossover_editor_shape_text(low)),
+        [high, low](EmulatedApp& a) {
+            open_editor(a, true, 2, ed::FilterEditorKind::Crossover);
+            for (const auto& [side, shape] : {std::pair{fe::CrossoverSide::HighPass, high},
+                                              std::pair{fe::CrossoverSide::LowPass, low}})
+                edit(a, ed::profile_edit::Output{
+                            2, ed::field_edit::Crossover{{side, fe::crossover::SetShape{shape}}}});
+            edit(a, ed::profile_edit::Output{
+                        2, ed::field_edit::Crossover{
+                               {fe::CrossoverSide::LowPass,
+                                fe::crossover::Frequency{SpinBoxChange::value(25000)}}}});
+        },
+        filter_window, window_sizes};
+}
+
+using Shape = fe::CrossoverEditorShape;
+const Register crossover_a{
+    crossover_scene(Shape::Bessel, Shape::Butterworth, "filter-crossover-bessel-butterworth")};
+const Register crossover_b{
+    crossover_scene(Shape::Chebyshev1, Shape::Chebyshev2, "filter-crossover-chebyshev")};
+const Register crossover_c{
+    crossover_scene(Shape::LinkwitzRiley, Shape::None, "filter-crossover-linkwitz-riley")};
+
+void fir_text(EmulatedApp& a, std::string text, bool apply) {
+    open_editor(a, true, 1, ed::FilterEditorKind::Fir);
+    edit(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Edit{std::move(text)}}});
+    if (apply)
+        edit(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Apply{}}});
+}
+
+std::string windowed_sinc(std::size_t taps) {
+    std::string text;
+    const double centre = static_cast<double>(taps - 1) / 2.0;
+    for (std::size_t i = 0; i < taps; ++i) {
+        const double x = static_cast<double>(i) - centre;
+        const double sinc =
+            x == 0.0 ? 0.25 : std::sin(0.25 * 3.141592653589793 * x) / (3.141592653589793 * x);
+        const double window =
+            0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) /
+                                 static_cast<double>(taps - 1));
+        text += fmt::format("{}{:.9g}", i == 0 ? "" : "\n", sinc * window);
+    }
+    return text;
+}
+
+const Register fir_applied{
+    {"filter-fir-applied", "the FIR editor of Output 2 with 255 taps applied",
+     [](EmulatedApp& a) { fir_text(a, windowed_sinc(255), true); }, filter_window, window_sizes}};
+
+const Register fir_error{{"filter-fir-parse-error",
+                          "the FIR editor of Output 2 with a line that is no number",
+                          [](EmulatedApp& a) { fir_text(a, "0.25\n0.5\nhalf\n0.25", false); },
+                          filter_window, window_sizes}};
+
+} // namespace
+} // namespace scenes
