@@ -21,7 +21,7 @@ void design_crossover_order_8(benchmark::State& state) {
                       25000,
                       shape == CrossoverShape::Chebyshev1 ? 100u : 600u,
                       true};
-    state.SetLabel(std::string(crossover_shape_name(shape)));
+    state.SetLabel(std::string(to_string(shape)));
     for (auto _ : state)
         benchmark::DoNotOptimize(design_crossover(c, FilterPass::HighPass, SampleRate::Sr192));
 }

@@ -7,9 +7,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto r = dsp_protocol::decode_upgrade_status({data, size});
     if (!r)
         return 0;
-    (void)dsp_protocol::name(r->state);
-    (void)dsp_protocol::name(r->half);
-    (void)dsp_protocol::name(r->kind);
+    (void)dsp_protocol::to_string(r->state);
+    (void)dsp_protocol::to_string(r->half);
+    (void)dsp_protocol::to_string(r->kind);
     (void)dsp_protocol::upgrade_failure_description(r->reason);
     if (size != 8)
         std::abort();

@@ -37,5 +37,30 @@ TEST(Saturating, UnsignedCastOfCountsClampsNaNNegativesAndHugeValues) {
     EXPECT_EQ(saturating_cast<std::uint64_t>(1e300), max);
 }
 
+TEST(Saturating, RoundGoesToTheNearestAndClampsAtTheRange) {
+    struct Case {
+        double value;
+        int rounded;
+    };
+    constexpr int int_max = std::numeric_limits<int>::max();
+    constexpr int int_min = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {0.4, 0},
+        {0.5, 1},
+        {-2.5, -3},
+        {-0.4, 0},
+        {2147483646.6, int_max},
+        {2147483647.6, int_max},
+        {-2147483648.4, int_min},
+        {-2147483649.0, int_min},
+        {1e300, int_max},
+        {-1e300, int_min},
+        {std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(saturating_round(c.value), c.rounded) << c.value;
+    EXPECT_EQ(saturating_round<std::int64_t>(-1e30), std::numeric_limits<std::int64_t>::min());
+}
+
 } // namespace
 } // namespace base

@@ -3,36 +3,6 @@
 
 namespace dsp {
 
-std::string_view eq_filter_type_name(EqFilterType type) {
-    switch (type) {
-    case EqFilterType::Peak:
-        return "Peak";
-    case EqFilterType::Notch:
-        return "Notch";
-    case EqFilterType::HighShelf:
-        return "High Shelf";
-    case EqFilterType::LowShelf:
-        return "Low Shelf";
-    case EqFilterType::AllPass:
-        return "All Pass";
-    case EqFilterType::AllPassQ:
-        return "All Pass Q";
-    case EqFilterType::Custom:
-        return "Custom";
-    case EqFilterType::HighShelfRbj:
-        return "High Shelf RBJ";
-    case EqFilterType::LowShelfRbj:
-        return "Low Shelf RBJ";
-    case EqFilterType::LinkwitzTransform:
-        return "Linkwitz Transform";
-    case EqFilterType::HighShelfQ:
-        return "High Shelf Q";
-    case EqFilterType::LowShelfQ:
-        return "Low Shelf Q";
-    }
-    return "?";
-}
-
 std::vector<Section> eq_kind_sections(EqFilterType type, const EqKindValues& v, SampleRate rate) {
     const auto f = Hertz::from_tenths(v.frequency);
     const auto g = Decibels::from_tenths(v.gain);

@@ -6,25 +6,9 @@
 
 namespace dsp {
 
-std::string_view coefficient_name(Coefficient coefficient) {
-    switch (coefficient) {
-    case Coefficient::B0:
-        return "b0";
-    case Coefficient::B1:
-        return "b1";
-    case Coefficient::B2:
-        return "b2";
-    case Coefficient::A1:
-        return "a1";
-    case Coefficient::A2:
-        return "a2";
-    }
-    return "?";
-}
-
 std::string describe(const InvalidCoefficient& error) {
     return fmt::format("coefficient {} of section {} is not a finite single-precision value ({})",
-                       coefficient_name(error.coefficient), error.section + 1, error.value);
+                       to_string(error.coefficient), error.section + 1, error.value);
 }
 
 std::optional<float> narrow_to_f32(double value) {

@@ -33,10 +33,10 @@ std::string describe(const UnstableSection& report) {
     if (const auto* eq = std::get_if<EqFilterSource>(&report.source))
         source = fmt::format("filter {}", eq->index + 1);
     else
-        source = fmt::format("{} crossover",
-                             filter_pass_name(std::get<CrossoverSource>(report.source).pass));
-    return fmt::format("{} {} {}, section {}", channel_side_name(report.side), report.channel + 1,
-                       source, report.section + 1);
+        source =
+            fmt::format("{} crossover", to_string(std::get<CrossoverSource>(report.source).pass));
+    return fmt::format("{} {} {}, section {}", to_string(report.side), report.channel + 1, source,
+                       report.section + 1);
 }
 
 double pole_radius(const SecondOrderSection& section) {

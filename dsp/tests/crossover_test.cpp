@@ -134,9 +134,8 @@ const std::vector<ScipyCase> scipy_cases = {
 TEST(DesignCrossover, MatchesScipySectionForSection) {
     for (const auto& c : scipy_cases) {
         const auto s = design_crossover_sections(c.crossover, c.pass, c.rate);
-        SCOPED_TRACE(testing::Message()
-                     << crossover_shape_name(c.crossover.shape) << " slope "
-                     << int(c.crossover.slope) << " " << filter_pass_name(c.pass));
+        SCOPED_TRACE(testing::Message() << to_string(c.crossover.shape) << " slope "
+                                        << int(c.crossover.slope) << " " << to_string(c.pass));
         ASSERT_EQ(s.size(), c.sos.size());
         for (std::size_t i = 0; i < s.size(); ++i) {
             const std::array<double, 6> got = {s[i].b0, s[i].b1, s[i].b2,

@@ -198,7 +198,7 @@ TEST(EqKindSections, EditorRowsDesignLikeProfileBands) {
     v.custom_rows = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}};
     EXPECT_EQ(eq_kind_sections(EqFilterType::Custom, v, SampleRate::Sr96),
               (std::vector<Section>{{1, 2, 3, 1, 4, 5}, {6, 7, 8, 1, 9, 10}}));
-    EXPECT_EQ(eq_filter_type_name(EqFilterType::LowShelfQ), "Low Shelf Q");
+    EXPECT_EQ(to_string(EqFilterType::LowShelfQ), "Low Shelf Q");
 }
 
 } // namespace

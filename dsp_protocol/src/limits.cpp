@@ -1,17 +1,13 @@
 #include "dsp_protocol/limits.h"
 
+#include "base/saturating.h"
+
 #include <array>
 #include <limits>
 
 namespace dsp_protocol {
 
 namespace {
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a
-               ? std::numeric_limits<std::uint64_t>::max()
-               : a + b;
-}
 
 void check(std::vector<LimitViolation>& out, std::span<const ChannelUsage> channels,
            std::uint64_t ChannelUsage::*field, LimitResource resource, const ResourceLimit& limit) {
@@ -23,19 +19,13 @@ void check(std::vector<LimitViolation>& out, std::span<const ChannelUsage> chann
         if (limit.per_channel && used > *limit.per_channel)
             out.push_back(
                 {resource, LimitScope{LimitScope::PerChannel{i}}, *limit.per_channel, used});
-        total = saturating_add(total, used);
+        total = base::saturating_add(total, used);
     }
     if (total > limit.total)
         out.push_back({resource, LimitScope{LimitScope::Total{}}, limit.total, total});
 }
 
 } // namespace
-
-std::string_view name(LimitResource resource) {
-    constexpr std::array<std::string_view, 5> names = {"InputTaps", "OutputTaps", "InputBiquads",
-                                                       "OutputBiquads", "Delay"};
-    return names.at(static_cast<std::size_t>(resource));
-}
 
 const ResourceLimit& ProfileLimits::operator[](LimitResource resource) const {
     switch (resource) {

@@ -7,12 +7,6 @@ namespace dsp_protocol {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> state_names = {
-    "Idle", "Preparing", "ReadyForData", "Receiving", "Committing", "Committed", "Failed",
-};
-constexpr std::array<std::string_view, 4> half_names = {"None", "Adsp", "Xu316", "Factory"};
-constexpr std::array<std::string_view, 2> kind_names = {"Upgrade", "Rebase"};
-
 // Descriptions of failure codes 1 to 11, in code order.
 constexpr std::array<std::string_view, 11> failure_descriptions = {
     "the data-phase watchdog fired, or the host went away",
@@ -31,21 +25,11 @@ constexpr std::array<std::string_view, 11> failure_descriptions = {
 
 } // namespace
 
-std::string_view name(UpgradeState state) {
-    return state_names.at(static_cast<std::size_t>(state));
-}
-std::string_view name(ImageHalf half) {
-    return half_names.at(static_cast<std::size_t>(half));
-}
-std::string_view name(UpgradeKind kind) {
-    return kind_names.at(static_cast<std::size_t>(kind));
-}
-
 base::Result<UpgradeStatus, std::string> decode_upgrade_status(base::ByteSpan reply) {
     if (reply.size() != upgrade_status_length)
         return base::Err(fmt::format("UsbGetFirmwareUpgradeStatus reply is {} bytes, expected {}",
                                      reply.size(), upgrade_status_length));
-    if (reply[0] >= state_names.size())
+    if (reply[0] >= upgrade_state_texts.size())
         return base::Err(fmt::format("UsbGetFirmwareUpgradeStatus reported state {}, which this "
                                      "library has no value for",
                                      reply[0]));

@@ -70,11 +70,11 @@ TEST(UpgradeStatus, EveryStateDecodesToItsName) {
         auto r = decode_upgrade_status(Bytes{s, 0, 0, 0, 0, 0, 0, 0});
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(static_cast<int>(r->state), s);
-        EXPECT_EQ(name(r->state), names[s]);
+        EXPECT_EQ(to_string(r->state), names[s]);
     }
-    EXPECT_EQ(name(ImageHalf::Xu316), "Xu316");
-    EXPECT_EQ(name(ImageHalf::Factory), "Factory");
-    EXPECT_EQ(name(UpgradeKind::Rebase), "Rebase");
+    EXPECT_EQ(to_string(ImageHalf::Xu316), "Xu316");
+    EXPECT_EQ(to_string(ImageHalf::Factory), "Factory");
+    EXPECT_EQ(to_string(UpgradeKind::Rebase), "Rebase");
 }
 
 TEST(UpgradeStatus, FailureDescriptions) {

@@ -1,15 +1,12 @@
 #include "gui_widget/event_bridge.h"
 
+#include "base/overloaded.h"
+
 namespace gui_widget {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using base::Overloaded;
 
 ui::PointerEvent pointer_event(ui::PointerEvent::Kind kind, Point at,
                                ui::PointerButton button = ui::PointerButton::None,

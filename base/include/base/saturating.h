@@ -33,6 +33,13 @@ template <std::integral Int>
     return saturating_cast<Int>(std::floor(value));
 }
 
+// `value` rounded to the nearest integer (halves away from zero), saturated
+// as above.
+template <std::integral Int = int>
+[[nodiscard]] Int saturating_round(double value) {
+    return saturating_cast<Int>(std::round(value));
+}
+
 // `value` rounded to float, with magnitudes beyond FLT_MAX clamped to
 // +-FLT_MAX (infinities keep their sign).
 [[nodiscard]] inline float saturating_f32(double value) {

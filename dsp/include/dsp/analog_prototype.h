@@ -2,6 +2,7 @@
 // is designed: Butterworth, Chebyshev I and II, and the tabled Bessel filters.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp/zpk.h"
 
 #include <cstdint>
@@ -15,12 +16,17 @@ using OrderIndex = std::uint8_t;
 
 // Which Bessel table is used. Only the lowest bit of a stored value counts
 // (see `bessel_normalisation_from_bits`).
-enum class BesselNormalisation : std::uint8_t {
-    Magnitude = 0, // "Magnitude": -3.01 dB at 1 rad/s
-    Phase = 1,     // "Phase": the Butterworth asymptote of the same order
-};
-
-[[nodiscard]] std::string_view bessel_normalisation_name(BesselNormalisation normalisation);
+// Magnitude: -3.01 dB at 1 rad/s; Phase: the Butterworth asymptote of the
+// same order.
+enum class BesselNormalisation : std::uint8_t { Magnitude = 0, Phase = 1 };
+inline constexpr std::array<base::EnumText<BesselNormalisation>, 2> bessel_normalisation_texts = {{
+    {BesselNormalisation::Magnitude, "Magnitude"},
+    {BesselNormalisation::Phase, "Phase"},
+}};
+static_assert(base::tabled_in_order(bessel_normalisation_texts, BesselNormalisation::Phase));
+[[nodiscard]] constexpr std::string_view to_string(BesselNormalisation normalisation) {
+    return base::text_in(bessel_normalisation_texts, normalisation);
+}
 [[nodiscard]] constexpr BesselNormalisation bessel_normalisation_from_bits(std::uint8_t bits) {
     return (bits & 1u) != 0 ? BesselNormalisation::Phase : BesselNormalisation::Magnitude;
 }

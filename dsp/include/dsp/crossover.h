@@ -2,6 +2,7 @@
 // designed into second-order sections at the unit's rate.
 #pragma once
 
+#include "base/enum_text.h"
 #include "base/result.h"
 #include "dsp/analog_prototype.h"
 #include "dsp/sample_rate.h"
@@ -9,6 +10,7 @@
 #include "dsp/units.h"
 #include "dsp/zpk.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,23 +20,35 @@
 namespace dsp {
 
 // The side of a crossover.
-enum class FilterPass : std::uint8_t {
-    LowPass = 0,  // "low-pass"
-    HighPass = 1, // "high-pass"
-};
-
-[[nodiscard]] std::string_view filter_pass_name(FilterPass pass);
+enum class FilterPass : std::uint8_t { LowPass = 0, HighPass = 1 };
+inline constexpr std::array<base::EnumText<FilterPass>, 2> filter_pass_texts = {{
+    {FilterPass::LowPass, "low-pass"},
+    {FilterPass::HighPass, "high-pass"},
+}};
+static_assert(base::tabled_in_order(filter_pass_texts, FilterPass::HighPass));
+[[nodiscard]] constexpr std::string_view to_string(FilterPass pass) {
+    return base::text_in(filter_pass_texts, pass);
+}
 
 // The crossover shapes; the values are the profile's shape codes.
 enum class CrossoverShape : std::uint8_t {
-    Bessel = 0,        // "Bessel"
-    Butterworth = 1,   // "Butterworth"
-    Chebyshev1 = 2,    // "Chebyshev1"
-    Chebyshev2 = 3,    // "Chebyshev2"
-    LinkwitzRiley = 4, // "Linkwitz-Riley"
+    Bessel = 0,
+    Butterworth = 1,
+    Chebyshev1 = 2,
+    Chebyshev2 = 3,
+    LinkwitzRiley = 4,
 };
-
-[[nodiscard]] std::string_view crossover_shape_name(CrossoverShape shape);
+inline constexpr std::array<base::EnumText<CrossoverShape>, 5> crossover_shape_texts = {{
+    {CrossoverShape::Bessel, "Bessel"},
+    {CrossoverShape::Butterworth, "Butterworth"},
+    {CrossoverShape::Chebyshev1, "Chebyshev1"},
+    {CrossoverShape::Chebyshev2, "Chebyshev2"},
+    {CrossoverShape::LinkwitzRiley, "Linkwitz-Riley"},
+}};
+static_assert(base::tabled_in_order(crossover_shape_texts, CrossoverShape::LinkwitzRiley));
+[[nodiscard]] constexpr std::string_view to_string(CrossoverShape shape) {
+    return base::text_in(crossover_shape_texts, shape);
+}
 
 // One crossover of an output channel, in the profile's units. The designer
 // relies on the profile's ranges: frequency 100..=400,000 (0.1 Hz); slope the

@@ -2,6 +2,7 @@
 // designs the twelve editor filter types for the chart.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp/sample_rate.h"
 #include "dsp/section.h"
 #include "dsp/units.h"
@@ -35,21 +36,37 @@ namespace dsp {
 
 // The EQ filter editor's row types, in value order.
 enum class EqFilterType : std::uint8_t {
-    Peak = 0,              // "Peak"
-    Notch = 1,             // "Notch"
-    HighShelf = 2,         // "High Shelf"
-    LowShelf = 3,          // "Low Shelf"
-    AllPass = 4,           // "All Pass"
-    AllPassQ = 5,          // "All Pass Q"
-    Custom = 6,            // "Custom"
-    HighShelfRbj = 7,      // "High Shelf RBJ"
-    LowShelfRbj = 8,       // "Low Shelf RBJ"
-    LinkwitzTransform = 9, // "Linkwitz Transform"
-    HighShelfQ = 10,       // "High Shelf Q"
-    LowShelfQ = 11,        // "Low Shelf Q"
+    Peak = 0,
+    Notch = 1,
+    HighShelf = 2,
+    LowShelf = 3,
+    AllPass = 4,
+    AllPassQ = 5,
+    Custom = 6,
+    HighShelfRbj = 7,
+    LowShelfRbj = 8,
+    LinkwitzTransform = 9,
+    HighShelfQ = 10,
+    LowShelfQ = 11,
 };
-
-[[nodiscard]] std::string_view eq_filter_type_name(EqFilterType type);
+inline constexpr std::array<base::EnumText<EqFilterType>, 12> eq_filter_type_texts = {{
+    {EqFilterType::Peak, "Peak"},
+    {EqFilterType::Notch, "Notch"},
+    {EqFilterType::HighShelf, "High Shelf"},
+    {EqFilterType::LowShelf, "Low Shelf"},
+    {EqFilterType::AllPass, "All Pass"},
+    {EqFilterType::AllPassQ, "All Pass Q"},
+    {EqFilterType::Custom, "Custom"},
+    {EqFilterType::HighShelfRbj, "High Shelf RBJ"},
+    {EqFilterType::LowShelfRbj, "Low Shelf RBJ"},
+    {EqFilterType::LinkwitzTransform, "Linkwitz Transform"},
+    {EqFilterType::HighShelfQ, "High Shelf Q"},
+    {EqFilterType::LowShelfQ, "Low Shelf Q"},
+}};
+static_assert(base::tabled_in_order(eq_filter_type_texts, EqFilterType::LowShelfQ));
+[[nodiscard]] constexpr std::string_view to_string(EqFilterType type) {
+    return base::text_in(eq_filter_type_texts, type);
+}
 
 // The committed values of the selected type of an editor row, in the
 // profile's fixed-point units (0.1 Hz, 0.1 dB, 0.001); only the fields the

@@ -3,6 +3,7 @@
 // narrowing between the two.
 #pragma once
 
+#include "base/enum_text.h"
 #include "base/result.h"
 
 #include <array>
@@ -29,16 +30,18 @@ struct Section {
 };
 
 // Names the five stored coefficients, in their stored order.
-enum class Coefficient : std::uint8_t {
-    B0 = 0, // "b0"
-    B1 = 1, // "b1"
-    B2 = 2, // "b2"
-    A1 = 3, // "a1"
-    A2 = 4, // "a2"
-};
-
-// "b0", "b1", "b2", "a1" or "a2".
-[[nodiscard]] std::string_view coefficient_name(Coefficient coefficient);
+enum class Coefficient : std::uint8_t { B0 = 0, B1 = 1, B2 = 2, A1 = 3, A2 = 4 };
+inline constexpr std::array<base::EnumText<Coefficient>, 5> coefficient_texts = {{
+    {Coefficient::B0, "b0"},
+    {Coefficient::B1, "b1"},
+    {Coefficient::B2, "b2"},
+    {Coefficient::A1, "a1"},
+    {Coefficient::A2, "a2"},
+}};
+static_assert(base::tabled_in_order(coefficient_texts, Coefficient::A2));
+[[nodiscard]] constexpr std::string_view to_string(Coefficient coefficient) {
+    return base::text_in(coefficient_texts, coefficient);
+}
 
 // A coefficient that has no finite single-precision value: infinite, NaN, or
 // a finite double beyond the single-precision range (1e39 typed into a custom

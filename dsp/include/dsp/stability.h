@@ -1,6 +1,7 @@
 // The single-precision stability check of designed sections.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp/crossover.h"
 #include "dsp/section.h"
 
@@ -27,12 +28,15 @@ struct CrossoverSource {
 // Where a checked section list comes from.
 using FilterSource = std::variant<EqFilterSource, CrossoverSource>;
 
-enum class ChannelSide : std::uint8_t {
-    Input = 0,  // "Input"
-    Output = 1, // "Output"
-};
-
-[[nodiscard]] std::string_view channel_side_name(ChannelSide side);
+enum class ChannelSide : std::uint8_t { Input = 0, Output = 1 };
+inline constexpr std::array<base::EnumText<ChannelSide>, 2> channel_side_texts = {{
+    {ChannelSide::Input, "Input"},
+    {ChannelSide::Output, "Output"},
+}};
+static_assert(base::tabled_in_order(channel_side_texts, ChannelSide::Output));
+[[nodiscard]] constexpr std::string_view to_string(ChannelSide side) {
+    return base::text_in(channel_side_texts, side);
+}
 
 // One section whose largest pole magnitude is 1 or more in single precision.
 // `channel` and `section` count from 0; `section` is the position in the

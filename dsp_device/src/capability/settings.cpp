@@ -1,5 +1,6 @@
 #include "dsp_device/capability/settings.h"
 
+#include "base/overloaded.h"
 #include "base/panic.h"
 #include "op_support.h"
 
@@ -7,19 +8,13 @@
 
 namespace dsp_device::capability {
 
+using base::Overloaded;
 using detail::DeviceResult;
 using device::DeviceError;
 using dsp_protocol::GlobalSettings;
 using dsp_protocol::SettingsByte;
 
 namespace {
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 std::uint16_t flag(bool b) {
     return b ? 1 : 0;
 }

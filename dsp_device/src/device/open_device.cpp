@@ -92,9 +92,9 @@ read_open_upgrade_status(const transport::InterfaceHandle& interface, const std:
         co_return std::nullopt;
     }
     base::info(target, "firmware upgrade status at connect", base::field("serial_number", serial),
-               base::field("state", dsp_protocol::name(status->state)),
+               base::field("state", dsp_protocol::to_string(status->state)),
                base::field("reason", status->reason),
-               base::field("kind", dsp_protocol::name(status->kind)));
+               base::field("kind", dsp_protocol::to_string(status->kind)));
     co_return *status;
 }
 

@@ -30,8 +30,8 @@ asio::awaitable<WaitEnd> wait_for_settle(const device::Device& unit, UpgradeStat
     while (upgrade_in_progress(last.state)) {
         if (elapsed >= settle_limit(last.state)) {
             base::warn(device_target, "an update found open at connect did not settle in time",
-                       base::field("state", dsp_protocol::name(last.state)),
-                       base::field("kind", dsp_protocol::name(last.kind)));
+                       base::field("state", dsp_protocol::to_string(last.state)),
+                       base::field("kind", dsp_protocol::to_string(last.kind)));
             co_return WaitEnd::TimedOut;
         }
         co_await base::sleep(poll_pause);
@@ -54,9 +54,9 @@ asio::awaitable<WaitEnd> wait_for_settle(const device::Device& unit, UpgradeStat
         consecutive_errors = 0;
         if (status->state != last.state || status->half != last.half) {
             base::info(device_target, "an update found open at connect moved on",
-                       base::field("state", dsp_protocol::name(status->state)),
-                       base::field("half", dsp_protocol::name(status->half)),
-                       base::field("kind", dsp_protocol::name(status->kind)),
+                       base::field("state", dsp_protocol::to_string(status->state)),
+                       base::field("half", dsp_protocol::to_string(status->half)),
+                       base::field("kind", dsp_protocol::to_string(status->kind)),
                        base::field("reason", status->reason));
             elapsed = {};
         }
@@ -111,8 +111,8 @@ asio::awaitable<bool> settle_upgrade(device::Device& unit,
     base::warn(device_target,
                "an update is in progress on this device at connect; waiting for it to settle",
                base::field("serial_number", serial),
-               base::field("state", dsp_protocol::name(unit.upgrade_status->state)),
-               base::field("kind", dsp_protocol::name(unit.upgrade_status->kind)));
+               base::field("state", dsp_protocol::to_string(unit.upgrade_status->state)),
+               base::field("kind", dsp_protocol::to_string(unit.upgrade_status->kind)));
 
     UpgradeStatus last = *unit.upgrade_status;
     const WaitEnd end = co_await wait_for_settle(unit, last);
@@ -120,11 +120,12 @@ asio::awaitable<bool> settle_upgrade(device::Device& unit,
     if (end == WaitEnd::Settled && unit.capabilities.mode_query)
         co_await reread_restart_flag(unit);
 
-    base::info(
-        device_target, "the update found at connect has settled",
-        base::field("serial_number", serial), base::field("state", dsp_protocol::name(last.state)),
-        base::field("kind", dsp_protocol::name(last.kind)), base::field("reason", last.reason),
-        base::field("restart_required", unit.requires_restart));
+    base::info(device_target, "the update found at connect has settled",
+               base::field("serial_number", serial),
+               base::field("state", dsp_protocol::to_string(last.state)),
+               base::field("kind", dsp_protocol::to_string(last.kind)),
+               base::field("reason", last.reason),
+               base::field("restart_required", unit.requires_restart));
     // Named first: g++ 12 destroys a temporary inside co_await twice.
     SessionEvent settled(unit.serial_number, event::UpgradeSettled{unit.requires_restart, last});
     auto sent = co_await events.send(std::move(settled));

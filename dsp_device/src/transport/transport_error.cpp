@@ -5,17 +5,10 @@
 namespace dsp_device::transport {
 
 std::string TransportError::to_string() const {
-    switch (kind_) {
-    case Kind::Disconnected:
-        return "device disconnected";
-    case Kind::TimedOut:
-        return "transfer timed out";
-    case Kind::Stalled:
-        return "device stalled the request";
-    case Kind::Io:
-        break;
-    }
-    return "usb i/o error: " + io_.text;
+    std::string text(transport::to_string(kind_));
+    if (kind_ == Kind::Io)
+        text += ": " + io_.text;
+    return text;
 }
 
 TransportError transport_error_from(const usb::TransferResult& result) {

@@ -213,7 +213,7 @@ TEST_F(Upgrade, AHalfTheTransferHasNoImageForOrAnEarlyCommitIsADecodeFailure) {
         EXPECT_EQ(result.error(), DeviceError(DeviceError::Decode{fmt::format(
                                       "the device asked for the {} half, which this transfer has "
                                       "no image for",
-                                      dsp_protocol::name(half))}));
+                                      dsp_protocol::to_string(half))}));
     }
 
     open();
@@ -290,10 +290,10 @@ TEST_F(Upgrade, TheUnitMayStay30sReceivingOrCommittingAnd120sOtherwise) {
         auto result = upgrade();
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), DeviceError(DeviceError::UpgradeTimedOut{}))
-            << dsp_protocol::name(c.stuck);
+            << dsp_protocol::to_string(c.stuck);
         // Stuck in ReadyForData, the half asked for was streamed once and is
         // never asked for again.
-        EXPECT_EQ(polls_in(c.stuck), c.polls) << dsp_protocol::name(c.stuck);
+        EXPECT_EQ(polls_in(c.stuck), c.polls) << dsp_protocol::to_string(c.stuck);
     }
     EXPECT_EQ(fw->upgrade.adsp, *images.adsp);
     EXPECT_TRUE(fw->upgrade.xu316.empty());

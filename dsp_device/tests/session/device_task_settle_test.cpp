@@ -98,7 +98,7 @@ TEST_F(Settle, EachLimitCountsOnlyWhileStateAndHalfStayTheSame) {
     };
     for (const auto& c : {Case{UpgradeState::Committing, 300}, Case{UpgradeState::Receiving, 80},
                           Case{UpgradeState::ReadyForData, 80}}) {
-        SCOPED_TRACE(std::string(dsp_protocol::name(c.state)));
+        SCOPED_TRACE(std::string(dsp_protocol::to_string(c.state)));
         open();
         unit->state().upgrade_status = status_bytes(c.state);
         ASSERT_TRUE(settle(status(c.state)));

@@ -3,6 +3,9 @@
 // firmware and the sampling rate.
 #pragma once
 
+#include "base/enum_text.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,7 +31,17 @@ enum class LimitResource : std::uint8_t {
     Delay = 4,
 };
 
-[[nodiscard]] std::string_view name(LimitResource resource);
+inline constexpr std::array<base::EnumText<LimitResource>, 5> limit_resource_texts = {{
+    {LimitResource::InputTaps, "InputTaps"},
+    {LimitResource::OutputTaps, "OutputTaps"},
+    {LimitResource::InputBiquads, "InputBiquads"},
+    {LimitResource::OutputBiquads, "OutputBiquads"},
+    {LimitResource::Delay, "Delay"},
+}};
+static_assert(base::tabled_in_order(limit_resource_texts, LimitResource::Delay));
+[[nodiscard]] constexpr std::string_view to_string(LimitResource limit_resource) {
+    return base::text_in(limit_resource_texts, limit_resource);
+}
 
 struct ResourceLimit {
     // The most one channel may use; none: no per-channel limit.

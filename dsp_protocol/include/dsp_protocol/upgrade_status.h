@@ -3,8 +3,10 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/enum_text.h"
 #include "base/result.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,9 +39,38 @@ enum class UpgradeKind : std::uint8_t {
     Rebase = 1,
 };
 
-[[nodiscard]] std::string_view name(UpgradeState state);
-[[nodiscard]] std::string_view name(ImageHalf half);
-[[nodiscard]] std::string_view name(UpgradeKind kind);
+// The variant names; logs are searched for them: must not be reworded.
+inline constexpr std::array<base::EnumText<UpgradeState>, 7> upgrade_state_texts = {{
+    {UpgradeState::Idle, "Idle"},
+    {UpgradeState::Preparing, "Preparing"},
+    {UpgradeState::ReadyForData, "ReadyForData"},
+    {UpgradeState::Receiving, "Receiving"},
+    {UpgradeState::Committing, "Committing"},
+    {UpgradeState::Committed, "Committed"},
+    {UpgradeState::Failed, "Failed"},
+}};
+static_assert(base::tabled_in_order(upgrade_state_texts, UpgradeState::Failed));
+[[nodiscard]] constexpr std::string_view to_string(UpgradeState upgrade_state) {
+    return base::text_in(upgrade_state_texts, upgrade_state);
+}
+inline constexpr std::array<base::EnumText<ImageHalf>, 4> image_half_texts = {{
+    {ImageHalf::None, "None"},
+    {ImageHalf::Adsp, "Adsp"},
+    {ImageHalf::Xu316, "Xu316"},
+    {ImageHalf::Factory, "Factory"},
+}};
+static_assert(base::tabled_in_order(image_half_texts, ImageHalf::Factory));
+[[nodiscard]] constexpr std::string_view to_string(ImageHalf image_half) {
+    return base::text_in(image_half_texts, image_half);
+}
+inline constexpr std::array<base::EnumText<UpgradeKind>, 2> upgrade_kind_texts = {{
+    {UpgradeKind::Upgrade, "Upgrade"},
+    {UpgradeKind::Rebase, "Rebase"},
+}};
+static_assert(base::tabled_in_order(upgrade_kind_texts, UpgradeKind::Rebase));
+[[nodiscard]] constexpr std::string_view to_string(UpgradeKind upgrade_kind) {
+    return base::text_in(upgrade_kind_texts, upgrade_kind);
+}
 
 // The decoded status record; a plain value.
 struct UpgradeStatus {

@@ -27,35 +27,7 @@ const SourceRow& source_row(OutputSource source) {
     base::panic("an OutputSource value outside its enumerators");
 }
 
-constexpr std::array<std::string_view, 8> dac_filter_shape_texts{
-    "Minimum Phase",
-    "Linear Phase Fast Roll Off Apodising",
-    "Linear Phase Fast Roll Off",
-    "Linear Phase Fast Roll Off Low Ripple",
-    "Linear Phase Slow Roll Off",
-    "Minimum Phase Fast Roll Off",
-    "Minimum Phase Slow Roll Off",
-    "Minimum Phase Slow Roll Off Low Dispersion",
-};
-
 } // namespace
-
-std::string_view to_string(AudioOutput output) {
-    switch (output) {
-    case AudioOutput::Analogue:
-        return "Analogue";
-    case AudioOutput::Spdif:
-        return "S/PDIF";
-    }
-    base::panic("an AudioOutput value outside its enumerators");
-}
-
-std::string_view to_string(DacFilterShape shape) {
-    auto index = static_cast<std::size_t>(shape);
-    if (index >= dac_filter_shape_texts.size())
-        base::panic("a DacFilterShape value outside its enumerators");
-    return dac_filter_shape_texts[index];
-}
 
 std::string_view to_string(OutputSource source) {
     return source_row(source).text;

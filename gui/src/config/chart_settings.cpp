@@ -80,7 +80,7 @@ std::string expected_words(auto names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             text += i + 1 == names.size() ? (names.size() == 2 ? " or " : ", or ") : ", ";
-        text += fmt::format("`{}`", names[i].name);
+        text += fmt::format("`{}`", names[i].text);
     }
     return text;
 }
@@ -89,38 +89,24 @@ std::string expected_words(auto names) {
 
 std::string unknown_frequency_range_text(std::string_view word) {
     return fmt::format("unknown variant `{}`, expected {}", word,
-                       expected_words(frequency_range_names));
+                       expected_words(frequency_range_texts));
 }
 
 std::string unknown_magnitude_range_text(std::string_view word) {
     return fmt::format("unknown variant `{}`, expected one of {}", word,
-                       expected_words(magnitude_range_names));
-}
-
-std::string_view frequency_range_name(FrequencyRange range) {
-    for (const auto& entry : frequency_range_names)
-        if (entry.value == range)
-            return entry.name;
-    return "full";
-}
-
-std::string_view magnitude_range_name(MagnitudeRange range) {
-    for (const auto& entry : magnitude_range_names)
-        if (entry.value == range)
-            return entry.name;
-    return "standard";
+                       expected_words(magnitude_range_texts));
 }
 
 std::optional<FrequencyRange> frequency_range_from_name(std::string_view name) {
-    for (const auto& entry : frequency_range_names)
-        if (entry.name == name)
+    for (const auto& entry : frequency_range_texts)
+        if (entry.text == name)
             return entry.value;
     return std::nullopt;
 }
 
 std::optional<MagnitudeRange> magnitude_range_from_name(std::string_view name) {
-    for (const auto& entry : magnitude_range_names)
-        if (entry.name == name)
+    for (const auto& entry : magnitude_range_texts)
+        if (entry.text == name)
             return entry.value;
     return std::nullopt;
 }

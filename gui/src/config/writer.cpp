@@ -31,8 +31,8 @@ void write_chart_options(Emitter& emitter, std::string_view key, const ChartOpti
     emitter.header(fmt::format("app.chart_options.{}", key));
     emitter.boolean("show_phase", options.show_phase);
     emitter.boolean("show_all_traces", options.show_all_traces);
-    emitter.string("range", frequency_range_name(options.range));
-    emitter.string("magnitude", magnitude_range_name(options.magnitude));
+    emitter.string("range", to_string(options.range));
+    emitter.string("magnitude", to_string(options.magnitude));
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::string config_to_toml(const Config& config) {
     e.header("app");
     e.boolean("show_safety_message_on_startup", config.app.show_safety_message_on_startup);
     e.boolean("check_for_updates_on_startup", config.app.check_for_updates_on_startup);
-    e.string("log_level", log_level_name(config.app.log_level));
+    e.string("log_level", to_string(config.app.log_level));
     // Only a key the user set is written, so default files keep their form.
     if (!config.app.profile_file_key.is_built_in())
         e.string("profile_file_key", config.app.profile_file_key.to_hex());

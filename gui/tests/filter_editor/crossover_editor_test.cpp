@@ -39,7 +39,7 @@ TEST(CrossoverEditorShapes, EditorAndProfileShapesMatchByName) {
         EXPECT_EQ(protocol_shape(c.editor), c.protocol);
         EXPECT_EQ(editor_shape(c.protocol), c.editor);
         EXPECT_EQ(crossover_editor_shape_text(c.editor), c.text);
-        EXPECT_EQ(dsp::crossover_shape_name(c.protocol), c.text);
+        EXPECT_EQ(dsp::to_string(c.protocol), c.text);
         EXPECT_EQ(crossover_editor_shape_from_byte(c.editor_byte), c.editor);
     }
     EXPECT_EQ(protocol_shape(Shape::None), std::nullopt);
@@ -90,7 +90,7 @@ TEST(CrossoverEditor, EveryShapeRoundTripsThroughTheEditor) {
     };
     const CrossoverEditor defaults = crossover_editor_from(std::nullopt);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(dsp::crossover_shape_name(c.shape)));
+        SCOPED_TRACE(std::string(dsp::to_string(c.shape)));
         const auto e = crossover_editor_from(c);
         EXPECT_EQ(e.shape, editor_shape(c.shape));
         EXPECT_EQ(e.enabled, c.enabled);
@@ -193,8 +193,7 @@ TEST(CrossoverEditor, SectionCounts) {
         {record(CrossoverShape::LinkwitzRiley, 3, 1000), 4},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(dsp::crossover_shape_name(c.c.shape)) + " " +
-                     std::to_string(c.c.slope));
+        SCOPED_TRACE(std::string(dsp::to_string(c.c.shape)) + " " + std::to_string(c.c.slope));
         EXPECT_EQ(crossover_section_count(crossover_editor_from(c.c)), c.sections);
     }
 }

@@ -1,6 +1,8 @@
 // Lengths, paddings, colours and the zoom scale that every size passes through.
 #pragma once
 
+#include "base/saturating.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,15 +10,7 @@
 namespace ui {
 
 // Rounds to the nearest integer, saturating at the int range; NaN gives 0.
-[[nodiscard]] inline int saturating_round(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(std::lround(v));
-}
+using base::saturating_round;
 
 // A width or height: as small as the content (shrink), all the space left
 // (fill), a share of it (fill portion), or a fixed number of logical pixels.

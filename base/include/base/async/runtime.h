@@ -14,8 +14,10 @@
 #include "base/async/clock.h"
 #include "base/async/detail/core.h"
 #include "base/async/task.h"
+#include "base/enum_text.h"
 #include "base/result.h"
 
+#include <array>
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
@@ -27,10 +29,17 @@
 
 namespace base {
 
-enum class ClockKind {
-    Steady,  // "steady": real time, a timer thread wakes deadlines
-    Virtual, // "virtual": time jumps to the next deadline when every task waits
-};
+// Steady: real time, a timer thread wakes deadlines. Virtual: time jumps to
+// the next deadline when every task waits.
+enum class ClockKind : std::uint8_t { Steady, Virtual };
+inline constexpr std::array<EnumText<ClockKind>, 2> clock_kind_texts = {{
+    {ClockKind::Steady, "steady"},
+    {ClockKind::Virtual, "virtual"},
+}};
+static_assert(tabled_in_order(clock_kind_texts, ClockKind::Virtual));
+[[nodiscard]] constexpr std::string_view to_string(ClockKind kind) {
+    return text_in(clock_kind_texts, kind);
+}
 
 struct RuntimeOptions {
     ClockKind clock = ClockKind::Steady;

@@ -1,6 +1,7 @@
 // Device: one opened unit, the handle every device operation works on.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/capability/self_reset.h"
 #include "dsp_device/device/factory_release.h"
@@ -12,6 +13,7 @@
 #include "dsp_protocol/types/serial_number.h"
 #include "dsp_protocol/upgrade_status.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,11 +24,17 @@ namespace dsp_device::device {
 
 // Whether the unit's calibration mode can be entered, as the device load's
 // probe found it.
-enum class CalibrationModeState : std::uint8_t {
-    NotYetKnown, // "not yet known"
-    Absent,      // "absent"
-    Present,     // "present"
-};
+enum class CalibrationModeState : std::uint8_t { NotYetKnown, Absent, Present };
+inline constexpr std::array<base::EnumText<CalibrationModeState>, 3> calibration_mode_state_texts =
+    {{
+        {CalibrationModeState::NotYetKnown, "not yet known"},
+        {CalibrationModeState::Absent, "absent"},
+        {CalibrationModeState::Present, "present"},
+    }};
+static_assert(base::tabled_in_order(calibration_mode_state_texts, CalibrationModeState::Present));
+[[nodiscard]] constexpr std::string_view to_string(CalibrationModeState state) {
+    return base::text_in(calibration_mode_state_texts, state);
+}
 
 // The boot meta version pair read from the unit's flash.
 struct BootMetaVersion {

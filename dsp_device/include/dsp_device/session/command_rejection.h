@@ -25,9 +25,7 @@ inline constexpr std::array<base::EnumText<CommandRejection>, 5> command_rejecti
 }};
 static_assert(base::tabled_in_order(command_rejection_texts, CommandRejection::NotAccepted));
 
-// The application's screens call it by this name while they are being
-// built; it becomes `to_string` with them.
-[[nodiscard]] constexpr std::string_view command_rejection_text(CommandRejection r) {
+[[nodiscard]] constexpr std::string_view to_string(CommandRejection r) {
     return base::text_in(command_rejection_texts, r);
 }
 

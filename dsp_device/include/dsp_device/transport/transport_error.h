@@ -1,10 +1,13 @@
 // Why one USB transfer failed, with the texts a user sees for it.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp_device/usb/transfer.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dsp_device::transport {
 
@@ -26,12 +29,8 @@ struct IoError {
 // Owned by whoever receives it; moved unchanged into the device errors.
 class TransportError {
 public:
-    enum class Kind : std::uint8_t {
-        Disconnected, // "device disconnected"
-        TimedOut,     // "transfer timed out"
-        Stalled,      // "device stalled the request"
-        Io,           // "usb i/o error: {}" with the host layer's text
-    };
+    // Texts in `transport_error_kind_texts`; an `Io` adds the host layer's.
+    enum class Kind : std::uint8_t { Disconnected, TimedOut, Stalled, Io };
 
     static TransportError disconnected() { return TransportError(Kind::Disconnected, {}); }
     static TransportError timed_out() { return TransportError(Kind::TimedOut, {}); }
@@ -56,6 +55,17 @@ private:
     Kind kind_ = Kind::Io;
     IoError io_{}; // meaningful for Io only
 };
+
+inline constexpr std::array<base::EnumText<TransportError::Kind>, 4> transport_error_kind_texts = {{
+    {TransportError::Kind::Disconnected, "device disconnected"},
+    {TransportError::Kind::TimedOut, "transfer timed out"},
+    {TransportError::Kind::Stalled, "device stalled the request"},
+    {TransportError::Kind::Io, "usb i/o error"},
+}};
+static_assert(base::tabled_in_order(transport_error_kind_texts, TransportError::Kind::Io));
+[[nodiscard]] constexpr std::string_view to_string(TransportError::Kind kind) {
+    return base::text_in(transport_error_kind_texts, kind);
+}
 
 // Maps a failed completion to its error: cancelled (our own time-outs cancel)
 // is `TimedOut`, a stall `Stalled`, a gone device `Disconnected`, anything

@@ -18,7 +18,7 @@ namespace detail {
 device::DeviceError no_image_for(dsp_protocol::ImageHalf half) {
     return device::DeviceError(device::DeviceError::Decode{
         fmt::format("the device asked for the {} half, which this transfer has no image for",
-                    dsp_protocol::name(half))});
+                    dsp_protocol::to_string(half))});
 }
 
 } // namespace detail

@@ -18,7 +18,7 @@ wait_upgrade_status(const device::Device& device, base::Duration limit, UpgradeS
             first_attempt = s.attempt;
         if (!logged_state || *logged_state != s.state) {
             base::info(detail::firmware_target, "firmware upgrade status changed",
-                       base::field("state", dsp_protocol::name(s.state)),
+                       base::field("state", dsp_protocol::to_string(s.state)),
                        base::field("attempt", s.attempt), base::field("reason", s.reason));
             logged_state = s.state;
         }

@@ -2,6 +2,7 @@
 // model's outputs with their filters), and the enumerations its header holds.
 #pragma once
 
+#include "base/enum_text.h"
 #include "dsp/crossover.h"
 #include "dsp/eq_filter.h"
 #include "dsp/sample_rate.h"
@@ -22,34 +23,47 @@ enum class FormatVersion : std::uint8_t {
     V2 = 1,
 };
 
-enum class AudioOutput : std::uint8_t {
-    Analogue = 0, // "Analogue"
-    Spdif = 1,    // "S/PDIF": the digital output, the processing chain bypassed
-};
-
-[[nodiscard]] std::string_view to_string(AudioOutput output);
+// Spdif: the digital output, the processing chain bypassed.
+enum class AudioOutput : std::uint8_t { Analogue = 0, Spdif = 1 };
+inline constexpr std::array<base::EnumText<AudioOutput>, 2> audio_output_texts = {{
+    {AudioOutput::Analogue, "Analogue"},
+    {AudioOutput::Spdif, "S/PDIF"},
+}};
+static_assert(base::tabled_in_order(audio_output_texts, AudioOutput::Spdif));
+[[nodiscard]] constexpr std::string_view to_string(AudioOutput audio_output) {
+    return base::text_in(audio_output_texts, audio_output);
+}
 
 enum class DacFilterShape : std::uint8_t {
-    MinimumPhase = 0,                         // "Minimum Phase"
-    LinearPhaseFastRollOffApodising = 1,      // "Linear Phase Fast Roll Off Apodising"
-    LinearPhaseFastRollOff = 2,               // "Linear Phase Fast Roll Off"
-    LinearPhaseFastRollOffLowRipple = 3,      // "Linear Phase Fast Roll Off Low Ripple"
-    LinearPhaseSlowRollOff = 4,               // "Linear Phase Slow Roll Off"
-    MinimumPhaseFastRollOff = 5,              // "Minimum Phase Fast Roll Off"
-    MinimumPhaseSlowRollOff = 6,              // "Minimum Phase Slow Roll Off"
-    MinimumPhaseSlowRollOffLowDispersion = 7, // "Minimum Phase Slow Roll Off Low Dispersion"
+    MinimumPhase = 0,
+    LinearPhaseFastRollOffApodising = 1,
+    LinearPhaseFastRollOff = 2,
+    LinearPhaseFastRollOffLowRipple = 3,
+    LinearPhaseSlowRollOff = 4,
+    MinimumPhaseFastRollOff = 5,
+    MinimumPhaseSlowRollOff = 6,
+    MinimumPhaseSlowRollOffLowDispersion = 7,
 };
-
-[[nodiscard]] std::string_view to_string(DacFilterShape shape);
+inline constexpr std::array<base::EnumText<DacFilterShape>, 8> dac_filter_shape_texts = {{
+    {DacFilterShape::MinimumPhase, "Minimum Phase"},
+    {DacFilterShape::LinearPhaseFastRollOffApodising, "Linear Phase Fast Roll Off Apodising"},
+    {DacFilterShape::LinearPhaseFastRollOff, "Linear Phase Fast Roll Off"},
+    {DacFilterShape::LinearPhaseFastRollOffLowRipple, "Linear Phase Fast Roll Off Low Ripple"},
+    {DacFilterShape::LinearPhaseSlowRollOff, "Linear Phase Slow Roll Off"},
+    {DacFilterShape::MinimumPhaseFastRollOff, "Minimum Phase Fast Roll Off"},
+    {DacFilterShape::MinimumPhaseSlowRollOff, "Minimum Phase Slow Roll Off"},
+    {DacFilterShape::MinimumPhaseSlowRollOffLowDispersion,
+     "Minimum Phase Slow Roll Off Low Dispersion"},
+}};
+static_assert(base::tabled_in_order(dac_filter_shape_texts,
+                                    DacFilterShape::MinimumPhaseSlowRollOffLowDispersion));
+[[nodiscard]] constexpr std::string_view to_string(DacFilterShape dac_filter_shape) {
+    return base::text_in(dac_filter_shape_texts, dac_filter_shape);
+}
 
 // Which inputs feed an output. The enumerator values are not the image's
 // mask: see `output_source_mask`.
-enum class OutputSource : std::uint8_t {
-    Left = 0,          // "Left input"
-    Right = 1,         // "Right input"
-    LeftPlusRight = 2, // "Left + Right"
-    NoSource = 3,      // "no source"
-};
+enum class OutputSource : std::uint8_t { Left = 0, Right = 1, LeftPlusRight = 2, NoSource = 3 };
 
 [[nodiscard]] std::string_view to_string(OutputSource source);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/enum_text.h"
 #include "base/result.h"
 #include "dsp/section.h"
 #include "dsp/stability.h"
@@ -10,6 +11,7 @@
 #include "dsp_protocol/profile/parse_error.h"
 #include "dsp_protocol/types/model.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,11 +99,16 @@ struct ChannelBandCountOverflow {
 
 // One side's total over its area: taps (16,384 / 36,864), band headers
 // (60 / 288) or stored sections (64 / 292).
-enum class ImageArea : std::uint8_t {
-    FirTaps = 0,  // "FIR taps"
-    Bands = 1,    // "filter bands"
-    Sections = 2, // "filter sections"
-};
+enum class ImageArea : std::uint8_t { FirTaps = 0, Bands = 1, Sections = 2 };
+inline constexpr std::array<base::EnumText<ImageArea>, 3> image_area_texts = {{
+    {ImageArea::FirTaps, "FIR taps"},
+    {ImageArea::Bands, "filter bands"},
+    {ImageArea::Sections, "filter sections"},
+}};
+static_assert(base::tabled_in_order(image_area_texts, ImageArea::Sections));
+[[nodiscard]] constexpr std::string_view to_string(ImageArea area) {
+    return base::text_in(image_area_texts, area);
+}
 
 struct AreaCapacityExceeded {
     dsp::ChannelSide side;

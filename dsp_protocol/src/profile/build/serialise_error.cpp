@@ -6,7 +6,7 @@ namespace dsp_protocol {
 namespace {
 
 std::string side_text(dsp::ChannelSide side) {
-    return std::string(dsp::channel_side_name(side));
+    return std::string(dsp::to_string(side));
 }
 
 std::string side_lower(dsp::ChannelSide side) {
@@ -16,20 +16,7 @@ std::string side_lower(dsp::ChannelSide side) {
 std::string filter_text(const dsp::FilterSource& source) {
     if (const auto* eq = std::get_if<dsp::EqFilterSource>(&source))
         return fmt::format("filter {}", eq->index + 1);
-    return fmt::format("{} crossover",
-                       dsp::filter_pass_name(std::get<dsp::CrossoverSource>(source).pass));
-}
-
-std::string_view area_text(ImageArea area) {
-    switch (area) {
-    case ImageArea::FirTaps:
-        return "FIR taps";
-    case ImageArea::Bands:
-        return "filter bands";
-    case ImageArea::Sections:
-        return "filter sections";
-    }
-    return "?";
+    return fmt::format("{} crossover", dsp::to_string(std::get<dsp::CrossoverSource>(source).pass));
 }
 
 struct Text {
@@ -70,7 +57,7 @@ struct Text {
     }
     std::string operator()(const AreaCapacityExceeded& e) const {
         return fmt::format("the {} channels need {} {}; the profile holds at most {}",
-                           side_lower(e.side), e.requested, area_text(e.area), e.capacity);
+                           side_lower(e.side), e.requested, to_string(e.area), e.capacity);
     }
 };
 

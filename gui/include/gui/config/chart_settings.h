@@ -2,6 +2,7 @@
 // reader is in chart_settings_reader.h, which brings in toml++).
 #pragma once
 
+#include "base/enum_text.h"
 #include "gui/widget/chart/chart_options.h"
 
 #include <array>
@@ -16,38 +17,39 @@ using chart::EditorType;
 using chart::FrequencyRange;
 using chart::MagnitudeRange;
 
-struct FrequencyRangeName {
-    FrequencyRange value;
-    std::string_view name;
-};
-inline constexpr std::array<FrequencyRangeName, 2> frequency_range_names{{
+// The words settings files hold: must not be reworded.
+inline constexpr std::array<base::EnumText<FrequencyRange>, 2> frequency_range_texts{{
     {FrequencyRange::Low, "low"},
     {FrequencyRange::Full, "full"},
 }};
+static_assert(base::tabled_in_order(frequency_range_texts, FrequencyRange::Full));
+[[nodiscard]] constexpr std::string_view to_string(FrequencyRange range) {
+    return base::text_in(frequency_range_texts, range);
+}
 
-struct MagnitudeRangeName {
-    MagnitudeRange value;
-    std::string_view name;
-};
-inline constexpr std::array<MagnitudeRangeName, 3> magnitude_range_names{{
+// The words settings files hold: must not be reworded.
+inline constexpr std::array<base::EnumText<MagnitudeRange>, 3> magnitude_range_texts{{
     {MagnitudeRange::Fine, "fine"},
     {MagnitudeRange::Standard, "standard"},
     {MagnitudeRange::Wide, "wide"},
 }};
+static_assert(base::tabled_in_order(magnitude_range_texts, MagnitudeRange::Wide));
+[[nodiscard]] constexpr std::string_view to_string(MagnitudeRange range) {
+    return base::text_in(magnitude_range_texts, range);
+}
 
 struct EditorTypeKey {
     EditorType value;
     std::string_view key;
 };
-// The sub-table key of each editor type, in file order.
+// The sub-table key of each editor type, in file order; must not be
+// reworded.
 inline constexpr std::array<EditorTypeKey, 3> editor_type_keys{{
     {EditorType::Eq, "eq"},
     {EditorType::Crossover, "crossover"},
     {EditorType::Fir, "fir"},
 }};
 
-[[nodiscard]] std::string_view frequency_range_name(FrequencyRange range);
-[[nodiscard]] std::string_view magnitude_range_name(MagnitudeRange range);
 [[nodiscard]] std::optional<FrequencyRange> frequency_range_from_name(std::string_view name);
 [[nodiscard]] std::optional<MagnitudeRange> magnitude_range_from_name(std::string_view name);
 

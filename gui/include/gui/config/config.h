@@ -1,6 +1,7 @@
 // The settings record, schema version 5, with its default values.
 #pragma once
 
+#include "base/enum_text.h"
 #include "gui/config/chart_settings.h"
 #include "gui/config/integrity_key.h"
 
@@ -17,12 +18,9 @@ inline constexpr std::uint32_t current_schema_version = 5;
 // The configured log level; `Default` defers to MEROVANE_LOG.
 enum class LogLevel : std::uint8_t { Default = 0, Trace, Debug, Info, Warn, Error };
 
-struct LogLevelName {
-    LogLevel value;
-    std::string_view name;
-};
-// Shared by the reader, the writer and the logging setup, in value order.
-inline constexpr std::array<LogLevelName, 6> log_level_names{{
+// Shared by the reader, the writer and the logging setup. The words are what
+// settings files hold: must not be reworded.
+inline constexpr std::array<base::EnumText<LogLevel>, 6> log_level_texts{{
     {LogLevel::Default, "default"},
     {LogLevel::Trace, "trace"},
     {LogLevel::Debug, "debug"},
@@ -31,7 +29,10 @@ inline constexpr std::array<LogLevelName, 6> log_level_names{{
     {LogLevel::Error, "error"},
 }};
 
-[[nodiscard]] std::string_view log_level_name(LogLevel level);
+static_assert(base::tabled_in_order(log_level_texts, LogLevel::Error));
+[[nodiscard]] constexpr std::string_view to_string(LogLevel level) {
+    return base::text_in(log_level_texts, level);
+}
 [[nodiscard]] std::optional<LogLevel> log_level_from_name(std::string_view name);
 // The level name set_log_level takes: nothing for Default.
 [[nodiscard]] std::optional<std::string_view> chosen_level_name(LogLevel level);

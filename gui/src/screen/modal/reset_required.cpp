@@ -66,8 +66,9 @@ std::optional<ResetRequiredDialog> reset_required_on_connect(
         base::warn(target,
                    "An update is still in progress on the device at connect; asking the user to "
                    "keep it powered",
-                   base::field("model", model), base::field("state", dsp_protocol::name(s.state)),
-                   base::field("kind", dsp_protocol::name(s.kind)));
+                   base::field("model", model),
+                   base::field("state", dsp_protocol::to_string(s.state)),
+                   base::field("kind", dsp_protocol::to_string(s.kind)));
         return ResetRequiredDialog{ResetRequired::UpdateInProgress, have_image};
     }
     const bool interrupted = s.state == UpgradeState::Failed;

@@ -59,8 +59,7 @@ CommandOutcome to_command_outcome(dsp_device::session::CommandResult r) {
             },
             [](result::Failed& v) -> CommandOutcome { return failure(v.error); },
             [](result::Rejected& v) -> CommandOutcome {
-                return outcome::Failed{
-                    std::string(dsp_device::session::command_rejection_text(v.reason))};
+                return outcome::Failed{std::string(dsp_device::session::to_string(v.reason))};
             },
         },
         r);

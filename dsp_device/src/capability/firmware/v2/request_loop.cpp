@@ -16,10 +16,10 @@ namespace {
 
 void log_change(const UpgradeStatus& s) {
     base::info(detail::v2_target, "firmware upgrade status changed",
-               base::field("state", dsp_protocol::name(s.state)),
-               base::field("half", dsp_protocol::name(s.half)),
-               base::field("kind", dsp_protocol::name(s.kind)), base::field("attempt", s.attempt),
-               base::field("reason", s.reason));
+               base::field("state", dsp_protocol::to_string(s.state)),
+               base::field("half", dsp_protocol::to_string(s.half)),
+               base::field("kind", dsp_protocol::to_string(s.kind)),
+               base::field("attempt", s.attempt), base::field("reason", s.reason));
 }
 
 DeviceError failed(UpgradeKind kind, std::uint8_t reason) {
