@@ -14,6 +14,7 @@
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/normal_mode/normal_mode_view.h"
 #include "gui/screen/recovery_mode/recovery_mode_view.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
@@ -141,21 +142,6 @@ ui::Element<Message> empty_state(const AppState& state) {
         .height(ui::Length::fill());
 }
 
-std::string slot_text(dsp_protocol::ProfileId id, const nm::ProfileSlot& slot) {
-    const std::string head = dsp_protocol::to_string(id);
-    if (const auto* r = std::get_if<nm::slot::Reading>(&slot))
-        return head + ": reading" + (r->name ? " " + r->name->text() : std::string());
-    if (const auto* l = std::get_if<nm::slot::Loaded>(&slot))
-        return head + ": " +
-               (l->editor.name_text.empty() ? std::string("(no name)") : l->editor.name_text) +
-               (nm::profile_has_unapplied_changes(l->editor) ? " (changed)" : "");
-    if (std::holds_alternative<nm::slot::Empty>(slot))
-        return head + ": empty";
-    if (std::holds_alternative<nm::slot::Damaged>(slot))
-        return head + ": damaged";
-    return head + ": unreadable";
-}
-
 std::optional<std::string> unit_dialog_text(const nm::DeviceState& unit) {
     if (!unit.modal)
         return std::nullopt;
@@ -176,21 +162,18 @@ ui::Element<Message> recovery_screen(const AppState& state,
         .key("recovery-mode");
 }
 
-// Where the normal-mode screen goes: what the unit's view shows today.
-ui::Element<Message> normal_mode_screen(const nm::DeviceState& unit) {
-    std::vector<ui::Element<Message>> lines;
-    lines.push_back(
-        E::text(device_entry_text(unit.unit.identity())).size(20).bold().color(text_color()));
-    for (auto id : dsp_protocol::ProfileId::iter())
-        lines.push_back(E::text(slot_text(id, unit.profiles.at(id))).color(text_color()));
-    if (auto dialog = unit_dialog_text(unit))
-        lines.push_back(E::text(*dialog).color(text_color()).key("dialog-text"));
-    return E::column(std::move(lines))
-        .spacing(6)
-        .padding(ui::Padding::all(16))
-        .width(ui::Length::fill())
-        .height(ui::Length::fill())
-        .key("normal-mode");
+// The unit's normal-mode screen, its messages addressed to the unit. Until
+// the unit's own dialogs are drawn, an open one shows as its title.
+ui::Element<Message> normal_mode_screen(const AppState& state, const nm::DeviceState& unit) {
+    using N = ui::Elements<nm::NormalModeMessage>;
+    std::optional<ui::Element<nm::NormalModeMessage>> dialog;
+    if (auto text = unit_dialog_text(unit))
+        dialog = screen::modal::modal_frame<nm::NormalModeMessage>(
+            N::column({N::text(*text).color(text_color()).key("dialog-text")}),
+            screen::modal::standard_width);
+    return map_element_with_key(
+        nm::normal_mode_view(unit, state.config.window.scale_factor, std::move(dialog)),
+        unit.unit.identity());
 }
 
 struct MainContent {
@@ -214,7 +197,7 @@ MainContent main_content(const AppState& state) {
     if (state.selected_device) {
         const auto& id = *state.selected_device;
         if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
-            MainContent c{normal_mode_screen(*unit), std::nullopt};
+            MainContent c{normal_mode_screen(state, *unit), std::nullopt};
             if (unit_has_controls(*unit))
                 c.controls = unit_controls(*unit);
             return c;

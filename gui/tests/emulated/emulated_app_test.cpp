@@ -7,8 +7,11 @@
 #include "dsp_device/emulator/fault.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
+#include "gui_widget/spin_box_widget.h"
 
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -60,7 +63,7 @@ TEST(EmulatedApp, APluggedUnitIsSelectedAndOpensWithItsFourProfiles) {
     EXPECT_EQ(app.state().selected_device, identity_of(serial_a));
     EXPECT_TRUE(has_toast(app.state(), "Kestavo-8 connected"));
     // The main window shows it.
-    EXPECT_TRUE(app.gui().find_text("Profile 4: Slot 4").has_value());
+    EXPECT_TRUE(app.gui().find_text("Profile 4 (Slot 4)").has_value());
 }
 
 TEST(EmulatedApp, UnitsAndADemoUnitAppearInTheSelectorsOrder) {
@@ -148,6 +151,36 @@ TEST(EmulatedApp, AUnitHoldingARestartOpensTheResetRequiredDialog) {
     auto text = app.gui().find_key("dialog-text");
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->node->text, "Reset required: RestartPending");
+}
+
+TEST(EmulatedApp, AGainTypedIntoAnOutputIsSavedToTheUnit) {
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{1280, 800}});
+    app.plug(emulated_kestavo8(serial_a));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
+    const auto controls = app.gui().find_key("output-channel-controls-0");
+    ASSERT_TRUE(controls && controls->widget);
+    std::vector<QWidget*> boxes;
+    for (QWidget* w : controls->widget->findChildren<QWidget*>())
+        if (dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
+            boxes.push_back(w);
+    ASSERT_EQ(boxes.size(), 2U) << "gain and delay";
+    QWidget* gain = boxes[0];
+    QTest::mouseClick(gain, Qt::LeftButton, {}, QPoint(10, gain->height() / 2));
+    QTest::keyClick(gain, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(gain, "-3.5");
+    QTest::keyClick(gain, Qt::Key_Return);
+    app.run_for(50ms);
+    const auto editor = [&]() -> const screen::editor::ProfileEditor& {
+        return std::get<nm::slot::Loaded>(unit_of(app.state(), serial_a)->profiles.slots[0]).editor;
+    };
+    ASSERT_EQ(editor().outputs[0].gain.value(), -35);
+    EXPECT_TRUE(nm::profile_has_unapplied_changes(editor()));
+    ASSERT_TRUE(app.gui().press("Save Changes"));
+    ASSERT_TRUE(app.run_until([&](const app::AppState&) {
+        return editor().outputs[0].stored_gain == -35 &&
+               !nm::profile_has_unapplied_changes(editor());
+    }));
+    EXPECT_FALSE(app.gui().press("Save Changes")) << "nothing left to save";
 }
 
 } // namespace

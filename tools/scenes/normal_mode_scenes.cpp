@@ -1,0 +1,116 @@
+// The normal-mode screen's scenes: demo units of both models on each of
+// their profile tabs, tabs with unsaved marks, a profile over the unit's
+// limits, a slot that failed to read, and the menu bar open.
+#include "dsp_device/emulator/fault.h"
+#include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
+#include "scene.h"
+
+#include <QTest>
+#include <fmt/format.h>
+
+namespace scenes {
+namespace {
+
+using merovane::testing::emulated_kestavo8;
+using merovane::testing::EmulatedApp;
+namespace app = merovane::app;
+namespace nm = merovane::screen::normal_mode;
+namespace ed = merovane::screen::editor;
+using dsp_protocol::Model;
+using dsp_protocol::ProfileId;
+
+void to_demo(EmulatedApp& a, Model model, nm::NormalModeMessage m) {
+    a.dispatch(app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
+                                  merovane::devices::device_message::NormalMode{std::move(m)}),
+                              merovane::devices::DeviceIdentity::demo(model)});
+}
+
+void edit(EmulatedApp& a, Model model, ProfileId slot, ed::ProfileEdit e) {
+    to_demo(a, model, nm::message::Editor{nm::profile_view::Edit{slot, std::move(e)}});
+}
+
+void demo_on_tab(EmulatedApp& a, Model model, std::size_t tab) {
+    a.dispatch(app::DeviceSelector{app::selector::NewDemo{model}});
+    to_demo(a, model, nm::message::Editor{nm::profile_view::SelectSlot{ProfileId::iter()[tab]}});
+}
+
+// One scene per model and tab.
+struct TabScenes {
+    TabScenes() {
+        for (Model model : {Model::Kestavo8, Model::Kestavo4})
+            for (std::size_t tab = 0; tab < 4; ++tab) {
+                const std::string m = model == Model::Kestavo8 ? "kestavo8" : "kestavo4";
+                registry().push_back(
+                    {fmt::format("normal-demo-{}-tab{}", m, tab + 1),
+                     fmt::format("a demo {} on profile tab {}", m, tab + 1),
+                     [model, tab](EmulatedApp& a) { demo_on_tab(a, model, tab); }});
+            }
+    }
+};
+const TabScenes tabs;
+
+const Register modified{
+    {"normal-modified-tabs", "unsaved changes on two tabs, one of them shown", [](EmulatedApp& a) {
+         const auto one = ProfileId::iter()[0];
+         const auto two = ProfileId::iter()[1];
+         a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+         edit(a, Model::Kestavo8, one,
+              ed::profile_edit::Profile{ed::settings_edit::Name{"Living room"}});
+         to_demo(a, Model::Kestavo8, nm::message::Editor{nm::profile_view::SelectSlot{two}});
+         edit(a, Model::Kestavo8, two, ed::profile_edit::Profile{ed::settings_edit::Name{"Bass"}});
+         edit(a, Model::Kestavo8, two, ed::profile_edit::Output{2, ed::field_edit::Name{"Sub"}});
+         edit(a, Model::Kestavo8, two, ed::profile_edit::Output{2, ed::field_edit::SetLink{true}});
+         edit(a, Model::Kestavo8, two,
+              ed::profile_edit::Output{1, ed::field_edit::ToggleSource{false}});
+         edit(a, Model::Kestavo8, two,
+              ed::profile_edit::Output{
+                  2, ed::field_edit::Delay{gui_widget::SpinBoxChange::value(125)}});
+         edit(a, Model::Kestavo8, two, ed::profile_edit::Input{0, ed::field_edit::ToggleMute{}});
+     }}};
+
+const Register over_limit{
+    {"normal-over-limit", "a DAC filter shape the Kestavo-8 cannot run: export refused",
+     [](EmulatedApp& a) {
+         a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+         edit(a, Model::Kestavo8, ProfileId::iter()[0],
+              ed::profile_edit::Profile{ed::settings_edit::DacFilterShape{
+                  dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple}});
+     }}};
+
+const std::string unit_serial = "00000000000000A1";
+
+const Register unit{
+    {"normal-unit-kestavo8", "a plugged Kestavo-8 with its profiles read", [](EmulatedApp& a) {
+         a.plug(emulated_kestavo8(unit_serial));
+         a.run_for(std::chrono::seconds(5));
+     }}};
+
+const Register failed{
+    {"normal-slot-unreadable", "a plugged unit whose second profile could not be read",
+     [](EmulatedApp& a) {
+         auto u = emulated_kestavo8(unit_serial);
+         u.unit->add_fault(dsp_device::emulator::on_nth_request(
+             0x02, 2, dsp_device::emulator::fault::CorruptReply{0, 0xFF}));
+         a.plug(u);
+         a.run_for(std::chrono::seconds(5));
+         const auto id = merovane::devices::DeviceIdentity::physical(
+             *dsp_protocol::parse_serial_number(unit_serial), Model::Kestavo8);
+         a.dispatch(
+             app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
+                                merovane::devices::device_message::NormalMode{nm::message::Editor{
+                                    nm::profile_view::SelectSlot{ProfileId::iter()[1]}}}),
+                            id});
+     }}};
+
+const Register menu_open{
+    {"normal-menu-open", "the File menu of a demo unit open", [](EmulatedApp& a) {
+         a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+         const auto bar = a.gui().find_key("normal-mode-menu");
+         if (bar && bar->widget)
+             QTest::mouseClick(bar->widget, Qt::LeftButton, {}, QPoint(20, 12));
+         a.run_for(std::chrono::milliseconds(50));
+     }}};
+
+} // namespace
+} // namespace scenes
