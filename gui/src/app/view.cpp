@@ -2,9 +2,9 @@
 
 #include "gui/app/context.h"
 #include "gui/app/device_selector.h"
-#include "gui/app/telemetry_window_view.h"
 #include "gui/app/modal_message.h"
 #include "gui/app/style_bridge.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/app/unit_bar.h"
 #include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
@@ -12,10 +12,11 @@
 #include "gui/screen/modal/app_dialogs.h"
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
+#include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
-#include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include <fmt/format.h>
 
@@ -152,16 +153,6 @@ std::string slot_text(dsp_protocol::ProfileId id, const nm::ProfileSlot& slot) {
     return head + ": unreadable";
 }
 
-std::optional<std::string> unit_dialog_text(const nm::DeviceState& unit) {
-    if (!unit.modal)
-        return std::nullopt;
-    if (const auto* r = std::get_if<nm::dialog::ResetRequired>(&*unit.modal))
-        return fmt::format("Reset required: {}", screen::modal::debug_text(r->dialog.kind));
-    if (std::holds_alternative<nm::dialog::Standby>(*unit.modal))
-        return std::string("The unit is in standby");
-    return std::string("Firmware upgrade installed");
-}
-
 // The recovery-mode screen of the selected unit; it has no unit controls.
 ui::Element<Message> recovery_screen(const AppState& state,
                                      const screen::recovery_mode::RecoveryModeState& unit) {
@@ -179,8 +170,6 @@ ui::Element<Message> normal_mode_screen(const nm::DeviceState& unit) {
         E::text(device_entry_text(unit.unit.identity())).size(20).bold().color(text_color()));
     for (auto id : dsp_protocol::ProfileId::iter())
         lines.push_back(E::text(slot_text(id, unit.profiles.at(id))).color(text_color()));
-    if (auto dialog = unit_dialog_text(unit))
-        lines.push_back(E::text(*dialog).color(text_color()).key("dialog-text"));
     return E::column(std::move(lines))
         .spacing(6)
         .padding(ui::Padding::all(16))
@@ -241,6 +230,29 @@ ui::Element<Message> toast_layer(const AppState& state, bool unit_notices) {
         .key("toasts");
 }
 
+// The open dialog of the selected unit, over its screen. The filter-editor
+// window shows only the dialogs a save can open there.
+std::optional<ui::Element<Message>> selected_unit_dialog(const AppState& state,
+                                                         bool save_dialogs_only = false) {
+    if (!state.selected_device)
+        return std::nullopt;
+    const auto& id = *state.selected_device;
+    const auto* unit = nm::device_map_get(state.devices->units, id);
+    if (!unit || !unit->modal)
+        return std::nullopt;
+    if (save_dialogs_only && !std::holds_alternative<nm::dialog::SavingProfile>(*unit->modal) &&
+        !std::holds_alternative<nm::dialog::UnstableFilters>(*unit->modal) &&
+        !std::holds_alternative<nm::dialog::UnappliedChanges>(*unit->modal) &&
+        !std::holds_alternative<nm::dialog::ProfileTooLarge>(*unit->modal))
+        return std::nullopt;
+    return map_element_with_key(
+        screen::modal::normal_mode_modal_view(*unit->modal, *unit, unit->drawn_at)
+            .map([](nm::NormalModeModalMessage m) {
+                return nm::NormalModeMessage(nm::message::Modal{std::move(m)});
+            }),
+        id);
+}
+
 ui::Element<Message> main_window(const AppState& state) {
     const auto keys = sorted_device_keys(state);
     MainContent c = main_content(state);
@@ -262,6 +274,8 @@ ui::Element<Message> main_window(const AppState& state) {
         dialog = screen::modal::app_modal_view(*state.modal, state).map([](ModalMessage m) {
             return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
         });
+    else
+        dialog = selected_unit_dialog(state);
     return layer_window_content(column, dialog);
 }
 
@@ -293,6 +307,8 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
     std::optional<ui::Element<Message>> dialog;
     if (state.filter_editor_close_pending)
         dialog = filter_editor_close_question();
+    else
+        dialog = selected_unit_dialog(state, true);
     return E::column({layer_window_content(content, dialog), toast_layer(state, false)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
