@@ -2,6 +2,7 @@
 // main window's normal size (NAME.png) and at its minimum (NAME-min.png).
 #include "cut_text_check.h"
 #include "gui/app/fonts.h"
+#include "gui/app/view.h"
 #include "scene.h"
 
 #include <QApplication>
@@ -37,6 +38,25 @@ const scenes::Scene* find(const std::string& name) {
     return nullptr;
 }
 
+// The main window of `state` with the scene's dialog laid over it, drawn in
+// a window of its own.
+QImage draw_dialog(const scenes::Scene& scene, const merovane::app::AppState& state,
+                   ui::Size size) {
+    namespace app = merovane::app;
+    struct Nothing {};
+    ui::Program<Nothing, app::Message> program;
+    program.update = [](Nothing&, const app::Message&) { return ui::Task<app::Message>(); };
+    program.view = [&](const Nothing&, ui::WindowId) {
+        return ui::Elements<app::Message>::modal(app::view(state, state.main_window),
+                                                 scene.dialog(state));
+    };
+    ui::testing::Harness<Nothing, app::Message> harness(std::move(program), Nothing{});
+    ui::WindowSettings settings;
+    settings.size = size;
+    const ui::WindowId window = harness.open_window(settings);
+    return harness.grab(window);
+}
+
 bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::path& file) {
     merovane::testing::EmulatedAppOptions options;
     options.window_size = size;
@@ -53,7 +73,9 @@ bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::pa
             return false;
         }
     }
-    const QImage picture = window ? app.grab(*window) : app.grab();
+    const QImage picture = scene.dialog ? draw_dialog(scene, app.state(), size)
+                           : window     ? app.grab(*window)
+                                        : app.grab();
     if (picture.isNull() || !picture.save(QString::fromStdString(file.string()))) {
         std::fprintf(stderr, "scenes: could not write %s\n", file.c_str());
         return false;

@@ -24,6 +24,10 @@ struct Scene {
     std::optional<std::pair<ui::Size, ui::Size>> sizes = {};
     // The application carries the generated test firmware.
     bool carries_firmware = false;
+    // A dialog drawn over the main window of the reached state, built by
+    // its real view from that state with the parts no message of a demo or
+    // emulated unit can reach (a progress underway, a unit's prompt kind).
+    std::function<ui::Element<merovane::app::Message>(const merovane::app::AppState&)> dialog = {};
 };
 
 // Lets the toasts raised on the way finish their one-second slide-in, so the

@@ -27,17 +27,20 @@ std::string_view level_debug(config::LogLevel level) {
     return i < names.size() ? names[i] : "Default";
 }
 
-Task open_downloads_page(const std::string& text) {
+Task open_downloads_page(AppState& state, const AppContext& context, const std::string& text) {
     auto url = update::parse_absolute_url(text);
-    if (!url) {
+    std::optional<std::string> page;
+    if (!url)
         base::warn(target, "Failed to open browser to show Merovane downloads page",
                    base::field("error", url.error()));
+    else
+        // Refused (and logged) unless it is an http(s) page.
+        page = update::downloads_page_to_open(*url);
+    if (!page) {
+        (void)push_toast(state.toasts, std::string(downloads_page_failed_text),
+                         context.new_toast_id);
         return {};
     }
-    // Refused (and logged) unless it is an http(s) page.
-    std::optional<std::string> page = update::downloads_page_to_open(*url);
-    if (!page)
-        return {};
     return Task::perform(ui::effect::OpenUrl{std::move(*page)},
                          [](bool ok) { return Message(DownloadsPageOpened{ok}); });
 }
@@ -87,7 +90,7 @@ Task carry_out(AppState& state, const AppContext& context, ModalAction action) {
                 return clipboard_write_task(std::move(a.text), std::string(upgrade_command_label));
             },
             [&](const modal_action::OpenDownloadsPage& a) -> Task {
-                return open_downloads_page(a.url);
+                return open_downloads_page(state, context, a.url);
             },
             [&](const modal_action::OpenLogFolder& a) -> Task { return open_log_folder(a.path); },
             [&](const modal_action::ConfirmCloseDemo& a) -> Task {

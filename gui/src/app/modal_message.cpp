@@ -27,6 +27,11 @@ std::optional<ModalAction> preferences(const PreferencesMessage& m) {
 
 std::optional<ModalAction> about(AppModal& open, const AboutMessage& m) {
     return std::visit(Overloaded{
+                          [&](const about_message::SelectUnit& a) -> std::optional<ModalAction> {
+                              if (auto* about = std::get_if<modal::About>(&open))
+                                  about->picked_unit = a.unit;
+                              return std::nullopt;
+                          },
                           [](const about_message::CopyReport& a) -> std::optional<ModalAction> {
                               return modal_action::CopyAndClose{a.text};
                           },

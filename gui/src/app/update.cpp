@@ -344,7 +344,8 @@ Task open_update_dialog(AppState& state, const AppContext& context) {
 constexpr std::string_view browser_failed =
     "Failed to open browser to show Merovane downloads page";
 
-Task update_dialog_input(const UpdateDialogInput& input) {
+Task update_dialog_input(AppState& state, const AppContext& context,
+                         const UpdateDialogInput& input) {
     return std::visit(
         Overloaded{
             [](const update_dialog_message::CopyUpgradeCommand& m) -> Task {
@@ -354,16 +355,19 @@ Task update_dialog_input(const UpdateDialogInput& input) {
                         return Message(ClipboardWritten{"Upgrade command", r.has_value()});
                     });
             },
-            [](const update_dialog_message::OpenDownloadsPage& m) -> Task {
+            [&](const update_dialog_message::OpenDownloadsPage& m) -> Task {
                 auto url = update::parse_absolute_url(m.url);
-                if (!url) {
+                std::optional<std::string> page;
+                if (!url)
                     base::warn(target, browser_failed, base::field("error", url.error()));
+                else
+                    // Refused (and logged) unless it is an http(s) page.
+                    page = update::downloads_page_to_open(*url);
+                if (!page) {
+                    (void)push_toast(state.toasts, std::string(downloads_page_failed_text),
+                                     context.new_toast_id);
                     return {};
                 }
-                // Refused (and logged) unless it is an http(s) page.
-                std::optional<std::string> page = update::downloads_page_to_open(*url);
-                if (!page)
-                    return {};
                 return Task::perform(ui::effect::OpenUrl{std::move(*page)},
                                      [](bool ok) { return Message(DownloadsPageOpened{ok}); });
             },
@@ -375,10 +379,7 @@ Task downloads_page_opened(AppState& state, const AppContext& context, Downloads
     if (m.ok)
         return {};
     base::warn(target, browser_failed, base::field("error", "the browser could not be started"));
-    (void)push_toast(state.toasts,
-                     "There was an error when trying to open the Merovane downloads page in the "
-                     "browser. Please try navigating to the Velmora website manually",
-                     context.new_toast_id);
+    (void)push_toast(state.toasts, std::string(downloads_page_failed_text), context.new_toast_id);
     return {};
 }
 
@@ -626,7 +627,9 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                     state, context,
                     update::on_update_staged(self, open_update_dialog_state(state), m->result));
             },
-            [&](BoxedMessage<UpdateDialogInput>& m) -> Task { return update_dialog_input(*m); },
+            [&](BoxedMessage<UpdateDialogInput>& m) -> Task {
+                return update_dialog_input(state, context, *m);
+            },
             [&](const DownloadsPageOpened& m) -> Task {
                 return downloads_page_opened(state, context, m);
             },

@@ -1,48 +1,138 @@
 #include "gui/app/update_dialog_view.h"
 
+#include "gui/check_for_application_updates/version.h"
+#include "gui/screen/modal/dialog_look.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace merovane::app {
 
 namespace {
 
 using E = ui::Elements<UpdateDialogMessage>;
+using El = ui::Element<UpdateDialogMessage>;
+namespace look = screen::modal;
+namespace ds = update::download_state;
+namespace cs = update::check_state;
+using check_for_application_updates::parse_version;
+using check_for_application_updates::running_version_text;
 
-// Secondary texts: the theme's text colour at 70 % opacity.
-const ui::Color secondary_text = ui::Color::rgb8(33, 37, 43, 0.7F);
+El text(std::string t) {
+    // Texts from the version reply are shown as they are, never as markup.
+    return E::text(std::move(t)).wrap().color(look::dialog_text_color());
+}
 
-ui::Element<UpdateDialogMessage> labelled(std::string label, std::string value) {
-    return E::row({E::text(std::move(label)).bold(), E::text(std::move(value)).wrap()}).spacing(6);
+// The link colour of "our website".
+ui::ButtonStyle link_style(const ui::Theme&, ui::WidgetStatus status) {
+    ui::ButtonStyle s;
+    s.text = status == ui::WidgetStatus::Hovered ? ui::Color::rgb8(150, 190, 255)
+                                                 : ui::Color::rgb8(110, 160, 250);
+    return s;
+}
+
+El website_line(const std::string& url) {
+    return E::row({E::text("Download the latest version from ").color(look::dialog_text_color()),
+                   E::button("our website")
+                       .padding(ui::Padding::all(0))
+                       .style(link_style)
+                       .key("downloads-page")
+                       .on_press(update_dialog_message::OpenDownloadsPage{url}),
+                   E::text(".").color(look::dialog_text_color())})
+        .align_y(ui::Align::Center);
+}
+
+El command_block(const std::string& command) {
+    auto tip = E::container(E::text("Copy to clipboard").color(look::dialog_text_color()))
+                   .padding(ui::Padding::xy(5, 10))
+                   .style(look::tip_box_style());
+    return E::column({text("Updates for Merovane arrive through your package manager:"),
+                      E::row({E::text_input("", command)
+                                  .font("monospace")
+                                  .width(ui::Length::fill())
+                                  .key("upgrade-command"),
+                              E::container(E::tooltip(
+                                  E::button("\uF0C5")
+                                      .font("icons")
+                                      .size(13)
+                                      .padding(ui::Padding::xy(4, 6))
+                                      .style(look::close_button_style)
+                                      .key(std::string(update::copy_upgrade_command_id))
+                                      .on_press(update_dialog_message::CopyUpgradeCommand{command}),
+                                  tip, ui::OverlayPlacement::Above, 1000))})
+                          .spacing(6)
+                          .align_y(ui::Align::Center)
+                          .width(ui::Length::fill())})
+        .spacing(8)
+        .width(ui::Length::fill());
+}
+
+std::optional<El> newer_block(const update::UpdateDialogState& dialog, const cs::Checked& checked,
+                              const update::UpdateDialogContent& content) {
+    const auto& d = checked.download;
+    if (const auto* downloading = std::get_if<ds::Downloading>(&d)) {
+        const double f = std::isnan(downloading->fraction)
+                             ? 0.0
+                             : std::clamp(static_cast<double>(downloading->fraction), 0.0, 1.0);
+        return E::column({E::progress_bar(0.0, 1.0, f)
+                              .width(ui::Length::fill())
+                              .height(ui::Length::fixed(10))
+                              .key("download-progress"),
+                          text("Downloading the update...")})
+            .spacing(8)
+            .width(ui::Length::fill());
+    }
+    if (std::holds_alternative<ds::Downloaded>(d))
+        return text("The new version has been downloaded. Restart Merovane for the update to be "
+                    "applied.");
+    if (std::holds_alternative<ds::Installing>(d))
+        return text("Installing the update...");
+    if (std::holds_alternative<ds::DeviceBusy>(d))
+        return text("The update is downloaded, but a device operation is still running. Finish or "
+                    "stop it and press Restart again.");
+    if (const auto* failed = std::get_if<ds::Failed>(&d))
+        return E::column({text("The update could not be installed.\n\n" + failed->text),
+                          website_line(checked.response.url.text)})
+            .spacing(8)
+            .width(ui::Length::fill());
+    (void)dialog;
+    if (content.upgrade_command)
+        return command_block(*content.upgrade_command);
+    if (content.downloads_url)
+        return website_line(*content.downloads_url);
+    return std::nullopt;
 }
 
 } // namespace
 
 ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogState& dialog) {
-    auto content = update::update_dialog_content(dialog);
-    std::vector<ui::Element<UpdateDialogMessage>> rows;
-    rows.push_back(labelled("Current version:", content.current_version));
-    rows.push_back(labelled("Latest version:", content.latest_version));
-    if (content.note && content.downloads_url) {
-        rows.push_back(
-            E::row({E::text(*content.note), E::button("our website")
-                                                .key("downloads-page")
-                                                .on_press(update_dialog_message::OpenDownloadsPage{
-                                                    *content.downloads_url})})
-                .spacing(4)
-                .align_y(ui::Align::Center));
-    } else if (content.note) {
-        rows.push_back(E::text(*content.note).wrap());
+    const auto content = update::update_dialog_content(dialog);
+    const auto running = parse_version(running_version_text);
+    El latest = text("pending...");
+    std::optional<El> status;
+    if (const auto* failed = std::get_if<cs::CheckFailed>(&dialog.check)) {
+        latest = text("n/a");
+        status = text("Error fetching the latest version:\n" + failed->text);
+    } else if (const auto* checked = std::get_if<cs::Checked>(&dialog.check)) {
+        const auto& found = checked->response.version;
+        const bool newer = !running || found > *running;
+        latest = text(check_for_application_updates::version_text(found)).bold(newer);
+        if (!newer)
+            status = text("You are already up to date.");
+        else
+            status = newer_block(dialog, *checked, content);
     }
-    if (content.upgrade_command) {
-        rows.push_back(E::row({E::text(*content.upgrade_command).wrap(),
-                               E::button("Copy to clipboard")
-                                   .key(std::string(update::copy_upgrade_command_id))
-                                   .on_press(update_dialog_message::CopyUpgradeCommand{
-                                       *content.upgrade_command})})
-                           .spacing(12)
-                           .align_y(ui::Align::Center));
-    }
-    if (content.download_status)
-        rows.push_back(E::text(*content.download_status).wrap().color(secondary_text));
-    return E::column(std::move(rows)).spacing(12).width(ui::Length::fill());
+    const auto label = [](std::string l) {
+        return E::text(std::move(l)).color(look::dialog_text_color()).width(ui::Length::fixed(120));
+    };
+    auto grid =
+        E::column({E::row({label("Current version:"), text(content.current_version)}).spacing(4),
+                   E::row({label("Latest version:"), latest.key("latest-version")}).spacing(4)})
+            .spacing(4);
+    auto body = E::column({grid}).spacing(12).width(ui::Length::fill());
+    if (status)
+        body.push(status->key("update-status"));
+    return body;
 }
 
 } // namespace merovane::app

@@ -13,6 +13,7 @@
 #include "gui/screen/modal/app_dialogs.h"
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
+#include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/normal_mode/log_notation.h"
 #include "gui/screen/normal_mode/normal_mode_view.h"
 #include "gui/screen/recovery_mode/recovery_mode_view.h"
@@ -142,16 +143,6 @@ ui::Element<Message> empty_state(const AppState& state) {
         .height(ui::Length::fill());
 }
 
-std::optional<std::string> unit_dialog_text(const nm::DeviceState& unit) {
-    if (!unit.modal)
-        return std::nullopt;
-    if (const auto* r = std::get_if<nm::dialog::ResetRequired>(&*unit.modal))
-        return fmt::format("Reset required: {}", screen::modal::debug_text(r->dialog.kind));
-    if (std::holds_alternative<nm::dialog::Standby>(*unit.modal))
-        return std::string("The unit is in standby");
-    return std::string("Firmware upgrade installed");
-}
-
 // The recovery-mode screen of the selected unit; it has no unit controls.
 ui::Element<Message> recovery_screen(const AppState& state,
                                      const screen::recovery_mode::RecoveryModeState& unit) {
@@ -162,17 +153,11 @@ ui::Element<Message> recovery_screen(const AppState& state,
         .key("recovery-mode");
 }
 
-// The unit's normal-mode screen, its messages addressed to the unit. Until
-// the unit's own dialogs are drawn, an open one shows as its title.
+// The unit's normal-mode screen, its messages addressed to the unit; its
+// dialogs are drawn over the whole window.
 ui::Element<Message> normal_mode_screen(const AppState& state, const nm::DeviceState& unit) {
-    using N = ui::Elements<nm::NormalModeMessage>;
-    std::optional<ui::Element<nm::NormalModeMessage>> dialog;
-    if (auto text = unit_dialog_text(unit))
-        dialog = screen::modal::modal_frame<nm::NormalModeMessage>(
-            N::column({N::text(*text).color(text_color()).key("dialog-text")}),
-            screen::modal::standard_width);
     return map_element_with_key(
-        nm::normal_mode_view(unit, state.config.window.scale_factor, std::move(dialog)),
+        nm::normal_mode_view(unit, state.config.window.scale_factor, std::nullopt),
         unit.unit.identity());
 }
 
@@ -228,6 +213,29 @@ ui::Element<Message> toast_layer(const AppState& state, bool unit_notices) {
         .key("toasts");
 }
 
+// The open dialog of the selected unit, over its screen. The filter-editor
+// window shows only the dialogs a save can open there.
+std::optional<ui::Element<Message>> selected_unit_dialog(const AppState& state,
+                                                         bool save_dialogs_only = false) {
+    if (!state.selected_device)
+        return std::nullopt;
+    const auto& id = *state.selected_device;
+    const auto* unit = nm::device_map_get(state.devices->units, id);
+    if (!unit || !unit->modal)
+        return std::nullopt;
+    if (save_dialogs_only && !std::holds_alternative<nm::dialog::SavingProfile>(*unit->modal) &&
+        !std::holds_alternative<nm::dialog::UnstableFilters>(*unit->modal) &&
+        !std::holds_alternative<nm::dialog::UnappliedChanges>(*unit->modal) &&
+        !std::holds_alternative<nm::dialog::ProfileTooLarge>(*unit->modal))
+        return std::nullopt;
+    return map_element_with_key(
+        screen::modal::normal_mode_modal_view(*unit->modal, *unit, unit->drawn_at)
+            .map([](nm::NormalModeModalMessage m) {
+                return nm::NormalModeMessage(nm::message::Modal{std::move(m)});
+            }),
+        id);
+}
+
 ui::Element<Message> main_window(const AppState& state) {
     const auto keys = sorted_device_keys(state);
     MainContent c = main_content(state);
@@ -249,6 +257,8 @@ ui::Element<Message> main_window(const AppState& state) {
         dialog = screen::modal::app_modal_view(*state.modal, state).map([](ModalMessage m) {
             return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
         });
+    else
+        dialog = selected_unit_dialog(state);
     // The toasts wrap everything: they show above the dialog too.
     return E::column({layer_window_content(column, dialog), toast_layer(state, true)})
         .width(ui::Length::fill())
@@ -288,6 +298,8 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
     std::optional<ui::Element<Message>> dialog;
     if (state.filter_editor_close_pending)
         dialog = filter_editor_close_question();
+    else
+        dialog = selected_unit_dialog(state, true);
     return E::column({layer_window_content(content, dialog), toast_layer(state, false)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());

@@ -1,11 +1,16 @@
 #include "gui/check_for_application_updates/version.h"
 
 #include "gui/update/white_space.h"
+#include "merovane_commit.h" // generated at build time
 
 #include <array>
 #include <fmt/format.h>
 
 namespace merovane::check_for_application_updates {
+
+std::string_view build_revision() {
+    return MEROVANE_COMMIT;
+}
 
 namespace {
 

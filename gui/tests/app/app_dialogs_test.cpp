@@ -103,6 +103,13 @@ TEST(ModalMessages, ActOnlyForTheirOwnDialog) {
          mm::DeviceNotReconnected{}, false},
         {"connection problem", modal::ConnectionProblem{"x"}, mm::ConnectionProblem{}, true},
         {"licences", modal::ThirdPartyLicenses{}, mm::ThirdPartyLicenses{}, true},
+        {"a unit tab after About gave way to the licences", modal::ThirdPartyLicenses{},
+         mm::About{about_message::SelectUnit{DeviceIdentity::physical(serial_a, Model::Kestavo8)}},
+         false},
+        {"the downloads link after the update dialog closed", modal::Preferences{},
+         mm::ApplicationUpdate{
+             UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://x.example"})},
+         false},
     };
     for (const Case& c : cases) {
         AppModal open = c.open;
@@ -425,6 +432,55 @@ TEST(Menu, EntriesOpenTheirDialogsAndPages) {
     EXPECT_EQ(count_effects<ui::effect::QuerySystemInfo>(run(state, AppMenu{menu::About{}})), 1U);
 }
 
+TEST(ModalActions, AUnitTabIsRememberedWhileAboutIsOpen) {
+    AppState state;
+    state.modal = modal::About{};
+    const auto unit = DeviceIdentity::physical(serial_a, Model::Kestavo4);
+    EXPECT_TRUE(run(state, modal_msg(mm::About{about_message::SelectUnit{unit}})).empty());
+    ASSERT_TRUE(state.modal);
+    EXPECT_EQ(std::get<modal::About>(*state.modal).picked_unit, unit);
+    // The same message for the licences that replaced it changes nothing.
+    state.modal = modal::ThirdPartyLicenses{};
+    run(state, modal_msg(mm::About{about_message::SelectUnit{unit}}));
+    EXPECT_EQ(state.modal, AppModal(modal::ThirdPartyLicenses{}));
+}
+
+TEST(ModalActions, TheDownloadsLinkOpensOnlyWebPages) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://downloads.example.com/merovane", true},
+        {"http://downloads.example.com/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://downloads.example.com/", false},
+        {"x-scheme-handler:run", false},
+        {"not a url", false},
+    };
+    for (const Case& c : cases) {
+        AppState state;
+        state.modal =
+            modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})};
+        base::ScopedLogCapture logs;
+        auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
+                                      update_dialog_message::OpenDownloadsPage{c.url})}));
+        ASSERT_EQ(count_effects<ui::effect::OpenUrl>(effects), c.opens ? 1U : 0U) << c.url;
+        if (c.opens) {
+            EXPECT_EQ(effects[0].as<ui::effect::OpenUrl>()->url, c.url);
+            EXPECT_TRUE(state.toasts.empty());
+            continue;
+        }
+        EXPECT_EQ(
+            logs.with_message("Failed to open browser to show Merovane downloads page").size(), 1U)
+            << c.url;
+        ASSERT_EQ(toast_texts(state).size(), 1U) << c.url;
+        EXPECT_EQ(toast_texts(state)[0], downloads_page_failed_text);
+        EXPECT_TRUE(state.modal) << "the dialog stays";
+    }
+}
+
 TEST(ModalActions, LogFolderOpensAsAFileUrl) {
     AppState state;
     state.modal = modal::About{};
@@ -515,6 +571,10 @@ TEST(DialogViews, CloseButtonsWhereTheDialogsAllowThem) {
         {"not reconnected", modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, true}, true,
          350},
         {"unsaved", modal::UnsavedChanges{{DeviceIdentity::demo(Model::Kestavo8)}}, false, 400},
+        {"about", modal::About{}, true, 450},
+        {"update",
+         modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})},
+         true, 400},
     };
     const AppState state;
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "gui/app/update_dialog_view.h"
+#include "gui/check_for_application_updates/version.h"
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <gtest/gtest.h>
@@ -43,6 +45,24 @@ update::UpdateDialogState newer(update::InstallMethod method) {
     return d;
 }
 
+const Node* find(const ui::Element<UpdateDialogMessage>& e, std::string_view key) {
+    const Node* found = nullptr;
+    walk(*e.node(), [&](const Node& n) {
+        if (!found && n.key == key)
+            found = &n;
+    });
+    return found;
+}
+
+update::UpdateDialogState found(check_for_application_updates::Version v,
+                                update::DownloadState download = {}) {
+    update::UpdateDialogState d;
+    d.check = update::check_state::Checked{
+        update::VersionResponse{v, *update::parse_absolute_url("https://example.com/dl")},
+        std::move(download)};
+    return d;
+}
+
 TEST(UpdateDialogView, WaitingAndFailed) {
     update::UpdateDialogState waiting;
     EXPECT_EQ(
@@ -50,19 +70,51 @@ TEST(UpdateDialogView, WaitingAndFailed) {
         (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "pending..."}));
     update::UpdateDialogState failed;
     failed.check = update::check_state::CheckFailed{"Connection failed"};
-    EXPECT_EQ(texts(update_dialog_view(failed))[3],
-              "Error fetching the latest version:\nConnection failed");
+    EXPECT_EQ(texts(update_dialog_view(failed)),
+              (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "n/a",
+                                        "Error fetching the latest version:\nConnection failed"}));
+}
+
+TEST(UpdateDialogView, NotNewerIsUpToDateAndNewerIsEmphasised) {
+    struct Case {
+        check_for_application_updates::Version found;
+        bool newer;
+    };
+    for (const Case& c :
+         {Case{{26, 9, 1}, false}, Case{{26, 9, 0}, false}, Case{{25, 99, 99}, false},
+          Case{{26, 9, 2}, true}, Case{{27, 0, 0}, true}}) {
+        const auto view = update_dialog_view(found(c.found));
+        const Node* latest = find(view, "latest-version");
+        ASSERT_NE(latest, nullptr);
+        EXPECT_EQ(latest->text, check_for_application_updates::version_text(c.found));
+        EXPECT_EQ(latest->bold, c.newer);
+        const Node* status = find(view, "update-status");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text == "You are already up to date.", !c.newer);
+    }
 }
 
 TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
-    auto view = update_dialog_view(newer(update::InstallMethod::Apt));
-    auto t = texts(view);
-    EXPECT_EQ(t[4], "Updates for Merovane arrive through your package manager:");
-    EXPECT_EQ(t[5], "sudo apt update && sudo apt install --only-upgrade merovane");
-    EXPECT_EQ(t[6], "Copy to clipboard");
-    EXPECT_EQ(press(view, "copy-upgrade-command"),
-              UpdateDialogMessage(update_dialog_message::CopyUpgradeCommand{
-                  "sudo apt update && sudo apt install --only-upgrade merovane"}));
+    struct Case {
+        update::InstallMethod method;
+        const char* command;
+    };
+    for (const Case& c : {Case{update::InstallMethod::Apt,
+                               "sudo apt update && sudo apt install --only-upgrade merovane"},
+                          Case{update::InstallMethod::Dnf, "sudo dnf upgrade merovane"}}) {
+        auto view = update_dialog_view(newer(c.method));
+        auto t = texts(view);
+        EXPECT_EQ(t[4], "Updates for Merovane arrive through your package manager:");
+        const Node* field = find(view, "upgrade-command");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->kind, ui::detail::Kind::TextInput);
+        EXPECT_EQ(field->text, c.command);
+        EXPECT_EQ(field->font_family, "monospace");
+        EXPECT_NE(std::find(t.begin(), t.end(), "Copy to clipboard"), t.end());
+        EXPECT_EQ(press(view, "copy-upgrade-command"),
+                  UpdateDialogMessage(update_dialog_message::CopyUpgradeCommand{c.command}));
+        EXPECT_EQ(press(view, "downloads-page"), std::nullopt);
+    }
 }
 
 TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
@@ -70,10 +122,38 @@ TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
     auto t = texts(view);
     EXPECT_EQ(t[4], "Download the latest version from ");
     EXPECT_EQ(t[5], "our website");
+    EXPECT_EQ(t[6], ".");
     EXPECT_EQ(
         press(view, "downloads-page"),
         UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://example.com/dl"}));
     EXPECT_EQ(press(view, "copy-upgrade-command"), std::nullopt);
+}
+
+TEST(UpdateDialogView, DownloadStates) {
+    namespace ds = update::download_state;
+    struct Case {
+        float fraction;
+        double bar;
+    };
+    for (const Case& c : {Case{-0.5F, 0.0}, Case{0.25F, 0.25}, Case{1.5F, 1.0}}) {
+        const auto view = update_dialog_view(found({27, 0, 0}, ds::Downloading{c.fraction}));
+        const Node* bar = find(view, "download-progress");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->value, c.bar);
+        EXPECT_EQ(texts(view).back(), "Downloading the update...");
+    }
+    // No in-app install is offered, and no consent note of another platform.
+    const auto downloaded = texts(update_dialog_view(found({27, 0, 0}, ds::Downloaded{})));
+    EXPECT_EQ(downloaded.back(),
+              "The new version has been downloaded. Restart Merovane for the update to be "
+              "applied.");
+    for (const auto& t : downloaded)
+        EXPECT_EQ(t.find("administrator"), std::string::npos);
+    const auto failed = update_dialog_view(found({27, 0, 0}, ds::Failed{"disk full"}));
+    const auto ft = texts(failed);
+    EXPECT_NE(std::find(ft.begin(), ft.end(), "The update could not be installed.\n\ndisk full"),
+              ft.end());
+    EXPECT_TRUE(press(failed, "downloads-page").has_value());
 }
 
 } // namespace

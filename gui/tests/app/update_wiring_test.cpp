@@ -134,14 +134,20 @@ TEST(UpdateWiring, TheDialogCopiesTheCommandAndOpensOnlyWebPages) {
         EXPECT_TRUE(update(s, ctx, UpdateDialogInput{update_dialog_message::OpenDownloadsPage{bad}})
                         .is_none())
             << bad;
-    EXPECT_TRUE(s.toasts.empty());
+    // Each refusal is logged and told, and the dialog stays.
+    EXPECT_EQ(logs.with_message("Failed to open browser to show Merovane downloads page").size(),
+              3U);
+    ASSERT_EQ(s.toasts.size(), 3U);
+    for (const auto& t : s.toasts)
+        EXPECT_EQ(t.text.rfind("There was an error when trying to open the Merovane", 0), 0U);
+    EXPECT_NE(open_dialog(s), nullptr);
 
     EXPECT_TRUE(update(s, ctx, DownloadsPageOpened{false}).is_none());
-    ASSERT_EQ(s.toasts.size(), 1U);
-    EXPECT_EQ(s.toasts[0].text.rfind("There was an error when trying to open the Merovane", 0), 0U);
+    ASSERT_EQ(s.toasts.size(), 4U);
+    EXPECT_EQ(s.toasts[3].text.rfind("There was an error when trying to open the Merovane", 0), 0U);
     EXPECT_NE(open_dialog(s), nullptr);
     (void)update(s, ctx, DownloadsPageOpened{true});
-    EXPECT_EQ(s.toasts.size(), 1U);
+    EXPECT_EQ(s.toasts.size(), 4U);
 }
 
 } // namespace

@@ -148,9 +148,14 @@ TEST(EmulatedApp, AUnitHoldingARestartOpensTheResetRequiredDialog) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->dialog.kind, screen::modal::ResetRequired::RestartPending);
     app.run_for(100ms);
-    auto text = app.gui().find_key("dialog-text");
-    ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(text->node->text, "Reset required: RestartPending");
+    // Drawn over the screen in its frame, with no title and no close button.
+    EXPECT_TRUE(app.gui().find_key("modal-frame").has_value());
+    EXPECT_TRUE(app.gui()
+                    .find_text("Your device is pending a restart following a firmware "
+                               "upgrade.\n\nPlease turn your device off and then on again for "
+                               "the process to complete.")
+                    .has_value());
+    EXPECT_FALSE(app.gui().find_key("modal-close").has_value());
 }
 
 TEST(EmulatedApp, AGainTypedIntoAnOutputIsSavedToTheUnit) {

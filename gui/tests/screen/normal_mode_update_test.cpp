@@ -604,6 +604,92 @@ TEST(Dialogs, MessagesForAnotherDialogChangeNothing) {
     EXPECT_TRUE(dialog_is<dialog::DeviceSettings>(sc.state));
 }
 
+TEST(Dialogs, EveryDialogMessageWaitsForItsOwnDialog) {
+    namespace mm = modal_message;
+    const NormalModeModalMessage messages[] = {
+        mm::DeviceSettings{mm::DeviceSettingsKind::ApplyVolumeMode, 0},
+        mm::FirmwareUpgrade{false, {1, 9}},
+        mm::CopyProfile{mm::CopyProfileKind::Apply, 0},
+        mm::SignalGenerator{mm::SignalGeneratorKind::Enable, 0},
+        mm::UnstableFilters{true},
+        mm::UnappliedChanges{true},
+        mm::ConfirmUpgrade{true},
+        mm::ProfileTooLarge{},
+        mm::ResetRequired{mm::ResetRequiredKind::Retry},
+    };
+    // Each message's own dialog, in the same order; every other one is open
+    // in turn (and none at all) when the message arrives.
+    const std::vector<NormalModeModal> own = {
+        dialog::DeviceSettings{1},
+        dialog::FirmwareUpgrade{},
+        dialog::CopyProfile{},
+        dialog::SignalGenerator{},
+        dialog::UnstableFilters{one, {}},
+        dialog::UnappliedChanges{one},
+        dialog::ConfirmUpgrade{{1, 9}, false},
+        dialog::ProfileTooLarge{},
+        dialog::ResetRequired{{screen::modal::ResetRequired::UpgradeFailed, false}},
+    };
+    for (std::size_t m = 0; m < std::size(messages); ++m) {
+        for (std::size_t d = 0; d <= own.size(); ++d) {
+            if (d == m)
+                continue;
+            Screen sc;
+            if (d < own.size())
+                sc.state.modal = own[d];
+            const auto before = sc.state.modal;
+            const auto settings = sc.state.settings;
+            const auto r = sc.send(message::Modal{messages[m]});
+            EXPECT_FALSE(r.action) << "message " << m << " with dialog " << d;
+            EXPECT_EQ(sc.state.modal, before) << "message " << m << " with dialog " << d;
+            EXPECT_EQ(sc.state.settings, settings);
+            EXPECT_FALSE(sc.state.busy);
+        }
+    }
+}
+
+TEST(Dialogs, ResetRequiredActsOnlyForTheKindsThatOfferIt) {
+    namespace mm = modal_message;
+    using R = screen::modal::ResetRequired;
+    using K = mm::ResetRequiredKind;
+    struct Case {
+        R kind;
+        bool flag;
+        K message;
+        bool acts;
+    };
+    const Case cases[] = {
+        {R::RestartPending, false, K::Shown, false},
+        {R::UpdateNotFinished, true, K::Retry, false},
+        {R::UpdateNotFinished, false, K::Finish, false},
+        {R::UpgradeInterrupted, false, K::Finish, false},
+        {R::UpgradeFailed, false, K::LeaveForNow, false},
+        {R::UpdateInProgress, false, K::Retry, false},
+        {R::UpdateNotFinishedDeviceRunning, false, K::LeaveForNow, true},
+    };
+    for (const auto& c : cases) {
+        Screen sc;
+        sc.state.modal = dialog::ResetRequired{{c.kind, c.flag}};
+        const auto r = sc.send(message::Modal{mm::ResetRequired{c.message}});
+        EXPECT_FALSE(r.action);
+        EXPECT_EQ(!sc.state.modal.has_value(), c.acts) << static_cast<int>(c.kind);
+    }
+}
+
+TEST(Dialogs, AKestavo4OfferedARetryKeepsThePromptAndIsTold) {
+    namespace mm = modal_message;
+    Screen sc;
+    sc.state = unit(Model::Kestavo4);
+    const dialog::ResetRequired prompt{{screen::modal::ResetRequired::UpgradeInterrupted, false}};
+    sc.state.modal = prompt;
+    const auto r = sc.send(message::Modal{mm::ResetRequired{mm::ResetRequiredKind::Retry}});
+    EXPECT_EQ(notified(r), "Error: this version of Merovane carries no firmware for this device. "
+                           "Keep it powered and update Merovane.");
+    ASSERT_TRUE(sc.state.modal);
+    EXPECT_EQ(std::get<dialog::ResetRequired>(*sc.state.modal), prompt);
+    EXPECT_FALSE(sc.state.busy);
+}
+
 TEST(Dialogs, SignalGeneratorSendsOnlyItsOwnRequestCodes) {
     Screen sc;
     (void)sc.push(controls(ControlsKind::OpenSignalGenerator), 5);

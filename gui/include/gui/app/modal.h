@@ -31,6 +31,8 @@ struct Preferences {
 struct About {
     ui::SystemInfo system;
     std::optional<std::filesystem::path> log_directory;
+    // The unit whose tab was last pressed; none until one is.
+    std::optional<devices::DeviceIdentity> picked_unit;
     friend bool operator==(const About&, const About&) = default;
 };
 

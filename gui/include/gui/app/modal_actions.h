@@ -16,6 +16,11 @@ namespace merovane::app {
 // The clipboard label of the About report: "About" in quotes, then " text".
 inline constexpr std::string_view about_clipboard_label = "\"About\" text";
 inline constexpr std::string_view upgrade_command_label = "Upgrade command";
+// Shown when the downloads page could not be opened, or was refused because
+// it is not an http or https page.
+inline constexpr std::string_view downloads_page_failed_text =
+    "There was an error when trying to open the Merovane downloads page in the browser. Please "
+    "try navigating to the Velmora website manually";
 
 // A message of the open dialog: resolved, then carried out. Messages of a
 // dialog that is no longer open are dropped.

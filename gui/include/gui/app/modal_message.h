@@ -49,6 +49,11 @@ enum class CautionMessage : std::uint8_t {
 
 // The About dialog's messages.
 namespace about_message {
+// A unit's tab: show that unit's card.
+struct SelectUnit {
+    devices::DeviceIdentity unit;
+    friend bool operator==(const SelectUnit&, const SelectUnit&) = default;
+};
 struct CopyReport {
     std::string text;
     friend bool operator==(const CopyReport&, const CopyReport&) = default;
@@ -64,8 +69,9 @@ struct Close {
     friend bool operator==(const Close&, const Close&) = default;
 };
 } // namespace about_message
-using AboutMessage = std::variant<about_message::CopyReport, about_message::OpenLogFolder,
-                                  about_message::ShowLicenses, about_message::Close>;
+using AboutMessage =
+    std::variant<about_message::SelectUnit, about_message::CopyReport, about_message::OpenLogFolder,
+                 about_message::ShowLicenses, about_message::Close>;
 
 // The update dialog's close button; its other controls send UpdateDialogMessage.
 struct UpdateDialogClose {

@@ -22,6 +22,9 @@ struct Version {
 // The version of this build, as its text.
 inline constexpr std::string_view running_version_text = "26.9.1";
 
+// The short source revision this build was made from ("4d1a0e6").
+[[nodiscard]] std::string_view build_revision();
+
 // "26.9.1": the three parts in decimal joined by ".".
 [[nodiscard]] std::string version_text(const Version& version);
 

@@ -1,7 +1,10 @@
 #include "gui/screen/modal/app_dialogs.h"
 
+#include "gui/app/device_selector.h"
 #include "gui/app/update_dialog_view.h"
 #include "gui/check_for_application_updates/version.h"
+#include "gui/devices/devices.h"
+#include "gui/screen/modal/about_view.h"
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/third_party_notices.h"
@@ -59,19 +62,22 @@ ui::Element<Msg> confirmation(std::string_view title, std::string body, std::str
     return modal_frame<Msg>(column.spacing(24).align_x(ui::Align::Center), standard_width);
 }
 
-// The About dialog's own view is built with the About screen; until then it
-// names the program and leads to the licences.
-ui::Element<app::AboutMessage> about_dialog() {
-    using E = ui::Elements<app::AboutMessage>;
-    auto column = modal_header<app::AboutMessage>(E::column(), "About",
-                                                  app::AboutMessage(app::about_message::Close{}));
-    column.push(body_text<app::AboutMessage>(
-        fmt::format("Merovane {}", check_for_application_updates::running_version_text)));
-    column.push(E::button("View Third-Party Licenses")
-                    .key("show-licenses")
-                    .on_press(app::about_message::ShowLicenses{}));
-    return modal_frame<app::AboutMessage>(column.spacing(24).align_x(ui::Align::Center),
-                                          wide_width);
+// Every attached physical unit, in the selector's order, units in
+// recovery mode included.
+std::vector<AboutUnit> about_units(const app::AppState& state) {
+    std::vector<AboutUnit> units;
+    for (const auto& id : app::sorted_device_keys(state)) {
+        if (id.is_demo())
+            continue;
+        if (const auto* unit = normal_mode::device_map_get(state.devices->units, id)) {
+            units.push_back({id, {unit->unit.capabilities.major, unit->unit.capabilities.minor}});
+            continue;
+        }
+        if (auto r = state.devices->recovery_units.find(id.serial);
+            r != state.devices->recovery_units.end())
+            units.push_back({id, {r->second.capabilities.major, r->second.capabilities.minor}});
+    }
+    return units;
 }
 
 ui::Element<app::ModalMessage> update_dialog(const update::UpdateDialogState& state) {
@@ -244,8 +250,8 @@ ui::Element<app::ModalMessage> app_modal_view(const app::AppModal& dialog,
                     return M(mm::Preferences{std::move(m)});
                 });
             else if constexpr (std::is_same_v<D, app::modal::About>)
-                return about_dialog().map(
-                    [](app::AboutMessage m) { return M(mm::About{std::move(m)}); });
+                return about_view(d, about_units(state), state.selected_device)
+                    .map([](app::AboutMessage m) { return M(mm::About{std::move(m)}); });
             else if constexpr (std::is_same_v<D, app::modal::ThirdPartyLicenses>)
                 return third_party_licenses_dialog().map(
                     [](LicencesClose) { return M(mm::ThirdPartyLicenses{}); });

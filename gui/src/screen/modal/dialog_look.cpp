@@ -57,6 +57,22 @@ ui::ContainerStyle state_dot_style(bool on) {
     return s;
 }
 
+ui::ContainerStyle tip_box_style() {
+    ui::ContainerStyle s;
+    s.background = ui::Color::rgb8(52, 52, 52);
+    s.border_color = ui::Color::rgb8(255, 255, 255);
+    s.border_width = 1;
+    s.radius = 4;
+    return s;
+}
+
+ui::ContainerStyle dim_layer_style() {
+    ui::ContainerStyle s;
+    s.background = ui::Color{0.0F, 0.0F, 0.0F, 0.4F};
+    s.radius = 5;
+    return s;
+}
+
 ui::Color state_label_color() {
     return scaled_alpha(dialog_text_color(), 0.7F);
 }

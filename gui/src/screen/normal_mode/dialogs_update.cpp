@@ -191,7 +191,7 @@ UpdateResult reset_required_message(DeviceState& s, const dialog::ResetRequired&
             base::error(target, "No bundled firmware to retry an interrupted upgrade with",
                         device_field(s),
                         base::field("model", debug_text(s.unit.capabilities.model)));
-            close_modal(s);
+            // The prompt stays: the unit still needs the upgrade it describes.
             return {action::Notify{"Error: this version of Merovane carries no firmware for this "
                                    "device. Keep it powered and update Merovane."},
                     {}};

@@ -287,6 +287,7 @@ bool filter_editor_inert(const DeviceState& state) {
 
 UpdateResult normal_mode_update(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
                                 Instant now) {
+    s.drawn_at = now;
     return std::visit(
         Overloaded{
             [&](message::Controls& m) { return controls(s, m.controls, file_dialog_open, now); },

@@ -64,6 +64,12 @@ inline constexpr ui::Color confirm_hover_color{47.0F / 255.0F, 173.0F / 255.0F, 
 // The "On"/"Off" word: the palette's text colour at 70 % alpha.
 [[nodiscard]] ui::Color state_label_color();
 
+// The box a help marker's tooltip shows: opaque RGB (52, 52, 52), a
+// 1-pixel white border, radius 4.
+[[nodiscard]] ui::ContainerStyle tip_box_style();
+// The layer that dims a control which does not apply: black at 40 %.
+[[nodiscard]] ui::ContainerStyle dim_layer_style();
+
 // The close glyph's flat button: no fill, no border; the glyph in the text
 // colour, at 0.8 of its alpha when hovered and 0.5 when disabled.
 [[nodiscard]] ui::ButtonStyle close_button_style(const ui::Theme& theme, ui::WidgetStatus status);

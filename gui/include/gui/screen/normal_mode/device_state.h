@@ -150,6 +150,9 @@ struct DeviceState {
     bool announced = false;
     // Command answers received.
     std::size_t outcomes_received = 0;
+    // The instant of the last message handled, which the progress dialogs
+    // are drawn at.
+    Instant drawn_at{};
 };
 
 // Builds the state of a unit; the only computation is the load estimate's.

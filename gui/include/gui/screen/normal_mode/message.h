@@ -81,16 +81,19 @@ enum class DeviceSettingsKind : std::uint8_t {
 struct DeviceSettings {
     DeviceSettingsKind kind = DeviceSettingsKind::Close;
     std::uint8_t value = 0;
+    friend bool operator==(const DeviceSettings&, const DeviceSettings&) = default;
 };
 // A target version, or the dialog closed.
 struct FirmwareUpgrade {
     bool close = false;
     dsp_protocol::FwVersion target;
+    friend bool operator==(const FirmwareUpgrade&, const FirmwareUpgrade&) = default;
 };
 enum class CopyProfileKind : std::uint8_t { From, To, Apply, Cancel };
 struct CopyProfile {
     CopyProfileKind kind = CopyProfileKind::Cancel;
     std::uint8_t slot = 0;
+    friend bool operator==(const CopyProfile&, const CopyProfile&) = default;
 };
 // Setters 0 to 5 carry their value (setter 4 the 32-bit amplitude).
 enum class SignalGeneratorKind : std::uint8_t {
@@ -107,20 +110,27 @@ enum class SignalGeneratorKind : std::uint8_t {
 struct SignalGenerator {
     SignalGeneratorKind kind = SignalGeneratorKind::Close;
     std::uint32_t value = 0;
+    friend bool operator==(const SignalGenerator&, const SignalGenerator&) = default;
 };
 struct UnstableFilters {
     bool save_anyway = false;
+    friend bool operator==(const UnstableFilters&, const UnstableFilters&) = default;
 };
 struct UnappliedChanges {
     bool apply_and_save = false;
+    friend bool operator==(const UnappliedChanges&, const UnappliedChanges&) = default;
 };
 struct ConfirmUpgrade {
     bool confirm = false;
+    friend bool operator==(const ConfirmUpgrade&, const ConfirmUpgrade&) = default;
 };
-struct ProfileTooLarge {};
+struct ProfileTooLarge {
+    friend bool operator==(const ProfileTooLarge&, const ProfileTooLarge&) = default;
+};
 enum class ResetRequiredKind : std::uint8_t { Shown, Retry, Finish, LeaveForNow };
 struct ResetRequired {
     ResetRequiredKind kind = ResetRequiredKind::Shown;
+    friend bool operator==(const ResetRequired&, const ResetRequired&) = default;
 };
 } // namespace modal_message
 using NormalModeModalMessage = std::variant<
