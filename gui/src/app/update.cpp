@@ -552,7 +552,6 @@ Task update(AppState& state, const AppContext& context, Message message) {
                     return {};
                 }
                 state.telemetry_window = m.window;
-                state.telemetry_device.reset();
                 if (state.selected_device)
                     select_device(state, *state.selected_device);
                 screen::telemetry::open_telemetry_window(state.telemetry,
