@@ -26,8 +26,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "gui_telemetry_window_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: tearing Qt down among the other exit handlers
+    // crashes in its input-device registry.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 void put_u32(base::Bytes& b, std::size_t at, std::uint32_t v) {
