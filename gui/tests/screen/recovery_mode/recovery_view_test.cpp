@@ -268,6 +268,18 @@ TEST(FactoryResetView, TheComparisonMarksWhatTheResetChanges) {
         c.edit(*d.settings);
         const auto view = factory_reset_view(d, s);
         EXPECT_TRUE(has_key(view, "reset-comparison"));
+        // Every entry of the comparison stays on its line: a wrapped text
+        // that does not fill its width is given too little height.
+        const Node* comparison = nullptr;
+        walk(*view.node(), [&](const Node& n) {
+            if (n.key == "reset-comparison")
+                comparison = &n;
+        });
+        ASSERT_NE(comparison, nullptr);
+        walk(*comparison, [](const Node& n) {
+            if (n.kind == Kind::Text)
+                EXPECT_FALSE(n.wrap) << n.text;
+        });
         EXPECT_EQ(count_of(view, arrow), c.arrows);
         for (const auto& text : c.shown)
             EXPECT_GE(count_of(view, text), 1U) << text;
