@@ -1,6 +1,7 @@
 // The telemetry window's scenes: each page on an emulated Kestavo-8, the
 // Wire page with frames of each length, and the window for a demo unit.
 #include "gui/app/app_action.h"
+#include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/telemetry/telemetry_window.h"
 #include "scene.h"
@@ -49,11 +50,53 @@ const Register wire{page_scene(tm::TelemetryPage::Wire, 104, "telemetry-wire")};
 const Register wire_103{page_scene(tm::TelemetryPage::Wire, 103, "telemetry-wire-103")};
 const Register wire_93{page_scene(tm::TelemetryPage::Wire, 93, "telemetry-wire-93")};
 const Register health{page_scene(tm::TelemetryPage::DspHealth, 104, "telemetry-dsp-health")};
+const Register health_103{
+    page_scene(tm::TelemetryPage::DspHealth, 103, "telemetry-dsp-health-103")};
+const Register health_93{page_scene(tm::TelemetryPage::DspHealth, 93, "telemetry-dsp-health-93")};
 const Register audio{page_scene(tm::TelemetryPage::AudioIo, 104, "telemetry-audio-io")};
+const Register audio_93{page_scene(tm::TelemetryPage::AudioIo, 93, "telemetry-audio-io-93")};
 const Register cost{page_scene(tm::TelemetryPage::ProfileCost, 104, "telemetry-profile-cost")};
+const Register cost_93{page_scene(tm::TelemetryPage::ProfileCost, 93, "telemetry-profile-cost-93")};
 const Register generator{
     page_scene(tm::TelemetryPage::SignalGenerator, 104, "telemetry-signal-generator")};
 const Register board{page_scene(tm::TelemetryPage::Board, 104, "telemetry-board")};
+
+// The page once the signal generator dialog has read the unit's state: a
+// 997 Hz tone at -6 dBFS playing at 48 kHz.
+void generator_read(EmulatedApp& a) {
+    namespace nm = merovane::screen::normal_mode;
+    auto unit = emulated_kestavo8("00000000000000A1");
+    a.plug(unit);
+    (void)a.run_until([](const app::AppState& s) { return s.toasts.size() >= 1; });
+    auto& st = unit.firmware->siggen_state;
+    const auto put = [&st](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            st[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    st[0] = 1;
+    st[1] = 1;
+    st[2] = 3;
+    st[3] = 2;
+    st[4] = 1;
+    put(8, 48'000);
+    put(12, 997'000);
+    put(16, 1U << 29);
+    (void)a.open_secondary(Which::Telemetry);
+    const auto id = merovane::devices::DeviceIdentity::physical(
+        *dsp_protocol::parse_serial_number("00000000000000A1"), Model::Kestavo8);
+    const nm::ControlsMessage open{nm::ControlsKind::OpenSignalGenerator, 0, {}};
+    a.dispatch(app::ForDevice{
+        std::make_shared<const merovane::devices::DeviceMessage>(
+            merovane::devices::device_message::NormalMode{nm::message::Controls{open}}),
+        id});
+    a.run_for(std::chrono::milliseconds(300));
+    a.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::SignalGenerator)});
+}
+
+const Register generator_state{
+    {"telemetry-signal-generator-read",
+     "the telemetry window's Signal generator page after the dialog read the state", generator_read,
+     telemetry_window, telemetry_sizes}};
 
 const Register demo{{"telemetry-demo", "the telemetry window with a demo unit selected",
                      [](EmulatedApp& a) {

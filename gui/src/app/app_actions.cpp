@@ -135,7 +135,6 @@ void on_unit_ready(AppState& state, const AppContext& context,
 }
 
 Task selection_fallback(AppState& state) {
-    state.telemetry_device.reset();
     const auto keys = sorted_device_keys(state);
     if (keys.empty())
         state.selected_device.reset();

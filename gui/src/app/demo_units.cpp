@@ -101,16 +101,6 @@ void select_device(AppState& state, const DeviceIdentity& identity) {
         d.editor_channel = limit;
     state.selected_device = identity;
     follow_telemetry_unit(state);
-    if (!state.telemetry_window)
-        return;
-    // Refreshed whenever the cache is empty or follows another unit, so a
-    // unit's values appear as soon as it is selected.
-    if (state.telemetry_device && state.telemetry_device->identity == identity)
-        return;
-    TelemetryDevice cache{identity, nullptr};
-    if (const auto* unit = nm::device_map_get(d.units, identity); unit && !identity.is_demo())
-        cache.record = unit->telemetry;
-    state.telemetry_device = cache;
 }
 
 } // namespace merovane::app

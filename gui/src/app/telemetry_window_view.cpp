@@ -8,6 +8,56 @@ namespace merovane::app {
 namespace nm = screen::normal_mode;
 namespace tm = screen::telemetry;
 
+namespace {
+
+tm::LoadEstimate cost_estimate(const nm::LoadEstimate& estimate) {
+    if (const auto* report = std::get_if<sharc_cycles::LoadReport>(&estimate)) {
+        // Without a sampling rate there is no block budget to measure against.
+        if (report->sample_rate == 0)
+            return tm::CostUnavailable::NoBlockBudget;
+        return *report;
+    }
+    switch (std::get<nm::NoEstimate>(estimate)) {
+    case nm::NoEstimate::NotConvertible:
+        return tm::CostUnavailable::DraftExceedsProfileLimit;
+    case nm::NoEstimate::NoDeviceProfile:
+        return tm::CostUnavailable::NoDevice;
+    case nm::NoEstimate::NotLoaded:
+        return tm::CostUnavailable::StillBeingRead;
+    }
+    return tm::CostUnavailable::StillBeingRead;
+}
+
+tm::SignalGeneratorState generator_state(const dsp_device::capability::SiggenState& reported) {
+    tm::SignalGeneratorState g;
+    g.armed = reported.armed;
+    g.enabled = reported.enabled;
+    g.host_streaming = reported.host_streaming;
+    g.rate = reported.rate;
+    g.frequency_mode = reported.frequency_mode;
+    g.fft_length = reported.fft_length;
+    g.channels = reported.channels;
+    g.waveform = reported.waveform;
+    g.amplitude = reported.level;
+    g.actual_rate = reported.actual_rate;
+    g.actual_frequency = reported.frequency;
+    return g;
+}
+
+// The unit's last generator reply; while its dialog is open, the dialog's
+// copy of the reply is the fresher one.
+std::optional<tm::SignalGeneratorState> signal_generator_state(const nm::DeviceState& unit) {
+    if (unit.modal)
+        if (const auto* dialog = std::get_if<nm::dialog::SignalGenerator>(&*unit.modal);
+            dialog && dialog->reported)
+            return generator_state(*dialog->reported);
+    if (unit.signal_generator)
+        return generator_state(*unit.signal_generator);
+    return std::nullopt;
+}
+
+} // namespace
+
 tm::TelemetrySelection telemetry_selection(const AppState& state) {
     tm::TelemetrySelection s;
     if (!state.selected_device)
@@ -44,7 +94,10 @@ tm::TelemetryUnitData telemetry_unit_data(const nm::DeviceState& unit) {
         data.link.successful_polls = health.successful_polls;
     }
     data.record = unit.telemetry_record;
-    data.estimates.profile = unit.profiles.shown_slot;
+    data.estimates.profile = unit.load_estimates.slot;
+    data.estimates.draft = cost_estimate(unit.load_estimates.edited);
+    data.estimates.on_device = cost_estimate(unit.load_estimates.on_device);
+    data.signal_generator = signal_generator_state(unit);
     data.diagnostics = unit.connect_diagnostics;
     return data;
 }

@@ -587,7 +587,6 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                     return query_display_metrics(m.window);
                 }
                 state.telemetry_window = m.window;
-                state.telemetry_device.reset();
                 if (state.selected_device)
                     select_device(state, *state.selected_device);
                 screen::telemetry::open_telemetry_window(state.telemetry,

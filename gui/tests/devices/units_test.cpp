@@ -237,6 +237,33 @@ TEST(DeviceEvents, ARejectionForARecoveryUnitReachesRecoveryMode) {
               "Your device could not be restarted. Please turn it off and on again");
 }
 
+TEST(DeviceEvents, ARecoveryExportAnsweredAfterTheUnitLeftStillEndsTheFileDialog) {
+    struct Case {
+        const char* name;
+        bool unplugged;
+    };
+    for (const Case& c : {Case{"still in recovery", false}, Case{"unplugged", true}}) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        run(state, event(serial_a, ev::Attached{attached()}));
+        run(state, event(serial_a, ev::Loaded{recovery_load()}));
+        ASSERT_EQ(state.devices->recovery_units.count(serial_a), 1U);
+        state.file_dialog_open = true;
+        if (c.unplugged) {
+            run(state, event(serial_a, ev::Detached{}));
+            ASSERT_EQ(state.devices->recovery_units.count(serial_a), 0U);
+        }
+        run(state, ForDevice{std::make_shared<const devices::DeviceMessage>(
+                                 devices::device_message::RecoveryMode{
+                                     screen::recovery_mode::message::ProfileSavedToDisk{
+                                         file_ops::ExportSaved{"/tmp/profile_1.dat"}, slot1},
+                                     serial_a}),
+                             std::nullopt});
+        // Left set, every later import and export would be ignored.
+        EXPECT_FALSE(state.file_dialog_open);
+    }
+}
+
 // A handle whose one unit has a command channel of `capacity` places.
 struct Handle {
     session::SessionHandle handle;

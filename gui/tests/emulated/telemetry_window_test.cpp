@@ -1,7 +1,10 @@
 // The telemetry window on an emulated Kestavo-8: frames update the pages,
 // fault counters count from the window's opening across a wrap, and the
 // window empties when its unit goes or a demo unit is selected.
+#include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/screen/telemetry/profile_cost_page.h"
+#include "gui/screen/telemetry/signal_generator_page.h"
 #include "gui/screen/telemetry/telemetry_window.h"
 #include "gui/testing/emulated_app.h"
 
@@ -100,6 +103,72 @@ TEST(EmulatedTelemetryWindow, EmptiesWhenTheUnitLeavesOrADemoIsSelected) {
     app.run_for(500ms);
     EXPECT_TRUE(shows(app, window, tm::no_telemetry_unit_text));
     EXPECT_FALSE(shows(app, window, "Wire diagnostics"));
+}
+
+const nm::DeviceState& the_unit(const app::AppState& s) {
+    const auto id = devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
+                                                      Model::Kestavo8);
+    return *nm::device_map_get(s.devices->units, id);
+}
+
+TEST(EmulatedTelemetryWindow, ProfileCostShowsTheScreensEstimatesBesideTheMeasurement) {
+    EmulatedApp app;
+    const auto unit = emulated_kestavo8(serial);
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until(loaded));
+    const auto window = open_telemetry(app);
+    app.run_for(300ms);
+    app.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::ProfileCost)});
+
+    // Both columns are priced once the slot has been read.
+    const auto& estimates = the_unit(app.state()).load_estimates;
+    ASSERT_TRUE(std::holds_alternative<sharc_cycles::LoadReport>(estimates.edited));
+    ASSERT_TRUE(std::holds_alternative<sharc_cycles::LoadReport>(estimates.on_device));
+    const auto expected =
+        tm::load_verdict_table(std::get<sharc_cycles::LoadReport>(estimates.edited));
+    ASSERT_FALSE(expected.rows.empty());
+    ASSERT_FALSE(expected.rows.front().value.empty());
+    EXPECT_TRUE(shows(app, window, "Draft, as edited"));
+    EXPECT_TRUE(shows(app, window, expected.rows.front().value.front().text));
+    EXPECT_FALSE(shows(app, window, tm::to_string(tm::CostUnavailable::StillBeingRead)));
+    EXPECT_FALSE(shows(app, window, tm::nothing_measured_text));
+}
+
+TEST(EmulatedTelemetryWindow, SignalGeneratorPageShowsWhatTheDialogRead) {
+    EmulatedApp app;
+    const auto unit = emulated_kestavo8(serial);
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until(loaded));
+    const auto window = open_telemetry(app);
+    app.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::SignalGenerator)});
+    app.run_for(300ms);
+    EXPECT_TRUE(shows(app, window, tm::no_generator_state_text));
+
+    // The unit plays a 48 kHz tone at -6 dBFS.
+    auto& st = unit.firmware->siggen_state;
+    const auto put = [&st](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            st[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    st[0] = 1;
+    st[1] = 1;
+    st[2] = 3;
+    put(8, 48'000);
+    put(12, 997);
+    put(16, 1U << 29);
+    const auto id = devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
+                                                      Model::Kestavo8);
+    app.dispatch(
+        app::ForDevice{std::make_shared<const devices::DeviceMessage>(
+                           devices::device_message::NormalMode{nm::message::Controls{
+                               nm::ControlsMessage{nm::ControlsKind::OpenSignalGenerator, 0, {}}}}),
+                       id});
+    app.run_for(300ms);
+    EXPECT_FALSE(shows(app, window, tm::no_generator_state_text));
+    EXPECT_TRUE(shows(app, window, "3 (48 kHz)"));
+    EXPECT_TRUE(shows(app, window, "536870912 (-6.0 dBFS)"));
+    EXPECT_TRUE(shows(app, window, "48000 Hz"));
+    EXPECT_TRUE(shows(app, window, "0.997 Hz"));
 }
 
 } // namespace

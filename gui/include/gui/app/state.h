@@ -23,9 +23,6 @@
 namespace dsp_device::session {
 struct SessionHandle;
 }
-namespace dsp_protocol {
-struct DspPollData;
-}
 namespace merovane::devices {
 struct Devices;
 }
@@ -37,15 +34,6 @@ struct ChartModel;
 }
 
 namespace merovane::app {
-
-// The telemetry window's cached record of the unit it follows.
-struct TelemetryDevice {
-    devices::DeviceIdentity identity;
-    // The unit's latest telemetry record when it is physical and has
-    // reported one; empty for a demo unit.
-    std::shared_ptr<const dsp_protocol::DspPollData> record;
-    friend bool operator==(const TelemetryDevice&, const TelemetryDevice&) = default;
-};
 
 struct AppState {
     // Defined where the map of units is complete.
@@ -96,8 +84,6 @@ struct AppState {
     Boxed<devices::Devices> devices;
     // The unit the main window shows and the other windows follow.
     std::optional<devices::DeviceIdentity> selected_device;
-    // What the telemetry window shows of the unit it follows, or nothing.
-    std::optional<TelemetryDevice> telemetry_device;
     // A profile file dialog is open; further exports and imports wait.
     bool file_dialog_open = false;
     // The device selector's pop-up is open.

@@ -20,6 +20,12 @@ ui::Element<Msg> body(std::string t) {
     return E::text(std::move(t)).wrap().color(look::dialog_text_color()).width(ui::Length::fill());
 }
 
+// A short text on one line: wrapping is for the paragraphs, and a wrapped
+// text that does not fill its width is given too little height.
+ui::Element<Msg> plain(std::string t) {
+    return E::text(std::move(t)).color(look::dialog_text_color());
+}
+
 ui::Element<Msg> note(std::string t) {
     return E::text(std::move(t))
         .wrap()
@@ -120,8 +126,8 @@ ui::Element<Msg> reflash_view(const RecoveryModeState& s) {
 
 ui::Element<Msg> comparison_cell(const SettingComparison& row) {
     if (!row.differs)
-        return body(row.current);
-    return E::row({E::text(row.current).color(look::dialog_text_color()),
+        return plain(row.current);
+    return E::row({plain(row.current),
                    E::text("\uf178").font("icons").color(look::dialog_text_color()),
                    E::text(row.factory_default).bold().color(look::dialog_text_color())})
         .spacing(8)
@@ -147,7 +153,7 @@ ui::Element<Msg> factory_reset_confirmation(const dialog::FactoryReset& d) {
         auto labels = E::column().spacing(8);
         auto values = E::column().spacing(8);
         for (const auto& row : compare_with_defaults(*d.settings)) {
-            labels.push(body(row.label).width(ui::Length::shrink()));
+            labels.push(plain(row.label));
             values.push(comparison_cell(row));
         }
         column.push(E::column({E::row({labels, values}).spacing(16).key("reset-comparison"),

@@ -2,6 +2,8 @@
 
 #include "dsp_protocol/profile/parse_error.h"
 #include "gui/screen/modal/dialog_look.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
 
 #include <fmt/format.h>
 
@@ -13,6 +15,7 @@ using E = ui::Elements<Msg>;
 
 const ui::Color screen_text = ui::Color::rgb8(235, 235, 235);
 const ui::Color screen_secondary = ui::Color::rgb8(170, 174, 180);
+const ui::Color screen_background = ui::Color::rgb8(18, 18, 18);
 constexpr double label_width = 170;
 constexpr double action_button_width = 130;
 constexpr std::size_t meta_page = 0x3FF00;
@@ -57,15 +60,41 @@ ui::Element<Msg> recovery_action_row(std::string explanation, std::string label,
         .width(ui::Length::fill());
 }
 
+gui_widget::MenuItem menu_item(std::string label, std::optional<app::MenuAction> action,
+                               std::optional<std::string> shortcut = std::nullopt) {
+    gui_widget::MenuItem i;
+    i.label = std::move(label);
+    i.shortcut = std::move(shortcut);
+    if (action)
+        i.message = Msg(message::Menu{std::move(*action)});
+    return i;
+}
+
+// The application's menu, as on the main screen; the zoom entries stop at
+// the zoom's limits.
 ui::Element<Msg> menu_bar(float zoom) {
-    (void)zoom;
-    // The application's menu entries that exist on this screen.
-    return E::row({E::button("Check for Updates")
-                       .on_press(message::Menu{app::menu::CheckForUpdates{}})
-                       .key("recovery-menu-check-for-updates"),
-                   E::horizontal_space()})
-        .spacing(8)
-        .width(ui::Length::fill());
+    namespace menu = app::menu;
+    gui_widget::MenuRecord r;
+    r.entries.push_back(
+        {"File",
+         {menu_item("Preferences", menu::Preferences{}), gui_widget::MenuItem::make_separator(),
+          menu_item("Exit", menu::Quit{})}});
+    r.entries.push_back(
+        {"View",
+         {menu_item("Zoom In",
+                    zoom < 3.0F ? std::optional<app::MenuAction>(menu::ZoomIn{}) : std::nullopt,
+                    "Ctrl + ="),
+          menu_item("Zoom Out",
+                    zoom > 0.1F ? std::optional<app::MenuAction>(menu::ZoomOut{}) : std::nullopt,
+                    "Ctrl + -"),
+          menu_item("Reset Zoom", menu::ResetZoom{})}});
+    r.entries.push_back(
+        {"Help",
+         {menu_item("Visit Homepage...", menu::Website{}),
+          menu_item("Show Safety Message", menu::SafetyInformation{}),
+          menu_item("Check for Updates", menu::CheckForUpdates{}),
+          gui_widget::MenuItem::make_separator(), menu_item("About", menu::About{})}});
+    return gui_widget::placed_widget<gui_widget::MenuCore, Msg>(std::move(r)).key("recovery-menu");
 }
 
 ui::Element<Msg> notice(const RecoveryModeState& s, std::string_view address) {
@@ -131,13 +160,10 @@ SettingsSection settings_section(const RecoveryModeState& s) {
         values = snapshot_of(*s.settings_read_back);
     } else if (s.load) {
         switch (dsp_protocol::check_boot_meta_pages(s.load->dump)) {
+        // A legacy page is finished and reads like a committed one; only
+        // the unfinished and unusable pages need a word of explanation.
         case dsp_protocol::BootMetaVerdict::Committed:
-            values = snapshot_from_dump(s.load->dump);
-            break;
         case dsp_protocol::BootMetaVerdict::Legacy:
-            out.notice = "These settings were never marked as finished, which is normal on an "
-                         "older unit. Your device will tidy that up by itself the next time it "
-                         "starts.";
             values = snapshot_from_dump(s.load->dump);
             break;
         case dsp_protocol::BootMetaVerdict::BackupValid:
@@ -146,12 +172,15 @@ SettingsSection settings_section(const RecoveryModeState& s) {
                          "will restore them by itself the next time it starts.";
             break;
         case dsp_protocol::BootMetaVerdict::Unfinished:
-            out.notice = "These settings could not be read, and there is no backup of them on "
-                         "your device.\n\nIt is running on its built-in defaults for now, and will "
-                         "refuse to change any setting until it has been restarted.";
+            out.notice = "These settings were never marked as finished, which is normal on an "
+                         "older unit. Your device will tidy that up by itself the next time it "
+                         "starts.";
             values = snapshot_from_dump(s.load->dump);
             break;
         case dsp_protocol::BootMetaVerdict::Unreadable:
+            out.notice = "These settings could not be read, and there is no backup of them on "
+                         "your device.\n\nIt is running on its built-in defaults for now, and will "
+                         "refuse to change any setting until it has been restarted.";
             break;
         }
     }
@@ -242,15 +271,27 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
     if (auto boot = adsp_boot_rows(s); !boot.empty())
         sections.push(recovery_section("ADSP Boot", info_rows(boot)));
 
-    auto screen = E::column({menu_bar(zoom), E::scrollable(sections).height(ui::Length::fill())})
-                      .width(ui::Length::fill())
-                      .height(ui::Length::fill());
+    // The screen is its own dark page over the whole area it is given, so
+    // its light texts never stand on whatever lies behind it.
+    ui::ContainerStyle page;
+    page.background = screen_background;
+    auto screen =
+        E::container(
+            E::column(
+                {menu_bar(zoom),
+                 E::scrollable(sections).width(ui::Length::fill()).height(ui::Length::fill())})
+                .width(ui::Length::fill())
+                .height(ui::Length::fill()))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .style(page)
+            .key("recovery-page");
     std::optional<ui::Element<Msg>> dialog;
     if (s.modal)
         dialog = recovery_modal_view(*s.modal, s).map([](RecoveryModalMessage m) {
             return Msg(message::Modal{m});
         });
-    return E::modal(screen, dialog);
+    return E::modal(screen, dialog).width(ui::Length::fill()).height(ui::Length::fill());
 }
 
 } // namespace merovane::screen::recovery_mode

@@ -46,13 +46,16 @@ PageElement telemetry_row(const TelemetryRow& row, const TelemetryColors& colors
                           double value_spacing) {
     std::vector<PageElement> values;
     values.reserve(row.value.size());
+    // Side by side, the first text wraps in the room the others leave, so a
+    // long reading never widens the page past the window.
     for (const auto& t : row.value)
-        values.push_back(row.side_by_side ? role_text(t, colors) : wrapped_text(t, colors));
+        values.push_back(row.side_by_side && !values.empty() ? role_text(t, colors)
+                                                             : wrapped_text(t, colors));
     if (values.size() == 1)
         return telemetry_row(row.label, values.front(), colors);
     auto value =
         row.side_by_side
-            ? E::row(std::move(values)).spacing(12)
+            ? E::row(std::move(values)).spacing(12).width(ui::Length::fill())
             : E::column(std::move(values)).spacing(value_spacing).width(ui::Length::fill());
     return telemetry_row(row.label, value, colors);
 }

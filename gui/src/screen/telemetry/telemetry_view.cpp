@@ -157,7 +157,9 @@ PageElement telemetry_page_view(const TelemetryPageContent& content,
 PageElement telemetry_view(const TelemetryUnitData* unit, const FaultCounterBaseline& baseline,
                            TelemetryPage page, const TelemetryColors& colors) {
     if (unit == nullptr)
-        return E::container(muted_text(no_telemetry_unit_text, colors))
+        // Unwrapped, so the text keeps its own width and sits in the middle.
+        return E::container(
+                   role_text({std::string(no_telemetry_unit_text), TextRole::Muted}, colors))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)

@@ -66,6 +66,10 @@ TEST(TelemetryView, WithoutAUnitShowsOnlyTheNoUnitText) {
     const Node& root = *view.node();
     EXPECT_EQ(root.align_x, ui::Align::Center);
     EXPECT_EQ(root.align_y, ui::Align::Center);
+    // Unwrapped: a wrapped text would fill the width and start at the left.
+    ASSERT_EQ(root.children.size(), 1U);
+    EXPECT_FALSE(root.children[0]->wrap);
+    EXPECT_NE(root.children[0]->width, ui::Length::fill());
 }
 
 TEST(TelemetryView, FrameHasHeaderAndSidebarThatSendsPageBytes) {
@@ -239,6 +243,12 @@ TEST(TelemetryView, RowsHaveAFixedLabelCell) {
     EXPECT_EQ(value->kind, Kind::Row);
     EXPECT_EQ(value->spacing, 12);
     EXPECT_EQ(value->children[1]->color, colors.danger);
+    // The reading wraps in the room "clipped" leaves, so a long one never
+    // widens the page past the window; the flag keeps its own width.
+    EXPECT_EQ(value->width, ui::Length::fill());
+    EXPECT_TRUE(value->children[0]->wrap);
+    EXPECT_EQ(value->children[0]->width, ui::Length::fill());
+    EXPECT_FALSE(value->children[1]->wrap);
 }
 
 } // namespace
