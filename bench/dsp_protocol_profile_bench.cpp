@@ -1,11 +1,68 @@
 // Parse and build of a full Kestavo-8 profile image (every band in use,
 // every FIR tap in use), beside a plain copy of the same number of bytes.
+// Each benchmark also reports the heap allocations one run makes, counted by
+// this program's own operator new: a parse should allocate per profile and
+// per channel, never per section.
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+void* counted_allocation(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Reports the allocations per iteration made between its construction and
+// its destruction.
+class AllocationCounter {
+public:
+    explicit AllocationCounter(benchmark::State& state)
+        : state_(state), start_(allocations.load()) {}
+    ~AllocationCounter() {
+        const auto made = allocations.load() - start_;
+        state_.counters["allocations"] =
+            benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+    }
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+private:
+    benchmark::State& state_;
+    std::uint64_t start_;
+};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return counted_allocation(size);
+}
+void* operator new[](std::size_t size) {
+    return counted_allocation(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -84,6 +141,7 @@ void BM_ParseProfile(benchmark::State& state) {
     // heap back to the system on every iteration and the figure measures
     // page faults.
     std::optional<base::Result<DeviceProfile, ProfileParseError>> last;
+    const AllocationCounter counted(state);
     for (auto _ : state) {
         last = parse_profile(bytes, Model::Kestavo8);
         if (!*last)
@@ -98,6 +156,7 @@ BENCHMARK(BM_ParseProfile);
 // reads and discards profiles costs, allocator returns included.
 void BM_ParseProfileDroppingEachResult(benchmark::State& state) {
     const auto& bytes = image();
+    const AllocationCounter counted(state);
     for (auto _ : state) {
         auto parsed = parse_profile(bytes, Model::Kestavo8);
         if (!parsed)
@@ -111,6 +170,7 @@ BENCHMARK(BM_ParseProfileDroppingEachResult);
 void BM_SerialiseProfile(benchmark::State& state) {
     const auto& p = profile();
     std::optional<base::Result<base::Bytes, SerialiseError>> last;
+    const AllocationCounter counted(state);
     for (auto _ : state) {
         last = serialise_profile(p, FormatVersion::V2, Model::Kestavo8);
         if (!*last)

@@ -2,6 +2,7 @@
 // as a Device record, and a runtime on virtual time to run operations on.
 #pragma once
 
+#include "../run_to_end.h"
 #include "base/async/runtime.h"
 #include "base/async/task.h"
 #include "dsp_device/capability/capabilities.h"
@@ -39,17 +40,12 @@ protected:
 
     template <class T>
     T run(asio::awaitable<T> body) {
-        auto r = rt.block_on(std::move(body));
-        if (!r)
-            ADD_FAILURE() << base::to_string(r.error());
-        return std::move(r).value();
+        return test_support::run_to_end(rt, std::move(body));
     }
 
     template <class T>
     std::pair<T, base::Duration> timed(asio::awaitable<T> body) {
-        const auto start = rt.now();
-        auto value = run(std::move(body));
-        return {std::move(value), rt.now() - start};
+        return test_support::timed_run_to_end(rt, std::move(body));
     }
 
     [[nodiscard]] std::vector<std::uint8_t> requests() const { return unit->traffic().requests(); }

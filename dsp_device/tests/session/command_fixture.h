@@ -57,11 +57,7 @@ protected:
         return events;
     }
 
-    void run_void(asio::awaitable<void> body) {
-        auto r = rt.block_on(std::move(body));
-        if (!r)
-            ADD_FAILURE() << base::to_string(r.error());
-    }
+    void run_void(asio::awaitable<void> body) { test_support::run_to_end(rt, std::move(body)); }
 
     base::mpsc::Receiver<SessionEvent> event_rx;
     std::optional<TaskContext> context;

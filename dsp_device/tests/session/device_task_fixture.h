@@ -3,6 +3,7 @@
 // with a session event channel, and a runtime on virtual time.
 #pragma once
 
+#include "../run_to_end.h"
 #include "base/async/runtime.h"
 #include "base/async/task.h"
 #include "base/log_capture.h"
@@ -75,15 +76,7 @@ protected:
 
     template <class T>
     T run(asio::awaitable<T> body) {
-        auto r = rt.block_on(std::move(body));
-        if (!r)
-            ADD_FAILURE() << base::to_string(r.error());
-        return std::move(r).value();
-    }
-    void run(asio::awaitable<void> body) {
-        auto r = rt.block_on(std::move(body));
-        if (!r)
-            ADD_FAILURE() << base::to_string(r.error());
+        return test_support::run_to_end(rt, std::move(body));
     }
 
     // Every event queued so far, taken out of the channel.

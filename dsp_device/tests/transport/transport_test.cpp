@@ -1,3 +1,4 @@
+#include "../run_to_end.h"
 #include "base/async/runtime.h"
 #include "base/async/task.h"
 #include "base/async/time.h"
@@ -27,18 +28,13 @@ protected:
 
     template <class T>
     T run(asio::awaitable<T> body) {
-        auto r = rt.block_on(std::move(body));
-        if (!r)
-            ADD_FAILURE() << base::to_string(r.error());
-        return std::move(r).value();
+        return test_support::run_to_end(rt, std::move(body));
     }
 
     // The time the body took on the runtime's clock.
     template <class T>
     std::pair<T, base::Duration> timed(asio::awaitable<T> body) {
-        const auto start = rt.now();
-        auto value = run(std::move(body));
-        return {std::move(value), rt.now() - start};
+        return test_support::timed_run_to_end(rt, std::move(body));
     }
 
     base::Runtime rt{base::virtual_clock()};
