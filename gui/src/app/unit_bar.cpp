@@ -47,26 +47,33 @@ ui::Element<Message> heading(std::string text) {
 
 ui::Element<Message> entry(const AppState& state, const devices::DeviceIdentity& id,
                            const std::string& label, std::size_t index) {
-    auto content = E::row().spacing(12).align_y(ui::Align::Center).width(ui::Length::fill());
-    content.push(E::text(label).size(16).color(bar_text()));
+    // The label and the dot 12 px apart, then the space that takes the rest,
+    // then "Close" at least 12 px away: the flexible space adds no gap of
+    // its own, so the label keeps its whole width in the 250 px list.
+    auto named = E::row().spacing(12).align_y(ui::Align::Center);
+    named.push(E::text(label).size(16).color(bar_text()));
     if (state.selected_device == id) {
         ui::ContainerStyle dot;
         dot.background = ui::Color::rgb8(49, 158, 112);
         dot.radius = std::numeric_limits<float>::max();
-        content.push(E::container(E::space())
-                         .width(ui::Length::fixed(12))
-                         .height(ui::Length::fixed(12))
-                         .style(dot)
-                         .key("selected-dot"));
+        named.push(E::container(E::space())
+                       .width(ui::Length::fixed(12))
+                       .height(ui::Length::fixed(12))
+                       .style(dot)
+                       .key("selected-dot"));
     }
-    content.push(E::horizontal_space());
+    auto content = E::row({named, E::horizontal_space()})
+                       .spacing(0)
+                       .align_y(ui::Align::Center)
+                       .width(ui::Length::fill());
     if (id.is_demo())
-        content.push(E::button("Close")
-                         .size(12)
-                         .padding(ui::Padding::xy(2, 6))
-                         .style(button_look(style::outline_button_style))
-                         .key(fmt::format("selector-close-{}", index))
-                         .on_press(DeviceSelector{selector::CloseDemo{id.model}}));
+        content.push(E::container(E::button("Close")
+                                      .size(12)
+                                      .padding(ui::Padding::xy(2, 6))
+                                      .style(button_look(style::outline_button_style))
+                                      .key(fmt::format("selector-close-{}", index))
+                                      .on_press(DeviceSelector{selector::CloseDemo{id.model}}))
+                         .padding(ui::Padding{0, 0, 0, 12}));
     // The entry is a list button; its label row sits over it so that
     // "Close" sends only its own message.
     return E::stack(

@@ -101,7 +101,7 @@ ui::Element<app::PreferencesMessage> preferences_dialog(const config::App& setti
         std::vector<config::LogLevel>(log_levels.begin(), log_levels.end()),
         std::optional(settings.log_level), log_level_label,
         [](config::LogLevel l) { return std::any(app::PreferencesMessage(pm::SetLogLevel{l})); });
-    picks.width = ui::Length::fixed(100);
+    // As wide as its widest level: at 100 px "Default" would not show whole.
     auto rows =
         E::column({preference_row("Check for updates on startup:",
                                   E::toggler("", settings.check_for_updates_on_startup)
