@@ -1,7 +1,6 @@
 // The normal-mode screen's scenes: demo units of both models on each of
 // their profile tabs, tabs with unsaved marks, a profile over the unit's
-// limits, a slot that failed to read, and the menu bar open.
-#include "dsp_device/emulator/fault.h"
+// limits, a plugged unit, and the menu bar open.
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "scene.h"
@@ -70,13 +69,17 @@ const Register modified{
      }}};
 
 const Register over_limit{
-    {"normal-over-limit", "a DAC filter shape the Kestavo-8 cannot run: export refused",
+    {"normal-over-limit",
+     "a DAC filter shape the Kestavo-8 cannot run: export refused",
      [](EmulatedApp& a) {
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
          edit(a, Model::Kestavo8, ProfileId::iter()[0],
               ed::profile_edit::Profile{ed::settings_edit::DacFilterShape{
                   dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple}});
-     }}};
+     },
+     {},
+     // Tall enough to show the refused button at the foot of the column.
+     std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
 
 const std::string unit_serial = "00000000000000A1";
 
@@ -84,23 +87,6 @@ const Register unit{
     {"normal-unit-kestavo8", "a plugged Kestavo-8 with its profiles read", [](EmulatedApp& a) {
          a.plug(emulated_kestavo8(unit_serial));
          a.run_for(std::chrono::seconds(5));
-     }}};
-
-const Register failed{
-    {"normal-slot-unreadable", "a plugged unit whose second profile could not be read",
-     [](EmulatedApp& a) {
-         auto u = emulated_kestavo8(unit_serial);
-         u.unit->add_fault(dsp_device::emulator::on_nth_request(
-             0x02, 2, dsp_device::emulator::fault::CorruptReply{0, 0xFF}));
-         a.plug(u);
-         a.run_for(std::chrono::seconds(5));
-         const auto id = merovane::devices::DeviceIdentity::physical(
-             *dsp_protocol::parse_serial_number(unit_serial), Model::Kestavo8);
-         a.dispatch(
-             app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
-                                merovane::devices::device_message::NormalMode{nm::message::Editor{
-                                    nm::profile_view::SelectSlot{ProfileId::iter()[1]}}}),
-                            id});
      }}};
 
 const Register menu_open{

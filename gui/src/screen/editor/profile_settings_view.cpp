@@ -14,6 +14,9 @@ using E = ui::Elements<Msg>;
 using dsp_protocol::AudioOutput;
 using dsp_protocol::DacFilterShape;
 
+// Wide enough for "DAC Filter Shape:".
+constexpr double label_width = 130;
+
 template <class T, class Label, class Make>
 ui::Element<Msg> drop_down(std::vector<T> options, T selected, Label label, Make make) {
     auto r = gui_widget::make_pick_list<T>(std::move(options), selected, label,
@@ -53,13 +56,19 @@ ui::Element<Msg> settings_column(const ProfileSettingsContext& c) {
         [](DacFilterShape s) { return std::string(dsp_protocol::to_string(s)); },
         [](DacFilterShape s) { return settings_edit::DacFilterShape{s}; });
 
-    auto form =
-        E::row({E::column({form_label("Profile Name:"), form_label("Sampling Rate:"),
-                           form_label("Audio Output:"), form_label("DAC Filter Shape:")})
-                    .spacing(12),
-                E::column({name, rate, output, shape}).spacing(12).width(ui::Length::fill())})
+    // Each label shares a row with its control, so the two stay level
+    // whatever height the control takes.
+    const auto form_row = [](std::string label, ui::Element<Msg> control) {
+        return E::row({form_label(std::move(label)).width(ui::Length::fixed(label_width)),
+                       std::move(control)})
             .spacing(24)
+            .align_y(ui::Align::Center)
             .width(ui::Length::fill());
+    };
+    auto form = E::column({form_row("Profile Name:", name), form_row("Sampling Rate:", rate),
+                           form_row("Audio Output:", output), form_row("DAC Filter Shape:", shape)})
+                    .spacing(12)
+                    .width(ui::Length::fill());
     auto top = E::column({look::title_block<Msg>("Profile Settings"), form})
                    .spacing(32)
                    .width(ui::Length::fill());

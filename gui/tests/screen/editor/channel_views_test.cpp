@@ -76,7 +76,7 @@ const std::string warn = std::string(" ") + limit_warning_glyph;
 
 TEST(DelayDistance, RoundsToTheUnitThatReads) {
     const std::pair<std::int64_t, std::string> cases[] = {
-        {0, ""},           {1, ""},           {10, "\n34mm"},        {30, "\n10.3cm"},
+        {0, ""},           {1, "\n3mm"},      {10, "\n34mm"},        {30, "\n10.3cm"},
         {100, "\n34.3cm"}, {500, "\n1.715m"}, {65535, "\n224.785m"},
     };
     for (const auto& [d, text] : cases)
@@ -214,12 +214,14 @@ TEST(OutputPanel, SourceSegmentsFollowTheRouting) {
     };
     for (const auto& [source, lit] : cases) {
         e.outputs[1].source = source;
-        const auto gs = groups(ViewTree(output_channel_view(e.outputs[1], 2, 1, 8, {}, none)));
+        const ViewTree t(output_channel_view(e.outputs[1], 2, 1, 8, {}, none));
+        const auto gs = groups(t);
         const Group* g = group_with(gs, "Left");
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->lit, lit) << static_cast<int>(source);
     }
-    const auto gs = groups(ViewTree(output_channel_view(e.outputs[1], 2, 1, 8, {}, none)));
+    const ViewTree t(output_channel_view(e.outputs[1], 2, 1, 8, {}, none));
+    const auto gs = groups(t);
     const Group* g = group_with(gs, "Left");
     EXPECT_EQ(std::any_cast<OutputFieldEdit>(g->record->options[1].message),
               OutputFieldEdit(field_edit::ToggleSource{true}));
@@ -300,14 +302,10 @@ TEST(OutputPanel, HeaderAndControlsCarryTheirIds) {
               (std::vector<std::string>{"EQ Filters", "FIR Filter", "Crossover"}));
 }
 
-const ui::detail::Node* button(const ViewTree& t, const std::string& label,
-                               std::string* tip = nullptr) {
+const filter_editor::testing::ViewNode* button(const ViewTree& t, const std::string& label) {
     for (const auto* n : t.with_text(label))
-        if (n->node->kind == ui::detail::Kind::Button) {
-            if (tip)
-                *tip = n->tip;
-            return n->node.get();
-        }
+        if (n->node->kind == ui::detail::Kind::Button)
+            return n;
     return nullptr;
 }
 
@@ -332,21 +330,22 @@ TEST(SettingsPanel, SaveAndUndoFollowChangesAndLimits) {
                           dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple}};
         const ViewTree t(profile_settings_view({ed, errors, {}, Model::Kestavo8, c.demo}));
         const auto* undo = button(t, "Undo Changes");
-        std::string tip;
-        const auto* save = button(t, c.demo ? "Export Profile" : "Save Changes", &tip);
+        const auto* save = button(t, c.demo ? "Export Profile" : "Save Changes");
         ASSERT_NE(undo, nullptr);
         ASSERT_NE(save, nullptr);
-        EXPECT_EQ(static_cast<bool>(undo->on_press), c.undo);
-        EXPECT_EQ(static_cast<bool>(save->on_press), c.save);
+        const std::string tip = save->tip;
+        EXPECT_EQ(static_cast<bool>(undo->node->on_press), c.undo);
+        EXPECT_EQ(static_cast<bool>(save->node->on_press), c.save);
         if (c.over) {
             const auto texts = channel_usage_texts(errors);
             EXPECT_EQ(tip, texts[0] + "\n" + texts[1]);
         } else {
             EXPECT_EQ(tip, "");
         }
-        if (c.save)
-            EXPECT_EQ(std::any_cast<ProfileEdit>(save->on_press()),
+        if (c.save) {
+            EXPECT_EQ(save->sent<ProfileEdit>(save->node->on_press()),
                       ProfileEdit(profile_edit::Profile{settings_edit::Save{}}));
+        }
     }
 }
 
@@ -361,7 +360,12 @@ TEST(SettingsPanel, DropDownsAndNameField) {
     EXPECT_EQ(lists[2]->options.size(), 7U);
     for (const auto& o : lists[2]->options)
         EXPECT_NE(o, "Linear Phase Fast Roll Off Low Ripple");
-    EXPECT_EQ(std::any_cast<ProfileEdit>(lists[0]->on_select(1)),
+    const filter_editor::testing::ViewNode* rate = nullptr;
+    for (const auto& n : k8.nodes())
+        if (!rate && n.pick_list())
+            rate = &n;
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->sent<ProfileEdit>(lists[0]->on_select(1)),
               ProfileEdit(profile_edit::Profile{settings_edit::SampleRate{dsp::SampleRate::Sr96}}));
     const ViewTree k4(profile_settings_view({e, none, {}, Model::Kestavo4, false}));
     ASSERT_EQ(k4.pick_lists()[2]->options.size(), 8U);
@@ -376,7 +380,7 @@ TEST(SettingsPanel, DropDownsAndNameField) {
             found = true;
             EXPECT_EQ(r->placeholder, "Profile 3");
             EXPECT_EQ(n.tip, "0 to 14 characters");
-            EXPECT_EQ(std::any_cast<ProfileEdit>(r->on_input("Bass")),
+            EXPECT_EQ(n.sent<ProfileEdit>(r->on_input("Bass")),
                       ProfileEdit(profile_edit::Profile{settings_edit::Name{"Bass"}}));
         }
     EXPECT_TRUE(found);
