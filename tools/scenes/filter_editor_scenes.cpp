@@ -3,6 +3,7 @@
 // new-filter card, an input's EQ pane, the crossover editor with each shape,
 // and the FIR editor with an applied filter and with a parse error.
 #include "gui/app/app_action.h"
+#include "gui/app/response_calculations.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/editor/profile_edit.h"
@@ -42,14 +43,19 @@ void edit(EmulatedApp& a, ed::ProfileEdit e) {
                 nm::message::Editor{nm::profile_view::Edit{slot1, std::move(e)}}});
 }
 
-// Opens the window from the profile editor's button of the channel.
-void open_editor(EmulatedApp& a, bool output, std::size_t channel, ed::FilterEditorKind kind) {
+// Chooses the editor and the channel in the window's breadcrumb.
+void open_editor(EmulatedApp& a, bool output, std::size_t channel, dv::EditorType type) {
+    using Kind = dv::device_message::FilterEditorSelection::Kind;
+    // The start-up prepares the charts' calculations in the background,
+    // which the scenes do not run.
+    a.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
     a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
-    if (output)
-        edit(a, ed::profile_edit::Output{channel, ed::field_edit::OpenEditor{kind}});
-    else
-        edit(a, ed::profile_edit::Input{channel, ed::field_edit::OpenEditor{kind}});
     (void)a.open_secondary(Which::FilterEditor);
+    send(a, dv::device_message::FilterEditorSelection{Kind::SetEditorType,
+                                                      static_cast<std::uint8_t>(type), 0});
+    send(a, dv::device_message::FilterEditorSelection{Kind::SetOutput,
+                                                      static_cast<std::uint8_t>(output), 0});
+    send(a, dv::device_message::FilterEditorSelection{Kind::SetChannel, 0, channel});
 }
 
 void card(EmulatedApp& a, std::size_t output, fe::NewFilterMessage m) {
@@ -75,7 +81,7 @@ fe::FilterTypeMessage of(M m) {
 }
 
 void several_rows(EmulatedApp& a) {
-    open_editor(a, true, 0, ed::FilterEditorKind::Eq);
+    open_editor(a, true, 0, dv::EditorType::EqFilters);
     using fe::PeqField;
     add(a, 0, fe::EqFilterType::Peak,
         {of<0>(fe::PeqMessage{PeqField::Frequency, SpinBoxChange::value(630)}),
@@ -108,9 +114,10 @@ const Register eq_new{{"filter-eq-new-filter",
                        },
                        filter_window, window_sizes}};
 
-const Register eq_input{{"filter-eq-input", "the EQ pane of Input 2 with no filters",
-                         [](EmulatedApp& a) { open_editor(a, false, 1, ed::FilterEditorKind::Eq); },
-                         filter_window, window_sizes}};
+const Register eq_input{
+    {"filter-eq-input", "the EQ pane of Input 2 with no filters",
+     [](EmulatedApp& a) { open_editor(a, false, 1, dv::EditorType::EqFilters); }, filter_window,
+     window_sizes}};
 
 Scene crossover_scene(fe::CrossoverEditorShape high, fe::CrossoverEditorShape low,
                       std::string name) {
@@ -119,7 +126,7 @@ Scene crossover_scene(fe::CrossoverEditorShape high, fe::CrossoverEditorShape lo
         fmt::format("the crossover editor of Output 3: high-pass {}, low-pass {}",
                     fe::crossover_editor_shape_text(high), fe::crossover_editor_shape_text(low)),
         [high, low](EmulatedApp& a) {
-            open_editor(a, true, 2, ed::FilterEditorKind::Crossover);
+            open_editor(a, true, 2, dv::EditorType::Crossover);
             for (const auto& [side, shape] : {std::pair{fe::CrossoverSide::HighPass, high},
                                               std::pair{fe::CrossoverSide::LowPass, low}})
                 edit(a, ed::profile_edit::Output{
@@ -141,7 +148,7 @@ const Register crossover_c{
     crossover_scene(Shape::LinkwitzRiley, Shape::None, "filter-crossover-linkwitz-riley")};
 
 void fir_text(EmulatedApp& a, std::string text, bool apply) {
-    open_editor(a, true, 1, ed::FilterEditorKind::Fir);
+    open_editor(a, true, 1, dv::EditorType::Fir);
     edit(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Edit{std::move(text)}}});
     if (apply)
         edit(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Apply{}}});

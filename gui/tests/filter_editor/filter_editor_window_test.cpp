@@ -123,13 +123,15 @@ TEST(FilterEditorWindow, TheBreadcrumbListsOutputsByNumberAndName) {
 
     Window w;
     w.select(EditorType::EqFilters, true, 3);
-    auto lists = w.tree().pick_lists();
-    ASSERT_EQ(lists.size(), 3U);
+    const auto tree = w.tree(); // the records live as long as their tree
+    auto lists = tree.pick_lists();
+    ASSERT_GE(lists.size(), 3U); // the new-filter card's type list follows
     EXPECT_EQ(lists[2]->options.size(), 8U);
     EXPECT_EQ(lists[2]->selected_text, "Output 4");
     EXPECT_EQ(lists[2]->width, ui::Length::fixed(100));
     w.profile().outputs[3].name_text = "Tweeter";
-    lists = w.tree().pick_lists();
+    const auto named = w.tree();
+    lists = named.pick_lists();
     EXPECT_EQ(lists[2]->selected_text, "Output 4 (Tweeter)");
     EXPECT_EQ(lists[2]->width, ui::Length::fixed(150));
 }

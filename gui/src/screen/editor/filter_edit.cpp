@@ -149,6 +149,25 @@ bool ends_file_dialog(const ProfileEdit& edit) {
     return false;
 }
 
+bool answers_file_dialog(const ProfileEdit& edit) {
+    auto answers = [](const auto& field) {
+        if (const auto* eq = std::get_if<fe::EqFilters>(&field)) {
+            const auto* card = std::get_if<fed::eq_filters::NewFilter>(&eq->message);
+            return card && (std::holds_alternative<fed::new_filter::FilePicked>(card->message) ||
+                            std::holds_alternative<fed::new_filter::Imported>(card->message));
+        }
+        if (const auto* fir = std::get_if<fe::Fir>(&field))
+            return std::holds_alternative<fed::fir::FilePicked>(fir->message) ||
+                   std::holds_alternative<fed::fir::Imported>(fir->message);
+        return false;
+    };
+    if (const auto* in = std::get_if<profile_edit::Input>(&edit))
+        return answers(in->edit);
+    if (const auto* out = std::get_if<profile_edit::Output>(&edit))
+        return answers(out->edit);
+    return false;
+}
+
 FilterEditResult apply_filter_edit(ProfileEditor& editor, ProfileEdit edit,
                                    FilterEditContext& context) {
     if (auto* in = std::get_if<profile_edit::Input>(&edit))

@@ -33,7 +33,7 @@ UpdateResult filter_edit(DeviceState& s, profile_view::Edit& e, slot::Loaded& lo
     // A save's end rebuilds the slot from what was written, so an edit taken
     // meanwhile would vanish without a word: none is taken.
     if (filter_editor_inert(s)) {
-        if (editor::ends_file_dialog(e.edit))
+        if (editor::answers_file_dialog(e.edit))
             file_dialog_open = false;
         base::debug(target, "Filter edit while the unit is busy; ignoring", device_field(s));
         return {};
@@ -56,7 +56,7 @@ UpdateResult filter_edit(DeviceState& s, profile_view::Edit& e, slot::Loaded& lo
 UpdateResult edit(DeviceState& s, profile_view::Edit& e, bool& file_dialog_open, Instant now) {
     auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(e.slot));
     if (!loaded) {
-        if (editor::ends_file_dialog(e.edit))
+        if (editor::answers_file_dialog(e.edit))
             file_dialog_open = false;
         return {};
     }

@@ -7,6 +7,7 @@
 #include "ui/services.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -33,8 +34,13 @@ ChartWidget::ChartWidget(std::shared_ptr<ui::WidgetContext> context)
     // The control's pop-ups and tips go through an overlay host of the
     // chart's own over the same window: it lives as long as the control's
     // widgets, which the window's host may not when the window closes.
-    if (ui::OverlayHost* window_host = context_->overlays())
+    if (ui::OverlayHost* window_host = context_->overlays()) {
         overlays_ = std::make_unique<ui::OverlayHost>(window_host->window());
+        // The runtime hands keys to the window's own layers only: Escape
+        // reaches the control's pop-ups through the window.
+        if (QWidget* window = window_host->window())
+            window->installEventFilter(this);
+    }
     env.overlays = overlays_.get();
     env.clipboard = context_->clipboard();
     env.frames = context_->frames();
@@ -209,6 +215,8 @@ bool ChartWidget::event(QEvent* e) {
 }
 
 bool ChartWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && overlays_ && watched == overlays_->window())
+        return overlays_->deliver_key(*static_cast<QKeyEvent*>(e));
     // The pointer over the options control is off the plot: the read-out
     // goes, and a drag in progress keeps following it.
     if (watched == control_host_ && e->type() == QEvent::MouseMove) {

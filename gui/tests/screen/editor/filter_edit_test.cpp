@@ -82,6 +82,9 @@ TEST(FilterEdits, ACrossoverShapeReachesTheLinkedOutput) {
 TEST(FilterEdits, HoveringACrossoverCardMarksTheSideForTheChart) {
     Window w;
     (void)w.send(profile_edit::Output{
+        0, fe::Crossover{{fed::CrossoverSide::LowPass,
+                          fed::crossover::SetShape{fed::CrossoverEditorShape::Butterworth}}}});
+    (void)w.send(profile_edit::Output{
         0, fe::Crossover{{fed::CrossoverSide::LowPass, fed::crossover::Hover{true}}}});
     EXPECT_EQ(w.editor.hovered_crossover, 1);
     (void)w.send(profile_edit::Output{

@@ -34,6 +34,10 @@ struct FilterEditResult {
 // outcome), so the application clears its flag whatever becomes of it.
 [[nodiscard]] bool ends_file_dialog(const ProfileEdit& edit);
 
+// Whether `edit` is a pane's file dialog answer or import outcome, whatever
+// it holds: refused, it must still end the dialog.
+[[nodiscard]] bool answers_file_dialog(const ProfileEdit& edit);
+
 // Applies a filter pane's edit. Any other edit, or a channel past the
 // editor's lists, changes nothing.
 [[nodiscard]] FilterEditResult apply_filter_edit(ProfileEditor& editor, ProfileEdit edit,
