@@ -123,7 +123,7 @@ ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogSt
             status = newer_block(dialog, *checked, content);
     }
     const auto label = [](std::string l) {
-        return E::text(std::move(l)).color(look::dialog_text_color()).width(ui::Length::fixed(120));
+        return E::text(std::move(l)).color(look::dialog_text_color()).width(ui::Length::fixed(130));
     };
     auto grid =
         E::column({E::row({label("Current version:"), text(content.current_version)}).spacing(4),
