@@ -20,7 +20,9 @@ using check_for_application_updates::running_version_text;
 
 El text(std::string t) {
     // Texts from the version reply are shown as they are, never as markup.
-    return E::text(std::move(t)).wrap().color(look::dialog_text_color());
+    // Across the dialog's width: a wrapping text left to guess its own
+    // width breaks early and is cut off.
+    return E::text(std::move(t)).wrap().color(look::dialog_text_color()).width(ui::Length::fill());
 }
 
 // The link colour of "our website".
@@ -123,7 +125,7 @@ ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogSt
             status = newer_block(dialog, *checked, content);
     }
     const auto label = [](std::string l) {
-        return E::text(std::move(l)).color(look::dialog_text_color()).width(ui::Length::fixed(120));
+        return E::text(std::move(l)).color(look::dialog_text_color()).width(ui::Length::fixed(130));
     };
     auto grid =
         E::column({E::row({label("Current version:"), text(content.current_version)}).spacing(4),

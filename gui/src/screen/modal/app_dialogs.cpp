@@ -83,7 +83,8 @@ std::vector<AboutUnit> about_units(const app::AppState& state) {
 ui::Element<app::ModalMessage> update_dialog(const update::UpdateDialogState& state) {
     using Msg = mm::ApplicationUpdate;
     using E = ui::Elements<Msg>;
-    auto column = modal_header<Msg>(E::column(), "Merovane Update", Msg{app::UpdateDialogClose{}});
+    auto column = modal_header<Msg>(E::column().width(ui::Length::fill()), "Merovane Update",
+                                    Msg{app::UpdateDialogClose{}});
     column.push(app::update_dialog_view(state).map(
         [](app::UpdateDialogMessage m) { return Msg{std::move(m)}; }));
     return modal_frame<Msg>(column.spacing(24), standard_width).map([](Msg m) {

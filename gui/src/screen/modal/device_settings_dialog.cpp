@@ -91,7 +91,8 @@ NormalModeElement pick(std::vector<std::uint8_t> options, std::uint8_t selected,
     auto list =
         gui_widget::make_pick_list(std::move(options), std::optional(selected), text,
                                    [kind](std::uint8_t v) { return std::any(setting(kind, v)); });
-    list.width = ui::Length::fixed(110);
+    // Wide enough for "Volume Only" and "2.50/5.0V" beside the handle.
+    list.width = ui::Length::fixed(140);
     return gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(list))
         .key(std::move(key));
 }

@@ -202,11 +202,13 @@ NormalModeElement upgrade_dialog(const nm::DeviceState& unit, nm::Instant now) {
 }
 
 NormalModeElement standby_dialog() {
-    return modal_frame<Msg>(
-        E::column({body("Your device is currently in standby.\n\nControls won't respond until it "
-                        "wakes up.")})
-            .width(ui::Length::fill()),
-        notice_width);
+    // Two paragraphs with an empty line between them, each its own text so
+    // that the frame's height follows both.
+    return modal_frame<Msg>(E::column({body("Your device is currently in standby."),
+                                       body("Controls won't respond until it wakes up.")})
+                                .spacing(18)
+                                .width(ui::Length::fill()),
+                            notice_width);
 }
 
 } // namespace merovane::screen::modal

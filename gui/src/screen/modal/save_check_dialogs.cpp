@@ -15,6 +15,9 @@ using Msg = nm::NormalModeModalMessage;
 using E = ui::Elements<Msg>;
 namespace mm = nm::modal_message;
 
+// "Apply and Save" and "Save anyway" need more than the narrow widths.
+constexpr double save_check_button_width = 124;
+
 NormalModeElement body(std::string text) {
     return E::text(std::move(text)).wrap().color(dialog_text_color()).width(ui::Length::fill());
 }
@@ -53,15 +56,17 @@ NormalModeElement unapplied_changes_dialog() {
     column.push(body("Applying commits them into the profile first. A value that isn't valid, "
                      "and a new filter you haven't added yet, are left as they are."));
     column.push(cancel_confirm_row<Msg>(mm::UnappliedChanges{false}, "Apply and Save",
-                                        Msg(mm::UnappliedChanges{true}), wide_button_width,
+                                        Msg(mm::UnappliedChanges{true}), save_check_button_width,
                                         ConfirmLook::ChangesUnit));
     return modal_frame<Msg>(column, standard_width);
 }
 
 NormalModeElement unstable_filters_dialog(const nm::dialog::UnstableFilters& dialog) {
     const std::size_t n = dialog.sections.size();
+    // Tighter than the other dialogs: twelve lines and two paragraphs still
+    // fit the smallest window.
     auto column =
-        modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()), "Unstable Filters");
+        modal_header<Msg>(E::column().spacing(16).width(ui::Length::fill()), "Unstable Filters");
     column.push(body(n == 1 ? std::string("One filter in this profile has poles on or outside the "
                                           "unit circle once its coefficients are rounded to the "
                                           "32-bit floats the device stores.")
@@ -83,7 +88,7 @@ NormalModeElement unstable_filters_dialog(const nm::dialog::UnstableFilters& dia
     column.push(body("The device will move these poles back inside the circle when it loads the "
                      "profile, so it will not run exactly these filters."));
     column.push(cancel_confirm_row<Msg>(mm::UnstableFilters{false}, "Save anyway",
-                                        Msg(mm::UnstableFilters{true}), wide_button_width,
+                                        Msg(mm::UnstableFilters{true}), save_check_button_width,
                                         ConfirmLook::ChangesUnit));
     return modal_frame<Msg>(column, standard_width);
 }

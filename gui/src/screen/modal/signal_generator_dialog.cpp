@@ -105,11 +105,6 @@ NormalModeElement signal_generator_dialog(const nm::dialog::SignalGenerator& dia
                                     "Signal Generator", generator(K::Close), running);
     const auto& choices = dialog.params.choices;
     const bool j_test = choices[0] != 0;
-    auto labels = E::column().spacing(12);
-    for (const char* l :
-         {"Waveform:", "Rate:", "Frequency Mode:", "FFT Length:", "Amplitude:", "Channels:"})
-        labels.push(
-            E::container(E::text(l).color(dialog_text_color())).padding(ui::Padding{5, 0, 5, 0}));
     const auto levels = generator_levels(dialog.wider_generator);
     std::optional<std::uint32_t> level;
     for (const auto l : levels)
@@ -119,15 +114,23 @@ NormalModeElement signal_generator_dialog(const nm::dialog::SignalGenerator& dia
                               levels, level, generator_level_text,
                               [](std::uint32_t l) { return std::any(generator(K::Amplitude, l)); }),
                           "generator-amplitude");
-    auto controls =
-        E::column({choice_list(0, choices[0], "generator-waveform"),
-                   choice_list(1, choices[1], "generator-rate"),
-                   dimmed(choice_list(2, choices[2], "generator-frequency-mode"), j_test),
-                   dimmed(choice_list(3, choices[3], "generator-fft-length"), j_test),
-                   dimmed(amplitude, j_test), choice_list(4, choices[4], "generator-channels")})
-            .spacing(12);
-    auto body =
-        E::column({E::row({labels, controls}).spacing(18)}).spacing(18).width(ui::Length::fill());
+    // One row per choice, so each label stays level with its list.
+    auto form = E::column().spacing(12);
+    const auto row = [&](const char* label, NormalModeElement control) {
+        form.push(E::row({E::container(E::text(label).color(dialog_text_color()))
+                              .padding(ui::Padding{5, 0, 5, 0})
+                              .width(ui::Length::fixed(130)),
+                          control})
+                      .spacing(18)
+                      .align_y(ui::Align::Center));
+    };
+    row("Waveform:", choice_list(0, choices[0], "generator-waveform"));
+    row("Rate:", choice_list(1, choices[1], "generator-rate"));
+    row("Frequency Mode:", dimmed(choice_list(2, choices[2], "generator-frequency-mode"), j_test));
+    row("FFT Length:", dimmed(choice_list(3, choices[3], "generator-fft-length"), j_test));
+    row("Amplitude:", dimmed(amplitude, j_test));
+    row("Channels:", choice_list(4, choices[4], "generator-channels"));
+    auto body = E::column({form}).spacing(18).width(ui::Length::fill());
     if (!dialog.wider_generator)
         body.push(note("This firmware's generator has two levels, full scale and -60 dBFS. The "
                        "rest of the range needs the wider generator payload, which this unit's "

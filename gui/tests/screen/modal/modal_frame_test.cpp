@@ -48,7 +48,8 @@ TEST(ModalHeader, PlainTitleHasRuleAndEmptyRightSide) {
     EXPECT_EQ(title->text, "Preferences");
     EXPECT_EQ(title->text_size, 16);
     EXPECT_TRUE(title->bold);
-    EXPECT_TRUE(title->wrap);
+    // Unwrapped: a wrapping label broke short titles over two lines.
+    EXPECT_FALSE(title->wrap);
     EXPECT_EQ(h.row->children[1]->padding, (ui::Padding{5, 0, 5, 0}));
     // The rule: one pixel across the width in the opaque rule colour.
     const Node& rule = *h.block->children[1];

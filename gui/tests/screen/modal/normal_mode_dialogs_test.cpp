@@ -241,7 +241,7 @@ TEST(ProgressDialogs, StandbyNoticeHasNoHeaderAndNoControls) {
     const auto e = standby_dialog();
     EXPECT_EQ(width_of(e), notice_width);
     EXPECT_EQ(body_texts(e),
-              (std::vector<std::string>{"Your device is currently in standby.\n\n"
+              (std::vector<std::string>{"Your device is currently in standby.",
                                         "Controls won't respond until it wakes up."}));
     EXPECT_EQ(find_key(*e.node(), "modal-title"), nullptr);
 }
@@ -391,7 +391,9 @@ TEST(SaveChecks, UnstableFiltersListsTwelveThenCounts) {
         EXPECT_EQ(t.back(), "Save anyway");
         EXPECT_EQ(press_key(e, "confirm"), Msg(mm::UnstableFilters{true}));
         EXPECT_EQ(press_key(e, "cancel"), Msg(mm::UnstableFilters{false}));
-        EXPECT_EQ(find_key(*e.node(), "confirm")->width.value, wide_button_width);
+        // One width for both, at least the wide one, so "Save anyway" fits.
+        EXPECT_EQ(find_key(*e.node(), "confirm")->width, find_key(*e.node(), "cancel")->width);
+        EXPECT_GE(find_key(*e.node(), "confirm")->width.value, wide_button_width);
     }
 }
 

@@ -24,10 +24,11 @@ ui::Element<Msg> modal_header(ui::Element<Msg> column, std::string_view title,
                               std::optional<Msg> on_close = std::nullopt,
                               std::optional<bool> state = std::nullopt) {
     using E = ui::Elements<Msg>;
+    // Not a wrapping text: a wrapping label guesses a narrow width of its
+    // own and would break a short title over two lines.
     auto title_box = E::container(E::text(std::string(title))
                                       .size(title_size)
                                       .bold()
-                                      .wrap()
                                       .color(dialog_text_color())
                                       .key("modal-title"))
                          .padding(ui::Padding{title_padding, 0, title_padding, 0});
