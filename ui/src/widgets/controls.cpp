@@ -17,16 +17,28 @@ QSize TextLabel::sizeHint() const {
     QSize s = QLabel::sizeHint();
     if (!wordWrap())
         return s;
+    Measured& m = measured_;
+    if (m.text != text() || m.font != font()) {
+        m.text = text();
+        m.font = font();
+        m.natural = fontMetrics().size(Qt::TextExpandTabs, m.text).width();
+        m.for_width = -1;
+    }
     // As wide as its longest line (Qt's hint folds a short text into a
     // narrow block), at most eighty characters.
-    const QMargins m = contentsMargins();
-    const int natural = fontMetrics().size(Qt::TextExpandTabs, text()).width() + m.left() +
-                        m.right() + 2 * std::max(0, indent()) + 2 * margin();
+    const QMargins margins = contentsMargins();
+    const int natural =
+        m.natural + margins.left() + margins.right() + 2 * std::max(0, indent()) + 2 * margin();
     const int widest = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
     s.setWidth(std::min(natural, widest));
     // Once a layout has placed it, the width it was given counts.
     const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
-    s.setHeight(heightForWidth(placed ? width() : s.width()));
+    const int w = placed ? width() : s.width();
+    if (m.for_width != w) {
+        m.for_width = w;
+        m.height = heightForWidth(w);
+    }
+    s.setHeight(m.height);
     return s;
 }
 

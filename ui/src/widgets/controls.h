@@ -11,6 +11,7 @@
 #include "widgets/box_painter.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Layouts ask often and measuring the text is dear: the last answers,
+    // for the text, font and width they were measured with.
+    struct Measured {
+        QString text;
+        QFont font;
+        int natural = -1;
+        int for_width = -1;
+        int height = 0;
+    };
+    mutable Measured measured_;
 };
 
 // A push button whose size is its label plus a zoomed padding.
