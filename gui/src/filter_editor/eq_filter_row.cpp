@@ -12,27 +12,6 @@ namespace {
 using gui_widget::FractionDigits;
 using gui_widget::SpinBoxChange;
 
-struct TypeText {
-    EqFilterType type;
-    std::string_view text;
-};
-// Shown wherever a type is named; in value order.
-constexpr std::array<TypeText, 12> type_texts{{
-    {EqFilterType::Peak, "Peak"},
-    {EqFilterType::Notch, "Notch"},
-    {EqFilterType::HighShelf, "High Shelf"},
-    {EqFilterType::LowShelf, "Low Shelf"},
-    {EqFilterType::AllPass, "All Pass"},
-    {EqFilterType::AllPassQ, "All Pass Q"},
-    {EqFilterType::Custom, "Custom"},
-    {EqFilterType::HighShelfRbj, "High Shelf RBJ"},
-    {EqFilterType::LowShelfRbj, "Low Shelf RBJ"},
-    {EqFilterType::LinkwitzTransform, "Linkwitz Transform"},
-    {EqFilterType::HighShelfQ, "High Shelf Q"},
-    {EqFilterType::LowShelfQ, "Low Shelf Q"},
-}};
-static_assert(type_texts.size() == 12, "one display text per EqFilterType");
-
 SpinBoxValue spin_box(FractionDigits n, std::int64_t value, std::int64_t min, std::int64_t max,
                       std::int64_t step) {
     auto made = SpinBoxValue::make(n, value, min, max, step);
@@ -65,7 +44,7 @@ void commit(SpinBoxValue& box) {
 } // namespace
 
 std::string_view eq_filter_type_text(EqFilterType type) {
-    return type_texts[static_cast<std::size_t>(type)].text;
+    return dsp::to_string(type);
 }
 
 std::string_view filter_order_text(FilterOrder order) {

@@ -3,6 +3,7 @@
 // and the switch; and its conversion into the profile's EQ band.
 #pragma once
 
+#include "dsp/eq_design.h"
 #include "dsp/eq_filter.h"
 #include "gui/filter_import/coefficient_value.h"
 #include "gui_widget/spin_box_value.h"
@@ -17,21 +18,8 @@ namespace merovane::filter_editor {
 
 using gui_widget::SpinBoxValue;
 
-// The editor's filter types; the values are stored in rows.
-enum class EqFilterType : std::uint8_t {
-    Peak = 0,
-    Notch = 1,
-    HighShelf = 2,
-    LowShelf = 3,
-    AllPass = 4,
-    AllPassQ = 5,
-    Custom = 6,
-    HighShelfRbj = 7,
-    LowShelfRbj = 8,
-    LinkwitzTransform = 9,
-    HighShelfQ = 10,
-    LowShelfQ = 11,
-};
+// The editor's filter types (the values are stored in rows) and their texts.
+using dsp::EqFilterType;
 
 // "Peak", "High Shelf RBJ", ...
 [[nodiscard]] std::string_view eq_filter_type_text(EqFilterType type);
