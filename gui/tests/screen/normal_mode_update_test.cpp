@@ -494,8 +494,9 @@ TEST(PhaseBar, FractionsOfEachPhase) {
     for (const auto& c : cases) {
         const auto got = phase_fraction(c.phase, c.split);
         ASSERT_EQ(got.has_value(), c.want.has_value());
-        if (got)
+        if (got) {
             EXPECT_NEAR(*got, *c.want, 1e-6);
+        }
     }
     PhaseBar bar;
     bar.apply(ph::Committing{ImageHalf::Xu316});

@@ -139,6 +139,10 @@ TEST(ModalFrame, PanelHasFixedWidthPaddingAndItsId) {
     EXPECT_EQ(f.style, frame_style());
     EXPECT_EQ(f.style.radius, 10);
     EXPECT_EQ(f.style.border_width, 0);
+    // The column spans the panel: a shrunk one kept the header rule and the
+    // centred buttons to the width of the widest text.
+    ASSERT_EQ(f.children.size(), 1U);
+    EXPECT_EQ(f.children[0]->width, ui::Length::fill());
     ASSERT_TRUE(f.style.background);
     // The weak shade is darker than the text and lighter than black.
     EXPECT_GT(f.style.background->r, 0.0F);

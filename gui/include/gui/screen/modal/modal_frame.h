@@ -70,6 +70,9 @@ ui::Element<Msg> modal_header(ui::Element<Msg> column, std::string_view title,
 template <class Msg>
 ui::Element<Msg> modal_frame(ui::Element<Msg> column, float width) {
     using E = ui::Elements<Msg>;
+    // The column spans the panel, so the header rule runs its whole width
+    // and centred rows sit on the dialog's centre, not on its widest text's.
+    column = column.width(ui::Length::fill());
     return E::container(std::move(column))
         .key(std::string(modal_frame_id))
         .width(ui::Length::fixed(width))
