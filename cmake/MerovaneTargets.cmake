@@ -7,13 +7,19 @@
 option(MEROVANE_UNITY "Compile the targets marked UNITY as unity batches" ON)
 set(MEROVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
-# merovane_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [UNITY])
-# Creates a static library whose public headers live in include/<name>/.
+# merovane_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]
+#                   [INCLUDE_ROOT <dir>] [UNITY])
+# Creates a static library whose public headers live in include/<name>/, or
+# under INCLUDE_ROOT (relative to the folder) where two libraries of one
+# folder each need a root of their own, so that one cannot reach the other's.
 # UNITY compiles its sources in unity batches (see merovane_unity below).
 function(merovane_library name)
-  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_INCLUDE_ROOT)
+    set(ARG_INCLUDE_ROOT include)
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_INCLUDE_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_UNITY)
     merovane_unity(${name})
