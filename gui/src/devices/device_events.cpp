@@ -93,7 +93,8 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     connected.self_reset = unit.self_reset;
     connected.firmware = unit.firmware;
     if (const auto* normal = std::get_if<session::LoadedUnit>(e.load.get())) {
-        nm::DeviceState state = nm::open_normal_mode(serial, unit, *normal, continue_upgrade);
+        nm::DeviceState state = nm::open_normal_mode(serial, unit, *normal, continue_upgrade,
+                                                     d.carried_firmware.kestavo8_sets);
         const DeviceIdentity id = state.unit.identity();
         const bool deferred = state.deferred_command.has_value();
         d.units.insert_or_assign(id, std::move(state));
