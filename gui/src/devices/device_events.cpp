@@ -154,7 +154,9 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                 d.attached.insert_or_assign(serial, std::move(e.unit));
                 if (busy)
                     return {app::app_action::UpdateInProgressAtAttach{serial}, {}};
-                return {};
+                // A unit back from restarting into its upgrade, with nothing
+                // left in progress, closes the notice that waits for it.
+                return {app::app_action::UpgradeNoticeResolved{serial}, {}};
             },
             [&](ev::Reattached& e) -> HandlerResult {
                 if (auto id = d.attached_identity(serial))
