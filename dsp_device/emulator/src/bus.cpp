@@ -48,7 +48,7 @@ usb::EnumerationRecord Bus::plug(const std::shared_ptr<Unit>& unit) {
     std::weak_ptr<Bus> self = weak_from_this();
     std::weak_ptr<Unit> weak_unit = unit;
     const auto address = record.address;
-    unit->set_leave_listener([self, weak_unit, address] {
+    const auto leave = [self, weak_unit, address] {
         auto bus = self.lock();
         if (!bus)
             return;
@@ -57,7 +57,10 @@ usb::EnumerationRecord Bus::plug(const std::shared_ptr<Unit>& unit) {
         if (auto left = weak_unit.lock())
             if (auto next = left->take_successor())
                 bus->plug(next);
-    });
+    };
+    // A unit that leaves while answering (a restart request, say) goes only
+    // after that answer has arrived and been handled, as on a real bus.
+    unit->set_leave_listener([latency = latency_, leave] { latency->leave_later(leave); });
     notify(usb::DeviceConnected{record});
     return record;
 }

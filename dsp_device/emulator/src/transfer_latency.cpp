@@ -11,6 +11,11 @@ asio::awaitable<void> complete_after(base::Duration latency, usb::TransferComple
     done(std::move(result));
 }
 
+asio::awaitable<void> run_after(base::Duration latency, std::function<void()> fn) {
+    co_await base::sleep(latency);
+    fn();
+}
+
 } // namespace
 
 void LatencyCell::set(std::optional<TransferLatency> latency) {
@@ -31,6 +36,17 @@ usb::TransferCompletion LatencyCell::delayed(usb::TransferCompletion done) const
         base::spawn(latency.executor, complete_after(latency.per_transfer, done, std::move(result)))
             .detach();
     };
+}
+
+void LatencyCell::leave_later(std::function<void()> fn) const {
+    auto latency = get();
+    if (!latency) {
+        fn();
+        return;
+    }
+    base::spawn(latency->executor,
+                run_after(latency->per_transfer + latency->leave_after, std::move(fn)))
+        .detach();
 }
 
 void Bus::set_transfer_latency(std::optional<TransferLatency> latency) {

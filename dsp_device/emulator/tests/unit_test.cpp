@@ -1,7 +1,10 @@
+#include "base/async/runtime.h"
 #include "dsp_device/emulator/bus.h"
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace dsp_device::emulator {
 namespace {
@@ -163,6 +166,38 @@ TEST(EmulatedBus, ClaimsListingsAndHotplug) {
     bus->set_hotplug_supported(false);
     EXPECT_EQ(bus->watch_hotplug([](usb::HotplugNotice) {}).error().kind,
               usb::HostErrorKind::NotSupported);
+}
+
+// With a latency, a unit that leaves while answering (as a restart request
+// makes it) answers first; the bus tells of the leave only a moment later.
+TEST(EmulatedBus, WithALatencyAUnitLeavingInAnAnswerGoesAfterIt) {
+    using namespace std::chrono_literals;
+    base::Runtime rt{base::virtual_clock()};
+    auto bus = std::make_shared<Bus>();
+    auto unit = Unit::kestavo8({1, 9});
+    unit->on_request(0x7E, [](Unit& u, const ControlRequest&) {
+        u.disconnect();
+        return ControlReply::ack();
+    });
+    const auto record = bus->plug(unit);
+    std::vector<std::string> seen;
+    auto watch = bus->watch_hotplug([&seen](usb::HotplugNotice notice) {
+        if (std::holds_alternative<usb::DeviceDisconnected>(notice))
+            seen.emplace_back("left");
+    });
+    ASSERT_TRUE(watch);
+    bus->set_transfer_latency(TransferLatency{rt.executor(), 1ms, 5ms});
+    auto iface = bus->open_interface(record, 2);
+    ASSERT_TRUE(iface);
+    (*iface)->submit_control(usb::ControlSetup{0x41, 0x7E, 0, 2, 0}, {},
+                             [&seen](usb::TransferResult) { seen.emplace_back("answer"); });
+    EXPECT_TRUE(seen.empty());
+    rt.run_for(2ms);
+    EXPECT_EQ(seen, (std::vector<std::string>{"answer"}));
+    EXPECT_EQ(bus->list_devices()->size(), 1u);
+    rt.run_for(10ms);
+    EXPECT_EQ(seen, (std::vector<std::string>{"answer", "left"}));
+    EXPECT_TRUE(bus->list_devices()->empty());
 }
 
 } // namespace

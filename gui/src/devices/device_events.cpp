@@ -93,7 +93,8 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     connected.self_reset = unit.self_reset;
     connected.firmware = unit.firmware;
     if (const auto* normal = std::get_if<session::LoadedUnit>(e.load.get())) {
-        nm::DeviceState state = nm::open_normal_mode(serial, unit, *normal, continue_upgrade);
+        nm::DeviceState state = nm::open_normal_mode(serial, unit, *normal, continue_upgrade,
+                                                     d.carried_firmware.kestavo8_sets);
         const DeviceIdentity id = state.unit.identity();
         const bool deferred = state.deferred_command.has_value();
         d.units.insert_or_assign(id, std::move(state));
@@ -153,7 +154,9 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                 d.attached.insert_or_assign(serial, std::move(e.unit));
                 if (busy)
                     return {app::app_action::UpdateInProgressAtAttach{serial}, {}};
-                return {};
+                // A unit back from restarting into its upgrade, with nothing
+                // left in progress, closes the notice that waits for it.
+                return {app::app_action::UpgradeNoticeResolved{serial}, {}};
             },
             [&](ev::Reattached& e) -> HandlerResult {
                 if (auto id = d.attached_identity(serial))

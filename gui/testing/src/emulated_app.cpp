@@ -36,6 +36,29 @@ session::DeviceTaskStarter real_device_task() {
 // and application reactions close to a real run.
 constexpr auto step_size = 10ms;
 
+// The unit with this serial number, its firmware and telemetry, and a
+// decodable default profile named "Slot N" in every slot.
+EmulatedUnit dressed_kestavo8(std::shared_ptr<emulator::Unit> unit, const std::string& serial) {
+    EmulatedUnit e;
+    e.unit = std::move(unit);
+    auto identity = e.unit->identity();
+    identity.serial_number = serial;
+    e.unit->set_identity(identity);
+    e.firmware = emulator::install_firmware(*e.unit);
+    e.telemetry = emulator::install_telemetry(*e.unit, e.firmware);
+    std::array<emulator::SlotImage, 4> names{};
+    for (std::size_t i = 0; i < e.firmware->slots.size(); ++i) {
+        auto profile = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
+        const std::string name = fmt::format("Slot {}", i + 1);
+        profile.meta.name = *dsp_protocol::ProfileName::from_text(name);
+        e.firmware->slots[i] = *dsp_protocol::serialise_profile(
+            profile, dsp_protocol::FormatVersion::V2, dsp_protocol::Model::Kestavo8);
+        names[i] = emulator::SlotImage{0, 1, name};
+    }
+    e.unit->state().summary.slots = names;
+    return e;
+}
+
 } // namespace
 
 screen::recovery_mode::CarriedFirmware generated_firmware() {
@@ -59,25 +82,15 @@ EmulatedUnit emulated_recovery_kestavo8(const std::string& serial, std::uint8_t 
     return e;
 }
 
-EmulatedUnit emulated_kestavo8(const std::string& serial) {
-    EmulatedUnit e;
-    e.unit = emulator::Unit::kestavo8({1, 9});
-    auto identity = e.unit->identity();
-    identity.serial_number = serial;
-    e.unit->set_identity(identity);
-    e.firmware = emulator::install_firmware(*e.unit);
-    e.telemetry = emulator::install_telemetry(*e.unit, e.firmware);
-    std::array<emulator::SlotImage, 4> names{};
-    for (std::size_t i = 0; i < e.firmware->slots.size(); ++i) {
-        auto profile = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
-        const std::string name = fmt::format("Slot {}", i + 1);
-        profile.meta.name = *dsp_protocol::ProfileName::from_text(name);
-        e.firmware->slots[i] = *dsp_protocol::serialise_profile(
-            profile, dsp_protocol::FormatVersion::V2, dsp_protocol::Model::Kestavo8);
-        names[i] = emulator::SlotImage{0, 1, name};
-    }
-    e.unit->state().summary.slots = names;
-    return e;
+EmulatedUnit emulated_kestavo8(const std::string& serial, dsp_protocol::FwVersion firmware) {
+    return dressed_kestavo8(emulator::Unit::kestavo8(firmware), serial);
+}
+
+EmulatedUnit emulated_kestavo8(const std::string& serial,
+                               const emulator::Personality& personality) {
+    emulator::UnitIdentity identity;
+    identity.device_release = personality.device_release;
+    return dressed_kestavo8(std::make_shared<emulator::Unit>(identity, personality), serial);
 }
 
 EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emulator::Bus>()) {
@@ -113,6 +126,7 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
         app::program(std::make_shared<const app::AppContext>(std::move(context))), std::move(state),
         harness_options);
     *clock = [h = harness_.get()] { return h->fakes().clock->now(); };
+    app::register_app_effects(effects_);
     harness_->run(open);
     // The start-up's own background work answers at once.
     while (harness_->complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {
@@ -162,6 +176,12 @@ bool EmulatedApp::run_until(const std::function<bool(const app::AppState&)>& don
         step();
     }
     return done(state());
+}
+
+void EmulatedApp::set_transfer_latency(std::chrono::microseconds per_transfer) {
+    // A leaving unit goes a few steps after its last answer.
+    bus_->set_transfer_latency(
+        emulator::TransferLatency{layer_->runtime().executor(), per_transfer, 5 * step_size});
 }
 
 ui::WindowId EmulatedApp::open_secondary(app::SecondaryWindowOpened::Which which) {

@@ -186,6 +186,14 @@ TEST(DeviceEvents, ADetachAfterAnUpgradeWriteIsRememberedUntilTheNextLoad) {
     run(state, event(serial_a, ev::Detached{}));
     EXPECT_TRUE(state.devices->upgrade_reconnects.contains(serial_a));
 
+    // Back with nothing in progress: the notice that waited for it closes,
+    // so it never turns into the not-reconnected form.
+    state.modal = modal::DeviceNotReconnected{{}, serial_b, false};
+    run(state, event(serial_a, ev::Attached{attached()}));
+    EXPECT_TRUE(state.modal) << "another unit's notice stays";
+    state.modal = modal::DeviceNotReconnected{{}, serial_a, false};
+    run(state, event(serial_a, ev::Attached{attached()}));
+    EXPECT_FALSE(state.modal);
     connect(state, serial_a);
     EXPECT_FALSE(state.devices->upgrade_reconnects.contains(serial_a));
     EXPECT_FALSE(state.devices->units.at(id).fresh_connect);

@@ -3,6 +3,7 @@
 #include "base/log_capture.h"
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/session/session_event.h"
+#include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/modal/reset_required.h"
 #include "gui/screen/normal_mode/command_outcome.h"
 #include "gui/screen/normal_mode/log_notation.h"
@@ -115,7 +116,7 @@ TEST(OpenNormalMode, SlotsDialogAndFlags) {
                   dsp_protocol::SlotState{dsp_protocol::SlotState::Repairable{}}};
     load.global_settings.active_profile = dsp_protocol::ProfileId::iter()[2];
     const auto s =
-        normal_mode::open_normal_mode({42}, unit(status(UpgradeState::Receiving)), load, false);
+        normal_mode::open_normal_mode({42}, unit(status(UpgradeState::Receiving)), load, false, {});
     EXPECT_TRUE(std::holds_alternative<normal_mode::slot::Reading>(s.profiles.slots[0]));
     EXPECT_EQ(std::get<normal_mode::slot::Reading>(s.profiles.slots[1]).name, std::nullopt);
     EXPECT_TRUE(std::holds_alternative<normal_mode::slot::Empty>(s.profiles.slots[2]));
@@ -130,15 +131,36 @@ TEST(OpenNormalMode, SlotsDialogAndFlags) {
               ResetRequired::UpdateInProgress);
 
     // A pending restart on firmware that does not restart itself.
-    const auto r = normal_mode::open_normal_mode({42}, unit(std::nullopt, true), load, true);
+    const auto r = normal_mode::open_normal_mode({42}, unit(std::nullopt, true), load, true, {});
     ASSERT_TRUE(r.modal);
     EXPECT_EQ(std::get<normal_mode::dialog::ResetRequired>(*r.modal).dialog.kind,
               ResetRequired::RestartPending);
     EXPECT_FALSE(r.fresh_connect);
     load.global_settings.in_standby = true;
-    const auto standby = normal_mode::open_normal_mode({42}, unit(std::nullopt), load, false);
+    const auto standby = normal_mode::open_normal_mode({42}, unit(std::nullopt), load, false, {});
     ASSERT_TRUE(standby.modal);
     EXPECT_TRUE(std::holds_alternative<normal_mode::dialog::Standby>(*standby.modal));
+}
+
+// The upgrade sets handed over at connect are what the unit is offered: all
+// Kestavo-8 firmware, so a Kestavo-4 keeps none.
+TEST(OpenNormalMode, KeepsTheCarriedUpgradeSetsForAKestavo8Only) {
+    static const std::uint8_t image[4] = {1, 2, 3, 4};
+    const std::vector<dsp_device::capability::firmware::FirmwareBundle> carried{
+        {image, std::nullopt, {1, 1}}, {image, std::span<const std::uint8_t>(image), {1, 9}}};
+    session::LoadedUnit load;
+    auto k8 = unit(std::nullopt);
+    k8.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo8, {1, 5});
+    const auto s = normal_mode::open_normal_mode({42}, k8, load, false, carried);
+    ASSERT_EQ(s.carried_firmware.size(), 2U);
+    EXPECT_EQ(s.carried_firmware[1].version, (dsp_protocol::FwVersion{1, 9}));
+    EXPECT_EQ(screen::modal::recommended_upgrade(s), (dsp_protocol::FwVersion{1, 9}));
+    auto k4 = unit(std::nullopt);
+    k4.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo4, {1, 0});
+    k4.model = Model::Kestavo4;
+    const auto four = normal_mode::open_normal_mode({43}, k4, load, false, carried);
+    EXPECT_TRUE(four.carried_firmware.empty());
+    EXPECT_EQ(screen::modal::recommended_upgrade(four), std::nullopt);
 }
 
 TEST(CommandOutcome, FailuresAreSortedByTheirError) {

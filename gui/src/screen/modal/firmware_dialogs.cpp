@@ -44,8 +44,8 @@ NormalModeElement body(std::string text) {
 std::optional<FwVersion> recommended_upgrade(const nm::DeviceState& unit) {
     if (unit.unit.is_demo())
         return std::nullopt;
-    const auto bundle = dsp_device::capability::firmware::bundled_firmware_for(
-        unit.unit.capabilities.model, unit_version(unit));
+    const auto bundle = dsp_device::capability::firmware::firmware_for(
+        unit.carried_firmware, unit.unit.capabilities.model, unit_version(unit));
     if (!bundle)
         return std::nullopt;
     return bundle->version;
@@ -89,8 +89,7 @@ NormalModeElement firmware_dialog(const nm::DeviceState& unit) {
             .align_y(ui::Align::Center)
             .width(ui::Length::fill()));
     std::vector<FwVersion> carried;
-    for (const auto& b :
-         dsp_device::capability::firmware::bundled_firmwares(unit.unit.capabilities.model))
+    for (const auto& b : unit.carried_firmware)
         carried.push_back(b.version);
     const auto others = other_carried_versions(unit, carried, recommended);
     if (!others.empty()) {

@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::size_t upgrading_kind = 3;
 
-std::optional<fw::FirmwareBundle> carried_set(dsp_protocol::Model model,
+std::optional<fw::FirmwareBundle> carried_set(const DeviceState& s,
                                               dsp_protocol::FwVersion version) {
-    for (const auto& set : fw::bundled_firmwares(model))
+    for (const auto& set : s.carried_firmware)
         if (set.version == version)
             return set;
     return std::nullopt;
@@ -39,7 +39,7 @@ UpdateResult start_firmware_upgrade(DeviceState& s, dsp_protocol::FwVersion vers
         return {};
     }
     const auto& caps = s.unit.capabilities;
-    const auto set = carried_set(caps.model, version);
+    const auto set = carried_set(s, version);
     if (!set) {
         base::warn(target, "No bundled firmware image for the requested upgrade target",
                    device_field(s), base::field("target_version", target_text));

@@ -27,9 +27,10 @@ ProfileSlot initial_slot(const std::optional<dsp_protocol::SlotState>& state) {
         state->value);
 }
 
-DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
-                             const dsp_device::session::AttachedUnit& unit,
-                             const dsp_device::session::LoadedUnit& load, bool continue_upgrade) {
+DeviceState
+open_normal_mode(dsp_protocol::SerialNumber serial, const dsp_device::session::AttachedUnit& unit,
+                 const dsp_device::session::LoadedUnit& load, bool continue_upgrade,
+                 std::span<const dsp_device::capability::firmware::FirmwareBundle> carried) {
     ProfileSet profiles;
     for (std::size_t i = 0; i < profiles.slots.size(); ++i)
         profiles.slots[i] = initial_slot(load.slots[i]);
@@ -64,6 +65,9 @@ DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
                          load.global_settings, overview, std::move(initial),
                          {bit_depth_unknown, sample_rate_unknown}, load.connect_summary);
     s.fallback_image = fallback;
+    // The carried sets are all Kestavo-8 firmware.
+    if (unit.capabilities.model == dsp_protocol::Model::Kestavo8)
+        s.carried_firmware.assign(carried.begin(), carried.end());
     if (load.connect_summary)
         s.connect_diagnostics = telemetry::connect_diagnostics_from(
             *load.connect_summary, load.calibration ? board_calibration_from(*load.calibration)

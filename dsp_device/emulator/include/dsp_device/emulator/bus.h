@@ -7,6 +7,7 @@
 #include "dsp_device/usb/usb_host.h"
 
 #include <asio/any_io_executor.hpp>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,10 @@ namespace dsp_device::emulator {
 struct TransferLatency {
     asio::any_io_executor executor;
     base::Duration per_transfer{};
+    // How much longer than an answer a unit that leaves takes to go: a real
+    // unit asked to restart acknowledges first and drops off the bus a
+    // moment later, so the host has handled the answer by then.
+    base::Duration leave_after{};
 };
 
 // The latency the bus's interfaces read at each submit, shared with them.
@@ -30,6 +35,9 @@ public:
     [[nodiscard]] std::optional<TransferLatency> get() const;
     // `done`, delivered after the latency when one is set.
     [[nodiscard]] usb::TransferCompletion delayed(usb::TransferCompletion done) const;
+    // Runs `fn` (a unit's leave) after the latency and its leave delay when
+    // a latency is set, else at once.
+    void leave_later(std::function<void()> fn) const;
 
 private:
     mutable std::mutex mutex_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dsp_device/capability/capabilities.h"
+#include "dsp_device/capability/firmware/bundle.h"
 #include "dsp_device/capability/firmware/rebase_image.h"
 #include "dsp_device/capability/settings.h"
 #include "dsp_device/session/poll_health.h"
@@ -129,6 +130,10 @@ struct DeviceState {
     std::vector<dsp_device::capability::Setting> held_settings;
     // Request numbers of a demo unit's own answers.
     std::uint64_t local_requests = 0;
+    // The upgrade sets the application carries for this unit's model, as
+    // it handed them over at connect: the Firmware dialog offers and the
+    // upgrade sends only these.
+    std::vector<dsp_device::capability::firmware::FirmwareBundle> carried_firmware;
     bool rebase_offered = false;
     std::optional<dsp_device::capability::firmware::RebaseImage> rebase_plan;
     std::optional<dsp_device::capability::firmware::RebaseImage> fallback_image;

@@ -6,6 +6,8 @@
 #include "dsp_device/session/session_event.h"
 #include "gui/screen/normal_mode/device_state.h"
 
+#include <span>
+
 namespace merovane::screen::normal_mode {
 
 // The initial slot of an announced slot state; none (the unit gave no
@@ -13,11 +15,12 @@ namespace merovane::screen::normal_mode {
 [[nodiscard]] ProfileSlot initial_slot(const std::optional<dsp_protocol::SlotState>& state);
 
 // Builds the unit's state. `continue_upgrade` is set when the unit detached
-// after a firmware upgrade was written to it. Never fails: an inconsistent
-// report becomes a dialog and a log line.
-[[nodiscard]] DeviceState open_normal_mode(dsp_protocol::SerialNumber serial,
-                                           const dsp_device::session::AttachedUnit& unit,
-                                           const dsp_device::session::LoadedUnit& load,
-                                           bool continue_upgrade);
+// after a firmware upgrade was written to it; `carried` is the Kestavo-8
+// upgrade sets the application carries (kept for a Kestavo-8 only). Never
+// fails: an inconsistent report becomes a dialog and a log line.
+[[nodiscard]] DeviceState
+open_normal_mode(dsp_protocol::SerialNumber serial, const dsp_device::session::AttachedUnit& unit,
+                 const dsp_device::session::LoadedUnit& load, bool continue_upgrade,
+                 std::span<const dsp_device::capability::firmware::FirmwareBundle> carried);
 
 } // namespace merovane::screen::normal_mode

@@ -14,6 +14,7 @@
 #include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "ui/executor.h"
 #include "ui/testing/harness.h"
 
 #include <chrono>
@@ -34,9 +35,14 @@ struct EmulatedUnit {
     std::shared_ptr<dsp_device::emulator::TelemetryState> telemetry;
 };
 
-// A Kestavo-8 on firmware 1.9 with this serial number text (16 hex digits)
+// A Kestavo-8 on `firmware` with this serial number text (16 hex digits)
 // and a decodable default profile in every slot, each named "Slot N".
-[[nodiscard]] EmulatedUnit emulated_kestavo8(const std::string& serial);
+[[nodiscard]] EmulatedUnit emulated_kestavo8(const std::string& serial,
+                                             dsp_protocol::FwVersion firmware = {1, 9});
+// The same on a unit that answers the identification requests as
+// `personality` gives (a release that reports more than its row, say).
+[[nodiscard]] EmulatedUnit emulated_kestavo8(const std::string& serial,
+                                             const dsp_device::emulator::Personality& personality);
 
 struct EmulatedAppOptions {
     // Window effects run for real (offscreen) unless captured.
@@ -82,6 +88,30 @@ public:
     bool run_until(const std::function<bool(const app::AppState&)>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+    // Every transfer on the bus from now on completes `per_transfer` later
+    // on the device layer's virtual clock, as a real unit answers after a
+    // while: progress published between two transfers then reaches the
+    // application one phase at a time. A unit that leaves (a restart) goes
+    // a moment after its last answer, as a real one does.
+    void set_transfer_latency(std::chrono::microseconds per_transfer);
+
+    // Performs the oldest pending effect of kind E as the application's
+    // own performer does (a file read, say), on this thread, and hands its
+    // result back; false when none is pending or the kind has no performer.
+    template <ui::EffectKind E>
+    bool perform_effect() {
+        const auto effect = harness_->template find_effect<E>();
+        const ui::EffectRegistry::Entry* entry = effects_.find(typeid(E));
+        if (!effect || !entry)
+            return false;
+        std::any output;
+        entry->perform(ui::AnyEffect(*effect),
+                       [&output](std::any out) { output = std::move(out); });
+        if (!output.has_value())
+            return false;
+        return harness_->template complete<E>(std::any_cast<typename E::Output>(std::move(output)));
+    }
+
     // Opens a secondary window as the application's open effect does: the
     // window first, then the message that names it. Its size is the
     // options' window size when one was given.
@@ -98,6 +128,9 @@ private:
     std::shared_ptr<app::DeviceLayer> layer_;
     std::unique_ptr<Harness> harness_;
     std::optional<ui::Size> window_size_;
+    // The application's performers; effects are captured until a test
+    // performs or completes them.
+    ui::EffectRegistry effects_;
 };
 
 } // namespace merovane::testing

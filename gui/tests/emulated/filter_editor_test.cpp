@@ -1,0 +1,295 @@
+// The filter-editor window of the whole application on an emulated
+// Kestavo-8: a crossover designed in the crossover editor and a REW filter
+// file imported into an output are saved, and the unit's slot image, read
+// back with the profile parser, holds them.
+#include "dsp_protocol/profile/parse_profile.h"
+#include "dsp_protocol/profile/serialise_profile.h"
+#include "gui/devices/devices.h"
+#include "gui/filter_editor/filter_editor_tasks.h"
+#include "gui/filter_import/import_report.h"
+#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/testing/emulated_app.h"
+#include "gui_widget/button_group.h"
+#include "gui_widget/pick_list.h"
+#include "gui_widget/spin_box_widget.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using devices::DeviceIdentity;
+using dsp_protocol::Model;
+namespace nm = screen::normal_mode;
+namespace eq = dsp::eq;
+
+const std::string serial_text = "00000000000000E7";
+
+DeviceIdentity identity() {
+    return DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial_text),
+                                    Model::Kestavo8);
+}
+
+const nm::DeviceState* unit_of(const app::AppState& s) {
+    return nm::device_map_get(s.devices->units, identity());
+}
+
+bool loaded(const app::AppState& s) {
+    const auto* unit = unit_of(s);
+    if (!unit)
+        return false;
+    for (const auto& slot : unit->profiles.slots)
+        if (!std::holds_alternative<nm::slot::Loaded>(slot))
+            return false;
+    return !unit->pending;
+}
+
+const screen::editor::ProfileEditor& shown_editor(const app::AppState& s) {
+    const auto* unit = unit_of(s);
+    return std::get<nm::slot::Loaded>(unit->profiles.at(unit->profiles.shown_slot)).editor;
+}
+
+bool saved(const app::AppState& s) {
+    const auto* unit = unit_of(s);
+    return unit && !unit->busy && !unit->pending && !unit->modal &&
+           !nm::profile_has_unapplied_changes(shown_editor(s));
+}
+
+struct Fixture {
+    EmulatedUnit unit = emulated_kestavo8(serial_text);
+    EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
+    ui::WindowId editor{};
+
+    Fixture() {
+        app.plug(unit);
+        EXPECT_TRUE(app.run_until(loaded));
+        app.run_for(100ms);
+    }
+
+    // Clicks the segment `label` of output `index`'s filter buttons on the
+    // main window ("EQ Filters", "FIR Filter", "Crossover", one above the
+    // other), which opens the filter-editor window on it.
+    bool open_editor(std::size_t index, std::string_view label) {
+        const auto elements =
+            app.gui().runtime().core().reconciler(app.state().main_window)->elements();
+        const std::string header = "output-channel-header-" + std::to_string(index);
+        bool past = false;
+        for (const auto& e : elements) {
+            past = past || e.key == header;
+            const auto* group = std::any_cast<gui_widget::ButtonGroupRecord>(&e.node->record);
+            if (!past || !group || !e.widget)
+                continue;
+            const auto& options = group->options;
+            const auto at = std::find_if(options.begin(), options.end(),
+                                         [&](const auto& o) { return o.label == label; });
+            if (at == options.end())
+                continue;
+            const int segment = static_cast<int>(at - options.begin());
+            const int count = static_cast<int>(options.size());
+            const QPoint centre(e.widget->width() / 2,
+                                e.widget->height() * (2 * segment + 1) / (2 * count));
+            QTest::mouseClick(e.widget, Qt::LeftButton, {}, centre);
+            app.gui().settle();
+            app.run_for(50ms);
+            if (!app.state().filter_editor_window)
+                return false;
+            editor = *app.state().filter_editor_window;
+            return true;
+        }
+        return false;
+    }
+
+    // The `nth` pick list of the editor window offering `option`.
+    std::optional<ui::ElementRef> pick_list(std::string_view option, std::size_t nth = 0) {
+        return app.gui().find(
+            [&, seen = std::size_t{0}](const ui::ElementRef& e) mutable {
+                const auto* r = std::any_cast<gui_widget::PickListRecord>(&e.node->record);
+                if (!r ||
+                    std::find(r->options.begin(), r->options.end(), option) == r->options.end())
+                    return false;
+                return seen++ == nth;
+            },
+            editor);
+    }
+
+    // Chooses `option` in that pick list, as a click on it does.
+    bool choose(std::string_view option, std::size_t nth = 0) {
+        const auto list = pick_list(option, nth);
+        if (!list)
+            return false;
+        const auto& r = std::any_cast<const gui_widget::PickListRecord&>(list->node->record);
+        const auto at = std::find(r.options.begin(), r.options.end(), option) - r.options.begin();
+        list->send(r.on_select(static_cast<std::size_t>(at)));
+        app.gui().settle();
+        return true;
+    }
+
+    // The editor window's visible spin boxes: the left card's top to
+    // bottom, then the right card's.
+    std::vector<QWidget*> spin_boxes() {
+        QWidget* window = app.gui().runtime().core().window(editor);
+        std::vector<QWidget*> out;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
+                out.push_back(w);
+        const auto place = [window](QWidget* w) {
+            const QPoint at = w->mapTo(window, QPoint(0, 0));
+            return std::pair(at.x() >= window->width() / 2, at.y());
+        };
+        std::sort(out.begin(), out.end(),
+                  [&](QWidget* a, QWidget* b) { return place(a) < place(b); });
+        return out;
+    }
+
+    // Types `text` into a spin box and commits it with Return, as a user
+    // does.
+    void type_into(QWidget* box, const char* text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, box->height() / 2));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        app.gui().settle();
+        app.run_for(20ms);
+    }
+
+    // Presses the editor window's own "Save Changes" and waits for the
+    // write to end.
+    bool save() {
+        const auto button = app.gui().find(
+            [](const ui::ElementRef& e) {
+                return e.node->kind == ui::detail::Kind::Button && e.node->text == "Save Changes" &&
+                       e.node->on_press;
+            },
+            editor);
+        if (!button)
+            return false;
+        button->send(button->node->on_press());
+        app.gui().settle();
+        return app.run_until(saved, 5s);
+    }
+
+    // The shown slot as the unit stores it, read back by the parser.
+    dsp_protocol::DeviceProfile stored_profile() {
+        const std::size_t slot = unit_of(app.state())->profiles.shown_slot.value() - 1U;
+        auto parsed = dsp_protocol::parse_profile(unit.firmware->slots[slot], Model::Kestavo8);
+        EXPECT_TRUE(parsed.has_value());
+        return parsed ? *parsed : dsp_protocol::DeviceProfile{};
+    }
+
+    // Built again from the parsed profile, the image matches the stored one
+    // byte for byte: every designed section the unit keeps is the design of
+    // the filters read back.
+    void expect_sections_are_the_design(const dsp_protocol::DeviceProfile& profile) {
+        const std::size_t slot = unit_of(app.state())->profiles.shown_slot.value() - 1U;
+        const auto rebuilt = dsp_protocol::serialise_profile(
+            profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_TRUE(*rebuilt == unit.firmware->slots[slot]);
+    }
+};
+
+TEST(EmulatedFilterEditor, ACrossoverDesignedInTheEditorIsSavedToTheUnit) {
+    Fixture f;
+    const auto before = f.stored_profile();
+    ASSERT_FALSE(before.outputs[2].high_pass);
+    ASSERT_FALSE(before.outputs[2].low_pass);
+    ASSERT_TRUE(f.open_editor(2, "Crossover"));
+    const auto channel = f.pick_list("Output 3");
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(std::any_cast<gui_widget::PickListRecord>(channel->node->record).selected_text,
+              "Output 3");
+    ASSERT_TRUE(f.app.gui().find_text("High Pass Filter", f.editor));
+    ASSERT_TRUE(f.app.gui().find_text("Low Pass Filter", f.editor));
+
+    // High pass: Linkwitz-Riley, 48 dB/Oct, 80 Hz. Low pass: Chebyshev1,
+    // 24 dB/Oct, 2.5 kHz, 0.5 dB ripple. The editor and the profile number
+    // these shapes differently, so a copied number would show here.
+    ASSERT_TRUE(f.choose("Linkwitz-Riley", 0));
+    ASSERT_TRUE(f.choose("48dB/Oct", 0));
+    ASSERT_TRUE(f.choose("Chebyshev1", 1));
+    ASSERT_TRUE(f.choose("24dB/Oct", 1));
+    auto boxes = f.spin_boxes();
+    ASSERT_EQ(boxes.size(), 3U) << "two frequencies and the ripple";
+    f.type_into(boxes[0], "80");
+    f.type_into(f.spin_boxes()[1], "2500");
+    f.type_into(f.spin_boxes()[2], "0.5");
+    const auto& out = shown_editor(f.app.state()).outputs[2];
+    EXPECT_EQ(out.high_pass.linkwitz_riley.frequency.value(), 800);
+    EXPECT_EQ(out.low_pass.chebyshev1.ripple.value(), 50);
+    ASSERT_TRUE(nm::profile_has_unapplied_changes(shown_editor(f.app.state())));
+
+    ASSERT_TRUE(f.save());
+    const auto stored = f.stored_profile();
+    const dsp::Crossover high{
+        dsp::CrossoverShape::LinkwitzRiley, 3, dsp::BesselNormalisation::Magnitude, 800, 0, true};
+    const dsp::Crossover low{
+        dsp::CrossoverShape::Chebyshev1, 3, dsp::BesselNormalisation::Magnitude, 25000, 50, true};
+    EXPECT_EQ(stored.outputs[2].high_pass, high);
+    EXPECT_EQ(stored.outputs[2].low_pass, low);
+    EXPECT_EQ(dsp::crossover_section_count(high), 4U);
+    EXPECT_EQ(dsp::crossover_section_count(low), 2U);
+    // Nothing else of the profile moved.
+    auto expected = before;
+    expected.outputs[2].high_pass = high;
+    expected.outputs[2].low_pass = low;
+    EXPECT_EQ(stored, expected);
+    f.expect_sections_are_the_design(stored);
+    // The editor now holds the saved design as its reference.
+    EXPECT_EQ(shown_editor(f.app.state()).outputs[2].high_pass.stored, high);
+}
+
+std::filesystem::path rew_fixture() {
+    return std::filesystem::path(MEROVANE_GUI_FIXTURES) / "filters" / "rew_output.txt";
+}
+
+TEST(EmulatedFilterEditor, ARewFileImportedIntoAnOutputIsSavedToTheUnit) {
+    Fixture f;
+    ASSERT_TRUE(f.open_editor(3, "EQ Filters"));
+    ASSERT_TRUE(f.app.gui().find_text("No filters", f.editor));
+    ASSERT_TRUE(f.app.gui().press("Import..."));
+    EXPECT_TRUE(f.app.state().file_dialog_open);
+    const auto dialog = f.app.gui().find_effect<ui::effect::PickFile>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->request.title, "Select Biquads");
+    // The user picks the file; the application reads it on its pool.
+    ASSERT_TRUE(f.app.gui().complete<ui::effect::PickFile>(rew_fixture()));
+    ASSERT_TRUE(f.app.perform_effect<filter_editor::ReadEqFilterFile>());
+    f.app.run_for(50ms);
+    EXPECT_FALSE(f.app.state().file_dialog_open);
+
+    const auto& out = shown_editor(f.app.state()).outputs[3];
+    ASSERT_EQ(out.eq_filters.rows.size(), 4U);
+    std::vector<std::string> toasts;
+    for (const auto& t : out.eq_filters.toasts)
+        toasts.push_back(t.text);
+    EXPECT_EQ(toasts,
+              (std::vector<std::string>{filter_import::import_success_toast(4),
+                                        std::string(filter_import::crossover_imported_toast)}));
+    EXPECT_FALSE(f.app.gui().find_text("No filters", f.editor));
+
+    ASSERT_TRUE(f.save());
+    const auto stored = f.stored_profile();
+    // The disabled line stays in, switched off: this firmware keeps
+    // switched-off filters.
+    const std::vector<dsp::EqFilter> filters{
+        eq::Peak{true, 1000, -30, 1410},
+        eq::ShelfRbj{true, 2000, 20, true},
+        eq::Peak{false, 10000, 45, 2000},
+        eq::Notch{true, 4000, 8000},
+    };
+    EXPECT_EQ(stored.outputs[3].eq_filters, filters);
+    ASSERT_TRUE(stored.outputs[3].high_pass);
+    EXPECT_EQ(*stored.outputs[3].high_pass,
+              (dsp::Crossover{dsp::CrossoverShape::Butterworth, 3,
+                              dsp::BesselNormalisation::Magnitude, 300, 0, true}));
+    EXPECT_FALSE(stored.outputs[3].low_pass);
+    // The other outputs keep their (empty) filters.
+    EXPECT_TRUE(stored.outputs[2].eq_filters.empty());
+    EXPECT_TRUE(stored.outputs[4].eq_filters.empty());
+    f.expect_sections_are_the_design(stored);
+}
+
+} // namespace
+} // namespace merovane::testing

@@ -1,0 +1,160 @@
+// A firmware upgrade from the Firmware dialog of the whole application on an
+// emulated Kestavo-8 that answers every transfer after a while: the
+// confirmation, the progress dialog through its phases, and the unit back on
+// the bus running the new firmware.
+#include "base/log_capture.h"
+#include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
+#include "gui/testing/emulated_app.h"
+
+#include <gtest/gtest.h>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using devices::DeviceIdentity;
+using dsp_protocol::FwVersion;
+using dsp_protocol::Model;
+namespace nm = screen::normal_mode;
+
+const std::string serial_text = "00000000000000F3";
+
+DeviceIdentity identity() {
+    return DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial_text),
+                                    Model::Kestavo8);
+}
+
+const nm::DeviceState* unit_of(const app::AppState& s) {
+    return nm::device_map_get(s.devices->units, identity());
+}
+
+bool loaded(const app::AppState& s) {
+    const auto* unit = unit_of(s);
+    if (!unit)
+        return false;
+    for (const auto& slot : unit->profiles.slots)
+        if (!std::holds_alternative<nm::slot::Loaded>(slot))
+            return false;
+    return !unit->pending;
+}
+
+app::Message to_unit(nm::NormalModeMessage m) {
+    return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
+                              devices::device_message::NormalMode{std::move(m)}),
+                          identity()};
+}
+
+std::optional<std::string> text_of(EmulatedApp& app, std::string_view key) {
+    const auto e = app.gui().find_key(key, app.state().main_window);
+    if (!e)
+        return std::nullopt;
+    return e->node->text;
+}
+
+TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmware) {
+    EmulatedAppOptions options;
+    options.carried_firmware = generated_firmware();
+    EmulatedApp app(options);
+    // A 1.8 release that reports its upgrade status and asks for each
+    // image in turn, so the dialog follows the unit's own phases.
+    auto personality = dsp_device::emulator::kestavo8_personality(FwVersion{1, 8});
+    personality.answers_upgrade_status = true;
+    personality.summary_length = 113;
+    auto unit = emulated_kestavo8(serial_text, personality);
+    unit.unit->state().summary.feature_bits = 0b0011;
+    unit.firmware->upgrade.installs = FwVersion{1, 9};
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until(loaded));
+    app.run_for(100ms);
+
+    app.dispatch(to_unit(nm::message::Controls{{nm::ControlsKind::OpenFirmwareUpgrade, 0, {}}}));
+    EXPECT_EQ(text_of(app, "firmware-version"), "v1.8");
+    ASSERT_TRUE(app.gui().press("Upgrade to v1.9"));
+    ASSERT_TRUE(app.gui().find_text("Upgrade Firmware"));
+    EXPECT_TRUE(
+        app.gui().find_text("Merovane will install v1.9 on this device, which takes a few "
+                            "seconds. Don't unplug the device or quit while it's running."));
+
+    // From here on the unit answers each transfer a millisecond later, so
+    // every phase the upgrade passes reaches the dialog.
+    app.set_transfer_latency(1ms);
+    base::ScopedLogCapture log;
+    ASSERT_TRUE(app.gui().press("Upgrade"));
+    ASSERT_TRUE(text_of(app, "upgrade-status"));
+    EXPECT_TRUE(app.gui().find_text(
+        "Firmware upgrade in progress - do not turn off or disconnect your device"));
+
+    // The status lines in the order they were drawn, each once, and the bar,
+    // until the unit restarts.
+    std::vector<std::string> statuses;
+    std::optional<std::string> result;
+    double last_bar = 0.0;
+    bool bar_went_back = false;
+    const bool restarted = app.run_until(
+        [&](const app::AppState& s) {
+            if (const auto status = text_of(app, "upgrade-status"))
+                if (statuses.empty() || statuses.back() != *status)
+                    statuses.push_back(*status);
+            if (const auto bar = app.gui().find_key("upgrade-progress", s.main_window)) {
+                bar_went_back = bar_went_back || bar->node->value + 1e-9 < last_bar;
+                last_bar = bar->node->value;
+            }
+            if (auto text = text_of(app, "upgrade-result"))
+                result = std::move(text);
+            return !unit_of(s);
+        },
+        120s);
+    ASSERT_TRUE(restarted);
+    EXPECT_FALSE(bar_went_back);
+    EXPECT_DOUBLE_EQ(last_bar, 1.0);
+    EXPECT_EQ(log.with_message("Starting firmware upgrade").size(), 1U);
+    EXPECT_EQ(log.with_message("Firmware upgrade write finished").size(), 1U);
+
+    // The DSP half goes first, then the controller's, each sent in steps.
+    const std::vector<std::string> milestones{"Starting",
+                                              "Preparing the DSP slot",
+                                              "Sending DSP firmware 0%",
+                                              "Verifying",
+                                              "Preparing the controller slot",
+                                              "Sending controller firmware 0%",
+                                              "Sending controller firmware 100%",
+                                              "Verifying",
+                                              "Restarting"};
+    auto at = statuses.begin();
+    for (const auto& m : milestones) {
+        at = std::find(at, statuses.end(), m);
+        ASSERT_NE(at, statuses.end()) << m << " in " << ::testing::PrintToString(statuses);
+    }
+    std::size_t partial = 0;
+    for (const auto& s : statuses)
+        if (s.starts_with("Sending ") && !s.ends_with(" 0%") && !s.ends_with(" 100%"))
+            ++partial;
+    EXPECT_GE(partial, 4U) << "each image is seen part way";
+    // The upgrade-installed state: written, the unit restarting on its own.
+    EXPECT_EQ(result, "Firmware installed. Your device is restarting itself and will reconnect "
+                      "in a moment to finish the upgrade. Keep it connected.");
+    EXPECT_EQ(unit.firmware->upgrade.commits, 1U);
+    EXPECT_EQ(unit.firmware->upgrade.adsp.size(), 92224U);
+
+    // While it is away the user is asked to keep it powered.
+    ASSERT_TRUE(app.state().modal);
+    EXPECT_TRUE(std::holds_alternative<app::modal::DeviceNotReconnected>(*app.state().modal));
+
+    // It comes back on the new firmware, and the notice closes.
+    ASSERT_TRUE(unit.firmware->successor);
+    EXPECT_EQ(unit.firmware->successor->personality().firmware, (FwVersion{1, 9}));
+    ASSERT_TRUE(app.run_until(loaded, 60s));
+    app.run_for(100ms);
+    const auto* back = unit_of(app.state());
+    EXPECT_EQ((FwVersion{back->unit.capabilities.major, back->unit.capabilities.minor}),
+              (FwVersion{1, 9}));
+    EXPECT_FALSE(app.state().modal);
+    EXPECT_FALSE(back->modal);
+    EXPECT_FALSE(back->busy);
+    EXPECT_EQ(std::get<nm::slot::Loaded>(back->profiles.slots[0]).editor.stored_name.text(),
+              "Slot 1");
+}
+
+} // namespace
+} // namespace merovane::testing
