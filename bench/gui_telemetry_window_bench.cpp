@@ -106,11 +106,18 @@ void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
     if (unit.record->adsp)
         baseline = baseline_from(unit.unit, *unit.record->adsp);
     reconciler.reconcile(telemetry_view(&unit, baseline, page).node(), ui::Scale(1.0));
-    window.show();
-    QApplication::processEvents();
-
     PaintCounter counter;
     QApplication::instance()->installEventFilter(&counter);
+    window.show();
+    QApplication::processEvents();
+    // A frame that changes nothing on the page paints nothing, so the
+    // proof that the window really draws is its first showing.
+    if (counter.paints == 0)
+        state.SkipWithError("the window was never painted");
+    counter.paints = 0;
+
+    std::size_t patched = 0;
+    std::size_t made = 0;
     for (auto _ : state) {
         const auto bytes = frame(++n);
         unit.record = std::make_shared<const TelemetryRecord>(telemetry_record_from(bytes));
@@ -118,13 +125,18 @@ void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
         reconciler.reconcile(telemetry_view(&unit, baseline, page).node(), ui::Scale(1.0));
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
-        benchmark::DoNotOptimize(reconciler.stats().patched);
+        const ui::ReconcileStats& done = reconciler.stats();
+        patched += done.patched;
+        made += done.created;
     }
     QApplication::instance()->removeEventFilter(&counter);
-    if (counter.paints == 0)
-        state.SkipWithError("nothing was painted");
     state.counters["paints_per_frame"] =
         static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+    // A frame should rewrite only the values that moved and make no widget.
+    state.counters["patched_per_frame"] =
+        static_cast<double>(patched) / static_cast<double>(state.iterations());
+    state.counters["made_per_frame"] =
+        static_cast<double>(made) / static_cast<double>(state.iterations());
     state.SetLabel(std::string(to_string(page)));
 }
 BENCHMARK(BM_TelemetryFrameViewAndRepaint)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);

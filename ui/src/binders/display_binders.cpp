@@ -19,10 +19,8 @@ Made create_text(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
 }
 
 void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
-    auto* l = static_cast<QLabel*>(w);
-    const QString t = QString::fromStdString(n.text);
-    if (l->text() != t)
-        l->setText(t);
+    auto* l = static_cast<widgets::TextLabel*>(w);
+    l->set_text(QString::fromStdString(n.text));
     if (l->wordWrap() != n.wrap)
         l->setWordWrap(n.wrap);
 }

@@ -2,6 +2,7 @@
 // areas, overlay anchors and spaces.
 #include "binders/binder.h"
 #include "ui/overlay_host.h"
+#include "widgets/box_layout.h"
 #include "widgets/panel.h"
 #include "widgets/scaled_controls.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 Made make_box(const Node& n, bool row) {
     auto* w = new widgets::Panel();
-    QBoxLayout* lay = row ? static_cast<QBoxLayout*>(new QHBoxLayout(w))
-                          : static_cast<QBoxLayout*>(new QVBoxLayout(w));
+    auto* lay = new widgets::BoxLayout(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, w);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     (void)n;

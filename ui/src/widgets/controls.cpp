@@ -1,9 +1,11 @@
 #include "widgets/controls.h"
 
 #include "key_translation.h"
+#include "widgets/box_layout.h"
 #include "widgets/box_painter.h"
 #include "widgets/qt_color.h"
 
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -13,33 +15,136 @@
 
 namespace ui::widgets {
 
+TextLabel::Measured& TextLabel::measured() const {
+    Measured& m = measured_;
+    if (m.natural < 0 || m.text != text() || m.indent != indent() || m.margin != margin() ||
+        m.alignment != alignment()) {
+        m = Measured{};
+        m.text = text();
+        m.margins = contentsMargins();
+        m.indent = indent();
+        m.margin = margin();
+        m.alignment = alignment();
+        m.natural = fontMetrics().size(Qt::TextExpandTabs, m.text).width();
+    }
+    return m;
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    Measured& m = measured();
+    for (const auto& h : m.heights)
+        if (h.width == width)
+            return h.height;
+    auto& slot = m.heights[m.next];
+    m.next = (m.next + 1) % m.heights.size();
+    slot.width = width;
+    slot.height = QLabel::heightForWidth(width);
+    return slot.height;
+}
+
+TextLabel::Footprint TextLabel::footprint(const Measured::Heights& asked) const {
+    Footprint f{sizeHint(), minimumSizeHint(), asked};
+    if (wordWrap())
+        for (auto& h : f.heights)
+            if (h.width >= 0)
+                h.height = heightForWidth(h.width);
+    return f;
+}
+
+namespace {
+// Whether the two differ only in characters swapped for ones as wide that
+// break a line at the same places: digits for digits where the font's
+// digits are all as wide, ASCII letters and digits for each other in a
+// fixed-pitch font.
+bool same_room_swap(const QString& a, const QString& b, bool tabular, bool fixed) {
+    if (a.size() != b.size())
+        return false;
+    auto plain = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        const bool digits = tabular && a[i].isDigit() && b[i].isDigit();
+        if (!digits && !(fixed && plain(a[i]) && plain(b[i])))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+const TextLabel::FontFacts& TextLabel::font_facts() const {
+    if (!facts_) {
+        const QFontMetrics fm = fontMetrics();
+        const int zero = fm.horizontalAdvance(QChar(u'0'));
+        FontFacts f;
+        f.tabular_digits = true;
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            f.tabular_digits = f.tabular_digits && fm.horizontalAdvance(QChar(d)) == zero;
+        f.fixed_pitch = QFontInfo(font()).fixedPitch();
+        facts_ = f;
+    }
+    return *facts_;
+}
+
+void TextLabel::set_text(const QString& t) {
+    if (t == text())
+        return;
+    QWidget* parent = parentWidget();
+    auto* box = parent ? dynamic_cast<BoxLayout*>(parent->layout()) : nullptr;
+    // Unplaced, the layouts have nothing worked out to keep.
+    if (box == nullptr || !testAttribute(Qt::WA_Resized) || isHidden()) {
+        setText(t);
+        return;
+    }
+    // A reading whose digits changed takes the same room when the line is
+    // as wide: it breaks at the same places into words as wide. Measuring
+    // the line once is enough.
+    Measured& m = measured();
+    const FontFacts& facts = font_facts();
+    if (same_room_swap(m.text, t, facts.tabular_digits, facts.fixed_pitch) &&
+        fontMetrics().size(Qt::TextExpandTabs, t).width() == m.natural) {
+        {
+            const BoxLayout::Hold hold(*box);
+            setText(t);
+        }
+        m.text = t; // the answers hold for the new text
+        return;
+    }
+    const auto asked = m.heights;
+    const Footprint before = footprint(asked);
+    {
+        const BoxLayout::Hold hold(*box);
+        setText(t);
+    }
+    if (footprint(asked) != before)
+        updateGeometry();
+}
+
 QSize TextLabel::sizeHint() const {
     QSize s = QLabel::sizeHint();
     if (!wordWrap())
         return s;
-    Measured& m = measured_;
-    if (m.text != text() || m.font != font()) {
-        m.text = text();
-        m.font = font();
-        m.natural = fontMetrics().size(Qt::TextExpandTabs, m.text).width();
-        m.for_width = -1;
-    }
+    const Measured& m = measured();
     // As wide as its longest line (Qt's hint folds a short text into a
     // narrow block), at most eighty characters.
-    const QMargins margins = contentsMargins();
     const int natural =
-        m.natural + margins.left() + margins.right() + 2 * std::max(0, indent()) + 2 * margin();
+        m.natural + m.margins.left() + m.margins.right() + 2 * std::max(0, m.indent) + 2 * m.margin;
     const int widest = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
     s.setWidth(std::min(natural, widest));
     // Once a layout has placed it, the width it was given counts.
     const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
-    const int w = placed ? width() : s.width();
-    if (m.for_width != w) {
-        m.for_width = w;
-        m.height = heightForWidth(w);
-    }
-    s.setHeight(m.height);
+    s.setHeight(heightForWidth(placed ? width() : s.width()));
     return s;
+}
+
+bool TextLabel::event(QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::ContentsRectChange) {
+        measured_.natural = -1;
+        facts_.reset();
+    }
+    return QLabel::event(e);
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event) {
@@ -57,11 +162,20 @@ void Button::set_padding(Padding padding, Scale scale) {
 }
 
 void Button::set_style(ButtonStyleFn fn, const Theme* theme) {
-    const bool had = static_cast<bool>(style_);
+    // The function is new on every view; only a change of what it draws
+    // now repaints.
+    static const Theme fallback;
+    const WidgetStatus now = status();
+    std::optional<ButtonStyle> before;
+    if (style_)
+        before = style_(theme_ ? *theme_ : fallback, now);
     style_ = std::move(fn);
     theme_ = theme;
     setAttribute(Qt::WA_Hover, static_cast<bool>(style_));
-    if (had || style_)
+    std::optional<ButtonStyle> after;
+    if (style_)
+        after = style_(theme_ ? *theme_ : fallback, now);
+    if (before != after)
         update();
 }
 

@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui::widgets {
@@ -30,20 +32,54 @@ class TextLabel final : public QLabel {
 public:
     explicit TextLabel(QWidget* parent = nullptr) : QLabel(parent) {}
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+    // Sets the text; the layouts around are worked out again only when the
+    // new one takes other room (a reading ticking over at 10 Hz mostly does
+    // not, and laying out the whole window for it is dear).
+    void set_text(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    // Layouts ask often and measuring the text is dear: the last answers,
-    // for the text, font and width they were measured with.
+    // Layouts ask often, at a few widths, and measuring the text is dear:
+    // the answers are kept for as long as what they depend on stays. A new
+    // font, style or contents margin drops them (asking for the margins
+    // each time is itself dear).
     struct Measured {
         QString text;
-        QFont font;
+        QMargins margins;
+        int indent = 0;
+        int margin = 0;
+        Qt::Alignment alignment;
         int natural = -1;
-        int for_width = -1;
-        int height = 0;
+        struct Height {
+            int width = -1;
+            int height = 0;
+            friend bool operator==(const Height&, const Height&) = default;
+        };
+        using Heights = std::array<Height, 6>;
+        Heights heights;
+        std::size_t next = 0; // the entry the next new width replaces
     };
+    // The answers for what the label holds now, emptied when that changed.
+    Measured& measured() const;
+    // What the layouts around have asked about the label's size: its hints
+    // and its heights at the widths they asked for.
+    struct Footprint {
+        QSize hint;
+        QSize minimum;
+        Measured::Heights heights;
+        friend bool operator==(const Footprint&, const Footprint&) = default;
+    };
+    [[nodiscard]] Footprint footprint(const Measured::Heights& asked) const;
+    struct FontFacts {
+        bool tabular_digits = false; // every digit as wide as "0"
+        bool fixed_pitch = false;
+    };
+    [[nodiscard]] const FontFacts& font_facts() const;
+    mutable std::optional<FontFacts> facts_; // for the font the label has now
     mutable Measured measured_;
 };
 
@@ -52,7 +88,8 @@ class Button final : public QPushButton {
 public:
     explicit Button(QWidget* parent = nullptr) : QPushButton(parent) {}
     void set_padding(Padding padding, Scale scale);
-    // Draws the button itself by status; none: Qt's style draws it.
+    // Draws the button itself by status; none: Qt's style draws it. Repaints
+    // only when what it draws in its present status changed.
     void set_style(ButtonStyleFn fn, const Theme* theme);
     [[nodiscard]] WidgetStatus status() const;
     [[nodiscard]] QSize sizeHint() const override;

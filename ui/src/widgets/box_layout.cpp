@@ -1,0 +1,10 @@
+#include "widgets/box_layout.h"
+
+namespace ui::widgets {
+
+void BoxLayout::invalidate() {
+    if (!held_)
+        QBoxLayout::invalidate();
+}
+
+} // namespace ui::widgets

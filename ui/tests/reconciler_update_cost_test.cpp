@@ -1,0 +1,220 @@
+// What a view that changes little costs the shown window: only widgets whose
+// look changed repaint, and the window is laid out again only when a text
+// takes other room than before.
+#include "ui/element.h"
+#include "ui/press_broadcast.h"
+#include "ui/reconciler.h"
+#include "ui/testing/fakes.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using E = ui::Elements<int>;
+
+// Counts the paint and layout events the widgets receive.
+class EventCounter : public QObject {
+public:
+    EventCounter() { QApplication::instance()->installEventFilter(this); }
+    ~EventCounter() override { QApplication::instance()->removeEventFilter(this); }
+    EventCounter(const EventCounter&) = delete;
+    EventCounter& operator=(const EventCounter&) = delete;
+
+    std::map<const QObject*, int> paints;
+    int layouts = 0;
+    void reset() {
+        paints.clear();
+        layouts = 0;
+    }
+    [[nodiscard]] int paints_of(const QObject* o) const {
+        auto it = paints.find(o);
+        return it == paints.end() ? 0 : it->second;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        if (event->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class ReconcilerUpdateCostTest : public ::testing::Test {
+protected:
+    ReconcilerUpdateCostTest() {
+        auto* lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        content = new QWidget(&window);
+        lay->addWidget(content);
+        ui::ReconcilerEnv env;
+        env.clock = fakes.clock.get();
+        env.text = fakes.text.get();
+        env.presses = &presses;
+        env.sink = [](std::any) {};
+        reconciler = std::make_unique<ui::Reconciler>(content, env);
+        window.resize(400, 300);
+    }
+    void render(const ui::Element<int>& root) {
+        reconciler->reconcile(root.node(), ui::Scale(1.0));
+    }
+    void show() {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+    static void settle() {
+        // Showing posts a second round of layout requests.
+        for (int i = 0; i < 2; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    }
+    template <class W>
+    W* keyed(std::string_view key) {
+        auto* w = qobject_cast<W*>(reconciler->widget_for_key(key));
+        EXPECT_NE(w, nullptr) << "no widget for key " << key;
+        return w;
+    }
+
+    ui::testing::FakeServices fakes;
+    ui::PressBroadcast presses;
+    QWidget window;
+    QWidget* content = nullptr;
+    std::unique_ptr<ui::Reconciler> reconciler;
+};
+
+// The height of a wrapped label's lines at its width, measured afresh.
+int lines_height(const QLabel& l) {
+    return QFontMetrics(l.font())
+        .boundingRect(QRect(0, 0, l.width(), 100000), Qt::TextWordWrap, l.text())
+        .height();
+}
+
+ui::ButtonStyle flat(bool selected) {
+    ui::ButtonStyle s;
+    if (selected)
+        s.background = ui::Color::rgb8(255, 255, 255, 0.05F);
+    return s;
+}
+
+// A page of readings: a value beside a neighbour, a wrapped note in a
+// column 160 wide over a text below it, and a styled button.
+ui::Element<int> page(const std::string& value, const std::string& note, bool selected = false,
+                      double note_size = 0) {
+    auto note_text = E::text(note).wrap().width(ui::Length::fill()).key("note");
+    if (note_size > 0)
+        note_text = note_text.size(note_size);
+    return E::column(
+               {E::row({E::text(value).key("value"), E::text("next").key("next")}).spacing(8),
+                E::row({E::column({note_text, E::text("below").key("below")})
+                            .width(ui::Length::fixed(160))}),
+                E::button("Page").key("button").on_press(1).style(
+                    [selected](const ui::Theme&, ui::WidgetStatus) { return flat(selected); })})
+        .spacing(8)
+        .width(ui::Length::fill());
+}
+
+TEST_F(ReconcilerUpdateCostTest, AFrameThatChangesNothingWritesPaintsAndLaysOutNothing) {
+    render(page("1,000", "Counts since the window opened"));
+    show();
+    EventCounter counter;
+    // Every view builds new style functions; the look they give is the same.
+    render(page("1,000", "Counts since the window opened"));
+    settle();
+    EXPECT_EQ(reconciler->stats().patched, 0U);
+    EXPECT_EQ(reconciler->stats().created, 0U);
+    EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets repainted";
+    EXPECT_EQ(counter.layouts, 0);
+}
+
+TEST_F(ReconcilerUpdateCostTest, AButtonRepaintsWhenItsLookChanges) {
+    render(page("1,000", "note"));
+    show();
+    auto* button = keyed<QPushButton>("button");
+    EventCounter counter;
+    render(page("1,000", "note", true));
+    settle();
+    EXPECT_GE(counter.paints_of(button), 1);
+}
+
+// Each case changes one text of the page; every change must show, and one
+// that takes other room must move what sits beside or below it.
+struct TextChange {
+    const char* name;
+    std::string value_before, value_after;
+    std::string note_before, note_after;
+    double note_size_after = 0;
+    bool takes_other_room = false;
+};
+
+void PrintTo(const TextChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextChangeTest : public ReconcilerUpdateCostTest,
+                       public ::testing::WithParamInterface<TextChange> {};
+
+TEST_P(TextChangeTest, IsShownAndLaysTheWindowOutOnlyWhenItTakesOtherRoom) {
+    const TextChange& c = GetParam();
+    render(page(c.value_before, c.note_before));
+    show();
+    auto* value = keyed<QLabel>("value");
+    auto* note = keyed<QLabel>("note");
+    auto* next = keyed<QLabel>("next");
+    auto* below = keyed<QLabel>("below");
+    EXPECT_GE(note->height(), lines_height(*note)) << "before the change";
+    const QRect value_was = value->geometry();
+    const QRect note_was = note->geometry();
+
+    EventCounter counter;
+    render(page(c.value_after, c.note_after, false, c.note_size_after));
+    settle();
+
+    EXPECT_EQ(value->text().toStdString(), c.value_after);
+    EXPECT_EQ(note->text().toStdString(), c.note_after);
+    const bool changed_value = c.value_before != c.value_after;
+    EXPECT_GE(counter.paints_of(changed_value ? value : note), 1) << "the new text is drawn";
+    if (c.takes_other_room)
+        EXPECT_GT(counter.layouts, 0);
+    else
+        EXPECT_EQ(counter.layouts, 0) << "the window was laid out again";
+    // Wherever it went, the text has its room and its neighbours make way.
+    EXPECT_GE(value->width(), value->sizeHint().width());
+    EXPECT_GE(next->x(), value->geometry().right());
+    EXPECT_GE(note->height(), lines_height(*note));
+    EXPECT_GE(below->y(), note->geometry().bottom());
+    if (!c.takes_other_room) {
+        EXPECT_EQ(value->geometry(), value_was);
+        EXPECT_EQ(note->geometry(), note_was);
+    }
+}
+
+const std::string note_short = "Counted 1,000 times";
+const std::string note_long =
+    "Counted 1,000 times since the window opened, or since the unit changed, whichever came last";
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TextChangeTest,
+    ::testing::Values(
+        TextChange{"DigitsOfAReading", "1,000,017", "1,000,018", note_short, note_short},
+        TextChange{"DigitsOfAWrappedReading", "1", "1", note_long,
+                   "Counted 9,876 times since the window opened, or since the unit changed, "
+                   "whichever came last"},
+        TextChange{"ALongerReading", "1", "1,000,000 (+1 since opened)", note_short, note_short, 0,
+                   true},
+        TextChange{"WiderLettersOfTheSameCount", "iiiiii", "WWWWWW", note_short, note_short, 0,
+                   true},
+        TextChange{"AWrappedTextGrowingIntoMoreLines", "1", "1", note_short, note_long, 0, true},
+        TextChange{"AWrappedTextShrinkingToOneLine", "1", "1", note_long, note_short, 0, true},
+        TextChange{"ALargerTextSize", "1", "1", note_long, note_long, 20, true}),
+    [](const ::testing::TestParamInfo<TextChange>& info) { return info.param.name; });
+
+} // namespace
