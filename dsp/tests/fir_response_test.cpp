@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <span>
 #include <thread>
 
 namespace dsp {
@@ -74,6 +75,21 @@ TEST(FftPlans, RealTransformGivesTheFirstHalfOfTheDefinition) {
     EXPECT_EQ(plans.plan_count(), 2u);
 }
 
+// The largest distance of the bins 0..N/2 of `out` from the DFT of N
+// values that are `given` and then zeros, summed directly.
+double worst_against_definition(std::span<const double> given, const std::vector<C>& out,
+                                std::size_t n) {
+    double worst = 0.0;
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        C want = 0.0;
+        for (std::size_t i = 0; i < given.size(); ++i)
+            want += given[i] * std::polar(1.0, -2.0 * pi * static_cast<double>((k * i) % n) /
+                                                   static_cast<double>(n));
+        worst = std::max(worst, std::abs(out[k] - want));
+    }
+    return worst;
+}
+
 // A padded input is split into shorter transforms by the length of its
 // non-zero part: each length picks another split (16, 12, 8, 5, 3, 2, none).
 TEST(FftPlans, RealTransformOfAPaddedInputMatchesTheDefinitionForEverySplit) {
@@ -87,15 +103,7 @@ TEST(FftPlans, RealTransformOfAPaddedInputMatchesTheDefinitionForEverySplit) {
             in[i] = std::sin(0.37 * static_cast<double>(i) + 0.2) + 0.1;
         std::vector<C> out(n / 2 + 1);
         plans.forward_real(in, out, scratch);
-        double worst = 0.0;
-        for (std::size_t k = 0; k <= n / 2; ++k) {
-            C want = 0.0;
-            for (std::size_t i = 0; i < nonzero; ++i)
-                want += in[i] * std::polar(1.0, -2.0 * pi * static_cast<double>((k * i) % n) /
-                                                    static_cast<double>(n));
-            worst = std::max(worst, std::abs(out[k] - want));
-        }
-        EXPECT_LT(worst, 1e-11) << nonzero;
+        EXPECT_LT(worst_against_definition(std::span(in).first(nonzero), out, n), 1e-11) << nonzero;
         EXPECT_EQ(out[0].imag(), 0.0);
         EXPECT_EQ(out[n / 2].imag(), 0.0);
     }
@@ -115,15 +123,7 @@ TEST(FftPlans, PaddedTransformMatchesTheDefinitionForEveryHeadLength) {
                                                    : std::cos(0.21 * static_cast<double>(i)) - 0.3;
         std::vector<C> out(n / 2 + 1, C(7.0, 7.0));
         plans.forward_real_padded(in, n, out, scratch);
-        double worst = 0.0;
-        for (std::size_t k = 0; k <= n / 2; ++k) {
-            C want = 0.0;
-            for (std::size_t i = 0; i < head; ++i)
-                want += in[i] * std::polar(1.0, -2.0 * pi * static_cast<double>((k * i) % n) /
-                                                    static_cast<double>(n));
-            worst = std::max(worst, std::abs(out[k] - want));
-        }
-        EXPECT_LT(worst, 1e-11) << head;
+        EXPECT_LT(worst_against_definition(in, out, n), 1e-11) << head;
         EXPECT_EQ(out[0].imag(), 0.0) << head;
         EXPECT_EQ(out[n / 2].imag(), 0.0) << head;
     }
