@@ -55,6 +55,24 @@ std::size_t split_factor(std::size_t m, std::size_t used) {
     return 1;
 }
 
+// How many leading values hold every non-zero one (NaN counts as non-zero).
+std::size_t nonzero_length(std::span<const double> in) {
+    std::size_t end = in.size();
+    // Eight at a time over the padding, which is most of a padded filter.
+    while (end >= 8) {
+        const double* block = in.data() + end - 8;
+        bool any = false;
+        for (std::size_t i = 0; i < 8; ++i)
+            any |= block[i] != 0.0;
+        if (any)
+            break;
+        end -= 8;
+    }
+    while (end > 0 && in[end - 1] == 0.0)
+        --end;
+    return end;
+}
+
 } // namespace
 
 struct FftPlans::State {
@@ -129,19 +147,45 @@ void FftPlans::forward_real(std::span<const double> in, std::span<std::complex<d
     const std::size_t n = in.size();
     if (n == 0 || n % 2 != 0 || out.size() != n / 2 + 1)
         base::panic("a real FFT needs an even, non-zero size and N/2 + 1 output bins");
+    const std::size_t head = nonzero_length(in);
+    if (split_factor(n / 2, (head + 1) / 2) == 1) {
+        whole_real(in.data(), n, out);
+        return;
+    }
+    forward_real_padded(in.first(head), n, out, scratch);
+}
+
+void FftPlans::whole_real(const double* in, std::size_t n, std::span<std::complex<double>> out) {
+    const std::size_t m = n / 2;
+    const auto plan = state_->plan(state_->real_plans, n, m);
+    // KissFFT packs the real bins 0 and N/2 into the first value.
+    plan->transform_real(in, out.data());
+    const std::complex<double> packed = out[0];
+    out[0] = {packed.real(), 0.0};
+    out[m] = {packed.imag(), 0.0};
+}
+
+void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
+                                   std::span<std::complex<double>> out,
+                                   std::vector<std::complex<double>>& scratch) {
+    if (n == 0 || n % 2 != 0 || out.size() != n / 2 + 1 || in.size() > n)
+        base::panic("a real FFT needs an even, non-zero size, N/2 + 1 output bins and at most N "
+                    "input values");
     const std::size_t m = n / 2;
     // The values are taken in pairs z[i] = in[2i] + j in[2i + 1]; only the
-    // pairs up to the last non-zero value take part.
-    const auto last = std::find_if(in.rbegin(), in.rend(), [](double v) { return v != 0.0; });
-    const std::size_t used = (static_cast<std::size_t>(in.rend() - last) + 1) / 2;
+    // pairs that hold given values take part.
+    const std::size_t used = (in.size() + 1) / 2;
     const std::size_t p = split_factor(m, used);
     if (p == 1) {
-        const auto plan = state_->plan(state_->real_plans, n, m);
-        // KissFFT packs the real bins 0 and N/2 into the first value.
-        plan->transform_real(in.data(), out.data());
-        const std::complex<double> packed = out[0];
-        out[0] = {packed.real(), 0.0};
-        out[m] = {packed.imag(), 0.0};
+        if (in.size() == n) {
+            whole_real(in.data(), n, out);
+            return;
+        }
+        // Complex values are laid out as pairs of reals, so the padded input
+        // can live in the scratch buffer.
+        scratch.assign(m, Complex(0.0, 0.0));
+        std::copy(in.begin(), in.end(), reinterpret_cast<double*>(scratch.data()));
+        whole_real(reinterpret_cast<const double*>(scratch.data()), n, out);
         return;
     }
 
@@ -157,15 +201,33 @@ void FftPlans::forward_real(std::span<const double> in, std::span<std::complex<d
     scratch.resize(m + l);
     Complex* parts = scratch.data();
     Complex* turned = scratch.data() + m;
-    const std::size_t pairs = std::min(used, l);
+    // The pairs whose both values are given, then the odd last value.
+    const std::size_t whole_pairs = in.size() / 2;
+    const double odd = in.size() % 2 != 0 ? in.back() : 0.0;
     for (std::size_t r = 0; r < p; ++r) {
-        const Complex* w = turns + r * l;
-        for (std::size_t i = 0; i < pairs; ++i) {
-            const double zr = in[2 * i];
-            const double zi = in[2 * i + 1];
-            turned[i] = {zr * w[i].real() - zi * w[i].imag(), zr * w[i].imag() + zi * w[i].real()};
+        if (r == 0 && whole_pairs == l) {
+            // The first transform's turns are all 1: the pairs as they lie.
+            plan->transform(reinterpret_cast<const Complex*>(in.data()), parts);
+            continue;
         }
-        std::fill(turned + pairs, turned + l, Complex(0.0, 0.0));
+        const Complex* w = turns + r * l;
+        if (r == 0) {
+            for (std::size_t i = 0; i < whole_pairs; ++i)
+                turned[i] = {in[2 * i], in[2 * i + 1]};
+        } else {
+            for (std::size_t i = 0; i < whole_pairs; ++i) {
+                const double zr = in[2 * i];
+                const double zi = in[2 * i + 1];
+                turned[i] = {zr * w[i].real() - zi * w[i].imag(),
+                             zr * w[i].imag() + zi * w[i].real()};
+            }
+        }
+        std::size_t filled = whole_pairs;
+        if (used > whole_pairs) {
+            turned[filled] = r == 0 ? Complex(odd, 0.0) : odd * w[filled];
+            ++filled;
+        }
+        std::fill(turned + filled, turned + l, Complex(0.0, 0.0));
         plan->transform(turned, parts + r * l);
     }
     // Z[k] for k = p q + r, with (q, r) counted rather than divided out.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <span>
 #include <thread>
 
 namespace dsp {
@@ -73,6 +75,21 @@ TEST(FftPlans, RealTransformGivesTheFirstHalfOfTheDefinition) {
     EXPECT_EQ(plans.plan_count(), 2u);
 }
 
+// The largest distance of the bins 0..N/2 of `out` from the DFT of N
+// values that are `given` and then zeros, summed directly.
+double worst_against_definition(std::span<const double> given, const std::vector<C>& out,
+                                std::size_t n) {
+    double worst = 0.0;
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        C want = 0.0;
+        for (std::size_t i = 0; i < given.size(); ++i)
+            want += given[i] * std::polar(1.0, -2.0 * pi * static_cast<double>((k * i) % n) /
+                                                   static_cast<double>(n));
+        worst = std::max(worst, std::abs(out[k] - want));
+    }
+    return worst;
+}
+
 // A padded input is split into shorter transforms by the length of its
 // non-zero part: each length picks another split (16, 12, 8, 5, 3, 2, none).
 TEST(FftPlans, RealTransformOfAPaddedInputMatchesTheDefinitionForEverySplit) {
@@ -86,18 +103,33 @@ TEST(FftPlans, RealTransformOfAPaddedInputMatchesTheDefinitionForEverySplit) {
             in[i] = std::sin(0.37 * static_cast<double>(i) + 0.2) + 0.1;
         std::vector<C> out(n / 2 + 1);
         plans.forward_real(in, out, scratch);
-        double worst = 0.0;
-        for (std::size_t k = 0; k <= n / 2; ++k) {
-            C want = 0.0;
-            for (std::size_t i = 0; i < nonzero; ++i)
-                want += in[i] * std::polar(1.0, -2.0 * pi * static_cast<double>((k * i) % n) /
-                                                    static_cast<double>(n));
-            worst = std::max(worst, std::abs(out[k] - want));
-        }
-        EXPECT_LT(worst, 1e-11) << nonzero;
+        EXPECT_LT(worst_against_definition(std::span(in).first(nonzero), out, n), 1e-11) << nonzero;
         EXPECT_EQ(out[0].imag(), 0.0);
         EXPECT_EQ(out[n / 2].imag(), 0.0);
     }
+}
+
+// A padded transform is given only the head of its input: heads of odd
+// length, with zeros of their own at the end, long enough to need the whole
+// transform, or exactly as long as one split transform's pairs.
+TEST(FftPlans, PaddedTransformMatchesTheDefinitionForEveryHeadLength) {
+    FftPlans plans;
+    std::vector<C> scratch;
+    const std::size_t n = 960;
+    for (const std::size_t head : {0U, 1U, 59U, 60U, 97U, 120U, 161U, 241U, 500U, 959U, 960U}) {
+        std::vector<double> in(head);
+        for (std::size_t i = 0; i < head; ++i)
+            in[i] = head % 4 == 0 && i + 3 >= head ? 0.0
+                                                   : std::cos(0.21 * static_cast<double>(i)) - 0.3;
+        std::vector<C> out(n / 2 + 1, C(7.0, 7.0));
+        plans.forward_real_padded(in, n, out, scratch);
+        EXPECT_LT(worst_against_definition(in, out, n), 1e-11) << head;
+        EXPECT_EQ(out[0].imag(), 0.0) << head;
+        EXPECT_EQ(out[n / 2].imag(), 0.0) << head;
+    }
+    std::vector<C> out(n / 2 + 1);
+    EXPECT_DEATH(plans.forward_real_padded(std::vector<double>(n + 2, 1.0), n, out, scratch),
+                 "at most N");
 }
 
 TEST(FftPlans, IsSafeToUseFromSeveralThreads) {
@@ -169,6 +201,76 @@ TEST_F(FirFixture, EstimatedDelayDoesNotDependOnTheFilterLevel) {
     EXPECT_NEAR(s->estimated_delay(), 50.0, 1e-6);
 }
 
+// The delay estimate as its definition reads: every 8th pair of the bins
+// before the half delay is removed, the phase steps by atan2, the medians in
+// total order.
+double reference_delay(const std::vector<double>& taps, std::size_t n) {
+    FftPlans plans;
+    std::vector<double> padded(taps);
+    padded.resize(n, 0.0);
+    std::vector<C> bins(n / 2 + 1);
+    plans.forward_real(padded, bins);
+    double peak = 0.0;
+    for (const C& b : bins)
+        if (std::norm(b) > peak)
+            peak = std::norm(b);
+    std::vector<double> weak;
+    std::vector<double> strong;
+    for (std::size_t k = 0; k + 1 < bins.size(); k += 8) {
+        const double p0 = std::norm(bins[k]);
+        const double p1 = std::norm(bins[k + 1]);
+        if (!(p0 > peak * 1e-18 && p1 > peak * 1e-18))
+            continue;
+        const double step = std::arg(bins[k + 1] * std::conj(bins[k]));
+        weak.push_back(step);
+        if (p0 >= peak * 1e-6 && p1 >= peak * 1e-6)
+            strong.push_back(step);
+    }
+    const auto a = median(weak);
+    if (!a)
+        return 0.0;
+    const double scale = static_cast<double>(n) / (-2.0 * pi);
+    const auto b = median(strong);
+    if (!b || !(std::fabs(*a - *b) * std::fabs(scale) >
+                std::max(1.0, 0.05 * std::max(std::fabs(*a * scale), std::fabs(*b * scale)))))
+        return *a * scale;
+    double loudest = 0.0;
+    for (const double t : taps)
+        loudest = std::max(loudest, std::fabs(t));
+    for (std::size_t i = 0; i < taps.size(); ++i)
+        if (std::fabs(taps[i]) > 1e-6 * loudest)
+            return std::min(*a * scale, static_cast<double>(i));
+    return std::min(*a * scale, 0.0);
+}
+
+// Noise-like taps, the same on every run.
+std::vector<double> noise_taps(std::size_t count, double level, std::uint32_t seed) {
+    std::vector<double> taps(count);
+    std::uint32_t state = seed;
+    for (auto& t : taps) {
+        state = state * 1664525U + 1013904223U;
+        t = level * (static_cast<double>(state >> 8) / 16777216.0 - 0.5);
+    }
+    return taps;
+}
+
+TEST_F(FirFixture, EstimatedDelayIsTheMedianPhaseStepOfTheDefinition) {
+    // Phase steps of every sign and size (noise), all nearly equal (linear
+    // phase), a few large against many tiny ones (a faint filter that
+    // underflows), and both medians disagreeing.
+    auto disagreeing = lowpass_taps(401, 500.0, 96000.0);
+    disagreeing[5] += 1e-4;
+    auto faint = lowpass_taps(101, 5000.0, 96000.0);
+    for (auto& t : faint)
+        t *= 1e-160;
+    for (const auto& list : {noise_taps(300, 1.0, 7), noise_taps(4000, 1e-3, 11), taps,
+                             lowpass_taps(1001, 20000.0, 96000.0), disagreeing, faint}) {
+        const auto s = build_fir_spectrum(list, SampleRate::Sr96, plans);
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->estimated_delay(), reference_delay(list, 96000), 1e-7) << list.size();
+    }
+}
+
 TEST_F(FirFixture, DisagreeingDelaysFallBackToTheFirstSignificantTap) {
     // A narrow low-pass with its delay at 200 samples carries the strong bins;
     // a faint tap at 5 rules the weak ones. The two medians disagree, so the
@@ -219,8 +321,15 @@ TEST_F(FirFixture, NotchesBetweenTwoLoudMaximaAreFound) {
 TEST_F(FirFixture, NotchesAreTheDipsOfTheWholeDbSpectrum) {
     // The builder judges by powers; the dips must be the ones the dip
     // search finds over the levels of every bin.
-    for (const auto& list : {lowpass_taps(101, 5000.0, 96000.0), lowpass_taps(333, 900.0, 96000.0),
-                             std::vector<double>{1, 0, 0, 0, 0, 0, 1}}) {
+    // Noise and a long filter ripple every few bins: maxima and minima in
+    // every word of bins.
+    auto combs = std::vector<double>(64, 0.0);
+    for (std::size_t i = 0; i < combs.size(); i += 9)
+        combs[i] = 1.0;
+    const auto rippled = noise_taps(19000, 0.02, 3);
+    for (const auto& list :
+         {lowpass_taps(101, 5000.0, 96000.0), lowpass_taps(333, 900.0, 96000.0),
+          std::vector<double>{1, 0, 0, 0, 0, 0, 1}, combs, noise_taps(40, 0.3, 5), rippled}) {
         const auto s = build_fir_spectrum(list, SampleRate::Sr96, plans);
         ASSERT_TRUE(s);
         DipSearch search;
@@ -262,6 +371,28 @@ TEST_F(FirFixture, SamplesMatchTheTransformOnAndBetweenBins) {
         EXPECT_NEAR(std::abs((*result->samples)[i] - want), 0.0, on_bin ? 1e-9 : 1e-6) << f[i];
     }
     EXPECT_NEAR(result->estimated_delay, 50.0, 1e-6);
+
+    // Below 7 Hz the kernel reaches below bin 0 (the conjugates of the bins
+    // mirrored at 0); from 7 Hz to 47,992 Hz it lies among the stored bins.
+    const Grid edges = log_grid(40,
+                                {{6.5, 2},
+                                 {6.999, 2},
+                                 {7.0, 2},
+                                 {7.5, 2},
+                                 {47991.5, 2},
+                                 {47992.0, 2},
+                                 {47992.5, 2},
+                                 {47999.0, 2}},
+                                SampleRate::Sr96, 1.0f, 48000.0f);
+    const auto near_edges = sample_fir_spectrum(cache, shared, taps.size(), edges, plans);
+    ASSERT_TRUE(near_edges);
+    const auto& fe = *edges.frequencies();
+    ASSERT_GE(fe.size(), 40u);
+    for (std::size_t i = 0; i < fe.size(); ++i) {
+        const C want = dtft(taps, fe[i], 96000.0);
+        const bool on_bin = fe[i] == std::floor(fe[i]);
+        EXPECT_NEAR(std::abs((*near_edges->samples)[i] - want), 0.0, on_bin ? 1e-9 : 1e-6) << fe[i];
+    }
 }
 
 TEST_F(FirFixture, SamplingTheSameGridAgainSharesTheCachedSamples) {

@@ -41,7 +41,18 @@ public:
     // The same with buffers of its own.
     void forward_real(std::span<const double> in, std::span<std::complex<double>> out);
 
+    // The real transform of `size` values of which only the first ones,
+    // `head`, are given: the rest are zeros (a filter padded to the
+    // transform's length, without the padding ever being written). `head`
+    // holds at most `size` values; otherwise as forward_real.
+    void forward_real_padded(std::span<const double> head, std::size_t size,
+                             std::span<std::complex<double>> out,
+                             std::vector<std::complex<double>>& scratch);
+
 private:
+    // The real transform of all N values of `in` by KissFFT's own real plan.
+    void whole_real(const double* in, std::size_t n, std::span<std::complex<double>> out);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -24,7 +24,7 @@ class FirSpectrum;
 
 // The buffers a spectrum build works in, kept from one build to the next so
 // that a build neither allocates nor faults in fresh pages: the transform's
-// input, the bin powers and the phase steps. Not thread-safe; one per owner.
+// scratch, the bin powers, the phase steps and the notch search. Not thread-safe; one per owner.
 class FirWorkspace {
 public:
     FirWorkspace() = default;
@@ -34,12 +34,15 @@ private:
                                                          FftPlans&, FirWorkspace&);
     friend class FirSpectrumCache;
 
-    std::vector<double> input_;
+    std::vector<double> input_; // the taps folded modulo N, for a list longer than N
     std::vector<std::complex<double>> fft_scratch_;
     std::vector<double> power_;
+    std::vector<std::complex<double>> pair_products_;
+    std::vector<std::complex<double>> weak_steps_;
+    std::vector<std::complex<double>> strong_steps_;
+    std::vector<double> step_keys_;
     std::vector<std::size_t> peaks_;
-    std::vector<double> weak_steps_;
-    std::vector<double> strong_steps_;
+    std::vector<std::size_t> candidates_;
     std::vector<std::complex<double>> rotation_;
     // The bins of a dropped spectrum, reused by the next build.
     std::vector<std::complex<double>> spare_bins_;

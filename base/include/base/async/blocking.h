@@ -60,12 +60,7 @@ public:
     }
     void arm(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (done_) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        waiters_.add(slot);
+        waiters_.add_unless_ready(lock, done_, slot);
     }
 
 private:

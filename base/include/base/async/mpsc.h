@@ -9,6 +9,7 @@
 // run on a base::Runtime. try_send/try_recv never block or wait.
 #pragma once
 
+#include "base/async/detail/channel_end.h"
 #include "base/async/detail/core.h"
 #include "base/async/detail/wake.h"
 #include "base/enum_text.h"
@@ -96,32 +97,17 @@ public:
 
     void arm_recv(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (!queue_.empty() || senders_ == 0) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        recv_waiters_.add(slot);
+        recv_waiters_.add_unless_ready(lock, !queue_.empty() || senders_ == 0, slot);
     }
 
     void arm_send(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (queue_.size() < capacity_ || !receiver_alive_) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        send_waiters_.add(slot);
+        send_waiters_.add_unless_ready(lock, queue_.size() < capacity_ || !receiver_alive_, slot);
     }
 
     void arm_closed(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (!receiver_alive_) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        closed_waiters_.add(slot);
+        closed_waiters_.add_unless_ready(lock, !receiver_alive_, slot);
     }
 
     void add_sender() {
@@ -187,27 +173,7 @@ template <class T>
 class Sender {
 public:
     Sender() = default;
-    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
-    Sender(const Sender& other) : shared_(other.shared_) {
-        if (shared_)
-            shared_->add_sender();
-    }
-    Sender(Sender&& other) noexcept = default;
-    Sender& operator=(const Sender& other) {
-        if (this != &other) {
-            Sender copy(other);
-            *this = std::move(copy);
-        }
-        return *this;
-    }
-    Sender& operator=(Sender&& other) noexcept {
-        if (this != &other) {
-            release();
-            shared_ = std::move(other.shared_);
-        }
-        return *this;
-    }
-    ~Sender() { release(); }
+    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : end_(std::move(shared)) {}
 
     // Queues the item if there is room; never waits. Full or Closed hand the item back.
     Result<void, SendError<T>> try_send(T item) { return checked().try_send(std::move(item)); }
@@ -215,9 +181,7 @@ public:
     // Waits for room, then queues the item; fails only with Closed (item handed
     // back). Aborting the awaiting task drops the item.
     asio::awaitable<Result<void, SendError<T>>> send(T item) {
-        auto shared = shared_;
-        if (!shared)
-            panic("mpsc::Sender used after move");
+        auto shared = end_.checked_shared(misuse);
         for (;;) {
             auto r = shared->try_send(std::move(item));
             if (r || r.error().reason == SendFailure::Closed)
@@ -230,35 +194,26 @@ public:
 
     // Completes when the receiver is gone (at once if it already is).
     asio::awaitable<void> closed() {
-        auto shared = shared_;
-        if (!shared)
-            panic("mpsc::Sender used after move");
+        auto shared = end_.checked_shared(misuse);
         while (shared->receiver_alive())
             co_await base::detail::wait_for_wake(
                 [s = shared.get()](detail::SlotPtr slot) { s->arm_closed(slot); });
     }
 
     [[nodiscard]] bool is_closed() const { return !checked().receiver_alive(); }
-    [[nodiscard]] bool valid() const { return shared_ != nullptr; }
+    [[nodiscard]] bool valid() const { return end_.valid(); }
     // Whether both senders feed the same channel.
-    [[nodiscard]] bool same_channel(const Sender& other) const { return shared_ == other.shared_; }
+    [[nodiscard]] bool same_channel(const Sender& other) const {
+        return end_.shared() == other.end_.shared();
+    }
 
     // For select: the receiver-gone source (see select.h).
     [[nodiscard]] detail::Shared<T>& shared_state() const { return checked(); }
 
 private:
-    detail::Shared<T>& checked() const {
-        if (!shared_)
-            panic("mpsc::Sender used after move");
-        return *shared_;
-    }
-    void release() {
-        if (shared_) {
-            shared_->drop_sender();
-            shared_.reset();
-        }
-    }
-    std::shared_ptr<detail::Shared<T>> shared_;
+    static constexpr std::string_view misuse = "mpsc::Sender used after move";
+    detail::Shared<T>& checked() const { return end_.checked(misuse); }
+    base::detail::ChannelEnd<detail::Shared<T>, base::detail::CountedSender> end_;
 };
 
 // The receiving end. Move-only; dropping it closes the channel for every sender.
@@ -266,18 +221,7 @@ template <class T>
 class Receiver {
 public:
     Receiver() = default;
-    explicit Receiver(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
-    Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&& other) noexcept {
-        if (this != &other) {
-            release();
-            shared_ = std::move(other.shared_);
-        }
-        return *this;
-    }
-    Receiver(const Receiver&) = delete;
-    Receiver& operator=(const Receiver&) = delete;
-    ~Receiver() { release(); }
+    explicit Receiver(std::shared_ptr<detail::Shared<T>> shared) : end_(std::move(shared)) {}
 
     // The next item; Empty while senders remain, Closed once they are all gone
     // and the queue is drained. Never waits.
@@ -287,9 +231,7 @@ public:
     // sender gone, every queued item taken). Cancel-safe: an abort while
     // waiting takes nothing.
     asio::awaitable<std::optional<T>> recv() {
-        auto shared = shared_;
-        if (!shared)
-            panic("mpsc::Receiver used after move");
+        auto shared = end_.checked_shared(misuse);
         for (;;) {
             auto r = shared->try_recv();
             if (r)
@@ -305,31 +247,19 @@ public:
     [[nodiscard]] bool is_ended() const { return checked().ended(); }
     [[nodiscard]] std::size_t size() const { return checked().size(); }
     [[nodiscard]] std::size_t capacity() const { return checked().capacity(); }
-    [[nodiscard]] bool valid() const { return shared_ != nullptr; }
+    [[nodiscard]] bool valid() const { return end_.valid(); }
 
     // For select: the receive source (see select.h).
     [[nodiscard]] detail::Shared<T>& shared_state() const { return checked(); }
 
 private:
-    detail::Shared<T>& checked() const {
-        if (!shared_)
-            panic("mpsc::Receiver used after move");
-        return *shared_;
-    }
-    void release() {
-        if (shared_) {
-            shared_->drop_receiver();
-            shared_.reset();
-        }
-    }
-    std::shared_ptr<detail::Shared<T>> shared_;
+    static constexpr std::string_view misuse = "mpsc::Receiver used after move";
+    detail::Shared<T>& checked() const { return end_.checked(misuse); }
+    base::detail::ChannelEnd<detail::Shared<T>, base::detail::SoleReceiver> end_;
 };
 
 template <class T>
-struct Channel {
-    Sender<T> sender;
-    Receiver<T> receiver;
-};
+using Channel = base::detail::ChannelEnds<Sender<T>, Receiver<T>>;
 
 // A channel holding at most `capacity` items (at least 1).
 template <class T>

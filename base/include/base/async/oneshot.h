@@ -5,6 +5,7 @@
 // run on a base::Runtime. Both ends are move-only.
 #pragma once
 
+#include "base/async/detail/channel_end.h"
 #include "base/async/detail/wake.h"
 #include "base/enum_text.h"
 #include "base/panic.h"
@@ -79,21 +80,11 @@ public:
     }
     void arm_recv(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (value_ || sender_done_) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        recv_waiters_.add(slot);
+        recv_waiters_.add_unless_ready(lock, value_ || sender_done_, slot);
     }
     void arm_closed(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (!receiver_alive_) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        closed_waiters_.add(slot);
+        closed_waiters_.add_unless_ready(lock, !receiver_alive_, slot);
     }
     bool receiver_alive() {
         std::lock_guard lock(mutex_);
@@ -111,67 +102,50 @@ private:
 
 } // namespace detail
 
+// The sending end; spent by its one send. Dropping it unsent tells the
+// receiver that no value will come.
 template <class T>
 class Sender {
 public:
     Sender() = default;
-    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
-    Sender(Sender&&) noexcept = default;
-    Sender& operator=(Sender&& other) noexcept {
-        if (this != &other) {
-            release();
-            shared_ = std::move(other.shared_);
-        }
-        return *this;
-    }
-    ~Sender() { release(); }
+    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : end_(std::move(shared)) {}
 
     // Delivers the value; never waits. Hands it back when the receiver is
     // gone. The sender is spent afterwards either way.
     Result<void, T> send(T value) {
-        if (!shared_)
-            panic("oneshot::Sender used after send or move");
-        auto shared = std::exchange(shared_, nullptr);
+        if (!end_.valid())
+            panic(misuse);
+        // A sent value ends the sender's part itself, so the place is not
+        // given up as a drop.
+        auto shared = end_.take();
         return shared->send(std::move(value));
     }
 
     // Whether the receiver is gone (a value sent now would come back).
-    [[nodiscard]] bool is_closed() const { return !shared_ || !shared_->receiver_alive(); }
+    [[nodiscard]] bool is_closed() const {
+        return !end_.valid() || !end_.shared()->receiver_alive();
+    }
     // Completes when the receiver is gone.
     asio::awaitable<void> closed() {
-        auto shared = shared_;
-        if (!shared)
-            panic("oneshot::Sender used after send or move");
+        auto shared = end_.checked_shared(misuse);
         while (shared->receiver_alive())
             co_await base::detail::wait_for_wake(
                 [s = shared.get()](detail::SlotPtr slot) { s->arm_closed(slot); });
     }
-    [[nodiscard]] bool valid() const { return shared_ != nullptr; }
+    [[nodiscard]] bool valid() const { return end_.valid(); }
 
 private:
-    void release() {
-        if (shared_) {
-            shared_->drop_sender();
-            shared_.reset();
-        }
-    }
-    std::shared_ptr<detail::Shared<T>> shared_;
+    static constexpr std::string_view misuse = "oneshot::Sender used after send or move";
+    base::detail::ChannelEnd<detail::Shared<T>, base::detail::SoleSender> end_;
 };
 
+// The receiving end. Dropping it hands a sent value nowhere: the sender's
+// send gives it back.
 template <class T>
 class Receiver {
 public:
     Receiver() = default;
-    explicit Receiver(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
-    Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&& other) noexcept {
-        if (this != &other) {
-            release();
-            shared_ = std::move(other.shared_);
-        }
-        return *this;
-    }
-    ~Receiver() { release(); }
+    explicit Receiver(std::shared_ptr<detail::Shared<T>> shared) : end_(std::move(shared)) {}
 
     // The value if it has come; Empty while the sender may still send;
     // SenderDropped when it never will (also after the value was taken).
@@ -179,9 +153,7 @@ public:
 
     // Waits for the value; SenderDropped when the sender went without sending.
     asio::awaitable<Result<T, RecvFailure>> recv() {
-        auto shared = shared_;
-        if (!shared)
-            panic("oneshot::Receiver used after move");
+        auto shared = end_.checked_shared(misuse);
         for (;;) {
             auto r = shared->try_recv();
             if (r || r.error() == RecvFailure::SenderDropped)
@@ -190,31 +162,19 @@ public:
                 [s = shared.get()](detail::SlotPtr slot) { s->arm_recv(slot); });
         }
     }
-    [[nodiscard]] bool valid() const { return shared_ != nullptr; }
+    [[nodiscard]] bool valid() const { return end_.valid(); }
 
     // For select: the receive source (see select.h).
     [[nodiscard]] detail::Shared<T>& shared_state() const { return checked(); }
 
 private:
-    detail::Shared<T>& checked() const {
-        if (!shared_)
-            panic("oneshot::Receiver used after move");
-        return *shared_;
-    }
-    void release() {
-        if (shared_) {
-            shared_->drop_receiver();
-            shared_.reset();
-        }
-    }
-    std::shared_ptr<detail::Shared<T>> shared_;
+    static constexpr std::string_view misuse = "oneshot::Receiver used after move";
+    detail::Shared<T>& checked() const { return end_.checked(misuse); }
+    base::detail::ChannelEnd<detail::Shared<T>, base::detail::SoleReceiver> end_;
 };
 
 template <class T>
-struct Channel {
-    Sender<T> sender;
-    Receiver<T> receiver;
-};
+using Channel = base::detail::ChannelEnds<Sender<T>, Receiver<T>>;
 
 template <class T>
 [[nodiscard]] Channel<T> channel() {

@@ -113,12 +113,7 @@ public:
     }
     void arm(const SlotPtr& slot) {
         std::unique_lock lock(mutex_);
-        if (value_ || error_) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        waiters_.add(slot);
+        waiters_.add_unless_ready(lock, value_ || error_, slot);
     }
 
     asio::cancellation_signal signal;

@@ -12,6 +12,7 @@
 // T must be copyable: receivers get copies.
 #pragma once
 
+#include "base/async/detail/channel_end.h"
 #include "base/async/detail/wake.h"
 #include "base/panic.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace base::watch {
@@ -74,12 +76,7 @@ public:
     }
     void arm_changed(const SlotPtr& slot, std::uint64_t seen) {
         std::unique_lock lock(mutex_);
-        if (version_ != seen || senders_ == 0) {
-            lock.unlock();
-            slot->wake();
-            return;
-        }
-        changed_waiters_.add(slot);
+        changed_waiters_.add_unless_ready(lock, version_ != seen || senders_ == 0, slot);
     }
     void add_sender() {
         std::lock_guard lock(mutex_);
@@ -119,28 +116,13 @@ private:
 } // namespace detail
 
 // A receiving end. Starts having seen the value current when it was made.
+// Copies are receivers of their own, starting from what the original has
+// seen; a moved-from receiver is empty (it no longer counts as a receiver).
 template <class T>
 class Receiver {
 public:
     explicit Receiver(std::shared_ptr<detail::Shared<T>> shared)
-        : shared_(std::move(shared)), seen_(shared_->version()) {
-        shared_->add_receiver();
-    }
-    Receiver(const Receiver& other) : shared_(other.shared_), seen_(other.seen_) {
-        if (shared_)
-            shared_->add_receiver();
-    }
-    // Moving leaves `other` empty (it no longer counts as a receiver).
-    Receiver(Receiver&& other) noexcept : shared_(std::move(other.shared_)), seen_(other.seen_) {}
-    Receiver& operator=(Receiver other) noexcept {
-        std::swap(shared_, other.shared_);
-        std::swap(seen_, other.seen_);
-        return *this;
-    }
-    ~Receiver() {
-        if (shared_)
-            shared_->drop_receiver();
-    }
+        : end_(End::joining(std::move(shared))), seen_(checked().version()) {}
 
     // The current value, marking it seen.
     [[nodiscard]] T get() { return checked().get(&seen_); }
@@ -153,9 +135,7 @@ public:
     // it seen); nullopt once every sender is gone and nothing new is left.
     // Cancel-safe.
     asio::awaitable<std::optional<T>> changed() {
-        if (!shared_)
-            panic("watch::Receiver used after move");
-        auto shared = shared_;
+        auto shared = end_.checked_shared(misuse);
         for (;;) {
             if (auto v = shared->take_newer(seen_))
                 co_return v;
@@ -173,12 +153,10 @@ public:
     [[nodiscard]] std::uint64_t& seen_version() { return seen_; }
 
 private:
-    detail::Shared<T>& checked() const {
-        if (!shared_)
-            panic("watch::Receiver used after move");
-        return *shared_;
-    }
-    std::shared_ptr<detail::Shared<T>> shared_;
+    using End = base::detail::ChannelEnd<detail::Shared<T>, base::detail::CountedReceiver>;
+    static constexpr std::string_view misuse = "watch::Receiver used after move";
+    detail::Shared<T>& checked() const { return end_.checked(misuse); }
+    End end_;
     std::uint64_t seen_;
 };
 
@@ -186,20 +164,7 @@ private:
 template <class T>
 class Sender {
 public:
-    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : shared_(std::move(shared)) {}
-    Sender(const Sender& other) : shared_(other.shared_) {
-        if (shared_)
-            shared_->add_sender();
-    }
-    Sender(Sender&&) noexcept = default;
-    Sender& operator=(Sender other) noexcept {
-        std::swap(shared_, other.shared_);
-        return *this;
-    }
-    ~Sender() {
-        if (shared_)
-            shared_->drop_sender();
-    }
+    explicit Sender(std::shared_ptr<detail::Shared<T>> shared) : end_(std::move(shared)) {}
 
     // Replaces the value and wakes the receivers, even when it is equal.
     void send(T value) {
@@ -226,23 +191,17 @@ public:
     }
 
     [[nodiscard]] T get() const { return checked().get(nullptr); }
-    [[nodiscard]] Receiver<T> subscribe() const { return Receiver<T>(shared_); }
+    [[nodiscard]] Receiver<T> subscribe() const { return Receiver<T>(end_.shared()); }
     [[nodiscard]] std::size_t receiver_count() const { return checked().receivers(); }
 
 private:
-    detail::Shared<T>& checked() const {
-        if (!shared_)
-            panic("watch::Sender used after move");
-        return *shared_;
-    }
-    std::shared_ptr<detail::Shared<T>> shared_;
+    static constexpr std::string_view misuse = "watch::Sender used after move";
+    detail::Shared<T>& checked() const { return end_.checked(misuse); }
+    base::detail::ChannelEnd<detail::Shared<T>, base::detail::CountedSender> end_;
 };
 
 template <class T>
-struct Channel {
-    Sender<T> sender;
-    Receiver<T> receiver;
-};
+using Channel = base::detail::ChannelEnds<Sender<T>, Receiver<T>>;
 
 template <class T>
 [[nodiscard]] Channel<T> channel(T initial) {

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <type_traits>
@@ -69,6 +70,17 @@ public:
     void add(SlotPtr slot) {
         std::erase_if(slots_, [](const SlotPtr& s) { return s->done(); });
         slots_.push_back(std::move(slot));
+    }
+    // A source's arm step, under the source's lock that `lock` holds: a
+    // source already `ready` wakes the slot at once (after unlocking, as every
+    // wake happens), any other keeps it in this list.
+    void add_unless_ready(std::unique_lock<std::mutex>& lock, bool ready, const SlotPtr& slot) {
+        if (ready) {
+            lock.unlock();
+            slot->wake();
+            return;
+        }
+        add(slot);
     }
     // Empties the list; the caller wakes the result after unlocking.
     [[nodiscard]] std::vector<SlotPtr> take() { return std::exchange(slots_, {}); }
