@@ -101,9 +101,13 @@ void edit_one_eq_gain_of_sixteen(benchmark::State& state) {
 BENCHMARK(edit_one_eq_gain_of_sixteen)->Unit(benchmark::kMillisecond);
 
 // The whole frame of such an edit: the same, then the EQ pane's view built
-// and reconciled into a shown window, laid out and painted.
+// and reconciled into a shown window and laid out; with argument 1 also
+// painted (Qt's raster engine, which on a busy machine spends much of it
+// waking its painting threads).
 void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
     app();
+    const bool paint = state.range(0) != 0;
+    state.SetLabel(paint ? "laid out and painted" : "laid out");
     EditedChannel channel;
     channel.refresh();
     ui::testing::FakeServices fakes;
@@ -137,10 +141,13 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
         channel.refresh();
         reconciler.reconcile(view(), ui::Scale(1.0));
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QApplication::processEvents();
+        if (paint)
+            QApplication::processEvents();
     }
+    // Whatever the unpainted rounds left is not counted.
+    QApplication::processEvents();
 }
-BENCHMARK(edit_one_eq_gain_of_sixteen_and_reconcile)->Unit(benchmark::kMillisecond);
+BENCHMARK(edit_one_eq_gain_of_sixteen_and_reconcile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The longest FIR the chart still draws at 192 kHz (192,000 / 2.5 taps).
 dsp::FirTaps taps_38400() {
