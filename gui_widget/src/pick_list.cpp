@@ -123,7 +123,8 @@ void pick_list_layout(PickListState& s, const PickListRecord& r, const Limits& l
         w = limits.compress_width ? std::clamp(needed, min_w, std::max(min_w, max_w)) : max_w;
         break;
     case ui::Length::Kind::Shrink:
-        w = std::clamp(needed, min_w, std::max(min_w, max_w));
+        w = std::clamp(std::max(needed, r.min_width - pad.left - pad.right), min_w,
+                       std::max(min_w, max_w));
         break;
     }
     const double h = std::clamp(s.label.height(), min_h, std::max(min_h, max_h));

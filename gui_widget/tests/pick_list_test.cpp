@@ -53,6 +53,22 @@ TEST(PickList, ShrinkFieldFitsTheWidestOptionAndTheHandle) {
     EXPECT_DOUBLE_EQ(none.state.size.w, 8 + 22.5 + 20);
 }
 
+TEST(PickList, AMinimumWidthWidensAShrinkFieldButNeverCutsItsText) {
+    // 103 px is what "192 kHz" and the handle need.
+    struct Case {
+        double min_width;
+        double width;
+    };
+    for (const Case c : {Case{0, 103}, Case{100, 103}, Case{150, 150}}) {
+        SCOPED_TRACE(c.min_width);
+        PickListRecord r = rates(192);
+        r.min_width = c.min_width;
+        Field f(std::move(r));
+        EXPECT_DOUBLE_EQ(f.state.size.w, c.width);
+        EXPECT_EQ(f.state.displayed.text(), "192 kHz");
+    }
+}
+
 TEST(PickList, ANarrowFieldCutsItsTextAndWidensTheList) {
     PickListRecord r = make_pick_list<std::string>(
         {"Left, front speaker", "Right"}, std::string("Left, front speaker"),

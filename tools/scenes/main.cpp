@@ -27,7 +27,8 @@ std::vector<Scene>& registry() {
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: scenes --list | scenes NAME... --out DIR | scenes --all --out DIR\n");
+    std::fprintf(stderr,
+                 "usage: scenes --list | scenes NAME... --out DIR | scenes --all --out DIR\n");
     return 2;
 }
 
@@ -60,6 +61,8 @@ QImage draw_dialog(const scenes::Scene& scene, const merovane::app::AppState& st
 bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::path& file) {
     merovane::testing::EmulatedAppOptions options;
     options.window_size = size;
+    // Laid out with the fonts the pictures are painted in, as the application is.
+    options.real_text_measurer = true;
     if (scene.carries_firmware)
         options.carried_firmware = merovane::testing::generated_firmware();
     merovane::testing::EmulatedApp app(options);

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace ui {
 
@@ -242,9 +243,15 @@ std::optional<std::pair<Length, Length>> CoreWidgetBase::lengths() const {
 
 QSize CoreWidgetBase::sizeHint() const {
     const SizeHint& h = impl_->hint;
-    const double w = h.width.kind == Length::Kind::Fixed ? h.width.value : h.natural.width;
-    const double ht = h.height.kind == Length::Kind::Fixed ? h.height.value : h.natural.height;
-    return {std::max(0, impl_->scale.px(w)), std::max(0, impl_->scale.px(ht))};
+    // A natural size is what the content needs: rounded up, so a field
+    // fitted to its text is never given a fraction of a pixel less and cuts it.
+    auto axis = [this](const Length& l, double natural) {
+        if (l.kind == Length::Kind::Fixed)
+            return std::max(0, impl_->scale.px(l.value));
+        const double px = std::ceil(impl_->scale.fpx(natural) - 1e-6);
+        return px > 0 ? static_cast<int>(std::min(px, 1e7)) : 0;
+    };
+    return {axis(h.width, h.natural.width), axis(h.height, h.natural.height)};
 }
 
 QSize CoreWidgetBase::minimumSizeHint() const {

@@ -313,6 +313,32 @@ void RuntimeCore::perform(const detail::TaskPtr& node, const ChainPtr& chain,
         [perform = entry->perform, effect, completion] { perform(effect, completion); });
 }
 
+bool RuntimeCore::scroll_to(const effect::ScrollTo& e) {
+    QWidget* w = nullptr;
+    if (e.window) {
+        if (WindowHost* h = host(*e.window))
+            w = h->reconciler().widget_for_key(e.key);
+    } else {
+        for (auto& [id, h] : windows_)
+            if ((w = h->reconciler().widget_for_key(e.key)))
+                break;
+    }
+    if (!w)
+        return false;
+    // A widget just added has no geometry until its layouts have run; each
+    // pass may ask the layout around it for another.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Innermost area first, then each one around it.
+    QWidget* target = w;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(target, 0, 0);
+            target = area;
+        }
+    return true;
+}
+
 void RuntimeCore::register_builtin_effects() {
     using namespace effect;
     registry_.on<OpenWindow>(Affinity::Gui,
@@ -360,19 +386,19 @@ void RuntimeCore::register_builtin_effects() {
         w->setFocus(Qt::OtherFocusReason);
         return true;
     });
-    registry_.on<ScrollTo>(Affinity::Gui, [this](const ScrollTo& e) {
-        WindowHost* h = host(e.window);
-        QWidget* w = h ? h->reconciler().widget_for_key(e.key) : nullptr;
-        if (!w)
-            return false;
-        // Innermost area first, then each one around it.
-        QWidget* target = w;
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(p)) {
-                area->ensureWidgetVisible(target, 0, 0);
-                target = area;
-            }
-        return true;
+    registry_.on_async<ScrollTo>(Affinity::Gui, [this](const ScrollTo& e, Completion done) {
+        // After the views are rebuilt (the drain that runs this effect ends
+        // with that), so the element may be one the same update added; and
+        // after Qt shows the widgets that rebuild added (queued by their
+        // layouts then), since a hidden widget is not laid out.
+        QMetaObject::invokeMethod(
+            context_.get(),
+            [this, e, done] {
+                QMetaObject::invokeMethod(
+                    context_.get(), [this, e, done] { done(std::any(scroll_to(e))); },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
     });
     registry_.on<WriteClipboard>(Affinity::Gui, [this](const WriteClipboard& e) {
         return env_.services.clipboard->write(e.text);

@@ -17,11 +17,11 @@ using devices::EditorType;
 
 template <class T, class Text>
 ui::Element<Msg> pick_list(std::vector<T> options, std::optional<T> selected, Text text,
-                           std::function<Msg(T)> select, ui::Length width) {
+                           std::function<Msg(T)> select, double min_width = 0) {
     auto record = gui_widget::make_pick_list<T>(std::move(options), selected, text,
                                                 [select](T v) { return std::any(select(v)); });
     record.padding = ui::Padding::xy(5, 10);
-    record.width = width;
+    record.min_width = min_width;
     return gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(record));
 }
 
@@ -41,7 +41,7 @@ ui::Element<Msg> channel_list(const FilterEditorChoice& choice,
             {0, 1},
             choice.channel < 2 ? std::optional<std::uint64_t>(choice.channel) : std::nullopt,
             [](std::uint64_t i) { return fmt::format("Input {}", i + 1); }, select,
-            ui::Length::fixed(100));
+            channel_list_min_width(false));
     std::vector<std::uint64_t> indices;
     const std::size_t outputs = profile ? profile->outputs.size() : 0;
     for (std::uint64_t i = 0; i < outputs; ++i)
@@ -54,10 +54,14 @@ ui::Element<Msg> channel_list(const FilterEditorChoice& choice,
         [profile](std::uint64_t i) {
             return output_option_label(i, output_name(profile->outputs[i]));
         },
-        select, ui::Length::fixed(named ? 150 : 100));
+        select, channel_list_min_width(named));
 }
 
 } // namespace
+
+double channel_list_min_width(bool named) {
+    return named ? 150 : 100;
+}
 
 std::string_view editor_type_label(EditorType type) {
     switch (type) {
@@ -104,8 +108,7 @@ ui::Element<Msg> channel_selector(const FilterEditorChoice& choice,
         [](EditorType t) { return std::string(editor_type_label(t)); },
         [](EditorType t) {
             return Msg{Kind::SetEditorType, static_cast<std::uint8_t>(t), 0};
-        },
-        ui::Length::shrink()));
+        }));
     row = row.push(separator());
     if (choice.editor == EditorType::Crossover) {
         // Crossovers exist on outputs only.
@@ -119,8 +122,7 @@ ui::Element<Msg> channel_selector(const FilterEditorChoice& choice,
             [](bool output) { return std::string(output ? "Output Channels" : "Input Channels"); },
             [](bool output) {
                 return Msg{Kind::SetOutput, static_cast<std::uint8_t>(output), 0};
-            },
-            ui::Length::shrink()));
+            }));
     }
     row = row.push(separator());
     row = row.push(channel_list(choice, profile));

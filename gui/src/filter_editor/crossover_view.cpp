@@ -68,8 +68,7 @@ ui::Element<Msg> hinted_row(std::string label, std::string hint, ui::Element<Msg
 } // namespace
 
 ui::Color crossover_side_colour(CrossoverSide side) {
-    return side == CrossoverSide::HighPass ? ui::Color{1.0F, 0.117647F, 0.117647F, 1.0F}
-                                           : ui::Color{0.839216F, 0.6F, 0.0F, 1.0F};
+    return trace_colour(chart::crossover_colour(side == CrossoverSide::HighPass ? 0 : 1));
 }
 
 ui::Element<Msg> crossover_editor_view(const CrossoverEditor& e, CrossoverSide side) {

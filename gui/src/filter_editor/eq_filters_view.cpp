@@ -115,7 +115,8 @@ new_filter_card(const EqFiltersEditor& editor, std::size_t maximum,
                                                                       .height(ui::Length::fill())
                                                                       .align_x(ui::Align::Center)
                                                                       .align_y(ui::Align::Center)})
-                      .spacing(12);
+                      .spacing(12)
+                      .width(ui::Length::fill());
     } else {
         const auto check = new_filter_biquad_check(editor, maximum);
         const bool can_add = !check.over && !new_filter_has_pending_coefficients(editor);
@@ -165,8 +166,11 @@ ui::Element<Msg> eq_filter_cards(const EqFiltersEditor& editor, bool supports_di
                                })
                                .key(eq_card_key(i)));
     }
+    // The list takes the rest of the strip, scrolling only once its cards
+    // are wider than that.
     return E::scrollable(cards)
         .key("eq_filters_scrollable")
+        .width(ui::Length::fill())
         .height(ui::Length::fixed(filter_card_height + 20));
 }
 
@@ -202,6 +206,7 @@ ui::Element<Msg> eq_filters_strip(const EqFiltersEditor& editor, bool supports_d
     return E::container(
                E::row({card, rule, eq_filter_cards(editor, supports_disabled_filters, report)})
                    .spacing(20)
+                   .width(ui::Length::fill())
                    .height(ui::Length::fixed(filter_card_height + 20)))
         .width(ui::Length::fill());
 }
@@ -221,7 +226,9 @@ ui::Element<Msg> eq_filters_editor_view(const EqFiltersEditor& editor,
                        .align_x(ui::Align::Center)
                        .width(ui::Length::fill())
                        .height(ui::Length::fill());
-    auto with_notice = E::modal(std::move(content), import_notice_dialog(editor.import_notice));
+    auto with_notice = E::modal(std::move(content), import_notice_dialog(editor.import_notice))
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fill());
     return with_toasts<Msg>(std::move(with_notice), editor.toasts, [](const app::ToastId& id) {
         return Msg(eq_filters::DismissToast{id});
     });

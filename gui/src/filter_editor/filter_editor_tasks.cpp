@@ -49,8 +49,7 @@ std::string eq_card_key(std::size_t index) {
     return fmt::format("eq-card-{}", index);
 }
 
-ui::Task<EqFiltersMessage> eq_filters_task(const EqFiltersTask& task, std::size_t cards,
-                                           std::optional<ui::WindowId> window) {
+ui::Task<EqFiltersMessage> eq_filters_task(const EqFiltersTask& task, std::size_t cards) {
     using T = ui::Task<EqFiltersMessage>;
     if (std::holds_alternative<eq_task::PickFile>(task))
         return T::perform(ui::effect::PickFile{eq_import_dialog()},
@@ -65,10 +64,11 @@ ui::Task<EqFiltersMessage> eq_filters_task(const EqFiltersTask& task, std::size_
                                   eq_filters::NewFilter{new_filter::Imported{std::move(outcome)}});
                           });
     if (const auto* snap = std::get_if<eq_task::SnapFilterList>(&task)) {
-        if (!window || cards == 0)
+        if (cards == 0)
             return T::none();
         const std::size_t target = snap->x >= 0.5F ? cards - 1 : 0;
-        return T::fire(ui::effect::ScrollTo{*window, eq_card_key(target)});
+        // The cards are in the filter-editor window alone.
+        return T::fire(ui::effect::ScrollTo{std::nullopt, eq_card_key(target)});
     }
     return T::none();
 }

@@ -61,7 +61,9 @@ ui::Element<CrossoverMessage> crossover_panel(const ed::OutputChannelEditor& out
     return X::column({chart, crossover_cards(out.high_pass, out.low_pass, supports_disabled_filters,
                                              report_of<chart::CrossoverStabilityReport>(model))})
         .spacing(24)
-        .align_x(ui::Align::Center);
+        .align_x(ui::Align::Center)
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 std::optional<ui::Element<Msg>> editor_area(const devices::Devices& d, const nm::DeviceState& unit,

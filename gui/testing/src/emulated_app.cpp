@@ -10,6 +10,7 @@
 #include "gui/app/fonts.h"
 #include "gui/devices/devices.h"
 #include "ui/effects.h"
+#include "ui/qt_services.h"
 
 #include <fmt/format.h>
 
@@ -122,6 +123,8 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     // Drawn as the application draws: its family and text size.
     harness_options.settings.font_family = std::string(app::interface_font_family);
     harness_options.settings.text_size = 15.0;
+    if (options.real_text_measurer)
+        harness_options.text = std::make_shared<ui::QtTextMeasurer>();
     harness_ = std::make_unique<Harness>(
         app::program(std::make_shared<const app::AppContext>(std::move(context))), std::move(state),
         harness_options);

@@ -48,7 +48,8 @@ TEST(EqFilterRowView, TitleSwatchAndRemove) {
         SCOPED_TRACE(index);
         const ViewTree tree(eq_filter_row_view(row, index, false, {}));
         EXPECT_TRUE(tree.shows("Filter " + std::to_string(index + 1)));
-        EXPECT_TRUE(has_swatch(tree, filter_colour(index)));
+        // The very colour the chart draws the filter's curve in.
+        EXPECT_TRUE(has_swatch(tree, trace_colour(chart::item_colour(index))));
         const auto removes = tree.with_text("\u2715");
         ASSERT_EQ(removes.size(), 1u);
         EXPECT_EQ(removes[0]->tip, "Remove filter");
@@ -192,6 +193,7 @@ TEST(CrossoverView, SideCardShapeListHoverAndSwitch) {
     e.enabled = false;
     const ViewTree off(crossover_side_card(e, CrossoverSide::HighPass, true, finding(2, 0, 1.1)));
     EXPECT_TRUE(has_swatch(off, crossover_side_colour(CrossoverSide::HighPass)));
+    EXPECT_TRUE(has_swatch(off, trace_colour(chart::crossover_colour(0))));
     EXPECT_EQ(off.keyed("biquad-stability-warning"), nullptr); // switched off
     const auto boxes = off.of_kind(Kind::Checkbox);
     ASSERT_EQ(boxes.size(), 1u);

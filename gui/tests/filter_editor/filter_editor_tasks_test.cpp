@@ -36,9 +36,9 @@ TEST(FilterEditorTasks, DialogsAndKeys) {
     EXPECT_EQ(fir.filters[0].extensions, (std::vector<std::string>{"txt", "csv", "bin", "dbl"}));
     EXPECT_EQ(eq_import_dialog().title, "Select Biquads");
     EXPECT_NE(eq_card_key(0), eq_card_key(1));
-    EXPECT_TRUE(eq_filters_task(eq_task::SnapFilterList{1, 1}, 3, std::nullopt).is_none());
-    EXPECT_TRUE(eq_filters_task(eq_task::SnapFilterList{1, 1}, 0, ui::WindowId{}).is_none());
-    EXPECT_FALSE(eq_filters_task(eq_task::PickFile{}, 0, std::nullopt).is_none());
+    EXPECT_FALSE(eq_filters_task(eq_task::SnapFilterList{1, 1}, 3).is_none());
+    EXPECT_TRUE(eq_filters_task(eq_task::SnapFilterList{1, 1}, 0).is_none());
+    EXPECT_FALSE(eq_filters_task(eq_task::PickFile{}, 0).is_none());
     EXPECT_FALSE(fir_editor_task(fir_task::ReadFile{"/x"}).is_none());
     EXPECT_TRUE(fir_editor_task(std::monostate{}).is_none());
 }

@@ -128,12 +128,15 @@ TEST(FilterEditorWindow, TheBreadcrumbListsOutputsByNumberAndName) {
     ASSERT_GE(lists.size(), 3U); // the new-filter card's type list follows
     EXPECT_EQ(lists[2]->options.size(), 8U);
     EXPECT_EQ(lists[2]->selected_text, "Output 4");
-    EXPECT_EQ(lists[2]->width, ui::Length::fixed(100));
+    // At least the list's own width, and wider where a channel's label needs it.
+    EXPECT_EQ(lists[2]->width, ui::Length::shrink());
+    EXPECT_EQ(lists[2]->min_width, 100);
     w.profile().outputs[3].name_text = "Tweeter";
     const auto named = w.tree();
     lists = named.pick_lists();
     EXPECT_EQ(lists[2]->selected_text, "Output 4 (Tweeter)");
-    EXPECT_EQ(lists[2]->width, ui::Length::fixed(150));
+    EXPECT_EQ(lists[2]->width, ui::Length::shrink());
+    EXPECT_EQ(lists[2]->min_width, 150);
 }
 
 TEST(FilterEditorWindow, TheCrossoverEditorNamesOutputsWithoutAChoice) {

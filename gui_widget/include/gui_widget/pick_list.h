@@ -38,6 +38,9 @@ struct PickListRecord {
     std::optional<double> text_size;
     LineHeightSpec text_line_height = LineHeightSpec::relative(1.3);
     ui::Length width = ui::Length::shrink();
+    // With a Shrink width: the field is at least this wide (padding
+    // included), and wider where its longest option needs it.
+    double min_width = 0;
     ui::Padding padding{5, 10, 5, 10};
     std::function<PickListStyle(const Theme&, PickListStatus)> style = pick_list_default_style;
 

@@ -76,11 +76,14 @@ struct FocusElement {
     friend bool operator==(const FocusElement&, const FocusElement&) = default;
 };
 // Scrolls every scroll area around the element keyed `key` so that it is
-// in view; the output says whether there was one.
+// in view; the output says whether there was one. It acts on the views as
+// the update that asked for it leaves them, laid out, so an element that
+// update adds can be brought into view. Without a window: the first window
+// that holds the key.
 struct ScrollTo {
     using Output = bool;
     static constexpr std::string_view name = "scroll to element";
-    WindowId window;
+    std::optional<WindowId> window;
     std::string key;
     friend bool operator==(const ScrollTo&, const ScrollTo&) = default;
 };

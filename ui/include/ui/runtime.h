@@ -128,6 +128,8 @@ private:
     void schedule_tick(Running& running, const std::string& id);
     void tick(const std::string& id);
     void render();
+    // The ScrollTo effect on the views as they are now.
+    bool scroll_to(const effect::ScrollTo& e);
     void register_builtin_effects();
     WindowHost* host(WindowId window) const;
 

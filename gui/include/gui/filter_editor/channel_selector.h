@@ -25,6 +25,10 @@ struct FilterEditorChoice {
 
 [[nodiscard]] std::string_view editor_type_label(devices::EditorType type);
 
+// The channel list's least width: 150 while a named output is shown, else
+// 100; wider where its longest label needs it.
+[[nodiscard]] double channel_list_min_width(bool named);
+
 // "Output 4", or "Output 4 (Tweeter)" for a named output.
 [[nodiscard]] std::string output_option_label(std::uint64_t index, std::string_view name);
 

@@ -5,6 +5,7 @@
 
 #include "gui/filter_editor/parameter_rows.h"
 #include "gui/widget/chart/chain_stability.h"
+#include "gui/widget/chart/trace.h"
 #include "ui/element.h"
 
 #include <array>
@@ -15,17 +16,13 @@
 
 namespace merovane::filter_editor {
 
-// The chart draws filter i's trace in entry i % 5, so a card's swatch
-// matches its trace.
-inline constexpr std::array<ui::Color, 5> filter_colours{{
-    {1.0F, 0.117647F, 0.117647F, 1.0F},
-    {0.913725F, 0.345098F, 0.062745F, 1.0F},
-    {0.839216F, 0.6F, 0.0F, 1.0F},
-    {0.247059F, 0.537255F, 0.588235F, 1.0F},
-    {0.211765F, 0.639216F, 0.905882F, 1.0F},
-}};
+// Filter i's colour is the one the chart draws its trace in: one table, so
+// a card's swatch always matches its curve.
+[[nodiscard]] inline ui::Color trace_colour(const chart::Colour& c) {
+    return {c[0], c[1], c[2], c[3]};
+}
 [[nodiscard]] inline ui::Color filter_colour(std::size_t index) {
-    return filter_colours[index % filter_colours.size()];
+    return trace_colour(chart::item_colour(index));
 }
 
 inline constexpr ui::Color remove_glyph_colour{0.847059F, 0.196078F, 0.117647F, 1.0F};
@@ -131,11 +128,14 @@ ui::Element<Msg> filter_header(FilterHeader<Msg> header) {
         trailing_row = trailing_row.push(std::move(w));
     auto swatch = header.swatch ? colour_swatch<Msg>(filter_colour(*header.swatch))
                                 : E::space(ui::Length::fixed(0), ui::Length::fixed(0));
-    auto trailing =
-        E::container(
-            E::row({swatch, E::horizontal_space(), trailing_row}).align_y(ui::Align::Center))
-            .width(ui::Length::fill())
-            .align_x(ui::Align::End);
+    auto trailing = E::container(
+                        // The row spans the cell, so the swatch stays by the title and the
+                        // trailing widgets at the edge.
+                        E::row({swatch, E::horizontal_space(), trailing_row})
+                            .align_y(ui::Align::Center)
+                            .width(ui::Length::fill()))
+                        .width(ui::Length::fill())
+                        .align_x(ui::Align::End);
     auto row = E::row({leading, E::text(std::move(header.title)), trailing})
                    .spacing(8)
                    .align_y(ui::Align::Center)

@@ -41,10 +41,10 @@ struct ReadFirCoefficientFile {
 // The key of card `index` in the EQ pane's list, which scrolling targets.
 [[nodiscard]] std::string eq_card_key(std::size_t index);
 
-// `cards` is the list's length after the update; `window` the filter-editor
-// window, without which nothing scrolls.
-[[nodiscard]] ui::Task<EqFiltersMessage>
-eq_filters_task(const EqFiltersTask& task, std::size_t cards, std::optional<ui::WindowId> window);
+// `cards` is the list's length after the update: a scroll to the list's
+// end brings its last card into view once the window shows it.
+[[nodiscard]] ui::Task<EqFiltersMessage> eq_filters_task(const EqFiltersTask& task,
+                                                         std::size_t cards);
 [[nodiscard]] ui::Task<FirEditorMessage> fir_editor_task(const FirEditorTask& task);
 
 // Performs the two reads on the background executor.

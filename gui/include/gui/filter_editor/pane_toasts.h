@@ -26,8 +26,12 @@ ui::Element<Msg> with_toasts(ui::Element<Msg> content, const std::vector<app::To
             timeout = *t.timeout;
         record.cards.push_back(gui_widget::toast_entry(t.id, t.text, timeout, record.on_close));
     }
-    return E::stack(
-        {std::move(content), gui_widget::placed_widget<gui_widget::ToastLayerCore, Msg>(record)});
+    // The pane fills the window: a stack left at its content's size would
+    // make the charts and the card list their narrowest.
+    return E::stack({std::move(content),
+                     gui_widget::placed_widget<gui_widget::ToastLayerCore, Msg>(record)})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 } // namespace merovane::filter_editor

@@ -46,9 +46,8 @@ FilterEditResult eq_edit(const ChannelPanes& panes, fed::EqFiltersMessage messag
                             context.supports_disabled_filters, panes.output, context.new_toast_id};
     const fed::EqFiltersUpdate u = fed::eq_filters_editor_update(panes.eq, std::move(message), c);
     FilterEditResult r;
-    // Cards are scrolled by the window, which the panes do not know here.
     r.task = back_to_channel(
-        fed::eq_filters_task(u.task, panes.eq.rows.size(), std::nullopt),
+        fed::eq_filters_task(u.task, panes.eq.rows.size()),
         [wrap](fed::EqFiltersMessage m) { return wrap(fe::EqFilters{std::move(m)}); });
     std::visit(
         Overloaded{

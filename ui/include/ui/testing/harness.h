@@ -21,6 +21,10 @@ struct HarnessOptions {
     // is set.
     bool capture_window_effects = false;
     RuntimeSettings settings;
+    // Measures the custom widgets' texts instead of the fake measurer (whose
+    // every character is half the font size wide): set to draw pictures
+    // whose layout matches the fonts they are painted with.
+    std::shared_ptr<TextMeasurer> text;
 };
 
 template <class State, class Msg>
@@ -167,6 +171,8 @@ private:
     RuntimeEnv env() {
         RuntimeEnv e;
         e.services = fakes_.services();
+        if (options_.text)
+            e.services.text = options_.text;
         e.background = background_;
         e.settings = options_.settings;
         e.intercept = [this](const AnyEffect& effect, const Completion& done) {

@@ -52,6 +52,9 @@ struct EmulatedAppOptions {
     // The firmware a recovery-mode unit may be reflashed with; the build's
     // own (none) unless given.
     std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware;
+    // Custom widgets measure their texts with the real fonts, as in the
+    // application, instead of the harness's fixed-width fake.
+    bool real_text_measurer = false;
 };
 
 // The generated test images as the application carries firmware.
