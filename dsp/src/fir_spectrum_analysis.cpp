@@ -208,19 +208,23 @@ std::vector<std::pair<float, float>> find_notches(std::span<const double> raw_po
     const double rise = std::pow(10.0, 1.2) * (1.0 - slack);
     const double threshold_power = 1e-6 * (1.0 - slack);
 
-    // Interior maxima (a notch needs a rise on each side) and the minima low
-    // enough to be notches. Long filters ripple every few bins, so a fifth of
+    // The maxima (a bin at least as loud as both neighbours; the first and
+    // last bin have one neighbour, so a notch between DC or the top bin and
+    // a ripple counts) and the minima low enough to be notches. Long filters
+    // ripple every few bins, so a fifth of
     // the bins are maxima and a fifth minima: the bins are tested two at a time
     // into bit masks of 64 bins, which are then read bit by bit, so the shape
     // of the spectrum costs no mispredicted branches.
     peaks.clear();
     candidates.clear();
+    if (power(0) >= power(1))
+        peaks.push_back(0);
     const double* raw = raw_power.data();
     const auto marks_of = [&](std::size_t k) {
         const double previous = power(k - 1);
         const double current = power(k);
         const double next = power(k + 1);
-        const unsigned peak = (current > previous) & (current >= next);
+        const unsigned peak = (current >= previous) & (current >= next);
         const unsigned candidate =
             (current <= candidate_power) & (current <= previous) & (current <= next);
         return std::pair(peak, candidate);
@@ -241,7 +245,7 @@ std::vector<std::pair<float, float>> find_notches(std::span<const double> raw_po
             const __m128d current = _mm_max_pd(floor2, _mm_loadu_pd(raw + k));
             const __m128d next = _mm_max_pd(floor2, _mm_loadu_pd(raw + k + 1));
             const __m128d peak =
-                _mm_and_pd(_mm_cmpgt_pd(current, previous), _mm_cmpge_pd(current, next));
+                _mm_and_pd(_mm_cmpge_pd(current, previous), _mm_cmpge_pd(current, next));
             const __m128d candidate = _mm_and_pd(
                 _mm_and_pd(_mm_cmple_pd(current, candidate2), _mm_cmple_pd(current, previous)),
                 _mm_cmple_pd(current, next));
@@ -259,6 +263,8 @@ std::vector<std::pair<float, float>> find_notches(std::span<const double> raw_po
         for (; candidate_bits != 0; candidate_bits &= candidate_bits - 1)
             candidates.push_back(word + static_cast<std::size_t>(std::countr_zero(candidate_bits)));
     }
+    if (power(count - 1) >= power(count - 2))
+        peaks.push_back(count - 1);
     const std::size_t peak_count = peaks.size();
     const std::size_t candidate_count = candidates.size();
 
@@ -285,6 +291,9 @@ std::vector<std::pair<float, float>> find_notches(std::span<const double> raw_po
         notches.emplace_back(saturating_f32((static_cast<double>(k) + offset) * bin_width),
                              saturating_f32(level));
     }
+    // Deepest first: the chart marks only the first few.
+    std::stable_sort(notches.begin(), notches.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
     return notches;
 }
 

@@ -308,14 +308,31 @@ TEST_F(FirFixture, TapsBeyondTheTransformAreFoldedAndNeverShown) {
 }
 
 TEST_F(FirFixture, NotchesBetweenTwoLoudMaximaAreFound) {
-    // 1 + z^-6 has zeros at 8, 24 and 40 kHz; only 24 kHz has interior maxima
-    // (16 and 32 kHz) on both sides.
+    // 1 + z^-6 has zeros at 8, 24 and 40 kHz between maxima at 0, 16, 32 and
+    // 48 kHz: DC and the top bin count as maxima, so the outer zeros are
+    // notches too.
     const std::vector<double> comb = {1, 0, 0, 0, 0, 0, 1};
     const auto s = build_fir_spectrum(comb, SampleRate::Sr96, plans);
     ASSERT_TRUE(s);
-    ASSERT_EQ(s->notches().size(), 1u);
-    EXPECT_NEAR(s->notches()[0].first, 24000.0f, 0.01f);
-    EXPECT_LT(s->notches()[0].second, -100.0f);
+    ASSERT_EQ(s->notches().size(), 3u);
+    std::vector<float> at;
+    for (const auto& [hz, db] : s->notches()) {
+        at.push_back(std::round(hz));
+        EXPECT_LT(db, -100.0f);
+    }
+    std::sort(at.begin(), at.end());
+    EXPECT_EQ(at, (std::vector<float>{8000.0f, 24000.0f, 40000.0f}));
+}
+
+TEST_F(FirFixture, NotchesComeDeepestFirst) {
+    // A low-pass notch below the first ripple has only DC as the maximum
+    // below it; three depths in one filter come out deepest first.
+    const auto list = lowpass_taps(101, 5000.0, 96000.0);
+    const auto s = build_fir_spectrum(list, SampleRate::Sr96, plans);
+    ASSERT_TRUE(s);
+    ASSERT_GT(s->notches().size(), 2u);
+    for (std::size_t i = 1; i < s->notches().size(); ++i)
+        EXPECT_LE(s->notches()[i - 1].second, s->notches()[i].second) << i;
 }
 
 TEST_F(FirFixture, NotchesAreTheDipsOfTheWholeDbSpectrum) {
@@ -339,12 +356,18 @@ TEST_F(FirFixture, NotchesAreTheDipsOfTheWholeDbSpectrum) {
         for (std::size_t k = 1; k + 1 < db.size(); ++k) {
             if (db[k] <= -24.0 && db[k] <= db[k - 1] && db[k] <= db[k + 1])
                 search.candidates.push_back({k, db[k]});
-            if (db[k] > db[k - 1] && db[k] >= db[k + 1])
+            if (db[k] >= db[k - 1] && db[k] >= db[k + 1])
                 search.maxima.push_back({k, db[k]});
         }
+        if (db[0] >= db[1])
+            search.maxima.insert(search.maxima.begin(), SpectrumBin{0, db[0]});
+        if (db.back() >= db[db.size() - 2])
+            search.maxima.push_back(SpectrumBin{db.size() - 1, db.back()});
         std::vector<std::pair<float, float>> want;
         while (const auto dip = find_spectral_dip(search))
             want.push_back(*dip);
+        std::stable_sort(want.begin(), want.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
         ASSERT_EQ(s->notches().size(), want.size()) << list.size();
         EXPECT_GT(want.size(), 0u);
         for (std::size_t i = 0; i < want.size(); ++i) {

@@ -68,8 +68,8 @@ public:
     // Samples: the bulk delay the phase shows.
     [[nodiscard]] double estimated_delay() const { return estimated_delay_; }
     [[nodiscard]] SampleRate rate() const { return rate_; }
-    // (Hz, dB) of the deep notches, ascending; empty for a filter too long to
-    // resample.
+    // (Hz, dB) of the deep notches, deepest first (equal depths in frequency
+    // order); empty for a filter too long to resample.
     [[nodiscard]] const std::vector<std::pair<float, float>>& notches() const { return notches_; }
     // The transform is too short to resample the filter truthfully
     // (N / taps below 2.5).

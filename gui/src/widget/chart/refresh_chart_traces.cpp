@@ -94,6 +94,7 @@ void add_fir_points(std::vector<dsp::ForcedPoint>& points, ChartModel& model, co
     const dsp::FirSpectrum* spectrum = model.fir_cache.lookup(fir.taps, fir.size(), rate, plans);
     if (spectrum == nullptr)
         return;
+    // The notches come deepest first: the deepest few are marked.
     const std::size_t n = std::min(spectrum->notches().size(), max_fir_points);
     for (std::size_t i = 0; i < n; ++i)
         points.push_back({static_cast<double>(spectrum->notches()[i].first), fir_point_tag});
