@@ -165,6 +165,28 @@ void pick_list_list_layout(PickListState& s, const PickListRecord& r, const Box&
     s.menu.scroll = std::clamp(s.menu.scroll, 0.0, l.max_scroll());
 }
 
+bool pick_list_draws_same(const PickListRecord& a, const PickListRecord& b) {
+    if (a.options != b.options || a.selected_text != b.selected_text ||
+        a.selected_first != b.selected_first || a.selected_last != b.selected_last ||
+        a.placeholder != b.placeholder || a.font_family != b.font_family ||
+        a.text_size != b.text_size || a.text_line_height != b.text_line_height ||
+        a.width != b.width || a.min_width != b.min_width || a.padding != b.padding)
+        return false;
+    // Style functions are built anew by every view: compare what they give.
+    using Kind = PickListStatus::Kind;
+    const Theme& theme = Theme::dark();
+    for (const PickListStatus status :
+         {PickListStatus{Kind::Active, false}, PickListStatus{Kind::Hovered, false},
+          PickListStatus{Kind::Opened, false}, PickListStatus{Kind::Opened, true}}) {
+        const auto style_of = [&](const PickListRecord& r) {
+            return r.style ? r.style(theme, status) : pick_list_default_style(theme, status);
+        };
+        if (style_of(a) != style_of(b))
+            return false;
+    }
+    return true;
+}
+
 PickListStatus pick_list_status(const PickListState& s, const Cursor& cursor, const Box& field) {
     const bool over = is_over(cursor, field);
     if (s.is_open)

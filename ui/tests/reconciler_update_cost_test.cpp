@@ -1,6 +1,7 @@
 // What a view that changes little costs the shown window: only widgets whose
 // look changed repaint, and the window is laid out again only when a text
 // takes other room than before.
+#include "ui/core_widget.h"
 #include "ui/element.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -58,7 +60,7 @@ protected:
         env.clock = fakes.clock.get();
         env.text = fakes.text.get();
         env.presses = &presses;
-        env.sink = [](std::any) {};
+        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
         reconciler = std::make_unique<ui::Reconciler>(content, env);
         window.resize(400, 300);
     }
@@ -86,6 +88,7 @@ protected:
 
     ui::testing::FakeServices fakes;
     ui::PressBroadcast presses;
+    std::vector<std::any> sent;
     QWidget window;
     QWidget* content = nullptr;
     std::unique_ptr<ui::Reconciler> reconciler;
@@ -143,6 +146,67 @@ TEST_F(ReconcilerUpdateCostTest, AButtonRepaintsWhenItsLookChanges) {
     render(page("1,000", "note", true));
     settle();
     EXPECT_GE(counter.paints_of(button), 1);
+}
+
+// A widget core showing a level, whose record also holds the message a press
+// publishes (built anew by every view, as handlers are). With `Compares`,
+// the core tells when a new record draws as the last one.
+template <bool Compares>
+struct LevelCore {
+    struct Record {
+        int level = 0;
+        std::function<int()> on_press;
+    };
+
+    void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {
+        if (std::holds_alternative<ui::event::PointerPressed>(e))
+            shell.publish(r.on_press());
+    }
+    void draw(QPainter&, const Record&, const ui::DrawState&) {}
+    ui::SizeHint size_hint(const Record&) {
+        return {{40, 20}, ui::Length::fixed(40), ui::Length::fixed(20)};
+    }
+    [[nodiscard]] bool draws_same(const Record& a, const Record& b) const requires Compares {
+        return a.level == b.level;
+    }
+};
+
+template <bool Compares>
+ui::Element<int> level(int value, int message) {
+    typename LevelCore<Compares>::Record r{value, [message] { return message; }};
+    return ui::widget<LevelCore<Compares>, int>(std::move(r));
+}
+
+ui::Element<int> levels(int value, int message) {
+    return E::column(
+        {level<true>(value, message).key("compares"), level<false>(value, message).key("plain")});
+}
+
+TEST_F(ReconcilerUpdateCostTest, ACoreWidgetRepaintsOnlyWhenItsRecordDrawsOtherwise) {
+    render(levels(1, 10));
+    show();
+    QWidget* compares = reconciler->widget_for_key("compares");
+    QWidget* plain = reconciler->widget_for_key("plain");
+    ASSERT_NE(compares, nullptr);
+    ASSERT_NE(plain, nullptr);
+    {
+        EventCounter counter;
+        render(levels(1, 11));
+        settle();
+        EXPECT_EQ(counter.paints_of(compares), 0) << "only its message is new";
+        EXPECT_GE(counter.paints_of(plain), 1) << "a core that cannot tell redraws";
+        EXPECT_EQ(counter.layouts, 0);
+    }
+    // The new record was kept: its message is the one published.
+    QTest::mouseClick(compares, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(std::any_cast<int>(sent[0]), 11);
+    {
+        EventCounter counter;
+        render(levels(2, 11));
+        settle();
+        EXPECT_GE(counter.paints_of(compares), 1) << "a new level";
+    }
 }
 
 // Each case changes one text of the page; every change must show, and one

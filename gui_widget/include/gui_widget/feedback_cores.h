@@ -61,6 +61,9 @@ struct PickListCore {
     void draw(QPainter& p, const Record& r, const ui::DrawState& d);
     void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return pick_list_draws_same(old, next);
+    }
 
 private:
     void sync_layer(const Record& r, ui::Shell& shell);

@@ -72,6 +72,10 @@ template <class T, class Text, class OnSelect>
     return r;
 }
 
+// Whether two records draw and measure alike, field and list: the same
+// options, choice, texts, room and colours in every status (handlers aside).
+[[nodiscard]] bool pick_list_draws_same(const PickListRecord& a, const PickListRecord& b);
+
 // The drop-down list's persistent state.
 struct DropDownState {
     std::optional<std::size_t> hovered;

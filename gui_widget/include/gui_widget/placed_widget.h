@@ -7,6 +7,9 @@
 //   struct Core {                       // as for ui::CoreWidget, plus
 //       void place(const WindowPlace&); // called before every update and draw
 //   };
+//
+// A core's `draws_same` (ui/widget_core.h) spares the measure, the redraw
+// and the frame of a record that looks as the last one.
 #pragma once
 
 #include "gui_widget/widget_core.h"
@@ -58,7 +61,11 @@ public:
             if (record_ && *record_ == r)
                 return;
         }
+        // A record that draws as the last one starts nothing new either.
+        const bool same = record_ && ui::draws_same(core_, *record_, r);
         record_.emplace(r);
+        if (same)
+            return;
         record_changed();
         frame_now();
     }

@@ -16,6 +16,11 @@ struct SpinBoxCore {
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
     ui::SizeHint size_hint(const Record& record, const ui::MeasureContext& measure);
+    // The same model, and no published value shown in its place (a new
+    // record must then show the application's value again).
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return !pending_ && old.model == next.model;
+    }
 
     SpinBoxTree tree;
     std::optional<Point> pointer;

@@ -11,6 +11,7 @@
 //       void draw(QPainter&, const Record&, const ui::DrawState&);
 //       ui::SizeHint size_hint(const Record&);  // or (const Record&, const ui::MeasureContext&)
 //       void draw_layer(QPainter&, const Record&, const ui::DrawState&); // optional
+//       bool draws_same(const Record& old, const Record& next) const;    // optional
 //   };
 //
 // `ui::widget<Core, Msg>(record)` is the element; the same core type at the
@@ -89,15 +90,18 @@ public:
         : CoreWidgetBase(std::move(context), focus_of()) {}
 
     // Records that can be compared are compared, so an equal one costs
-    // nothing; others always redraw.
+    // nothing; one the core says draws the same is kept (its handlers are
+    // the ones to call) without measuring or redrawing; others redraw.
     void set_record(const std::any& any) override {
         const auto& r = std::any_cast<const Record&>(any);
         if constexpr (std::equality_comparable<Record>) {
             if (record_ && *record_ == r)
                 return;
         }
+        const bool same = record_ && ui::draws_same(core_, *record_, r);
         record_.emplace(r);
-        record_changed();
+        if (!same)
+            record_changed();
     }
 
     [[nodiscard]] Core& core() { return core_; }

@@ -25,4 +25,21 @@ concept WidgetCore = std::default_initializable<Core> &&
     c.draw(p, r, d);
 };
 
+// Whether a core's new record draws and measures as its last one did. Views
+// build new handlers every time, so records holding them never compare
+// equal; a core that can tell (`bool draws_same(const Record& old, const
+// Record& next) const`, comparing what it draws and measures, its own state
+// included) lets its adaptor take the new record without measuring or
+// repainting. Without one, every new record repaints.
+template <class Core>
+[[nodiscard]] bool draws_same(const Core& core, const typename Core::Record& old,
+                              const typename Core::Record& next) {
+    if constexpr (requires {
+                      { core.draws_same(old, next) } -> std::convertible_to<bool>;
+                  })
+        return core.draws_same(old, next);
+    else
+        return false;
+}
+
 } // namespace ui

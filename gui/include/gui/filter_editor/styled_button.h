@@ -59,6 +59,14 @@ struct StyledButtonCore {
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
     ui::SizeHint size_hint(const Record& record, const ui::MeasureContext& measure);
+    // The message aside (only whether there is one shows).
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return old.label == next.label && old.font_family == next.font_family &&
+               old.text_size == next.text_size && old.line_height == next.line_height &&
+               old.padding == next.padding && old.width == next.width &&
+               old.height == next.height && old.look == next.look &&
+               old.enabled() == next.enabled() && old.hover_cursor == next.hover_cursor;
+    }
 
     bool hovered = false;
     bool pressed = false;

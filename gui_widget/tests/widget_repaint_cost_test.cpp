@@ -1,0 +1,200 @@
+// What a view that changes little costs our widgets in a shown window: a
+// spin box or pick list whose new record draws as the last one (only its
+// handlers are new, as every view builds them) is neither repainted nor
+// measured, yet acts through the new handlers; a changed value, a hover and
+// a focus still repaint it.
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/pick_list.h"
+#include "gui_widget/placed_widget.h"
+#include "gui_widget/spin_box_widget.h"
+#include "ui/press_broadcast.h"
+#include "ui/reconciler.h"
+#include "ui/testing/fakes.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using namespace gui_widget;
+using namespace std::chrono_literals;
+using E = ui::Elements<int>;
+
+// Counts the paint and layout events the widgets receive.
+class EventCounter : public QObject {
+public:
+    EventCounter() { QApplication::instance()->installEventFilter(this); }
+    ~EventCounter() override { QApplication::instance()->removeEventFilter(this); }
+    EventCounter(const EventCounter&) = delete;
+    EventCounter& operator=(const EventCounter&) = delete;
+
+    std::map<const QObject*, int> paints;
+    int layouts = 0;
+    [[nodiscard]] int paints_of(const QObject* o) const {
+        auto it = paints.find(o);
+        return it == paints.end() ? 0 : it->second;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        if (event->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// What one view shows: the spin box's value, the pick list's choice, and
+// the tag every handler of this view publishes.
+struct Look {
+    std::int64_t gain = 100;
+    int choice = 2;
+    int tag = 1;
+};
+
+ui::Element<int> view(const Look& l) {
+    ManagedSpinBox box(
+        *SpinBoxValue::make(FractionDigits::One, l.gain, -1200, 300, 10),
+        ui::handler<int, SpinBoxChange>([tag = l.tag](SpinBoxChange) { return tag; }));
+    auto pick = make_pick_list<int>(
+        {1, 2, 3}, l.choice, [](int v) { return std::to_string(v); },
+        [tag = l.tag](int) { return std::any(tag); });
+    pick.on_open = std::any(-l.tag);
+    return E::column({spin_box<int>(std::move(box)).width(ui::Length::fixed(120)).key("spin"),
+                      placed_widget<PickListCore, int>(std::move(pick)).key("pick"),
+                      E::text("below")})
+        .spacing(8);
+}
+
+class WidgetRepaintCostTest : public ::testing::Test {
+protected:
+    WidgetRepaintCostTest() {
+        ui::ReconcilerEnv env;
+        env.clock = fakes.clock.get();
+        env.text = fakes.text.get();
+        env.presses = &presses;
+        env.sink = [this](std::any m) { sent.push_back(std::any_cast<int>(m)); };
+        reconciler = std::make_unique<ui::Reconciler>(&window, env);
+        window.resize(300, 200);
+    }
+    // The widgets' context lives in the reconciler: hide them while it does.
+    ~WidgetRepaintCostTest() override { window.hide(); }
+
+    void render(const Look& l) { reconciler->reconcile(view(l).node(), ui::Scale(1.0)); }
+    void show(const Look& l) {
+        render(l);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settle();
+        spin = reconciler->widget_for_key("spin");
+        pick = reconciler->widget_for_key("pick");
+        ASSERT_NE(spin, nullptr);
+        ASSERT_NE(pick, nullptr);
+    }
+    static void settle() {
+        for (int i = 0; i < 2; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    }
+    void wheel_up_on_spin() {
+        const QPointF at(20, 15);
+        QWheelEvent e(at, spin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(spin, &e);
+    }
+
+    ui::testing::FakeServices fakes;
+    ui::PressBroadcast presses;
+    std::vector<int> sent;
+    QWidget window;
+    std::unique_ptr<ui::Reconciler> reconciler;
+    QWidget* spin = nullptr;
+    QWidget* pick = nullptr;
+};
+
+TEST_F(WidgetRepaintCostTest, NewHandlersAloneRepaintNothingAndAreTheOnesUsed) {
+    show({100, 2, 1});
+    EventCounter counter;
+    render({100, 2, 2});
+    settle();
+    EXPECT_EQ(counter.paints_of(spin), 0);
+    EXPECT_EQ(counter.paints_of(pick), 0);
+    EXPECT_EQ(counter.layouts, 0);
+
+    // The records kept are the new ones: their handlers publish.
+    wheel_up_on_spin();
+    QTest::mouseClick(pick, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(sent, (std::vector<int>{2, -2}));
+}
+
+// Each case changes what one widget draws: that one repaints, the other not.
+struct Change {
+    const char* name;
+    Look after;
+    bool spin_repaints;
+    bool pick_repaints;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedLookTest : public WidgetRepaintCostTest,
+                        public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangedLookTest, RepaintsOnlyTheWidgetThatLooksOtherwise) {
+    const Change& c = GetParam();
+    show({100, 2, 1});
+    EventCounter counter;
+    render(c.after);
+    settle();
+    EXPECT_EQ(counter.paints_of(spin) > 0, c.spin_repaints) << counter.paints_of(spin);
+    EXPECT_EQ(counter.paints_of(pick) > 0, c.pick_repaints) << counter.paints_of(pick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedLookTest,
+                         ::testing::Values(Change{"SpinBoxValue", {110, 2, 2}, true, false},
+                                           Change{"PickListChoice", {100, 3, 2}, false, true},
+                                           Change{"Both", {-50, 1, 1}, true, true}),
+                         [](const ::testing::TestParamInfo<Change>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(WidgetRepaintCostTest, HoverAndFocusStillRepaint) {
+    show({100, 2, 1});
+    {
+        EventCounter counter;
+        QTest::mouseMove(&window, pick->mapTo(&window, QPoint(10, 10)));
+        settle();
+        EXPECT_GE(counter.paints_of(pick), 1) << "the hovered pick list";
+    }
+    {
+        EventCounter counter;
+        QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(10, 15));
+        settle();
+        EXPECT_TRUE(spin->hasFocus());
+        EXPECT_GE(counter.paints_of(spin), 1) << "the focused spin box";
+    }
+}
+
+// A spin box shows what it last published until the next view; a view that
+// brings the same value (the application kept its own) must show that again.
+TEST_F(WidgetRepaintCostTest, AValueRefusedByTheApplicationIsShownAgain) {
+    show({100, 2, 1});
+    wheel_up_on_spin();
+    ASSERT_EQ(sent, std::vector<int>{1});
+    settle();
+    EventCounter counter;
+    render({100, 2, 1});
+    settle();
+    EXPECT_GE(counter.paints_of(spin), 1);
+    EXPECT_EQ(counter.paints_of(pick), 0);
+}
+
+} // namespace
