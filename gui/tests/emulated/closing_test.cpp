@@ -6,6 +6,7 @@
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/testing/emulated_app.h"
+#include "unit_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,13 @@ const std::string serial = "00000000000000C3";
 const dsp_protocol::ProfileId slot1 = dsp_protocol::ProfileId::iter()[0];
 
 DeviceIdentity unit_id() {
-    return DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial), Model::Kestavo8);
+    return kestavo8_identity(serial);
 }
-
 const nm::DeviceState* unit_of(const app::AppState& s) {
-    return nm::device_map_get(s.devices->units, unit_id());
+    return unit_state(s, unit_id());
 }
-
 bool all_loaded(const app::AppState& s) {
-    const auto* unit = unit_of(s);
-    if (!unit)
-        return false;
-    for (const auto& slot : unit->profiles.slots)
-        if (!std::holds_alternative<nm::slot::Loaded>(slot))
-            return false;
-    return true;
+    return profiles_read(s, unit_id());
 }
 
 app::Message to_unit(nm::NormalModeMessage m) {

@@ -8,6 +8,7 @@
 #include "gui/devices/devices.h"
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/pick_list.h"
+#include "unit_lookup.h"
 
 #include <QSlider>
 #include <QStyle>
@@ -27,28 +28,18 @@ namespace mm = nm::modal_message;
 const std::string serial_text = "00000000000000D5";
 
 DeviceIdentity identity() {
-    return DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial_text),
-                                    Model::Kestavo8);
+    return kestavo8_identity(serial_text);
 }
-
 const nm::DeviceState* unit_of(const app::AppState& s) {
-    return nm::device_map_get(s.devices->units, identity());
+    return unit_state(s, identity());
 }
-
+// Read, and no command under way.
 bool loaded(const app::AppState& s) {
-    const auto* unit = unit_of(s);
-    if (!unit)
-        return false;
-    for (const auto& slot : unit->profiles.slots)
-        if (!std::holds_alternative<nm::slot::Loaded>(slot))
-            return false;
-    return !unit->pending;
+    return profiles_read(s, identity()) && !unit_of(s)->pending;
 }
 
 app::Message to_unit(nm::NormalModeMessage m) {
-    return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                              devices::device_message::NormalMode{std::move(m)}),
-                          identity()};
+    return for_unit(identity(), std::move(m));
 }
 
 app::Message open(nm::ControlsKind kind, std::uint8_t argument = 0) {

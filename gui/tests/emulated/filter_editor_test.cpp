@@ -12,6 +12,7 @@
 #include "gui_widget/button_group.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_widget.h"
+#include "unit_lookup.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,22 +29,14 @@ namespace eq = dsp::eq;
 const std::string serial_text = "00000000000000E7";
 
 DeviceIdentity identity() {
-    return DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial_text),
-                                    Model::Kestavo8);
+    return kestavo8_identity(serial_text);
 }
-
 const nm::DeviceState* unit_of(const app::AppState& s) {
-    return nm::device_map_get(s.devices->units, identity());
+    return unit_state(s, identity());
 }
-
+// Read, and no command under way.
 bool loaded(const app::AppState& s) {
-    const auto* unit = unit_of(s);
-    if (!unit)
-        return false;
-    for (const auto& slot : unit->profiles.slots)
-        if (!std::holds_alternative<nm::slot::Loaded>(slot))
-            return false;
-    return !unit->pending;
+    return profiles_read(s, identity()) && !unit_of(s)->pending;
 }
 
 const screen::editor::ProfileEditor& shown_editor(const app::AppState& s) {

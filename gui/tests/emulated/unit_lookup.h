@@ -1,0 +1,45 @@
+// What every end-to-end test asks about the physical unit it plugged: its
+// identity, its state in the application, whether its profiles are read,
+// and a message addressed to it.
+#pragma once
+
+#include "gui/app/message.h"
+#include "gui/app/state.h"
+#include "gui/devices/device_message.h"
+#include "gui/devices/devices.h"
+
+#include <memory>
+#include <string_view>
+#include <variant>
+
+namespace merovane::testing {
+
+inline devices::DeviceIdentity kestavo8_identity(std::string_view serial) {
+    return devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
+                                             dsp_protocol::Model::Kestavo8);
+}
+
+inline const screen::normal_mode::DeviceState* unit_state(const app::AppState& s,
+                                                          const devices::DeviceIdentity& id) {
+    return screen::normal_mode::device_map_get(s.devices->units, id);
+}
+
+// All four profiles read (a unit not there has none).
+inline bool profiles_read(const app::AppState& s, const devices::DeviceIdentity& id) {
+    const auto* unit = unit_state(s, id);
+    if (!unit)
+        return false;
+    for (const auto& slot : unit->profiles.slots)
+        if (!std::holds_alternative<screen::normal_mode::slot::Loaded>(slot))
+            return false;
+    return true;
+}
+
+inline app::Message for_unit(const devices::DeviceIdentity& id,
+                             screen::normal_mode::NormalModeMessage m) {
+    return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
+                              devices::device_message::NormalMode{std::move(m)}),
+                          id};
+}
+
+} // namespace merovane::testing
