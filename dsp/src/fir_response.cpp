@@ -5,7 +5,7 @@
 #include "base/panic.h"
 #include "dsp/kaiser_resampling.h"
 #include "dsp/numeric.h"
-#include "fir_spectrum_analysis.h"
+#include "fir_delay_and_notches.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The bin analysis of a FIR spectrum build, arranged so that a 192,000-point
 // spectrum is read from memory as few times as possible.
-#include "fir_spectrum_analysis.h"
+#include "fir_delay_and_notches.h"
 
 #include "dip_refinement.h"
 #include "dsp/kaiser_resampling.h"

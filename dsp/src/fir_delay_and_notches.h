@@ -32,9 +32,10 @@ double estimate_delay(std::span<const double> power, std::span<const Complex> pa
                       std::vector<Complex>& weak, std::vector<Complex>& strong,
                       std::vector<double>& keys);
 
-// The notches, (Hz, dB) in bin order: local minima at or below -24 dB between
-// two local maxima that are both at least 12 dB above them, the larger above
-// -60 dB, the frequency refined by a parabola through the dB levels.
+// The notches, (Hz, dB), deepest first (equal depths in bin order): local
+// minima at or below -24 dB between two maxima (DC and the top bin count)
+// that are both at least 12 dB above them, the larger above -60 dB, the
+// frequency refined by a parabola through the dB levels.
 // `peaks` and `candidates` are scratch.
 std::vector<std::pair<float, float>> find_notches(std::span<const double> power, double bin_width,
                                                   std::vector<std::size_t>& peaks,
