@@ -12,6 +12,7 @@
 #include "gui/widget/chart/chain_traces.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
+#include "ui/testing/event_counter.h"
 #include "ui/testing/fakes.h"
 
 #include <QApplication>
@@ -100,17 +101,6 @@ void edit_one_eq_gain_of_sixteen(benchmark::State& state) {
 }
 BENCHMARK(edit_one_eq_gain_of_sixteen)->Unit(benchmark::kMillisecond);
 
-// Counts the paint events the window's widgets receive.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The whole frame of such an edit: the same, then the EQ pane's view built
 // and reconciled into a shown window and laid out; with argument 1 also
 // painted (Qt's raster engine, which on a busy machine spends much of it
@@ -140,8 +130,7 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
     reconciler.reconcile(view(), ui::Scale(1.0));
     window.show();
     QApplication::processEvents();
-    PaintCounter counter;
-    QApplication::instance()->installEventFilter(&counter);
+    ui::testing::EventCounter counter;
     std::int64_t gain = 0;
     for (auto _ : state) {
         gain = gain >= 100 ? -100 : gain + 1;
@@ -157,9 +146,8 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
         if (paint)
             QApplication::processEvents();
     }
-    QApplication::instance()->removeEventFilter(&counter);
     state.counters["paints_per_frame"] =
-        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+        static_cast<double>(counter.total_paints()) / static_cast<double>(state.iterations());
     // Whatever the unpainted rounds left is not counted.
     QApplication::processEvents();
 }

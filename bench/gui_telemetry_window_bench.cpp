@@ -8,6 +8,7 @@
 #include "sharc_cycles/calibration.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
+#include "ui/testing/event_counter.h"
 #include "ui/testing/fakes.h"
 
 #include <QApplication>
@@ -73,17 +74,6 @@ TelemetryUnitData unit_data() {
     return unit;
 }
 
-// Counts the paint events the window's widgets receive.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
     app();
     const auto page = static_cast<TelemetryPage>(state.range(0));
@@ -106,15 +96,14 @@ void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
     if (unit.record->adsp)
         baseline = baseline_from(unit.unit, *unit.record->adsp);
     reconciler.reconcile(telemetry_view(&unit, baseline, page).node(), ui::Scale(1.0));
-    PaintCounter counter;
-    QApplication::instance()->installEventFilter(&counter);
+    ui::testing::EventCounter counter;
     window.show();
     QApplication::processEvents();
     // A frame that changes nothing on the page paints nothing, so the
     // proof that the window really draws is its first showing.
-    if (counter.paints == 0)
+    if (counter.total_paints() == 0)
         state.SkipWithError("the window was never painted");
-    counter.paints = 0;
+    counter.reset();
 
     std::size_t patched = 0;
     std::size_t made = 0;
@@ -129,9 +118,8 @@ void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
         patched += done.patched;
         made += done.created;
     }
-    QApplication::instance()->removeEventFilter(&counter);
     state.counters["paints_per_frame"] =
-        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+        static_cast<double>(counter.total_paints()) / static_cast<double>(state.iterations());
     // A frame should rewrite only the values that moved and make no widget.
     state.counters["patched_per_frame"] =
         static_cast<double>(patched) / static_cast<double>(state.iterations());

@@ -8,6 +8,7 @@
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
+#include "ui/testing/event_counter.h"
 #include "ui/testing/fakes.h"
 
 #include <QApplication>
@@ -98,17 +99,6 @@ void BM_ViewAndReconcileOneChangedLeaf(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewAndReconcileOneChangedLeaf)->Unit(benchmark::kMicrosecond);
 
-// Counts the paint events its widgets receive.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The same change on a shown window, with what Qt does before the frame is
 // on screen: the layout pass and the paint of what changed.
 void BM_ViewReconcileLayoutAndPaintOneChangedLeaf(benchmark::State& state) {
@@ -126,8 +116,7 @@ void BM_ViewReconcileLayoutAndPaintOneChangedLeaf(benchmark::State& state) {
     reconciler.reconcile(view(0, 0).node(), ui::Scale(1.0));
     host.show();
     QApplication::processEvents();
-    PaintCounter counter;
-    QApplication::instance()->installEventFilter(&counter);
+    ui::testing::EventCounter counter;
     int frame = 1;
     for (auto _ : state) {
         auto root = view(137, frame++);
@@ -136,11 +125,10 @@ void BM_ViewReconcileLayoutAndPaintOneChangedLeaf(benchmark::State& state) {
         QApplication::processEvents();
         benchmark::DoNotOptimize(reconciler.stats().patched);
     }
-    QApplication::instance()->removeEventFilter(&counter);
-    if (counter.paints == 0)
+    if (counter.total_paints() == 0)
         state.SkipWithError("nothing was painted");
     state.counters["paints_per_frame"] =
-        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+        static_cast<double>(counter.total_paints()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ViewReconcileLayoutAndPaintOneChangedLeaf)->Unit(benchmark::kMicrosecond);
 

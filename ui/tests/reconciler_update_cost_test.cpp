@@ -5,6 +5,7 @@
 #include "ui/element.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
+#include "ui/testing/event_counter.h"
 #include "ui/testing/fakes.h"
 
 #include <QApplication>
@@ -18,36 +19,9 @@
 
 namespace {
 
+using ui::testing::EventCounter;
+
 using E = ui::Elements<int>;
-
-// Counts the paint and layout events the widgets receive.
-class EventCounter : public QObject {
-public:
-    EventCounter() { QApplication::instance()->installEventFilter(this); }
-    ~EventCounter() override { QApplication::instance()->removeEventFilter(this); }
-    EventCounter(const EventCounter&) = delete;
-    EventCounter& operator=(const EventCounter&) = delete;
-
-    std::map<const QObject*, int> paints;
-    int layouts = 0;
-    void reset() {
-        paints.clear();
-        layouts = 0;
-    }
-    [[nodiscard]] int paints_of(const QObject* o) const {
-        auto it = paints.find(o);
-        return it == paints.end() ? 0 : it->second;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints[watched];
-        if (event->type() == QEvent::LayoutRequest)
-            ++layouts;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 class ReconcilerUpdateCostTest : public ::testing::Test {
 protected:

@@ -1,0 +1,48 @@
+// Counts the paint and layout-request events every widget of the application
+// receives while the counter lives: what the tests and benchmarks of redraw
+// cost read.
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <map>
+
+namespace ui::testing {
+
+class EventCounter : public QObject {
+public:
+    EventCounter() { QApplication::instance()->installEventFilter(this); }
+    ~EventCounter() override { QApplication::instance()->removeEventFilter(this); }
+    EventCounter(const EventCounter&) = delete;
+    EventCounter& operator=(const EventCounter&) = delete;
+
+    std::map<const QObject*, int> paints;
+    int layouts = 0;
+
+    void reset() {
+        paints.clear();
+        layouts = 0;
+    }
+    [[nodiscard]] int paints_of(const QObject* o) const {
+        auto it = paints.find(o);
+        return it == paints.end() ? 0 : it->second;
+    }
+    [[nodiscard]] int total_paints() const {
+        int total = 0;
+        for (const auto& [widget, count] : paints)
+            total += count;
+        return total;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        if (event->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace ui::testing
