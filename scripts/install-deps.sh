@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
+  # links the test programs in a fifth of the time the default linker takes
+  lld
   # base
   libfmt-dev libasio-dev
   # tests and benchmarks

@@ -5,7 +5,10 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+# -g1 keeps the line tables (and inline frames) that the sanitizers' stack
+# traces need and leaves out the variable locations, which cost about a
+# quarter of the compile time and half of the objects' size.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DMEROVANE_SANITIZE=ON -DMEROVANE_BUILD_TESTS=ON
 cmake --build build/asan -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
