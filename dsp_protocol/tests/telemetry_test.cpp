@@ -8,7 +8,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put32(Bytes& b, std::uint32_t v) {
+void append_le32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -17,8 +17,8 @@ void put32(Bytes& b, std::uint32_t v) {
 // part has recognisable values so that an offset slip shows.
 Bytes frame(std::size_t length, bool magic = true) {
     Bytes b = {0, 7, 3, 2, 0, 6, 1, 4, 0, 0}; // settings
-    put32(b, 96'000);                         // 10: USB rate
-    put32(b, 24);                             // 14: resolution
+    append_le32(b, 96'000);                   // 10: USB rate
+    append_le32(b, 24);                       // 14: resolution
     if (magic) {
         b.push_back(0xC1); // 18: magic, little-endian
         b.push_back(0xAF);
@@ -27,11 +27,11 @@ Bytes frame(std::size_t length, bool magic = true) {
         b.push_back(0xC1);
     }
     // ADSP part from frame offset 20.
-    put32(b, 0x01020304); // block number
-    put32(b, 5'000'000);  // total cycles
-    put32(b, 1'000'000);  // fir cycles
-    put32(b, 2'000'000);  // iir cycles
-    b.push_back(0x81);    // 36: flags, bits 0 and 7
+    append_le32(b, 0x01020304); // block number
+    append_le32(b, 5'000'000);  // total cycles
+    append_le32(b, 1'000'000);  // fir cycles
+    append_le32(b, 2'000'000);  // iir cycles
+    b.push_back(0x81);          // 36: flags, bits 0 and 7
     for (int i = 0; i < 32; ++i)
         b.push_back(static_cast<std::uint8_t>(0xA0 + i)); // 37: block_a
     for (int i = 0; i < 8; ++i)
@@ -49,8 +49,8 @@ Bytes frame(std::size_t length, bool magic = true) {
     // Byte 93 onward: lock-loss counter and UART counters depending on length.
     if (length == 104)
         b.push_back(42);
-    put32(b, 1000); // accepted
-    put32(b, 7);    // rejected
+    append_le32(b, 1000); // accepted
+    append_le32(b, 7);    // rejected
     b.push_back(0xDE);
     b.push_back(0xAD);
     b.resize(length, 0);

@@ -11,7 +11,7 @@ std::string sector_text(std::uint32_t sector) {
     return fmt::format("0x{:X}", sector);
 }
 
-struct Text {
+struct DeviceErrorText {
     std::string operator()(const DeviceError::Transport& e) const { return e.to_string(); }
     std::string operator()(const DeviceError::Decode& e) const {
         return "could not decode device response: " + e.text;
@@ -93,7 +93,7 @@ struct Text {
 } // namespace
 
 std::string DeviceError::to_string() const {
-    return std::visit(Text{}, error);
+    return std::visit(DeviceErrorText{}, error);
 }
 
 } // namespace dsp_device::device

@@ -5,7 +5,7 @@
 namespace dsp_device::device {
 namespace {
 
-struct Text {
+struct OpenErrorText {
     std::string operator()(OpenError::InterfaceClaimed) const {
         return "configurator interface is already claimed by another process";
     }
@@ -30,7 +30,7 @@ struct Text {
 } // namespace
 
 std::string OpenError::to_string() const {
-    return std::visit(Text{}, error);
+    return std::visit(OpenErrorText{}, error);
 }
 
 } // namespace dsp_device::device

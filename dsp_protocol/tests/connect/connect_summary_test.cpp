@@ -10,7 +10,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Kind = ConnectSummaryError::Kind;
 
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+void write_le32_at(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -38,7 +38,7 @@ Bytes summary(std::size_t received = 113, std::uint8_t declared = 113) {
     b[25] = 0;
     b[26] = 1;
     b[27] = 7;
-    put32(b, 28, 0xCAFEBABE);
+    write_le32_at(b, 28, 0xCAFEBABE);
     // Slot 1: valid V2 named "Live"; slot 2 empty; slot 3 repairable; slot 4 unreadable.
     b[32] = 0;
     b[33] = 1;
@@ -51,11 +51,11 @@ Bytes summary(std::size_t received = 113, std::uint8_t declared = 113) {
     b[48] = 1;
     b[64] = 2;
     b[80] = 0xFF;
-    b[96] = 1;          // overview mode
-    put32(b, 97, 0xF5); // bits 0 and 2 set; bits above 3 ignored
-    put32(b, 101, 0x32000);
-    put32(b, 105, 0xDEADBEEF);
-    put32(b, 109, 12);
+    b[96] = 1;                  // overview mode
+    write_le32_at(b, 97, 0xF5); // bits 0 and 2 set; bits above 3 ignored
+    write_le32_at(b, 101, 0x32000);
+    write_le32_at(b, 105, 0xDEADBEEF);
+    write_le32_at(b, 109, 12);
     b.resize(received);
     return b;
 }
