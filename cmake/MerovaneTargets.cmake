@@ -51,6 +51,10 @@ function(merovane_tests name)
   cmake_parse_arguments(ARG "UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Every test runs in a process of its own, and a position-independent
+  # sanitizer build spends a third of each start applying millions of
+  # relocations to the checks' static data. The code stays -fPIC, as Qt asks.
+  target_link_options(${name} PRIVATE -no-pie)
   if(ARG_UNITY)
     merovane_unity(${name})
   endif()
