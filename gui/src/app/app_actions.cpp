@@ -9,6 +9,8 @@
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "log_target.h"
+#include "stored_geometry.h"
 #include "ui/effects.h"
 
 #include <cmath>
@@ -17,16 +19,9 @@
 namespace merovane::app {
 namespace {
 
-constexpr std::string_view target = "merovane::merovane";
-
 namespace session = dsp_device::session;
 
 using base::Overloaded;
-
-double at_least(float v, double floor) {
-    const double d = static_cast<double>(v);
-    return std::isnan(d) || d < floor ? floor : d;
-}
 
 ui::WindowSettings secondary_window(const config::PositionTuple& position,
                                     const config::SizeTuple& size, ui::Size min) {

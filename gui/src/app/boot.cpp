@@ -11,6 +11,7 @@
 #include "gui/file_ops/atomic_file.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/normal_mode/import_profile_file.h"
+#include "stored_geometry.h"
 #include "ui/effects.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@
 
 namespace merovane::app {
 namespace {
-
-double at_least(float v, double floor) {
-    const double d = static_cast<double>(v);
-    return std::isnan(d) || d < floor ? floor : d;
-}
 
 std::shared_ptr<const file_ops::IoError> io_error(std::string text) {
     return std::make_shared<const file_ops::IoError>(file_ops::IoError{{}, std::move(text)});

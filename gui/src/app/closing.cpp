@@ -5,23 +5,23 @@
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
 #include "gui/screen/editor/saved_baseline.h"
+#include "log_target.h"
 #include "ui/effects.h"
 
 namespace merovane::app {
 namespace {
 
-constexpr std::string_view target = "merovane::merovane";
 namespace nm = screen::normal_mode;
+
+} // namespace
+
+bool is_main_window(const AppState& state, ui::WindowId window) {
+    return window == state.main_window && state.main_window.value != 0;
+}
 
 Task close_window_task(ui::WindowId window) {
     return Task::fire(ui::effect::CloseWindow{window});
 }
-
-bool is_main(const AppState& state, ui::WindowId window) {
-    return window == state.main_window && state.main_window.value != 0;
-}
-
-} // namespace
 
 bool unit_is_writing(const nm::DeviceState& unit) {
     // The busy record stands for every operation in flight (a save, a
@@ -121,7 +121,7 @@ Task confirm_exit(AppState& state, const AppContext& context) {
 }
 
 Task request_close(AppState& state, const AppContext& context, ui::WindowId window) {
-    if (is_main(state, window)) {
+    if (is_main_window(state, window)) {
         // Typed but not yet entered values count as changes.
         commit_all_spin_boxes(*state.devices);
         if (refuse_close_while_writing(state, context))

@@ -7,6 +7,7 @@
 #include "gui/check_for_application_updates/version.h"
 #include "gui/update/update_dialog_content.h"
 #include "gui/update/url.h"
+#include "log_target.h"
 #include "ui/effects.h"
 
 #include <QString>
@@ -15,8 +16,6 @@
 
 namespace merovane::app {
 namespace {
-
-constexpr std::string_view target = "merovane::merovane";
 
 using base::Overloaded;
 
@@ -55,7 +54,7 @@ Task open_log_folder(const std::filesystem::path& path) {
     });
 }
 
-Task carry_out(AppState& state, const AppContext& context, ModalAction action) {
+Task carry_out_modal_action(AppState& state, const AppContext& context, ModalAction action) {
     return std::visit(
         Overloaded{
             [&](const modal_action::Close&) -> Task {
@@ -121,7 +120,7 @@ Task handle_modal(AppState& state, const AppContext& context, const Modal& messa
     std::optional<ModalAction> action = resolve_modal_action(*state.modal, message.message);
     if (!action)
         return {};
-    return carry_out(state, context, std::move(*action));
+    return carry_out_modal_action(state, context, std::move(*action));
 }
 
 Task clipboard_write_task(std::string text, std::string label) {

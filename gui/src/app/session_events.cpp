@@ -7,6 +7,7 @@
 #include "gui/app/app_action.h"
 #include "gui/app/modal_actions.h"
 #include "gui/devices/device_events.h"
+#include "log_target.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -15,8 +16,6 @@ namespace merovane::app {
 namespace {
 
 namespace session = dsp_device::session;
-
-constexpr std::string_view target = "merovane::merovane";
 
 std::string_view model_variant(dsp_protocol::Model model) {
     return model == dsp_protocol::Model::Kestavo8 ? "Kestavo8" : "Kestavo4";

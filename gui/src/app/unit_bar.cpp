@@ -2,6 +2,7 @@
 
 #include "gui/app/closing.h"
 #include "gui/app/style_bridge.h"
+#include "gui/app/view_helpers.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui_widget/feedback_cores.h"
@@ -20,26 +21,9 @@ using E = ui::Elements<Message>;
 namespace nm = screen::normal_mode;
 using dsp_protocol::Model;
 
-const style::Theme& theme() {
-    static const style::Theme t = style::Theme::dark();
-    return t;
-}
-
-ui::Color bar_text() {
-    return to_ui(theme().text_on_background);
-}
-
-ui::Element<Message> rule(bool horizontal = true) {
-    ui::ContainerStyle s;
-    s.background = ui::Color::rgb8(102, 102, 102);
-    return E::container(E::space())
-        .width(horizontal ? ui::Length::fill() : ui::Length::fixed(1))
-        .height(horizontal ? ui::Length::fixed(1) : ui::Length::fill())
-        .style(s);
-}
-
-ui::Element<Message> heading(std::string text) {
-    return E::column({E::container(E::text(std::move(text)).size(18).bold().color(bar_text()))
+ui::Element<Message> popup_heading(std::string text) {
+    return E::column({E::container(
+                          E::text(std::move(text)).size(18).bold().color(main_window_text_color()))
                           .padding(ui::Padding::xy(8, 20)),
                       rule()})
         .width(ui::Length::fill());
@@ -51,7 +35,7 @@ ui::Element<Message> entry(const AppState& state, const devices::DeviceIdentity&
     // then "Close" at least 12 px away: the flexible space adds no gap of
     // its own, so the label keeps its whole width in the 250 px list.
     auto named = E::row().spacing(12).align_y(ui::Align::Center);
-    named.push(E::text(label).size(16).color(bar_text()));
+    named.push(E::text(label).size(16).color(main_window_text_color()));
     if (state.selected_device == id) {
         ui::ContainerStyle dot;
         dot.background = ui::Color::rgb8(49, 158, 112);
@@ -95,14 +79,14 @@ ui::Element<Message> selector_popup(const AppState& state,
     for (const auto& id : keys)
         any_physical = any_physical || !id.is_demo();
     if (any_physical) {
-        column.push(heading("Connected Devices"));
+        column.push(popup_heading("Connected Devices"));
         for (std::size_t i = 0; i < keys.size(); ++i)
             if (!keys[i].is_demo()) {
                 column.push(entry(state, keys[i], labels[i], i));
                 column.push(rule());
             }
     }
-    column.push(heading("Demo Devices"));
+    column.push(popup_heading("Demo Devices"));
     const auto demo8 = devices::DeviceIdentity::demo(Model::Kestavo8);
     const auto demo4 = devices::DeviceIdentity::demo(Model::Kestavo4);
     for (std::size_t i = 0; i < keys.size(); ++i)
@@ -112,15 +96,15 @@ ui::Element<Message> selector_popup(const AppState& state,
         }
     if (!state.devices->units.contains(demo8)) {
         column.push(
-            E::container(
-                E::row({E::text("Demo Kestavo-8").size(16).color(bar_text()), E::horizontal_space(),
-                        E::button("New")
-                            .padding(ui::Padding::xy(2, 6))
-                            .style(button_look(style::outline_button_style))
-                            .key("new-demo-kestavo8")
-                            .on_press(DeviceSelector{selector::NewDemo{Model::Kestavo8}})})
-                    .align_y(ui::Align::Center)
-                    .width(ui::Length::fill()))
+            E::container(E::row({E::text("Demo Kestavo-8").size(16).color(main_window_text_color()),
+                                 E::horizontal_space(),
+                                 E::button("New")
+                                     .padding(ui::Padding::xy(2, 6))
+                                     .style(button_look(style::outline_button_style))
+                                     .key("new-demo-kestavo8")
+                                     .on_press(DeviceSelector{selector::NewDemo{Model::Kestavo8}})})
+                             .align_y(ui::Align::Center)
+                             .width(ui::Length::fill()))
                 .padding(ui::Padding::xy(10, 20))
                 .width(ui::Length::fill()));
         column.push(rule());
@@ -131,7 +115,7 @@ ui::Element<Message> selector_popup(const AppState& state,
     return E::container(column)
         .key("device-selector-menu")
         .width(ui::Length::fixed(250))
-        .style(to_ui(style::popup_panel_style(theme())));
+        .style(flat_container_style(style::popup_panel_style(main_window_theme())));
 }
 
 ui::Element<Message> covered(ui::Element<Message> content, bool busy) {
@@ -142,13 +126,14 @@ ui::Element<Message> covered(ui::Element<Message> content, bool busy) {
         {content, E::mouse_area(E::container(E::space())
                                     .width(ui::Length::fill())
                                     .height(ui::Length::fill())
-                                    .style(to_ui(style::dialog_backdrop_style(theme()))))
+                                    .style(flat_container_style(
+                                        style::dialog_backdrop_style(main_window_theme()))))
                       .on_press(DeviceSelector{selector::ClosePopups{}})
                       .key("busy-cover")});
 }
 
-ui::Element<Message> label(std::string text) {
-    return E::text(std::move(text)).color(bar_text());
+ui::Element<Message> bar_label(std::string text) {
+    return E::text(std::move(text)).color(main_window_text_color());
 }
 
 Message control(const devices::DeviceIdentity& id, auto c) {
@@ -255,7 +240,7 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
     if (active)
         output = static_cast<std::uint8_t>(
             unit.unit.is_demo() ? active->editor.audio_output : active->editor.stored_audio_output);
-    ui::Element<Message> volume = label("-");
+    ui::Element<Message> volume = bar_label("-");
     if (output && *output == 0 && unit.settings.volume_mode == 0) {
         volume = E::row({E::slider(-255, 0, unit.muted ? -255.0 : -static_cast<double>(unit.volume))
                              .width(ui::Length::fixed(80))
@@ -267,14 +252,14 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
                                      id, unit_control::SetVolume{static_cast<std::uint8_t>(level)});
                              })
                              .on_release(control(id, unit_control::ResendVolume{})),
-                         label(volume_text(unit.volume, unit.muted))
+                         bar_label(volume_text(unit.volume, unit.muted))
                              .width(ui::Length::fixed(65))
                              .key("volume-text")})
                      .spacing(12)
                      .align_y(ui::Align::Center);
     } else if (output) {
-        volume = E::row({label(unit.muted ? "Mute" : "-0.0dB").width(ui::Length::fixed(52)),
-                         label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
+        volume = E::row({bar_label(unit.muted ? "Mute" : "-0.0dB").width(ui::Length::fixed(52)),
+                         bar_label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
                      .align_y(ui::Align::Center);
     }
     auto mute = E::tooltip(
@@ -296,17 +281,17 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
     auto sources = gui_widget::make_pick_list(
         std::vector<std::uint8_t>{1, 2, 0}, std::optional(unit.audio_source), audio_source_text,
         [id](std::uint8_t s) { return std::any(control(id, unit_control::SetAudioSource{s})); });
-    auto groups = E::row({E::row({label("Master Volume:"),
+    auto groups = E::row({E::row({bar_label("Master Volume:"),
                                   E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)})
                               .spacing(12)
                               .align_y(ui::Align::Center),
-                          E::row({label("Active Profile:"),
+                          E::row({bar_label("Active Profile:"),
                                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(
                                       std::move(profiles))
                                       .key("active-profile")})
                               .spacing(12)
                               .align_y(ui::Align::Center),
-                          E::row({label("Active Source:"),
+                          E::row({bar_label("Active Source:"),
                                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(
                                       std::move(sources))
                                       .key("active-source")})
@@ -315,8 +300,8 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
                       .spacing(24)
                       .align_y(ui::Align::Center)
                       .padding(ui::Padding::xy(0, 12));
-    auto format = E::container(label(sample_rate_text(unit.input_sample_rate) + "\n" +
-                                     bit_depth_text(unit.input_bit_depth))
+    auto format = E::container(bar_label(sample_rate_text(unit.input_sample_rate) + "\n" +
+                                         bit_depth_text(unit.input_bit_depth))
                                    .key("audio-format"))
                       .width(ui::Length::fixed(85))
                       .height(ui::Length::fill())

@@ -5,11 +5,11 @@
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/update.h"
+#include "log_target.h"
 
 namespace merovane::app {
 namespace {
 
-constexpr std::string_view target = "merovane::merovane";
 namespace nm = screen::normal_mode;
 
 using base::Overloaded;

@@ -20,6 +20,7 @@
 #include "gui/update/hand_off.h"
 #include "gui/update/update_dialog_content.h"
 #include "gui/update/url.h"
+#include "log_target.h"
 #include "ui/effects.h"
 
 #include <cmath>
@@ -28,8 +29,6 @@
 
 namespace merovane::app {
 namespace {
-
-constexpr std::string_view target = "merovane::merovane";
 
 using base::Overloaded;
 
@@ -48,15 +47,11 @@ std::string two_decimals(double v) {
     return fmt::format("{:.2f}", v);
 }
 
-bool is_main(const AppState& state, ui::WindowId window) {
-    return window == state.main_window && state.main_window.value != 0;
-}
-
 Task window_moved_or_resized(AppState& state, ui::TimePoint now, ui::WindowId window, float a,
                              float b, bool moved) {
     const float zoom = state.config.window.scale_factor;
     auto& w = state.config.window;
-    if (is_main(state, window)) {
+    if (is_main_window(state, window)) {
         (moved ? w.position : w.size) = {a * zoom, b * zoom};
         state.main_geometry_dirty = true;
     } else if (window == state.filter_editor_window) {
@@ -79,7 +74,7 @@ void geometry_persisted_on_close(AppState& state) {
 }
 
 Task window_closed(AppState& state, ui::WindowId window) {
-    if (is_main(state, window)) {
+    if (is_main_window(state, window)) {
         base::info(target, "Merovane closing");
         geometry_persisted_on_close(state);
         return Task::chain({save_config_task(state), Task::fire(ui::effect::Exit{0})});
@@ -148,7 +143,7 @@ Task show_about(AppState& state, ui::SystemInfo info) {
 // else would, and the controls past the edge could not be reached.
 Task fit_main_window(const AppState& state, ui::WindowId window,
                      const ui::effect::WindowMetrics& m) {
-    if (!is_main(state, window) || !m.monitor_size)
+    if (!is_main_window(state, window) || !m.monitor_size)
         return {};
     const ui::WindowSettings opened = main_window_settings(state.config);
     const WindowFit fit =
@@ -250,25 +245,21 @@ Task termination_requested(AppState& state, const AppContext& context) {
     return close_all_windows(state);
 }
 
-Task close_window_task(ui::WindowId window) {
-    return Task::fire(ui::effect::CloseWindow{window});
-}
-
 // The task a handler returned, or the one its action replaced it with.
-Task carry_out(AppState& state, const AppContext& context, HandlerResult result) {
+Task carry_out_handler_result(AppState& state, const AppContext& context, HandlerResult result) {
     if (!result.action)
         return std::move(result.task);
     std::optional<Task> replaced = perform_app_action(state, context, std::move(*result.action));
     return replaced ? std::move(*replaced) : std::move(result.task);
 }
 
-Task for_device(AppState& state, const AppContext& context, const ForDevice& m) {
+Task route_device_message(AppState& state, const AppContext& context, const ForDevice& m) {
     if (!m.message)
         return {};
     // Copied out, so the message stays as it was and can be replayed.
     HandlerResult r = devices::handle_device_message(*state.devices, *m.message, m.identity,
                                                      state.file_dialog_open, context.now());
-    Task task = carry_out(state, context, std::move(r));
+    Task task = carry_out_handler_result(state, context, std::move(r));
     // A unit whose last profile read has landed gets its connect notices now.
     if (m.identity)
         if (const auto* unit =
@@ -279,7 +270,7 @@ Task for_device(AppState& state, const AppContext& context, const ForDevice& m) 
     return task;
 }
 
-Task device_selector(AppState& state, const AppContext& context, const DeviceSelector& m) {
+Task device_selector_input(AppState& state, const AppContext& context, const DeviceSelector& m) {
     return std::visit(Overloaded{
                           [&](const selector::Select& s) -> Task {
                               state.selector_open = false;
@@ -567,8 +558,8 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                 follow_telemetry_unit(state);
                 return task;
             },
-            [&](ForDevice& m) -> Task { return for_device(state, context, m); },
-            [&](DeviceSelector& m) -> Task { return device_selector(state, context, m); },
+            [&](ForDevice& m) -> Task { return route_device_message(state, context, m); },
+            [&](DeviceSelector& m) -> Task { return device_selector_input(state, context, m); },
             [&](AppMenu& m) -> Task {
                 return handle_menu_action(state, context, std::move(m.action));
             },

@@ -10,7 +10,7 @@ namespace merovane::app {
 
 namespace {
 
-using E = ui::Elements<UpdateDialogMessage>;
+using DialogElements = ui::Elements<UpdateDialogMessage>;
 using El = ui::Element<UpdateDialogMessage>;
 namespace look = screen::modal;
 namespace ds = update::download_state;
@@ -18,11 +18,14 @@ namespace cs = update::check_state;
 using check_for_application_updates::parse_version;
 using check_for_application_updates::running_version_text;
 
-El text(std::string t) {
+El paragraph(std::string t) {
     // Texts from the version reply are shown as they are, never as markup.
     // Across the dialog's width: a wrapping text left to guess its own
     // width breaks early and is cut off.
-    return E::text(std::move(t)).wrap().color(look::dialog_text_color()).width(ui::Length::fill());
+    return DialogElements::text(std::move(t))
+        .wrap()
+        .color(look::dialog_text_color())
+        .width(ui::Length::fill());
 }
 
 // The link colour of "our website".
@@ -34,37 +37,41 @@ ui::ButtonStyle link_style(const ui::Theme&, ui::WidgetStatus status) {
 }
 
 El website_line(const std::string& url) {
-    return E::row({E::text("Download the latest version from ").color(look::dialog_text_color()),
-                   E::button("our website")
-                       .padding(ui::Padding::all(0))
-                       .style(link_style)
-                       .key("downloads-page")
-                       .on_press(update_dialog_message::OpenDownloadsPage{url}),
-                   E::text(".").color(look::dialog_text_color())})
+    return DialogElements::row({DialogElements::text("Download the latest version from ")
+                                    .color(look::dialog_text_color()),
+                                DialogElements::button("our website")
+                                    .padding(ui::Padding::all(0))
+                                    .style(link_style)
+                                    .key("downloads-page")
+                                    .on_press(update_dialog_message::OpenDownloadsPage{url}),
+                                DialogElements::text(".").color(look::dialog_text_color())})
         .align_y(ui::Align::Center);
 }
 
 El command_block(const std::string& command) {
-    auto tip = E::container(E::text("Copy to clipboard").color(look::dialog_text_color()))
+    auto tip = DialogElements::container(
+                   DialogElements::text("Copy to clipboard").color(look::dialog_text_color()))
                    .padding(ui::Padding::xy(5, 10))
                    .style(look::tip_box_style());
-    return E::column({text("Updates for Merovane arrive through your package manager:"),
-                      E::row({E::text_input("", command)
-                                  .font("monospace")
-                                  .width(ui::Length::fill())
-                                  .key("upgrade-command"),
-                              E::container(E::tooltip(
-                                  E::button("\uF0C5")
-                                      .font("icons")
-                                      .size(13)
-                                      .padding(ui::Padding::xy(4, 6))
-                                      .style(look::close_button_style)
-                                      .key(std::string(update::copy_upgrade_command_id))
-                                      .on_press(update_dialog_message::CopyUpgradeCommand{command}),
-                                  tip, ui::OverlayPlacement::Above, 1000))})
-                          .spacing(6)
-                          .align_y(ui::Align::Center)
-                          .width(ui::Length::fill())})
+    return DialogElements::column(
+               {paragraph("Updates for Merovane arrive through your package manager:"),
+                DialogElements::row(
+                    {DialogElements::text_input("", command)
+                         .font("monospace")
+                         .width(ui::Length::fill())
+                         .key("upgrade-command"),
+                     DialogElements::container(DialogElements::tooltip(
+                         DialogElements::button("\uF0C5")
+                             .font("icons")
+                             .size(13)
+                             .padding(ui::Padding::xy(4, 6))
+                             .style(look::close_button_style)
+                             .key(std::string(update::copy_upgrade_command_id))
+                             .on_press(update_dialog_message::CopyUpgradeCommand{command}),
+                         tip, ui::OverlayPlacement::Above, 1000))})
+                    .spacing(6)
+                    .align_y(ui::Align::Center)
+                    .width(ui::Length::fill())})
         .spacing(8)
         .width(ui::Length::fill());
 }
@@ -76,25 +83,28 @@ std::optional<El> newer_block(const update::UpdateDialogState& dialog, const cs:
         const double f = std::isnan(downloading->fraction)
                              ? 0.0
                              : std::clamp(static_cast<double>(downloading->fraction), 0.0, 1.0);
-        return E::column({E::progress_bar(0.0, 1.0, f)
-                              .width(ui::Length::fill())
-                              .height(ui::Length::fixed(10))
-                              .key("download-progress"),
-                          text("Downloading the update...")})
+        return DialogElements::column({DialogElements::progress_bar(0.0, 1.0, f)
+                                           .width(ui::Length::fill())
+                                           .height(ui::Length::fixed(10))
+                                           .key("download-progress"),
+                                       paragraph("Downloading the update...")})
             .spacing(8)
             .width(ui::Length::fill());
     }
     if (std::holds_alternative<ds::Downloaded>(d))
-        return text("The new version has been downloaded. Restart Merovane for the update to be "
-                    "applied.");
+        return paragraph(
+            "The new version has been downloaded. Restart Merovane for the update to be "
+            "applied.");
     if (std::holds_alternative<ds::Installing>(d))
-        return text("Installing the update...");
+        return paragraph("Installing the update...");
     if (std::holds_alternative<ds::DeviceBusy>(d))
-        return text("The update is downloaded, but a device operation is still running. Finish or "
-                    "stop it and press Restart again.");
+        return paragraph(
+            "The update is downloaded, but a device operation is still running. Finish or "
+            "stop it and press Restart again.");
     if (const auto* failed = std::get_if<ds::Failed>(&d))
-        return E::column({text("The update could not be installed.\n\n" + failed->text),
-                          website_line(checked.response.url.text)})
+        return DialogElements::column(
+                   {paragraph("The update could not be installed.\n\n" + failed->text),
+                    website_line(checked.response.url.text)})
             .spacing(8)
             .width(ui::Length::fill());
     (void)dialog;
@@ -110,28 +120,33 @@ std::optional<El> newer_block(const update::UpdateDialogState& dialog, const cs:
 ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogState& dialog) {
     const auto content = update::update_dialog_content(dialog);
     const auto running = parse_version(running_version_text);
-    El latest = text("pending...");
+    El latest = paragraph("pending...");
     std::optional<El> status;
     if (const auto* failed = std::get_if<cs::CheckFailed>(&dialog.check)) {
-        latest = text("n/a");
-        status = text("Error fetching the latest version:\n" + failed->text);
+        latest = paragraph("n/a");
+        status = paragraph("Error fetching the latest version:\n" + failed->text);
     } else if (const auto* checked = std::get_if<cs::Checked>(&dialog.check)) {
         const auto& found = checked->response.version;
         const bool newer = !running || found > *running;
-        latest = text(check_for_application_updates::version_text(found)).bold(newer);
+        latest = paragraph(check_for_application_updates::version_text(found)).bold(newer);
         if (!newer)
-            status = text("You are already up to date.");
+            status = paragraph("You are already up to date.");
         else
             status = newer_block(dialog, *checked, content);
     }
     const auto label = [](std::string l) {
-        return E::text(std::move(l)).color(look::dialog_text_color()).width(ui::Length::fixed(130));
+        return DialogElements::text(std::move(l))
+            .color(look::dialog_text_color())
+            .width(ui::Length::fixed(130));
     };
     auto grid =
-        E::column({E::row({label("Current version:"), text(content.current_version)}).spacing(4),
-                   E::row({label("Latest version:"), latest.key("latest-version")}).spacing(4)})
+        DialogElements::column(
+            {DialogElements::row({label("Current version:"), paragraph(content.current_version)})
+                 .spacing(4),
+             DialogElements::row({label("Latest version:"), latest.key("latest-version")})
+                 .spacing(4)})
             .spacing(4);
-    auto body = E::column({grid}).spacing(12).width(ui::Length::fill());
+    auto body = DialogElements::column({grid}).spacing(12).width(ui::Length::fill());
     if (status)
         body.push(status->key("update-status"));
     return body;

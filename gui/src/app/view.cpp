@@ -28,26 +28,8 @@ namespace {
 using E = ui::Elements<Message>;
 namespace nm = screen::normal_mode;
 
-const style::Theme& theme() {
-    static const style::Theme t = style::Theme::dark();
-    return t;
-}
-
-ui::Color text_color() {
-    return to_ui(theme().text_on_background);
-}
-
-ui::Element<Message> rule(bool horizontal) {
-    ui::ContainerStyle s;
-    s.background = ui::Color::rgb8(102, 102, 102);
-    return E::container(E::space())
-        .width(horizontal ? ui::Length::fill() : ui::Length::fixed(1))
-        .height(horizontal ? ui::Length::fixed(1) : ui::Length::fill())
-        .style(s);
-}
-
-gui_widget::MenuItem item(std::string label, std::optional<MenuAction> action,
-                          std::optional<std::string> shortcut = std::nullopt) {
+gui_widget::MenuItem app_menu_item(std::string label, std::optional<MenuAction> action,
+                                   std::optional<std::string> shortcut = std::nullopt) {
     gui_widget::MenuItem i;
     i.label = std::move(label);
     i.shortcut = std::move(shortcut);
@@ -56,24 +38,28 @@ gui_widget::MenuItem item(std::string label, std::optional<MenuAction> action,
     return i;
 }
 
-ui::Element<Message> menu_bar(const AppState& state) {
+ui::Element<Message> main_menu_bar(const AppState& state) {
     const float zoom = state.config.window.scale_factor;
     gui_widget::MenuRecord r;
-    r.entries.push_back({"File",
-                         {item("Preferences", menu::Preferences{}),
-                          gui_widget::MenuItem::make_separator(), item("Exit", menu::Quit{})}});
+    r.entries.push_back(
+        {"File",
+         {app_menu_item("Preferences", menu::Preferences{}), gui_widget::MenuItem::make_separator(),
+          app_menu_item("Exit", menu::Quit{})}});
     r.entries.push_back(
         {"View",
-         {item("Zoom In", zoom < 3.0F ? std::optional<MenuAction>(menu::ZoomIn{}) : std::nullopt,
-               "Ctrl + ="),
-          item("Zoom Out", zoom > 0.1F ? std::optional<MenuAction>(menu::ZoomOut{}) : std::nullopt,
-               "Ctrl + -"),
-          item("Reset Zoom", menu::ResetZoom{})}});
-    r.entries.push_back({"Help",
-                         {item("Visit Homepage...", menu::Website{}),
-                          item("Show Safety Message", menu::SafetyInformation{}),
-                          item("Check for Updates", menu::CheckForUpdates{}),
-                          gui_widget::MenuItem::make_separator(), item("About", menu::About{})}});
+         {app_menu_item("Zoom In",
+                        zoom < 3.0F ? std::optional<MenuAction>(menu::ZoomIn{}) : std::nullopt,
+                        "Ctrl + ="),
+          app_menu_item("Zoom Out",
+                        zoom > 0.1F ? std::optional<MenuAction>(menu::ZoomOut{}) : std::nullopt,
+                        "Ctrl + -"),
+          app_menu_item("Reset Zoom", menu::ResetZoom{})}});
+    r.entries.push_back(
+        {"Help",
+         {app_menu_item("Visit Homepage...", menu::Website{}),
+          app_menu_item("Show Safety Message", menu::SafetyInformation{}),
+          app_menu_item("Check for Updates", menu::CheckForUpdates{}),
+          gui_widget::MenuItem::make_separator(), app_menu_item("About", menu::About{})}});
     return gui_widget::placed_widget<gui_widget::MenuCore, Message>(std::move(r))
         .key("application-menu");
 }
@@ -84,7 +70,7 @@ ui::Element<Message> demo_menu() {
                    {E::text("Select Model")
                         .size(16)
                         .bold()
-                        .color(to_ui(*style::muted_text_style(theme()).color)),
+                        .color(style::to_ui(*style::muted_text_style(main_window_theme()).color)),
                     E::button(std::string(dsp_protocol::to_string(dsp_protocol::Model::Kestavo8)))
                         .width(ui::Length::fill())
                         .style(button_look(style::list_item_button_style))
@@ -94,7 +80,7 @@ ui::Element<Message> demo_menu() {
         .key("demo-device-menu")
         .width(ui::Length::fixed(150))
         .padding(ui::Padding::all(8))
-        .style(to_ui(style::popup_panel_style(theme())));
+        .style(flat_container_style(style::popup_panel_style(main_window_theme())));
 }
 
 ui::Element<Message> welcome_panel(const AppState& state) {
@@ -113,10 +99,12 @@ ui::Element<Message> welcome_panel(const AppState& state) {
         popup = demo_menu();
     auto content =
         E::column(
-            {E::text("Get started by plugging in your Velmora DSP").size(24).color(text_color()),
-             E::container(E::text("\u2014 or \u2014").size(18).color(text_color()))
+            {E::text("Get started by plugging in your Velmora DSP")
+                 .size(24)
+                 .color(main_window_text_color()),
+             E::container(E::text("\u2014 or \u2014").size(18).color(main_window_text_color()))
                  .padding(ui::Padding::xy(5, 0)),
-             E::row({E::text("Try out a demo device:").size(24).color(text_color()),
+             E::row({E::text("Try out a demo device:").size(24).color(main_window_text_color()),
                      E::overlay(new_button, popup, ui::OverlayPlacement::Below)
                          .gap(10)
                          .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
@@ -126,19 +114,19 @@ ui::Element<Message> welcome_panel(const AppState& state) {
             .align_x(ui::Align::Center);
     return E::container(content)
         .padding(ui::Padding::all(32))
-        .style(to_ui(style::welcome_panel_style(theme())))
+        .style(flat_container_style(style::welcome_panel_style(main_window_theme())))
         .key("welcome-panel");
 }
 
 ui::Element<Message> empty_state(const AppState& state) {
     // The margin keeps the panel's border clear of the window's edges in
     // the narrowest window.
-    return E::column({menu_bar(state), E::container(welcome_panel(state))
-                                           .width(ui::Length::fill())
-                                           .height(ui::Length::fill())
-                                           .padding(ui::Padding::all(16))
-                                           .align_x(ui::Align::Center)
-                                           .align_y(ui::Align::Center)})
+    return E::column({main_menu_bar(state), E::container(welcome_panel(state))
+                                                .width(ui::Length::fill())
+                                                .height(ui::Length::fill())
+                                                .padding(ui::Padding::all(16))
+                                                .align_x(ui::Align::Center)
+                                                .align_y(ui::Align::Center)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
@@ -251,7 +239,7 @@ ui::Element<Message> main_window(const AppState& state) {
             E::column({c.content, bar}).width(ui::Length::fill()).height(ui::Length::fill()))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
-            .style(to_ui(style::main_background_style(theme())));
+            .style(flat_container_style(style::main_background_style(main_window_theme())));
     std::optional<ui::Element<Message>> dialog;
     if (state.modal)
         dialog = screen::modal::app_modal_view(*state.modal, state).map([](ModalMessage m) {
@@ -294,7 +282,7 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
     content = E::container(content)
                   .width(ui::Length::fill())
                   .height(ui::Length::fill())
-                  .style(to_ui(style::main_background_style(theme())));
+                  .style(flat_container_style(style::main_background_style(main_window_theme())));
     std::optional<ui::Element<Message>> dialog;
     if (state.filter_editor_close_pending)
         dialog = filter_editor_close_question();

@@ -1,5 +1,6 @@
 #include "gui/app/view_helpers.h"
 
+#include "gui/app/style_bridge.h"
 #include "gui/devices/device_message.h"
 
 namespace merovane::app {
@@ -22,6 +23,24 @@ map_recovery_element(const ui::Element<screen::recovery_mode::RecoveryModeMessag
                                      devices::device_message::RecoveryMode{std::move(m), serial}),
                                  std::nullopt});
     });
+}
+
+const style::Theme& main_window_theme() {
+    static const style::Theme t = style::Theme::dark();
+    return t;
+}
+
+ui::Color main_window_text_color() {
+    return style::to_ui(main_window_theme().text_on_background);
+}
+
+ui::Element<Message> rule(bool horizontal) {
+    ui::ContainerStyle s;
+    s.background = ui::Color::rgb8(102, 102, 102);
+    return ui::Elements<Message>::container(ui::Elements<Message>::space())
+        .width(horizontal ? ui::Length::fill() : ui::Length::fixed(1))
+        .height(horizontal ? ui::Length::fixed(1) : ui::Length::fill())
+        .style(s);
 }
 
 } // namespace merovane::app

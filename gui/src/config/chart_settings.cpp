@@ -7,15 +7,15 @@
 namespace merovane::config {
 namespace {
 
-constexpr std::string_view target = "merovane::widget::chart::options";
+constexpr std::string_view chart_options_log_target = "merovane::widget::chart::options";
 
 void warn_invalid(std::string_view field, std::string_view context, const std::string& error) {
-    base::warn(target, "invalid chart option value; falling back to the default",
+    base::warn(chart_options_log_target, "invalid chart option value; falling back to the default",
                base::field("field", field), base::field("context", context),
                base::field("error", error));
 }
 
-std::string_view toml_type_name(const toml::node& node) {
+std::string_view bare_toml_type_name(const toml::node& node) {
     switch (node.type()) {
     case toml::node_type::table:
         return "table";
@@ -41,7 +41,7 @@ std::string_view toml_type_name(const toml::node& node) {
 }
 
 std::string invalid_type_text(const toml::node& node, std::string_view expected) {
-    return fmt::format("invalid type: {}, expected {}", toml_type_name(node), expected);
+    return fmt::format("invalid type: {}, expected {}", bare_toml_type_name(node), expected);
 }
 
 // Reads a boolean key: absent keeps the default silently, a wrong type keeps
@@ -148,7 +148,8 @@ ChartOptions read_chart_type_options(const toml::node* value, EditorType type) {
         return options;
     const auto* table = value->as_table();
     if (table == nullptr) {
-        base::warn(target, "chart options table was not a table; using this type's defaults",
+        base::warn(chart_options_log_target,
+                   "chart options table was not a table; using this type's defaults",
                    base::field("filter_type", chart::editor_type_name(type)));
         return options;
     }
@@ -166,7 +167,8 @@ ChartSettings read_chart_options(const toml::node& value) {
     ChartSettings settings;
     const auto* table = value.as_table();
     if (table == nullptr) {
-        base::warn(target, "chart_options was not a table; using defaults for every chart type");
+        base::warn(chart_options_log_target,
+                   "chart_options was not a table; using defaults for every chart type");
         return settings;
     }
     read_bool(*table, "show_chain", "chart_options", settings.show_chain);

@@ -44,7 +44,7 @@ base::Result<bool, std::string> required_bool(const toml::table& table, std::str
     return ReadError(wrong_type(path, "a boolean", *node));
 }
 
-base::Result<float, std::string> number(const toml::node& node, std::string_view path) {
+base::Result<float, std::string> float_value(const toml::node& node, std::string_view path) {
     if (auto value = number_as_float(node))
         return *value;
     return ReadError(wrong_type(path, "a number", node));
@@ -53,7 +53,7 @@ base::Result<float, std::string> number(const toml::node& node, std::string_view
 base::Result<float, std::string> required_number(const toml::table& table, std::string_view key,
                                                  std::string_view path) {
     const toml::node* node = BASE_TRY(required(table, key, path));
-    return number(*node, path);
+    return float_value(*node, path);
 }
 
 base::Result<Pair, std::string> required_pair(const toml::table& table, std::string_view key) {
@@ -67,8 +67,8 @@ base::Result<Pair, std::string> required_pair(const toml::table& table, std::str
                                      "found {} elements",
                                      path, array->size()));
     Pair pair;
-    pair.first = BASE_TRY(number(*array->get(0), path));
-    pair.second = BASE_TRY(number(*array->get(1), path));
+    pair.first = BASE_TRY(float_value(*array->get(0), path));
+    pair.second = BASE_TRY(float_value(*array->get(1), path));
     return pair;
 }
 

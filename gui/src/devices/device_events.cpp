@@ -5,13 +5,12 @@
 #include "gui/app/message.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
 #include "gui/screen/recovery_mode/update.h"
+#include "log_target.h"
 
 #include <QString>
 
 namespace merovane::devices {
 namespace {
-
-constexpr std::string_view target = "merovane::devices";
 
 namespace session = dsp_device::session;
 namespace ev = session::event;

@@ -8,6 +8,7 @@
 #include "gui/screen/editor/profile_conversion.h"
 #include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "log_target.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -15,12 +16,11 @@
 namespace merovane::devices {
 namespace {
 
-constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
 
 using base::Overloaded;
 
-std::string quoted(const std::filesystem::path& path) {
+std::string quoted_path(const std::filesystem::path& path) {
     return fmt::format("\"{}\"", path.string());
 }
 
@@ -120,7 +120,7 @@ profile_saved_to_disk(Devices& d, const file_ops::ExportOutcome& outcome,
                         if (auto* loaded = std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot)))
                             screen::editor::mark_profile_saved_as(loaded->editor, *snapshot);
                 return app::app_action::Notify{fmt::format(
-                    "{} saved to {}", dsp_protocol::to_string(slot), quoted(saved.path))};
+                    "{} saved to {}", dsp_protocol::to_string(slot), quoted_path(saved.path))};
             },
             [&](const file_ops::ExportFailed& failed) -> std::optional<app::AppAction> {
                 base::warn(target, "Failed to save profile to disk",
@@ -145,7 +145,7 @@ std::optional<std::string> import_outcome_text(dsp_protocol::Model model,
             [&](const file_ops::Imported&) -> std::optional<std::string> {
                 base::info(target, "Successfully imported profile",
                            base::field("filepath", path.string()));
-                return fmt::format("Imported {} to profile {}", quoted(path), slot.value());
+                return fmt::format("Imported {} to profile {}", quoted_path(path), slot.value());
             },
             [&](const file_ops::ImportReadFailed& f) -> std::optional<std::string> {
                 base::warn(target, "Error importing profile",
@@ -153,13 +153,13 @@ std::optional<std::string> import_outcome_text(dsp_protocol::Model model,
                            base::field("path", f.path.string()),
                            base::field("model", dsp_protocol::to_string(model)));
                 return fmt::format("Failed to import profile from {} as the file couldn't be read",
-                                   quoted(f.path));
+                                   quoted_path(f.path));
             },
             [&](const file_ops::ImportRejected& r) -> std::optional<std::string> {
                 base::warn(target, "Error importing profile",
                            base::field("error", nm::debug_text(r.error)),
                            base::field("path", r.path.string()));
-                const std::string head = "Failed to import profile from " + quoted(r.path);
+                const std::string head = "Failed to import profile from " + quoted_path(r.path);
                 return std::visit(
                     Overloaded{
                         [&](const file_ops::Decode&) { return head + " - unable to decode data"; },

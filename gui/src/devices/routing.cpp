@@ -6,11 +6,11 @@
 #include "gui/devices/profile_files.h"
 #include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/normal_mode/update.h"
+#include "log_target.h"
 
 namespace merovane::devices {
 namespace {
 
-constexpr std::string_view target = "merovane::devices";
 namespace nm = screen::normal_mode;
 using app::HandlerResult;
 
@@ -52,8 +52,9 @@ HandlerResult set_chart_options(Devices& d, const nm::action::SetChartOptions& a
     return {app::app_action::SaveChartOptions{d.chart_settings}, {}};
 }
 
-HandlerResult carry_out(Devices& d, const DeviceIdentity& identity, nm::NormalModeAction action,
-                        app::Task task, bool& file_dialog_open) {
+HandlerResult carry_out_unit_action(Devices& d, const DeviceIdentity& identity,
+                                    nm::NormalModeAction action, app::Task task,
+                                    bool& file_dialog_open) {
     return std::visit(
         Overloaded{
             [&](nm::action::AppMenu& a) -> HandlerResult {
@@ -117,7 +118,8 @@ HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
     app::Task task = wrap(r.task, *identity);
     if (!r.action)
         return {std::nullopt, std::move(task)};
-    return carry_out(d, *identity, std::move(*r.action), std::move(task), file_dialog_open);
+    return carry_out_unit_action(d, *identity, std::move(*r.action), std::move(task),
+                                 file_dialog_open);
 }
 
 HandlerResult filter_editor_selection(Devices& d, const device_message::FilterEditorSelection& s) {

@@ -4,6 +4,7 @@
 #include "gui/config/loader.h"
 #include "gui/logger/daily_file.h"
 #include "gui/logger/panic_handler.h"
+#include "log_target.h"
 #include "merovane_commit.h" // generated at build time
 
 #include <cstdio>
@@ -11,8 +12,6 @@
 
 namespace merovane::logger {
 namespace {
-
-constexpr std::string_view target = "merovane::logger";
 
 // The process-wide cells: filled once by init_logging, read afterwards.
 struct Installed {

@@ -5,6 +5,7 @@
 #include "gui/logger/line_format.h"
 #include "gui/logger/logging.h"
 #include "gui/logger/pipeline.h"
+#include "log_target.h"
 
 #include <cstdio>
 #include <fmt/format.h>
@@ -15,7 +16,6 @@
 namespace merovane::logger {
 namespace {
 
-constexpr std::string_view target = "merovane::logger";
 // What a panic without a source location (std::terminate) reports.
 constexpr std::string_view unknown_location = "an unknown location";
 

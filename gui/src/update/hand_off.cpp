@@ -6,11 +6,11 @@ namespace merovane::update {
 
 namespace {
 
-constexpr std::string_view target = "merovane::merovane";
+constexpr std::string_view app_log_target = "merovane::merovane";
 
 // Whether `path` lies inside `folder` by its text alone: no "..", and every
 // component of the folder first.
-bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+bool path_inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder) {
     if (folder.empty() || !path.is_absolute() || !folder.is_absolute())
         return false;
     auto p = path.lexically_normal();
@@ -30,11 +30,12 @@ bool inside(const std::filesystem::path& path, const std::filesystem::path& fold
 
 void forget_stale_download(SelfUpdateState& state, const HandOffEnvironment& env) {
     const auto& path = state.downloaded_update->path;
-    if (!inside(path, env.download_folder)) {
-        base::warn(target, "Not deleting a stale downloaded update outside the download folder",
+    if (!path_inside_folder(path, env.download_folder)) {
+        base::warn(app_log_target,
+                   "Not deleting a stale downloaded update outside the download folder",
                    base::field("path", path.string()));
     } else if (auto ec = env.remove_file(path)) {
-        base::warn(target, "Failed to delete a stale downloaded update",
+        base::warn(app_log_target, "Failed to delete a stale downloaded update",
                    base::field("error", ec.message()), base::field("path", path.string()));
     }
     state.downloaded_update.reset();
@@ -111,7 +112,7 @@ HandOffEffects start_download(UpdateDialogState* dialog, const Version& offered)
     auto running = check_for_application_updates::running_version();
     if (!running || !(offered > *running)) {
         base::warn(
-            target, "Not downloading an update that is not newer than the running version",
+            app_log_target, "Not downloading an update that is not newer than the running version",
             base::field("offered", check_for_application_updates::version_log_form(offered)));
         return {};
     }
@@ -132,12 +133,12 @@ HandOffEffects on_download_event(SelfUpdateState& state, UpdateDialogState* dial
 
 HandOffEffects install_update(SelfUpdateState& state, UpdateDialogState* dialog) {
     if (state.staging_update) {
-        base::warn(target,
+        base::warn(app_log_target,
                    "The update is already being staged; ignoring the second request to install it");
         return {};
     }
     if (!state.downloaded_update) {
-        base::warn(target, "Asked to install an update that has not been downloaded");
+        base::warn(app_log_target, "Asked to install an update that has not been downloaded");
         return {};
     }
     state.staging_update = true;
@@ -155,7 +156,7 @@ HandOffEffects on_update_staged(SelfUpdateState& state, UpdateDialogState* dialo
         return {};
     }
     const auto& text = std::get<std::string>(result);
-    base::warn(target, "Failed to stage the Merovane update", base::field("error", text));
+    base::warn(app_log_target, "Failed to stage the Merovane update", base::field("error", text));
     return set_update_download_state(dialog, download_state::Failed{text});
 }
 

@@ -1,5 +1,7 @@
 #include "gui/update/update_error.h"
 
+#include "base/overloaded.h"
+
 #include <fmt/format.h>
 #include <utility>
 #include <vector>
@@ -8,13 +10,7 @@ namespace merovane::update {
 
 namespace {
 
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
-
+using base::Overloaded;
 using check_for_application_updates::version_text;
 
 // A value in the debug notation: a leaf text, a tuple variant `Name(a, b)`
@@ -53,7 +49,7 @@ Debug Debug::record(std::string name, std::vector<Field> fields) {
     return {std::move(name), Shape::Record, std::move(fields)};
 }
 
-std::string quoted(std::string_view text) {
+std::string debug_string_literal(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
@@ -120,7 +116,7 @@ Debug debug_of(const Version& v) {
 }
 
 Debug debug_of(const JsonError& e) {
-    return Debug::record("Error", {{"message", Debug::leaf(quoted(e.message))},
+    return Debug::record("Error", {{"message", Debug::leaf(debug_string_literal(e.message))},
                                    {"line", Debug::leaf(std::to_string(e.line))},
                                    {"column", Debug::leaf(std::to_string(e.column))}});
 }
@@ -128,12 +124,12 @@ Debug debug_of(const JsonError& e) {
 Debug debug_of(const ManifestError& error) {
     using namespace manifest_error;
     return std::visit(
-        overloaded{
+        Overloaded{
             [](const Malformed& e) { return Debug::tuple("Malformed", {debug_of(e.error)}); },
             [](const NotUtf8&) { return Debug::leaf("NotUtf8"); },
             [](const NoManifestKey&) { return Debug::leaf("NoManifestKey"); },
             [](const BadSignature& e) {
-                return Debug::tuple("BadSignature", {Debug::leaf(quoted(e.reason))});
+                return Debug::tuple("BadSignature", {Debug::leaf(debug_string_literal(e.reason))});
             },
             [](const UnsupportedSchema& e) {
                 return Debug::record("UnsupportedSchema",
@@ -141,14 +137,16 @@ Debug debug_of(const ManifestError& error) {
             },
             [](const UnsupportedPlatform&) { return Debug::leaf("UnsupportedPlatform"); },
             [](const MissingArtefact& e) {
-                return Debug::record("MissingArtefact", {{"key", Debug::leaf(quoted(e.key))}});
+                return Debug::record("MissingArtefact",
+                                     {{"key", Debug::leaf(debug_string_literal(e.key))}});
             },
             [](const VersionMismatch& e) {
                 return Debug::record("VersionMismatch", {{"expected", debug_of(e.expected)},
                                                          {"found", debug_of(e.found)}});
             },
             [](const MalformedVersion& e) {
-                return Debug::tuple("MalformedVersion", {Debug::leaf(quoted(e.text))});
+                return Debug::tuple("MalformedVersion",
+                                    {Debug::leaf(debug_string_literal(e.text))});
             },
         },
         error);
@@ -157,11 +155,13 @@ Debug debug_of(const ManifestError& error) {
 Debug debug_of(const DownloadError& error) {
     using namespace download_error;
     return std::visit(
-        overloaded{
+        Overloaded{
             [](const Transport& e) {
-                return Debug::tuple("Transport", {Debug::leaf(quoted(e.text))});
+                return Debug::tuple("Transport", {Debug::leaf(debug_string_literal(e.text))});
             },
-            [](const Io& e) { return Debug::tuple("Io", {Debug::leaf(quoted(e.error))}); },
+            [](const Io& e) {
+                return Debug::tuple("Io", {Debug::leaf(debug_string_literal(e.error))});
+            },
             [](const Size& e) {
                 return Debug::record("Size", {{"expected", Debug::leaf(std::to_string(e.expected))},
                                               {"actual", Debug::leaf(std::to_string(e.actual))}});
@@ -176,7 +176,7 @@ Debug debug_of(const DownloadError& error) {
 std::string manifest_error_text(const ManifestError& error) {
     using namespace manifest_error;
     return std::visit(
-        overloaded{
+        Overloaded{
             [](const Malformed& e) {
                 return "the update manifest could not be parsed: " + json_error_text(e.error);
             },
@@ -216,7 +216,7 @@ std::string manifest_error_text(const ManifestError& error) {
 std::string download_error_text(const DownloadError& error) {
     using namespace download_error;
     return std::visit(
-        overloaded{
+        Overloaded{
             [](const Transport& e) { return "the update could not be downloaded: " + e.text; },
             [](const Io& e) { return "could not write the download to disk: " + e.error; },
             [](const Size& e) {
@@ -233,7 +233,7 @@ std::string download_error_text(const DownloadError& error) {
 
 std::string update_error_text(const UpdateError& error) {
     return std::visit(
-        overloaded{
+        Overloaded{
             [](const update_error::Manifest& e) { return manifest_error_text(e.error); },
             [](const update_error::Download& e) { return download_error_text(e.error); },
             [](const update_error::UnsupportedPlatform&) {
@@ -244,7 +244,7 @@ std::string update_error_text(const UpdateError& error) {
 }
 
 std::string fmt_update_error_debug(const UpdateError& error, DebugStyle style) {
-    Debug d = std::visit(overloaded{
+    Debug d = std::visit(Overloaded{
                              [](const update_error::Manifest& e) {
                                  return Debug::tuple("Manifest", {debug_of(e.error)});
                              },

@@ -47,6 +47,12 @@ units_with_unsaved_changes(const AppState& state);
 // before it closes).
 [[nodiscard]] bool any_unapplied_filter_edits(const AppState& state);
 
+// The window is the main window (and it is open).
+[[nodiscard]] bool is_main_window(const AppState& state, ui::WindowId window);
+
+// Closes the one window.
+[[nodiscard]] Task close_window_task(ui::WindowId window);
+
 // One batch: the filter editor, the telemetry window, then the main window.
 [[nodiscard]] Task close_all_windows(const AppState& state);
 

@@ -1,9 +1,11 @@
-// The application's style records as the GUI runtime's looks: colours,
-// container styles (a gradient becomes its first stop's colour, which the
-// runtime's containers can fill) and button styles by status.
+// The application's style records as the GUI runtime's flat looks: container
+// and button styles with one colour for a background (a gradient becomes its
+// first stop's colour) and one radius for every corner, and button styles by
+// status. Colours convert with style::to_ui.
 #pragma once
 
 #include "gui/app/styles.h"
+#include "gui/app/ui_styles.h"
 #include "ui/node.h"
 #include "ui/style.h"
 
@@ -11,9 +13,9 @@
 
 namespace merovane::app {
 
-[[nodiscard]] ui::Color to_ui(const style::Rgba& c);
-[[nodiscard]] ui::ContainerStyle to_ui(const style::ContainerStyle& s);
-[[nodiscard]] ui::ButtonStyle to_ui(const style::ButtonStyle& s);
+[[nodiscard]] ui::ContainerStyle flat_container_style(const style::ContainerStyle& s);
+// A gradient background is left out of a button's flat look.
+[[nodiscard]] ui::ButtonStyle flat_button_style(const style::ButtonStyle& s);
 [[nodiscard]] style::ButtonStatus to_status(ui::WidgetStatus status);
 // A button look from one of the application's style functions, over its
 // dark theme.

@@ -17,7 +17,7 @@ constexpr float box_height = 19.5F;
 constexpr float value_size = 15.0F;
 constexpr float label_size = 14.0F;
 constexpr float label_height = 18.2F;
-constexpr std::uint64_t most_decimals = 6;
+constexpr std::uint64_t most_readout_decimals = 6;
 
 struct Box {
     float x = 0.0F;
@@ -37,7 +37,7 @@ std::uint64_t decimals_for_step(double step) {
     if (!(step > 0.0) || !std::isfinite(step))
         return 0;
     const auto d = dsp::saturating_cast<std::int64_t>(std::ceil(-std::log10(step)));
-    return static_cast<std::uint64_t>(std::clamp<std::int64_t>(d, 0, most_decimals));
+    return static_cast<std::uint64_t>(std::clamp<std::int64_t>(d, 0, most_readout_decimals));
 }
 
 } // namespace
