@@ -1,5 +1,6 @@
 #include "gui_widget/tooltip_widget.h"
 
+#include "qt_conversions.h"
 #include "ui/core_widget.h"
 #include "ui/nested_reconciler.h"
 #include "ui/overlay_host.h"
@@ -15,12 +16,6 @@
 namespace gui_widget {
 
 namespace {
-
-QColor qcolor(const ui::Color& c) {
-    QColor q;
-    q.setRgbF(c.r, c.g, c.b, c.a);
-    return q;
-}
 
 // The tip: its frame and text, `padding` inside the frame.
 class TipSurface final : public QWidget {
