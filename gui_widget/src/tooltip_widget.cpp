@@ -65,7 +65,7 @@ ui::OverlayPlacement placement_of(TooltipPosition p) {
     return ui::OverlayPlacement::Above;
 }
 
-ui::PointerButton button_of(Qt::MouseButton b) {
+ui::PointerButton pointer_button_of(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton:
         return ui::PointerButton::Left;
@@ -227,7 +227,7 @@ bool TooltipWidget::eventFilter(QObject* watched, QEvent* e) {
         ui::PointerEvent p;
         p.kind = t == QEvent::MouseMove ? ui::PointerEvent::Kind::Moved
                                         : ui::PointerEvent::Kind::Pressed;
-        p.button = button_of(me->button());
+        p.button = pointer_button_of(me->button());
         const Point at = window_point(w, me->position());
         p.x = at.x;
         p.y = at.y;
