@@ -1,6 +1,7 @@
 #include "gui_widget/managed_spin_box.h"
 
 #include "gui_widget/text_input/text_input_state.h"
+#include "whole_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ TextFormat arrow_format(const TextDefaults& defaults) {
     return {"icons", 14.0, spin_box_text_format(defaults).line_height};
 }
 
-bool is_control(char c) {
+bool is_control_byte(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
 }
@@ -24,10 +25,6 @@ bool is_control(char c) {
 // minimum, "-" (other scripts' digits would not convert).
 bool admitted(char c, const SpinBoxValue& model) {
     return (c >= '0' && c <= '9') || c == '.' || (c == '-' && model.min() < 0);
-}
-
-TextCursor whole(const Value& v) {
-    return v.empty() ? TextCursor::index(0) : TextCursor::selection(0, v.len());
 }
 
 StepSize step_size(const ui::Modifiers& m) {
@@ -46,7 +43,7 @@ std::optional<SpinBoxPart> part_at(const SpinBoxLayout& layout, std::optional<Po
     return std::nullopt;
 }
 
-struct Context {
+struct SpinBoxContext {
     SpinBoxTree& tree;
     ManagedSpinBox& record;
     const SpinBoxLayout& layout;
@@ -112,7 +109,7 @@ struct Context {
 };
 
 // Returns true when the event ends without the status step.
-bool on_key(Context& c, const event::KeyPressed& k) {
+bool on_spin_box_key(SpinBoxContext& c, const event::KeyPressed& k) {
     SpinBoxState& s = c.state();
     if (!s.is_focused())
         return false;
@@ -122,7 +119,7 @@ bool on_key(Context& c, const event::KeyPressed& k) {
     if (k.modifiers.ctrl) {
         if (k.latin == U'a') {
             const TextCursor before = s.cursor;
-            s.cursor = whole(text);
+            s.cursor = whole_text(text);
             c.motion_done(before);
             return true;
         }
@@ -148,9 +145,9 @@ bool on_key(Context& c, const event::KeyPressed& k) {
         s.paste = {};
         std::string chars;
         for (const char ch : k.text)
-            if (!is_control(ch))
+            if (!is_control_byte(ch))
                 chars += ch;
-        const bool typed = !chars.empty() && !is_control(k.text.front()) &&
+        const bool typed = !chars.empty() && !is_control_byte(k.text.front()) &&
                            std::all_of(chars.begin(), chars.end(),
                                        [&](char ch) { return admitted(ch, c.model()); });
         if (typed) {
@@ -245,7 +242,7 @@ bool on_key(Context& c, const event::KeyPressed& k) {
     return false;
 }
 
-void on_press(Context& c) {
+void on_spin_box_press(SpinBoxContext& c) {
     SpinBoxState& s = c.state();
     const SpinBoxValue& m = c.model();
     if (c.layout.up.contains(c.cursor)) {
@@ -283,7 +280,7 @@ void on_press(Context& c) {
             s.cursor = TextCursor::index(p);
         s.is_dragging = true;
     } else {
-        s.cursor = whole(m.text());
+        s.cursor = whole_text(m.text());
         s.is_dragging = false;
     }
     s.last_click = click;
@@ -292,7 +289,7 @@ void on_press(Context& c) {
     c.shell.capture();
 }
 
-void on_release(Context& c) {
+void on_release(SpinBoxContext& c) {
     SpinBoxState& s = c.state();
     s.is_dragging = false;
     if (s.pressed_arrow == ArrowPress::None)
@@ -311,7 +308,7 @@ void on_release(Context& c) {
     s.last_click.reset();
 }
 
-void on_wheel(Context& c, const event::WheelScrolled& w) {
+void on_wheel(SpinBoxContext& c, const event::WheelScrolled& w) {
     SpinBoxState& s = c.state();
     // With Alt held, X11 turns a vertical wheel into a horizontal one; the
     // wheel still steps (by 100 steps with Shift or Ctrl).
@@ -382,12 +379,12 @@ SpinBoxLayout layout_spin_box(const ManagedSpinBox& record, SpinBoxTree& tree,
 void update_spin_box(SpinBoxTree& tree, ManagedSpinBox& record, const SpinBoxLayout& layout,
                      const Event& event, std::optional<Point> cursor, ui::TimePoint now,
                      const ParagraphShaper& shaper, const TextDefaults& defaults, Shell& shell) {
-    Context c{tree, record, layout, cursor, now, shaper, defaults, shell};
+    SpinBoxContext c{tree, record, layout, cursor, now, shaper, defaults, shell};
     SpinBoxState& s = tree.state;
     bool redraw_event = false;
 
     if (const auto* k = std::get_if<event::KeyPressed>(&event)) {
-        if (on_key(c, *k))
+        if (on_spin_box_key(c, *k))
             return;
     } else if (const auto* k = std::get_if<event::KeyReleased>(&event)) {
         if (s.is_focused() && (k->latin == U'v' || k->latin == U'V'))
@@ -397,7 +394,7 @@ void update_spin_box(SpinBoxTree& tree, ManagedSpinBox& record, const SpinBoxLay
         s.keyboard_modifiers = m->modifiers;
     } else if (const auto* b = std::get_if<event::ButtonPressed>(&event)) {
         if (b->button == ui::PointerButton::Left)
-            on_press(c);
+            on_spin_box_press(c);
     } else if (const auto* b = std::get_if<event::ButtonReleased>(&event)) {
         if (b->button == ui::PointerButton::Left)
             on_release(c);

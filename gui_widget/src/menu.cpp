@@ -1,5 +1,7 @@
 #include "gui_widget/menu.h"
 
+#include "non_negative.h"
+
 namespace gui_widget {
 
 namespace {
@@ -12,10 +14,6 @@ const ui::Color item_hovered = ui::Color::rgb8(68, 68, 68);
 constexpr double list_padding = 3;
 constexpr double separator_height = 11;
 constexpr double shortcut_size = 13;
-
-double floor0(double v) {
-    return std::max(0.0, v);
-}
 
 std::optional<std::size_t> slot_at(const MenuState& s, const Box& bar, Point p) {
     for (std::size_t i = 0; i < s.entry_slots.size(); ++i)
@@ -74,7 +72,7 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Box& bar, Size wi
     }
     const Box anchor = s.entry_slots[*s.open_entry].translated(bar.x, bar.y);
     const double top = anchor.y + anchor.h;
-    const double w = floor0(std::min(menu_list_width, window.w - anchor.x));
+    const double w = non_negative(std::min(menu_list_width, window.w - anchor.x));
     const std::vector<MenuItem>& items = r.entries[*s.open_entry].items;
     l.labels.resize(items.size());
     l.shortcuts.resize(items.size());
@@ -99,11 +97,12 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Box& bar, Size wi
         else
             l.shortcuts[i] = {};
         const double h = l.labels[i].height() + 10;
-        l.items.push_back({anchor.x + list_padding, top + y, floor0(w - 2 * list_padding), h});
+        l.items.push_back(
+            {anchor.x + list_padding, top + y, non_negative(w - 2 * list_padding), h});
         y += h;
     }
     l.content_height = y + list_padding;
-    const double h = std::clamp(l.content_height, 0.0, floor0(window.h - top));
+    const double h = std::clamp(l.content_height, 0.0, non_negative(window.h - top));
     l.bounds = {anchor.x, top, w, h};
     l.scroll = std::clamp(l.scroll, 0.0, l.max_scroll());
 }
@@ -254,7 +253,7 @@ PaintList menu_list_paint(const MenuState& s, const MenuRecord& r, ui::Color tex
         out.emplace_back(
             TextOp{l.labels[i].text(),
                    l.labels[i].font(),
-                   {node.x + 10, node.y + 5, floor0(node.w - 20), l.labels[i].height()},
+                   {node.x + 10, node.y + 5, non_negative(node.w - 20), l.labels[i].height()},
                    ui::Align::Start,
                    ui::Align::Center,
                    label,

@@ -1,12 +1,10 @@
 #include "gui_widget/overlay_button.h"
 
+#include "non_negative.h"
+
 namespace gui_widget {
 
 namespace {
-
-double floor0(double v) {
-    return std::max(0.0, v);
-}
 
 std::string utf8_3(char32_t c) {
     std::string s;
@@ -18,7 +16,7 @@ std::string utf8_3(char32_t c) {
 
 // Fits a leading and a trailing padding into `available`, leading first.
 std::pair<double, double> fit(double lead, double trail, double available) {
-    const double a = floor0(available);
+    const double a = non_negative(available);
     const double l = std::min(lead, a);
     return {l, std::min(trail, a - l)};
 }
@@ -65,7 +63,7 @@ void overlay_button_layout(OverlayButtonState& s, const OverlayButtonRecord& r,
     const auto [left, right] = fit(r.padding.left, r.padding.right, limits.max.w - content.w);
     const auto [top, bottom] = fit(r.padding.top, r.padding.bottom, limits.max.h - content.h);
     auto axis = [](double c, double min, double max, double pad) {
-        return std::max(std::min(c, max - pad), floor0(min - pad)) + pad;
+        return std::max(std::min(c, max - pad), non_negative(min - pad)) + pad;
     };
     s.size = {axis(content.w, limits.min.w, limits.max.w, left + right),
               axis(content.h, limits.min.h, limits.max.h, top + bottom)};

@@ -23,7 +23,7 @@ ui::PointerEvent pointer_at(ui::PointerEvent::Kind kind, Point p, ui::PointerBut
     return e;
 }
 
-ui::PointerButton button_of(Qt::MouseButton b) {
+ui::PointerButton left_or_other_button(Qt::MouseButton b) {
     return b == Qt::LeftButton ? ui::PointerButton::Left : ui::PointerButton::Other;
 }
 
@@ -48,7 +48,7 @@ OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> cont
             QWidget* hit = self->popup_host_->childAt(local);
             content = hit != nullptr && qobject_cast<QWidget*>(hit) != self->popup_host_.data();
         }
-        self->deliver(pointer_at(kind, at, button_of(n.button)), at, in_popup, content);
+        self->deliver(pointer_at(kind, at, left_or_other_button(n.button)), at, in_popup, content);
     });
 }
 
@@ -198,8 +198,9 @@ bool OverlayButtonWidget::event(QEvent* e) {
     case QEvent::MouseButtonRelease: {
         const auto* me = static_cast<QMouseEvent*>(e);
         const Point at = window_point(me->globalPosition().toPoint());
-        deliver(pointer_at(ui::PointerEvent::Kind::Released, at, button_of(me->button())), at,
-                false, false);
+        deliver(
+            pointer_at(ui::PointerEvent::Kind::Released, at, left_or_other_button(me->button())),
+            at, false, false);
         return true;
     }
     case QEvent::MouseButtonPress:

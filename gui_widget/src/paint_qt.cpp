@@ -1,5 +1,7 @@
 #include "gui_widget/paint_qt.h"
 
+#include "qt_conversions.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,13 +12,6 @@ namespace gui_widget {
 
 namespace {
 
-QColor qcolor(const ui::Color& c) {
-    QColor q;
-    q.setRgbF(std::clamp(c.r, 0.0F, 1.0F), std::clamp(c.g, 0.0F, 1.0F), std::clamp(c.b, 0.0F, 1.0F),
-              std::clamp(c.a, 0.0F, 1.0F));
-    return q;
-}
-
 QRectF snapped(const Box& r, Point o) {
     const double x0 = std::round(r.x - o.x);
     const double y0 = std::round(r.y - o.y);
@@ -25,34 +20,11 @@ QRectF snapped(const Box& r, Point o) {
     return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-QPainterPath rounded(const QRectF& r, const Radii& radii) {
-    const double limit = std::min(r.width(), r.height()) / 2;
-    auto c = [&](float v) { return std::clamp(static_cast<double>(v), 0.0, limit); };
-    const double tl = c(radii.top_left), tr = c(radii.top_right), br = c(radii.bottom_right),
-                 bl = c(radii.bottom_left);
-    QPainterPath p;
-    p.moveTo(r.left() + tl, r.top());
-    p.lineTo(r.right() - tr, r.top());
-    if (tr > 0)
-        p.arcTo(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr, 90, -90);
-    p.lineTo(r.right(), r.bottom() - br);
-    if (br > 0)
-        p.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
-    p.lineTo(r.left() + bl, r.bottom());
-    if (bl > 0)
-        p.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
-    p.lineTo(r.left(), r.top() + tl);
-    if (tl > 0)
-        p.arcTo(r.left(), r.top(), 2 * tl, 2 * tl, 180, -90);
-    p.closeSubpath();
-    return p;
-}
-
 void fill(QPainter& p, const FillOp& op, Point o) {
     const QRectF r = snapped(op.rect, o);
     if (r.isEmpty())
         return;
-    const QPainterPath path = rounded(r, op.radii);
+    const QPainterPath path = rounded_rect_path(r, op.radii);
     if (const auto* c = std::get_if<ui::Color>(&op.background)) {
         p.fillPath(path, qcolor(*c));
     } else if (const auto* g = std::get_if<HorizontalGradient>(&op.background)) {
@@ -65,7 +37,7 @@ void fill(QPainter& p, const FillOp& op, Point o) {
         const double w = op.border_width;
         const QRectF inner = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
         QPen pen(qcolor(op.border_color), w);
-        p.strokePath(rounded(inner, op.radii), pen);
+        p.strokePath(rounded_rect_path(inner, op.radii), pen);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gui_widget/pick_list.h"
 
+#include "non_negative.h"
+
 #include <cmath>
 
 namespace gui_widget {
@@ -24,10 +26,6 @@ std::string utf8(char32_t c) {
         s += static_cast<char>(0x80 | (c & 0x3F));
     }
     return s;
-}
-
-double floor0(double v) {
-    return std::max(0.0, v);
 }
 
 bool is_trimmed(char c) {
@@ -108,15 +106,16 @@ void pick_list_layout(PickListState& s, const PickListRecord& r, const Limits& l
 
     const double needed = widest + 8 + hw;
     const ui::Padding& pad = r.padding;
-    const double min_w = floor0(limits.min.w - pad.left - pad.right);
-    const double max_w = floor0(limits.max.w - pad.left - pad.right);
-    const double min_h = floor0(limits.min.h - pad.top - pad.bottom);
-    const double max_h = floor0(limits.max.h - pad.top - pad.bottom);
+    const double min_w = non_negative(limits.min.w - pad.left - pad.right);
+    const double max_w = non_negative(limits.max.w - pad.left - pad.right);
+    const double min_h = non_negative(limits.min.h - pad.top - pad.bottom);
+    const double max_h = non_negative(limits.max.h - pad.top - pad.bottom);
     double w = 0;
     switch (r.width.kind) {
     case ui::Length::Kind::Fixed:
-        w = floor0(std::clamp(r.width.value, limits.min.w, std::max(limits.min.w, limits.max.w)) -
-                   pad.left - pad.right);
+        w = non_negative(
+            std::clamp(r.width.value, limits.min.w, std::max(limits.min.w, limits.max.w)) -
+            pad.left - pad.right);
         break;
     case ui::Length::Kind::Fill:
     case ui::Length::Kind::FillPortion:
@@ -134,7 +133,7 @@ void pick_list_layout(PickListState& s, const PickListRecord& r, const Limits& l
     // The field text is cut wherever it would run under the handle: also a
     // placeholder or a value that is not among the options, and again
     // whenever the width changes.
-    const double available = floor0(w - hw - 8);
+    const double available = non_negative(w - hw - 8);
     if (label_changed || available != s.displayed_for_width) {
         s.ellipsis.update("...", font, r.text_line_height, measurer);
         const std::string shown =
@@ -155,11 +154,11 @@ void pick_list_list_layout(PickListState& s, const PickListRecord& r, const Box&
     l.count = r.options.size();
     l.entry_height = 1.3 * r.size() + r.padding.top + r.padding.bottom;
     l.content_height = l.entry_height * static_cast<double>(l.count);
-    const double below = floor0(window.h - field.bottom());
-    const double above = floor0(field.y);
+    const double below = non_negative(window.h - field.bottom());
+    const double above = non_negative(field.y);
     const double room = std::max(below, above);
     const double h = std::min(l.content_height, room);
-    const double w = std::min(s.menu_width, floor0(window.w - field.x));
+    const double w = std::min(s.menu_width, non_negative(window.w - field.x));
     const double y = below > above ? field.bottom() : field.y - h;
     l.bounds = {field.x, y, w, h};
     s.menu.scroll = std::clamp(s.menu.scroll, 0.0, l.max_scroll());
@@ -343,8 +342,8 @@ PaintList pick_list_list_paint(const PickListState& s, const PickListRecord& r,
             out.emplace_back(hl);
         }
         const Box text{entry.x + r.padding.left, entry.y + r.padding.top,
-                       floor0(entry.w - r.padding.left - r.padding.right),
-                       floor0(entry.h - r.padding.top - r.padding.bottom)};
+                       non_negative(entry.w - r.padding.left - r.padding.right),
+                       non_negative(entry.h - r.padding.top - r.padding.bottom)};
         out.emplace_back(TextOp{r.options[i], r.font(), text, ui::Align::Start, ui::Align::Center,
                                 hovered ? look.selected_text : look.text, l.bounds});
     }

@@ -1,6 +1,7 @@
 #include "gui_widget/qt_paint.h"
 
 #include "gui_widget/text_input.h"
+#include "qt_conversions.h"
 
 #include <QApplication>
 #include <QFont>
@@ -12,13 +13,6 @@
 
 namespace gui_widget {
 namespace {
-
-QColor qcolor(const Color& c) {
-    QColor q;
-    q.setRgbF(std::clamp(c.r, 0.0F, 1.0F), std::clamp(c.g, 0.0F, 1.0F), std::clamp(c.b, 0.0F, 1.0F),
-              std::clamp(c.a, 0.0F, 1.0F));
-    return q;
-}
 
 QFont qfont(const TextFormat& format) {
     QFont f = QApplication::font();
@@ -57,35 +51,6 @@ public:
     }
 };
 
-QPainterPath rounded(const Rect& r, const Radii& radii) {
-    QPainterPath path;
-    const double max_r = std::min(r.width, r.height) / 2;
-    const auto clampr = [max_r](float v) { return std::clamp(static_cast<double>(v), 0.0, max_r); };
-    const double tl = clampr(radii.top_left);
-    const double tr = clampr(radii.top_right);
-    const double br = clampr(radii.bottom_right);
-    const double bl = clampr(radii.bottom_left);
-    const double x0 = r.x;
-    const double y0 = r.y;
-    const double x1 = r.x + r.width;
-    const double y1 = r.y + r.height;
-    path.moveTo(x0 + tl, y0);
-    path.lineTo(x1 - tr, y0);
-    if (tr > 0)
-        path.arcTo(x1 - 2 * tr, y0, 2 * tr, 2 * tr, 90, -90);
-    path.lineTo(x1, y1 - br);
-    if (br > 0)
-        path.arcTo(x1 - 2 * br, y1 - 2 * br, 2 * br, 2 * br, 0, -90);
-    path.lineTo(x0 + bl, y1);
-    if (bl > 0)
-        path.arcTo(x0, y1 - 2 * bl, 2 * bl, 2 * bl, 270, -90);
-    path.lineTo(x0, y0 + tl);
-    if (tl > 0)
-        path.arcTo(x0, y0, 2 * tl, 2 * tl, 180, -90);
-    path.closeSubpath();
-    return path;
-}
-
 void paint_fill(QPainter& p, const draw::Fill& f) {
     if (f.rect.width <= 0 || f.rect.height <= 0)
         return;
@@ -105,17 +70,17 @@ void paint_fill(QPainter& p, const draw::Fill& f) {
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(brush);
-        p.drawPath(rounded(f.rect, f.border.radius));
+        p.drawPath(rounded_rect_path(rect, f.border.radius));
     }
     if (f.border.width > 0 && f.border.color.a > 0) {
         // The border lies inside the bounds.
         const double h = f.border.width / 2.0;
-        const Rect inner{f.rect.x + h, f.rect.y + h, f.rect.width - 2 * h, f.rect.height - 2 * h};
+        const QRectF inner(f.rect.x + h, f.rect.y + h, f.rect.width - 2 * h, f.rect.height - 2 * h);
         QPen pen(qcolor(f.border.color));
         pen.setWidthF(f.border.width);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(rounded(inner, f.border.radius));
+        p.drawPath(rounded_rect_path(inner, f.border.radius));
     }
 }
 

@@ -164,4 +164,8 @@ void SpinBoxValue::apply(SpinBoxChange change) {
     }
 }
 
+void commit_text(SpinBoxValue& box) {
+    box.apply(SpinBoxChange::value(box.parse_text()));
+}
+
 } // namespace gui_widget

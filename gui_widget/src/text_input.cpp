@@ -1,12 +1,14 @@
 #include "gui_widget/text_input.h"
 
+#include "whole_text.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace gui_widget {
 namespace {
 
-bool is_control(char32_t c) {
+bool is_control_code_point(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
@@ -36,7 +38,7 @@ std::string printable(std::string_view text) {
     while (!text.empty()) {
         std::size_t n = 1;
         const char32_t c = first_code_point(text, &n);
-        if (!is_control(c))
+        if (!is_control_code_point(c))
             out.append(text.substr(0, n));
         text.remove_prefix(n);
     }
@@ -63,10 +65,6 @@ TextInputStatus status_of(const TextInputTree& tree, const TextInput& record,
     if (tree.state.is_focused())
         return TextInputStatus::focused(inside);
     return inside ? TextInputStatus::hovered() : TextInputStatus::active();
-}
-
-TextCursor whole(const Value& v) {
-    return v.empty() ? TextCursor::index(0) : TextCursor::selection(0, v.len());
 }
 
 bool same_visible_selection(const TextCursor& a, const TextCursor& b, std::size_t len) {
@@ -138,7 +136,7 @@ bool on_key(Context& c, const event::KeyPressed& k) {
         switch (k.latin) {
         case U'a': {
             const TextCursor before = s.cursor;
-            s.cursor = whole(value);
+            s.cursor = whole_text(value);
             c.motion_done(before);
             return true;
         }
@@ -185,7 +183,7 @@ bool on_key(Context& c, const event::KeyPressed& k) {
         if (!r.on_input)
             return true;
         s.paste = {};
-        if (!is_control(first_code_point(k.text))) {
+        if (!is_control_code_point(first_code_point(k.text))) {
             // Every printable character of the text, not only the first.
             Value edited = value;
             edited.insert(s.cursor, printable(k.text));
@@ -303,7 +301,7 @@ void on_press(Context& c) {
     }
     case ClickKind::Double:
         if (r.is_secure) {
-            s.cursor = whole(value);
+            s.cursor = whole_text(value);
             s.drag = {};
         } else {
             const std::size_t q = c.position_under(x);
@@ -312,7 +310,7 @@ void on_press(Context& c) {
         }
         break;
     case ClickKind::Triple:
-        s.cursor = whole(value);
+        s.cursor = whole_text(value);
         s.drag = {};
         break;
     }

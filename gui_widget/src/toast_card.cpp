@@ -1,5 +1,7 @@
 #include "gui_widget/toast_card.h"
 
+#include "non_negative.h"
+
 #include <cmath>
 
 namespace gui_widget {
@@ -13,10 +15,6 @@ constexpr double line_factor = 1.3;
 constexpr double strip_height = 5;
 const ui::Color card_fill = ui::Color::rgb8(68, 68, 68);
 const ui::Color card_border = ui::Color::rgb8(153, 153, 153);
-
-double floor0(double v) {
-    return std::max(0.0, v);
-}
 
 } // namespace
 
@@ -81,17 +79,17 @@ ToastCardLayout toast_card_layout(ToastCardState& state, const ToastCardRecord& 
     // The content follows the window when it is narrower than the card; the
     // card itself keeps its width.
     const double a = std::min(window.w, toast_card_width);
-    const double inner_w = floor0(a - 20);
-    const double inner_h = floor0(window.h - 40);
+    const double inner_w = non_negative(a - 20);
+    const double inner_h = non_negative(window.h - 40);
 
     state.glyph.update("x", toast_glyph_font(), LineHeightSpec::relative(line_factor), measurer);
-    const double gw = std::min(state.glyph.width(), floor0(inner_w - 6));
-    const double gh = std::min(state.glyph.height(), floor0(inner_h - 6));
-    const double bw = gw + std::min(6.0, floor0(inner_w - gw));
-    const double bh = gh + std::min(6.0, floor0(inner_h - gh));
+    const double gw = std::min(state.glyph.width(), non_negative(inner_w - 6));
+    const double gh = std::min(state.glyph.height(), non_negative(inner_h - 6));
+    const double bw = gw + std::min(6.0, non_negative(inner_w - gw));
+    const double bh = gh + std::min(6.0, non_negative(inner_h - gh));
 
-    const double msg_w = floor0(inner_w - bw - 10);
-    const double msg_max_h = floor0(inner_h - bh);
+    const double msg_w = non_negative(inner_w - bw - 10);
+    const double msg_max_h = non_negative(inner_h - bh);
     if (state.wrapped_text != record.text || state.wrapped_width != msg_w) {
         state.lines = wrap_text(record.text, toast_message_font(), msg_w, measurer);
         state.wrapped_text = record.text;
@@ -108,7 +106,7 @@ ToastCardLayout toast_card_layout(ToastCardState& state, const ToastCardRecord& 
     ToastCardLayout l;
     l.message_line_height = line_h;
     l.message_box = {left, top + (row_h - msg_h) / 2, msg_w, msg_h};
-    l.close_box = {left + floor0(inner_w - bw), top + (row_h - bh) / 2, bw, bh};
+    l.close_box = {left + non_negative(inner_w - bw), top + (row_h - bh) / 2, bw, bh};
     l.glyph = {l.close_box.x + (bw - gw) / 2, l.close_box.y + (bh - gh) / 2, gw, gh};
     const double strip_h = std::min(strip_height, window.h);
     l.strip = {0, content_h, a * toast_card_strip_fraction(state), strip_h};

@@ -1,5 +1,6 @@
 #include "gui_widget/tooltip_widget.h"
 
+#include "qt_conversions.h"
 #include "ui/core_widget.h"
 #include "ui/nested_reconciler.h"
 #include "ui/overlay_host.h"
@@ -15,12 +16,6 @@
 namespace gui_widget {
 
 namespace {
-
-QColor qcolor(const ui::Color& c) {
-    QColor q;
-    q.setRgbF(c.r, c.g, c.b, c.a);
-    return q;
-}
 
 // The tip: its frame and text, `padding` inside the frame.
 class TipSurface final : public QWidget {
@@ -70,7 +65,7 @@ ui::OverlayPlacement placement_of(TooltipPosition p) {
     return ui::OverlayPlacement::Above;
 }
 
-ui::PointerButton button_of(Qt::MouseButton b) {
+ui::PointerButton pointer_button_of(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton:
         return ui::PointerButton::Left;
@@ -232,7 +227,7 @@ bool TooltipWidget::eventFilter(QObject* watched, QEvent* e) {
         ui::PointerEvent p;
         p.kind = t == QEvent::MouseMove ? ui::PointerEvent::Kind::Moved
                                         : ui::PointerEvent::Kind::Pressed;
-        p.button = button_of(me->button());
+        p.button = pointer_button_of(me->button());
         const Point at = window_point(w, me->position());
         p.x = at.x;
         p.y = at.y;

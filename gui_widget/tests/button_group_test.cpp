@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::button_group_tests {
 namespace {
 
 using namespace testing;
-
-const ui::testing::FakeTextMeasurer measurer; // 7.5 px per character at 15 px
 
 ButtonGroupRecord mute_invert(bool horizontal, ui::Length width) {
     ButtonGroupRecord r;
@@ -152,4 +150,4 @@ TEST(ButtonGroup, NoOptionsAndStaleIndicesAreSafe) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::button_group_tests

@@ -13,6 +13,9 @@ using namespace std::chrono_literals;
 
 inline const ui::TimePoint t0 = ui::TimePoint{} + std::chrono::hours(1);
 
+// Half the font size per character: 7.5 px at 15 px.
+inline const ui::testing::FakeTextMeasurer measurer;
+
 inline CoreEvent press(double x, double y, ui::PointerButton b = ui::PointerButton::Left) {
     ui::PointerEvent e;
     e.kind = ui::PointerEvent::Kind::Pressed;

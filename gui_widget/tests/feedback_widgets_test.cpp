@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::feedback_widgets_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -144,4 +144,4 @@ TEST(FeedbackWidgets, AMeterAsksForFramesOnlyWhileItMoves) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::feedback_widgets_tests

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace fixed_point_tests {
+
 namespace {
 
 using gui_widget::FixedPointError;
@@ -110,3 +112,5 @@ TEST(FixedPoint, EveryCanonicalTextReadsBack) {
 }
 
 } // namespace
+
+} // namespace fixed_point_tests

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+namespace managed_spin_box_tests {
+
 namespace {
 
 using namespace gui_widget;
@@ -350,3 +352,5 @@ TEST_F(SpinBoxTest, DrawsArrowsByBoundAndScrollsTheCaret) {
 }
 
 } // namespace
+
+} // namespace managed_spin_box_tests

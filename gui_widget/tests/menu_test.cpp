@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::menu_tests {
 namespace {
 
 using namespace testing;
-
-const ui::testing::FakeTextMeasurer measurer; // 7.5 px per character at 15 px
 
 MenuRecord app_menu() {
     MenuRecord r;
@@ -160,4 +158,4 @@ TEST(Menu, EntriesThatVanishClearTheirIndices) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::menu_tests

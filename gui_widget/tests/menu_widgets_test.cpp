@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::menu_widgets_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,4 +149,4 @@ TEST(MenuWidgets, AToastTimesOutAndItsGlyphClosesIt) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::menu_widgets_tests

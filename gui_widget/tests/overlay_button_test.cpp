@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::overlay_button_tests {
 namespace {
 
 using namespace testing;
 
-const ui::testing::FakeTextMeasurer measurer;
 const Limits wide{{0, 0}, {800, 600}, false};
 
 struct Button {
@@ -159,4 +158,4 @@ TEST(OverlayButton, LayoutKeepsItsWidthAcrossItsLabels) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::overlay_button_tests

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::overlay_button_widget_tests {
 namespace {
 
 struct Pick {
@@ -117,4 +117,4 @@ TEST(OverlayButtonWidget, AClickOnItsContentClosesItWhenAsked) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::overlay_button_widget_tests

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace gui_widget {
+namespace gui_widget::peak_meter_tests {
 namespace {
 
 using namespace testing;
@@ -167,4 +167,4 @@ TEST(PeakMeter, BarColours) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::peak_meter_tests

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::pick_list_tests {
 namespace {
 
 using namespace testing;
 
 // 7.5 px per byte at 15 px; the 3-byte handle glyph is 22.5 px wide.
-const ui::testing::FakeTextMeasurer measurer;
 const Limits wide{{0, 0}, {600, 400}, false};
 
 PickListRecord rates(std::optional<int> selected, std::vector<int> options = {48, 96, 192}) {
@@ -243,4 +242,4 @@ TEST(PickList, PaintsFieldTextAndHandleInTheStyleTextColour) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::pick_list_tests

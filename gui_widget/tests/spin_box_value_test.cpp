@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace spin_box_value_tests {
+
 namespace {
 
 using gui_widget::FractionDigits;
@@ -160,3 +162,5 @@ TEST(SpinBoxValue, ApplyCommitsCanonicallyOrReplacesOnlyTheText) {
 }
 
 } // namespace
+
+} // namespace spin_box_value_tests

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::spinner_tests {
 namespace {
 
 using namespace testing;
@@ -59,4 +59,4 @@ TEST(Spinner, NoAreaOrZeroCycle) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::spinner_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace style_tests {
+
 namespace {
 
 using gui_widget::Color;
@@ -267,3 +269,5 @@ TEST(Style, SpinBoxAndPickListDefaultStyles) {
 }
 
 } // namespace
+
+} // namespace style_tests

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+namespace text_input_tests {
+
 namespace {
 
 using namespace gui_widget;
@@ -530,3 +532,5 @@ TEST(Paragraph, HitsTheNearestBoundary) {
 }
 
 } // namespace
+
+} // namespace text_input_tests

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::toast_tests {
 namespace {
 
 using namespace testing;
-
-const ui::testing::FakeTextMeasurer measurer; // 7 px per character at 14 px
 
 ToastId id(std::uint8_t n) {
     ToastId i{};
@@ -256,4 +254,4 @@ TEST(ToastLayer, AnEmptyListShowsNothing) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::toast_tests

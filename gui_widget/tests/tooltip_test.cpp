@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::tooltip_tests {
 namespace {
 
 using namespace testing;
@@ -123,4 +123,4 @@ TEST(Tooltip, TipLimitsLeaveThePaddingInsideTheWindow) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::tooltip_tests

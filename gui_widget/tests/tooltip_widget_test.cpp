@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace gui_widget {
+namespace gui_widget::tooltip_widget_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -87,4 +87,4 @@ TEST(TooltipWidget, ShowsAfterTheDelayAndHidesOnAPress) {
 }
 
 } // namespace
-} // namespace gui_widget
+} // namespace gui_widget::tooltip_widget_tests

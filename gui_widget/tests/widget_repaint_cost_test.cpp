@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace widget_repaint_cost_tests {
+
 namespace {
 
 using ui::testing::EventCounter;
@@ -176,3 +178,5 @@ TEST_F(WidgetRepaintCostTest, AValueRefusedByTheApplicationIsShownAgain) {
 }
 
 } // namespace
+
+} // namespace widget_repaint_cost_tests

@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+namespace widgets_tests {
+
 namespace {
 
 using namespace gui_widget;
@@ -249,3 +251,5 @@ TEST(SpinBoxWidget, WheelAndArrowCells) {
 }
 
 } // namespace
+
+} // namespace widgets_tests

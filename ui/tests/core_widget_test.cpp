@@ -15,6 +15,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+namespace core_widget_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -529,3 +531,5 @@ TEST(KeySubscriptions, HearOnlyKeysThatNoWidgetOrLayerCaptured) {
 }
 
 } // namespace
+
+} // namespace core_widget_tests

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace custom_widget_tests {
+
 namespace {
 
 // A small custom widget built the way the application's widgets are: the
@@ -149,3 +151,5 @@ TEST(CustomWidget, RecordGoesOverThroughTheSetterAndMessagesThroughTheMapChain) 
 }
 
 } // namespace
+
+} // namespace custom_widget_tests

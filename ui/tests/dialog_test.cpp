@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <variant>
 
+namespace dialog_tests {
+
 namespace {
 
 struct ShowDialog {};
@@ -261,3 +263,5 @@ TEST(Effects, FocusAndScrollToBringAnElementForward) {
 }
 
 } // namespace
+
+} // namespace dialog_tests

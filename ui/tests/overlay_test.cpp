@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <variant>
 
+namespace overlay_tests {
+
 namespace {
 
 struct Toggle {};
@@ -108,3 +110,5 @@ TEST(Overlays, EscapeReachesTheOpenLayerBeforeTheFocusedField) {
 }
 
 } // namespace
+
+} // namespace overlay_tests

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <variant>
 
+namespace reconciler_tests {
+
 namespace {
 
 struct Rename {
@@ -684,3 +686,5 @@ TEST_F(ReconcilerTest, ADialogTallerThanTheWindowScrollsInsteadOfSqueezing) {
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent.front(), Msg(Pressed{1}));
 }
+
+} // namespace reconciler_tests

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace reconciler_update_cost_tests {
+
 namespace {
 
 using ui::testing::EventCounter;
@@ -256,3 +258,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TextChange>& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace reconciler_update_cost_tests

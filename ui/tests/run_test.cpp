@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <variant>
 
+namespace run_tests {
+
 namespace {
 
 struct Opened {
@@ -35,3 +37,5 @@ TEST(Run, BootOpensTheMainWindowAndTheLoopEndsWithTheExitStatus) {
 }
 
 } // namespace
+
+} // namespace run_tests

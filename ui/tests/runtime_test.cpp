@@ -8,6 +8,8 @@
 #include <thread>
 #include <variant>
 
+namespace runtime_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -382,3 +384,5 @@ TEST(Effects, AnEffectWithoutAPerformerIsLoggedAndDropped) {
 }
 
 } // namespace
+
+} // namespace runtime_tests

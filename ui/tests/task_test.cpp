@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <variant>
 
+namespace task_tests {
+
 namespace {
 
 // An effect kind the application would define.
@@ -70,3 +72,5 @@ TEST(Task, MapKeepsTheEffectsAndLiftsTheMessages) {
 }
 
 } // namespace
+
+} // namespace task_tests

@@ -11,6 +11,8 @@
 #include <memory>
 #include <variant>
 
+namespace teardown_tests {
+
 namespace {
 
 struct Noted {
@@ -156,3 +158,5 @@ TEST(ReconcilerTeardown, TheWidgetsItMadeGoWithIt) {
 }
 
 } // namespace
+
+} // namespace teardown_tests

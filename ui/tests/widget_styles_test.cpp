@@ -13,6 +13,8 @@
 #include <set>
 #include <variant>
 
+namespace widget_styles_tests {
+
 namespace {
 
 using ui::Color;
@@ -356,3 +358,5 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StyledByStatus, ::testing::ValuesIn(styled_kinds
                          });
 
 } // namespace
+
+} // namespace widget_styles_tests

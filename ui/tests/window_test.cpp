@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <variant>
 
+namespace window_tests {
+
 namespace {
 
 using ui::testing::Harness;
@@ -329,3 +331,5 @@ TEST(Screenshot, AWindowRendersUnderOffscreenAndIsGrabbedToAPng) {
 }
 
 } // namespace
+
+} // namespace window_tests

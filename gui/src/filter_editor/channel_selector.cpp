@@ -10,34 +10,34 @@
 namespace merovane::filter_editor {
 namespace {
 
-using Msg = SelectorMessage;
-using E = ui::Elements<Msg>;
+using SelectorElements = ui::Elements<SelectorMessage>;
 using Kind = SelectorMessage::Kind;
 using devices::EditorType;
 
 template <class T, class Text>
-ui::Element<Msg> pick_list(std::vector<T> options, std::optional<T> selected, Text text,
-                           std::function<Msg(T)> select, double min_width = 0) {
+ui::Element<SelectorMessage> selector_pick_list(std::vector<T> options, std::optional<T> selected,
+                                                Text text, std::function<SelectorMessage(T)> select,
+                                                double min_width = 0) {
     auto record = gui_widget::make_pick_list<T>(std::move(options), selected, text,
                                                 [select](T v) { return std::any(select(v)); });
     record.padding = ui::Padding::xy(5, 10);
     record.min_width = min_width;
-    return gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(record));
+    return gui_widget::placed_widget<gui_widget::PickListCore, SelectorMessage>(std::move(record));
 }
 
-ui::Element<Msg> separator() {
-    return E::text(">").size(18).bold();
+ui::Element<SelectorMessage> separator() {
+    return SelectorElements::text(">").size(18).bold();
 }
 
 std::string output_name(const screen::editor::OutputChannelEditor& out) {
     return out.name_text;
 }
 
-ui::Element<Msg> channel_list(const FilterEditorChoice& choice,
-                              const screen::editor::ProfileEditor* profile) {
-    auto select = [](std::uint64_t i) { return Msg{Kind::SetChannel, 0, i}; };
+ui::Element<SelectorMessage> channel_list(const FilterEditorChoice& choice,
+                                          const screen::editor::ProfileEditor* profile) {
+    auto select = [](std::uint64_t i) { return SelectorMessage{Kind::SetChannel, 0, i}; };
     if (!choice.output)
-        return pick_list<std::uint64_t>(
+        return selector_pick_list<std::uint64_t>(
             {0, 1},
             choice.channel < 2 ? std::optional<std::uint64_t>(choice.channel) : std::nullopt,
             [](std::uint64_t i) { return fmt::format("Input {}", i + 1); }, select,
@@ -49,7 +49,7 @@ ui::Element<Msg> channel_list(const FilterEditorChoice& choice,
     // A selection past the shown unit's outputs selects nothing.
     const bool known = choice.channel < outputs;
     const bool named = known && !output_name(profile->outputs[choice.channel]).empty();
-    return pick_list<std::uint64_t>(
+    return selector_pick_list<std::uint64_t>(
         std::move(indices), known ? std::optional<std::uint64_t>(choice.channel) : std::nullopt,
         [profile](std::uint64_t i) {
             return output_option_label(i, output_name(profile->outputs[i]));
@@ -100,34 +100,34 @@ std::optional<std::string> linked_channel_text(const FilterEditorChoice& choice,
                        name.empty() ? std::string() : fmt::format(" ({})", name));
 }
 
-ui::Element<Msg> channel_selector(const FilterEditorChoice& choice,
-                                  const screen::editor::ProfileEditor* profile) {
-    auto row = E::row({}).spacing(12).align_y(ui::Align::Center);
-    row = row.push(pick_list<EditorType>(
+ui::Element<SelectorMessage> channel_selector(const FilterEditorChoice& choice,
+                                              const screen::editor::ProfileEditor* profile) {
+    auto row = SelectorElements::row({}).spacing(12).align_y(ui::Align::Center);
+    row = row.push(selector_pick_list<EditorType>(
         {EditorType::EqFilters, EditorType::Fir, EditorType::Crossover}, choice.editor,
         [](EditorType t) { return std::string(editor_type_label(t)); },
         [](EditorType t) {
-            return Msg{Kind::SetEditorType, static_cast<std::uint8_t>(t), 0};
+            return SelectorMessage{Kind::SetEditorType, static_cast<std::uint8_t>(t), 0};
         }));
     row = row.push(separator());
     if (choice.editor == EditorType::Crossover) {
         // Crossovers exist on outputs only.
-        row = row.push(E::container(E::text("Output Channels"))
+        row = row.push(SelectorElements::container(SelectorElements::text("Output Channels"))
                            .width(ui::Length::fixed(155))
                            .padding(ui::Padding::xy(5, 10))
                            .style(card_style()));
     } else {
-        row = row.push(pick_list<bool>(
+        row = row.push(selector_pick_list<bool>(
             {false, true}, choice.output,
             [](bool output) { return std::string(output ? "Output Channels" : "Input Channels"); },
             [](bool output) {
-                return Msg{Kind::SetOutput, static_cast<std::uint8_t>(output), 0};
+                return SelectorMessage{Kind::SetOutput, static_cast<std::uint8_t>(output), 0};
             }));
     }
     row = row.push(separator());
     row = row.push(channel_list(choice, profile));
     if (auto text = linked_channel_text(choice, profile))
-        row = row.push(E::text(std::move(*text)).bold());
+        row = row.push(SelectorElements::text(std::move(*text)).bold());
     return row;
 }
 

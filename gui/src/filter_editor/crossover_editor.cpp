@@ -9,7 +9,6 @@ namespace merovane::filter_editor {
 namespace {
 
 using gui_widget::FractionDigits;
-using gui_widget::SpinBoxChange;
 using Shape = CrossoverEditorShape;
 
 // The editor's shapes, their texts, and the profile shape of the same name.
@@ -50,10 +49,6 @@ std::uint32_t checked(std::int64_t v, std::int64_t min, std::int64_t max) {
     if (v < min || v > max)
         base::panic("Types have the same bounds");
     return static_cast<std::uint32_t>(v);
-}
-
-void commit(SpinBoxValue& b) {
-    b.apply(SpinBoxChange::value(b.parse_text()));
 }
 
 std::uint8_t order_of(std::uint8_t stored, std::uint8_t max) {
@@ -226,7 +221,7 @@ void commit_crossover_spin_boxes(CrossoverEditor& e) {
     for (SpinBoxValue* b : {&e.bessel.frequency, &e.butterworth.frequency, &e.chebyshev1.frequency,
                             &e.chebyshev2.frequency, &e.linkwitz_riley.frequency,
                             &e.chebyshev1.ripple, &e.chebyshev2.attenuation})
-        commit(*b);
+        gui_widget::commit_text(*b);
 }
 
 void crossover_editor_reset_from(CrossoverEditor& target, const CrossoverEditor& source) {

@@ -1,16 +1,11 @@
 #include "gui/filter_editor/crossover_update.h"
 
+#include "base/overloaded.h"
+
 namespace merovane::filter_editor {
 namespace {
 
 using Shape = CrossoverEditorShape;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 bool is_value(const SpinBoxChange& change) {
     return std::holds_alternative<SpinBoxChange::Value>(change.change);
@@ -45,7 +40,7 @@ CrossoverUpdate crossover_update(CrossoverSides sides, const CrossoverMessage& m
     const std::uint8_t side = side_byte(message.side);
     CrossoverUpdate result;
     result.copied =
-        std::visit(Overload{
+        std::visit(base::Overloaded{
                        [&](const crossover::SetShape& m) {
                            e.shape = m.shape;
                            sides.hovered_crossover =

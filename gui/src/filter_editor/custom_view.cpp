@@ -8,7 +8,7 @@ namespace merovane::filter_editor {
 
 namespace {
 
-using E = ui::Elements<CustomMessage>;
+using CustomElements = ui::Elements<CustomMessage>;
 
 constexpr std::array<const char*, 5> coefficient_labels{"b0:", "b1:", "b2:", "a1:", "a2:"};
 
@@ -47,13 +47,13 @@ ui::Element<CustomMessage> section_selector(const filter_import::CustomParams& p
     tabs.push_back(control_tooltip<CustomMessage>(styled_button<CustomMessage>(std::move(del)),
                                                   "Delete current section")
                        .key("delete-section"));
-    return E::container(E::row(std::move(tabs)).spacing(0))
+    return CustomElements::container(CustomElements::row(std::move(tabs)).spacing(0))
         .width(ui::Length::fill())
         .align_x(ui::Align::End);
 }
 
 ui::Element<CustomMessage> coefficient_panel(const filter_import::CustomParams& params) {
-    auto rows = E::column().spacing(4);
+    auto rows = CustomElements::column().spacing(4);
     if (params.current < params.sections.size()) {
         const auto& section = params.sections[params.current];
         const ui::Color text =
@@ -65,15 +65,17 @@ ui::Element<CustomMessage> coefficient_panel(const filter_import::CustomParams& 
                 section.coefficients[c], [s, index](std::string text) {
                     return CustomMessage(custom::EditCoefficient{s, index, std::move(text)});
                 });
-            rows.push(
-                E::row({E::text(coefficient_labels[c]).color(text).width(ui::Length::portion(1)),
-                        E::container(field.key("coefficient-" + std::to_string(c)))
-                            .width(ui::Length::portion(2))})
-                    .align_y(ui::Align::Center)
-                    .width(ui::Length::fill()));
+            rows.push(CustomElements::row(
+                          {CustomElements::text(coefficient_labels[c])
+                               .color(text)
+                               .width(ui::Length::portion(1)),
+                           CustomElements::container(field.key("coefficient-" + std::to_string(c)))
+                               .width(ui::Length::portion(2))})
+                          .align_y(ui::Align::Center)
+                          .width(ui::Length::fill()));
         }
     }
-    return E::container(rows.width(ui::Length::fill()))
+    return CustomElements::container(rows.width(ui::Length::fill()))
         .padding(ui::Padding::xy(10, 12))
         .style(coefficient_panel_style())
         .width(ui::Length::fill());
@@ -90,15 +92,16 @@ ui::ContainerStyle coefficient_panel_style() {
 
 ui::Element<CustomMessage> custom_params_view(const filter_import::CustomParams& params) {
     // The tabs sit on the panel: no gap between them.
-    auto column = E::column({E::column({section_selector(params), coefficient_panel(params)})
-                                 .width(ui::Length::fill())});
+    auto column = CustomElements::column(
+        {CustomElements::column({section_selector(params), coefficient_panel(params)})
+             .width(ui::Length::fill())});
     if (custom_sections_modified(params.sections)) {
         std::optional<CustomMessage> apply;
         if (custom_sections_valid(params.sections))
             apply = CustomMessage(custom::ApplyChanges{});
         column.push(undo_apply_row<CustomMessage>(CustomMessage(custom::UndoChanges{}), apply));
     } else {
-        column.push(E::container(E::space()).width(ui::Length::fill()));
+        column.push(CustomElements::container(CustomElements::space()).width(ui::Length::fill()));
     }
     return column.spacing(7).width(ui::Length::fill());
 }

@@ -10,7 +10,6 @@ namespace merovane::filter_editor {
 namespace {
 
 using gui_widget::FractionDigits;
-using gui_widget::SpinBoxChange;
 
 SpinBoxValue spin_box(FractionDigits n, std::int64_t value, std::int64_t min, std::int64_t max,
                       std::int64_t step) {
@@ -23,7 +22,7 @@ SpinBoxValue spin_box(FractionDigits n, std::int64_t value, std::int64_t min, st
 // The spin box's number as `source` says, checked against the band's bounds
 // on its way in (they are the spin box's own, so this cannot fail).
 template <class Int>
-Int read(const SpinBoxValue& box, ValueSource source) {
+Int spin_box_number(const SpinBoxValue& box, ValueSource source) {
     const std::int64_t v = source == ValueSource::Texts ? box.parse_text() : box.value();
     if (v < std::numeric_limits<Int>::lowest() || v > std::numeric_limits<Int>::max() ||
         v < box.min() || v > box.max())
@@ -35,10 +34,6 @@ Int read(const SpinBoxValue& box, ValueSource source) {
 // the fallback only guards an invariant.
 float narrow(double value) {
     return dsp::narrow_to_f32(value).value_or(0.0f);
-}
-
-void commit(SpinBoxValue& box) {
-    box.apply(SpinBoxChange::value(box.parse_text()));
 }
 
 } // namespace
@@ -69,19 +64,20 @@ dsp::EqFilter eq_filter_from_editor(const EqFilterParams& p, ValueSource s, EqFi
     using U16 = std::uint16_t;
     switch (type) {
     case EqFilterType::Peak:
-        return eq::Peak{enabled, read<U32>(p.peq.frequency, s), read<I16>(p.peq.gain, s),
-                        read<U16>(p.peq.q, s)};
+        return eq::Peak{enabled, spin_box_number<U32>(p.peq.frequency, s),
+                        spin_box_number<I16>(p.peq.gain, s), spin_box_number<U16>(p.peq.q, s)};
     case EqFilterType::Notch:
-        return eq::Notch{enabled, read<U32>(p.notch.frequency, s), read<U16>(p.notch.q, s)};
+        return eq::Notch{enabled, spin_box_number<U32>(p.notch.frequency, s),
+                         spin_box_number<U16>(p.notch.q, s)};
     case EqFilterType::HighShelf:
     case EqFilterType::LowShelf: {
         const bool low = type == EqFilterType::LowShelf;
         const auto& shelf = low ? p.low_shelf : p.high_shelf;
-        return eq::Shelf{enabled, read<U32>(shelf.frequency, s), read<I16>(shelf.gain, s),
-                         shelf.slope, low};
+        return eq::Shelf{enabled, spin_box_number<U32>(shelf.frequency, s),
+                         spin_box_number<I16>(shelf.gain, s), shelf.slope, low};
     }
     case EqFilterType::AllPass: {
-        const auto frequency = read<U32>(p.all_pass.frequency, s);
+        const auto frequency = spin_box_number<U32>(p.all_pass.frequency, s);
         if (p.all_pass.order == FilterOrder::First)
             return eq::AllPassFirstOrder{enabled, frequency,
                                          narrow(p.all_pass.first_order_a1.value)};
@@ -89,8 +85,8 @@ dsp::EqFilter eq_filter_from_editor(const EqFilterParams& p, ValueSource s, EqFi
                                       narrow(p.all_pass.second_order_b1.value)};
     }
     case EqFilterType::AllPassQ:
-        return eq::AllPassQ{enabled, read<U32>(p.all_pass_q.frequency, s),
-                            read<U16>(p.all_pass_q.q, s)};
+        return eq::AllPassQ{enabled, spin_box_number<U32>(p.all_pass_q.frequency, s),
+                            spin_box_number<U16>(p.all_pass_q.q, s)};
     case EqFilterType::Custom: {
         eq::Custom custom{enabled, {}};
         for (const auto& section : p.custom.sections) {
@@ -106,19 +102,22 @@ dsp::EqFilter eq_filter_from_editor(const EqFilterParams& p, ValueSource s, EqFi
     case EqFilterType::LowShelfRbj: {
         const bool low = type == EqFilterType::LowShelfRbj;
         const auto& shelf = low ? p.low_shelf_rbj : p.high_shelf_rbj;
-        return eq::ShelfRbj{enabled, read<U32>(shelf.frequency, s), read<I16>(shelf.gain, s), low};
+        return eq::ShelfRbj{enabled, spin_box_number<U32>(shelf.frequency, s),
+                            spin_box_number<I16>(shelf.gain, s), low};
     }
     case EqFilterType::LinkwitzTransform: {
         const auto& lt = p.linkwitz_transform;
-        return eq::LinkwitzTransform{enabled, read<U32>(lt.f0, s), read<U32>(lt.fp, s),
-                                     read<U16>(lt.q0, s), read<U16>(lt.qp, s)};
+        return eq::LinkwitzTransform{enabled, spin_box_number<U32>(lt.f0, s),
+                                     spin_box_number<U32>(lt.fp, s), spin_box_number<U16>(lt.q0, s),
+                                     spin_box_number<U16>(lt.qp, s)};
     }
     case EqFilterType::HighShelfQ:
     case EqFilterType::LowShelfQ: {
         const bool low = type == EqFilterType::LowShelfQ;
         const auto& shelf = low ? p.low_shelf_q : p.high_shelf_q;
-        return eq::ShelfQ{enabled, read<U32>(shelf.frequency, s), read<I16>(shelf.gain, s),
-                          read<U16>(shelf.q, s), low};
+        return eq::ShelfQ{enabled, spin_box_number<U32>(shelf.frequency, s),
+                          spin_box_number<I16>(shelf.gain, s), spin_box_number<U16>(shelf.q, s),
+                          low};
     }
     }
     base::panic("EqFilterType out of range");
@@ -180,7 +179,7 @@ void commit_eq_filter_spin_boxes(EqFilterParams& p) {
                               &p.linkwitz_transform.q0,
                               &p.linkwitz_transform.fp,
                               &p.linkwitz_transform.qp})
-        commit(*box);
+        gui_widget::commit_text(*box);
 }
 
 FilterTypeParams eq_filter_row_take_type(EqFilterParams p, EqFilterType type) {

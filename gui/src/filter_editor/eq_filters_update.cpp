@@ -1,16 +1,10 @@
 #include "gui/filter_editor/eq_filters_update.h"
 
+#include "base/overloaded.h"
 #include "gui/filter_import/import_report.h"
 
 namespace merovane::filter_editor {
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 // The linked channel gets a copy of every row.
 void mirror(const EqFiltersEditor& editor, EqFiltersContext& context) {
@@ -54,8 +48,8 @@ EqFilterRow row_of(EqFilterParams taken, EqFilterType type) {
     return row;
 }
 
-EqFiltersUpdate imported(EqFiltersEditor& editor, filter_import::ImportOutcome outcome,
-                         EqFiltersContext& context) {
+EqFiltersUpdate take_imported_filters(EqFiltersEditor& editor, filter_import::ImportOutcome outcome,
+                                      EqFiltersContext& context) {
     context.file_dialog_open = false;
     if (!outcome) {
         auto text = filter_import::import_error_modal(outcome.error());
@@ -92,7 +86,7 @@ EqFiltersUpdate imported(EqFiltersEditor& editor, filter_import::ImportOutcome o
 EqFiltersUpdate new_filter_update(EqFiltersEditor& editor, NewFilterMessage message,
                                   EqFiltersContext& context) {
     return std::visit(
-        Overload{
+        base::Overloaded{
             [&](new_filter::Cancel) -> EqFiltersUpdate {
                 editor.new_filter_type.reset();
                 editor.hovered = HoveredFilter::none();
@@ -129,13 +123,13 @@ EqFiltersUpdate new_filter_update(EqFiltersEditor& editor, NewFilterMessage mess
                 // The flag stays set while the file is read, so
                 // no second import starts meanwhile.
                 if (!m.path)
-                    return imported(editor, base::Err(filter_import::import_error::NoFileChosen{}),
-                                    context);
+                    return take_imported_filters(
+                        editor, base::Err(filter_import::import_error::NoFileChosen{}), context);
                 return {eq_task::ReadFile{std::move(*m.path), !context.supports_disabled_filters},
                         {}};
             },
             [&](new_filter::Imported m) -> EqFiltersUpdate {
-                return imported(editor, std::move(m.outcome), context);
+                return take_imported_filters(editor, std::move(m.outcome), context);
             },
             [&](new_filter::Hover m) -> EqFiltersUpdate {
                 editor.hovered = m.inside ? HoveredFilter::new_filter() : HoveredFilter::none();
@@ -150,7 +144,7 @@ EqFiltersUpdate filter_update(EqFiltersEditor& editor, std::size_t i, FilterMess
     if (i >= editor.rows.size())
         return {};
     auto& row = editor.rows[i];
-    std::visit(Overload{
+    std::visit(base::Overloaded{
                    [&](filter_row::SetEnabled m) {
                        row.enabled = m.enabled;
                        editor.hovered =
@@ -182,7 +176,7 @@ EqFiltersUpdate filter_update(EqFiltersEditor& editor, std::size_t i, FilterMess
 
 EqFiltersUpdate eq_filters_editor_update(EqFiltersEditor& editor, EqFiltersMessage message,
                                          EqFiltersContext& context) {
-    return std::visit(Overload{
+    return std::visit(base::Overloaded{
                           [&](eq_filters::DismissToast m) -> EqFiltersUpdate {
                               (void)app::dismiss_toast(editor.toasts, m.id);
                               return {};

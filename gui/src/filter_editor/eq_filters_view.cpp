@@ -16,8 +16,7 @@
 namespace merovane::filter_editor {
 namespace {
 
-using Msg = EqFiltersMessage;
-using E = ui::Elements<Msg>;
+using EqFiltersElements = ui::Elements<EqFiltersMessage>;
 
 constexpr ui::Color add_colour{0.0941176F, 1.0F, 0.0901961F, 0.8F};
 constexpr ui::Color add_colour_disabled{0.0941176F, 1.0F, 0.0901961F, 0.4F};
@@ -35,15 +34,21 @@ ui::Element<M> type_pick_list(std::optional<EqFilterType> selected, Select selec
     return fill ? element.width(ui::Length::fill()) : element;
 }
 
-ui::Element<Msg> ok_dialog(std::string title, ui::Element<Msg> body, double width) {
-    const Msg dismiss = eq_filters::DismissImportReport{};
-    auto header = E::row({E::text(std::move(title)).size(18).width(ui::Length::fill()),
-                          E::button("\u00D7").padding(ui::Padding::xy(0, 6)).on_press(dismiss)})
-                      .align_y(ui::Align::Center)
-                      .width(ui::Length::fill());
-    auto ok =
-        E::button("Ok").padding(ui::Padding::xy(5, 10)).style(ui::primary_button).on_press(dismiss);
-    return E::container(E::column({header, std::move(body), ok}).spacing(16))
+ui::Element<EqFiltersMessage> ok_dialog(std::string title, ui::Element<EqFiltersMessage> body,
+                                        double width) {
+    const EqFiltersMessage dismiss = eq_filters::DismissImportReport{};
+    auto header =
+        EqFiltersElements::row(
+            {EqFiltersElements::text(std::move(title)).size(18).width(ui::Length::fill()),
+             EqFiltersElements::button("\u00D7").padding(ui::Padding::xy(0, 6)).on_press(dismiss)})
+            .align_y(ui::Align::Center)
+            .width(ui::Length::fill());
+    auto ok = EqFiltersElements::button("Ok")
+                  .padding(ui::Padding::xy(5, 10))
+                  .style(ui::primary_button)
+                  .on_press(dismiss);
+    return EqFiltersElements::container(
+               EqFiltersElements::column({header, std::move(body), ok}).spacing(16))
         .key("modal-frame")
         .width(ui::Length::fixed(width))
         .padding(ui::Padding::all(20))
@@ -147,91 +152,97 @@ new_filter_card(const EqFiltersEditor& editor, std::size_t maximum,
         .on_exit(M(new_filter::Hover{false}));
 }
 
-ui::Element<Msg> eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
-                                 const std::optional<chart::EqStabilityReport>& report) {
+ui::Element<EqFiltersMessage>
+eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
+                const std::optional<chart::EqStabilityReport>& report) {
     if (editor.rows.empty())
-        return E::container(E::text("No filters"))
+        return EqFiltersElements::container(EqFiltersElements::text("No filters"))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center)
             .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 0.2F}, 1, 4});
-    auto cards = E::row({}).spacing(12);
+    auto cards = EqFiltersElements::row({}).spacing(12);
     for (std::size_t i = 0; i < editor.rows.size(); ++i) {
         const chart::StabilityEntry none;
         const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
         cards = cards.push(eq_filter_row_view(editor.rows[i], i, supports_disabled_filters, finding)
                                .map([i](FilterMessage m) {
-                                   return Msg(eq_filters::Filter{i, std::move(m)});
+                                   return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});
                                })
                                .key(eq_card_key(i)));
     }
     // The list takes the rest of the strip, scrolling only once its cards
     // are wider than that.
-    return E::scrollable(cards)
+    return EqFiltersElements::scrollable(cards)
         .key("eq_filters_scrollable")
         .width(ui::Length::fill())
         .height(ui::Length::fixed(filter_card_height + 20));
 }
 
-std::optional<ui::Element<Msg>> import_notice_dialog(const filter_import::ImportNotice& notice) {
+std::optional<ui::Element<EqFiltersMessage>>
+import_notice_dialog(const filter_import::ImportNotice& notice) {
     if (const auto* error = std::get_if<filter_import::notice::Error>(&notice))
-        return ok_dialog("Import Error", E::text(error->text).wrap(), 350);
+        return ok_dialog("Import Error", EqFiltersElements::text(error->text).wrap(), 350);
     if (const auto* report = std::get_if<filter_import::ImportReport>(&notice)) {
-        auto lines = E::column({}).spacing(4);
+        auto lines = EqFiltersElements::column({}).spacing(4);
         for (const auto& line : report->lines)
-            lines = lines.push(E::text(line).wrap());
-        auto body =
-            E::column({E::text(report->summary).wrap(),
-                       E::container(E::scrollable(lines))
-                           .width(ui::Length::fill())
-                           .padding(ui::Padding::all(10))
-                           .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 1}, 1, 4})})
-                .spacing(12);
+            lines = lines.push(EqFiltersElements::text(line).wrap());
+        auto body = EqFiltersElements::column(
+                        {EqFiltersElements::text(report->summary).wrap(),
+                         EqFiltersElements::container(EqFiltersElements::scrollable(lines))
+                             .width(ui::Length::fill())
+                             .padding(ui::Padding::all(10))
+                             .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 1}, 1, 4})})
+                        .spacing(12);
         return ok_dialog("Warning", std::move(body), 450);
     }
     return std::nullopt;
 }
 
-ui::Element<Msg> eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters,
-                                  std::size_t maximum,
-                                  const std::optional<chart::EqStabilityReport>& report) {
+ui::Element<EqFiltersMessage>
+eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+                 const std::optional<chart::EqStabilityReport>& report) {
     auto card = new_filter_card(editor, maximum, report).map([](NewFilterMessage m) {
-        return Msg(eq_filters::NewFilter{std::move(m)});
+        return EqFiltersMessage(eq_filters::NewFilter{std::move(m)});
     });
-    auto rule = E::container(E::space(ui::Length::fixed(2), ui::Length::fill()))
+    auto rule = EqFiltersElements::container(
+                    EqFiltersElements::space(ui::Length::fixed(2), ui::Length::fill()))
                     .width(ui::Length::fixed(2))
                     .height(ui::Length::fill())
                     .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0});
-    return E::container(
-               E::row({card, rule, eq_filter_cards(editor, supports_disabled_filters, report)})
+    return EqFiltersElements::container(
+               EqFiltersElements::row(
+                   {card, rule, eq_filter_cards(editor, supports_disabled_filters, report)})
                    .spacing(20)
                    .width(ui::Length::fill())
                    .height(ui::Length::fixed(filter_card_height + 20)))
         .width(ui::Length::fill());
 }
 
-ui::Element<Msg> eq_filters_editor_view(const EqFiltersEditor& editor,
-                                        bool supports_disabled_filters, std::size_t maximum,
-                                        chart::ChartStore& chart,
-                                        const chart::ChartOptions& options,
-                                        const std::optional<chart::EqStabilityReport>& report) {
-    auto chart_area = chart::editor_chart<Msg>(
+ui::Element<EqFiltersMessage>
+eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_filters,
+                       std::size_t maximum, chart::ChartStore& chart,
+                       const chart::ChartOptions& options,
+                       const std::optional<chart::EqStabilityReport>& report) {
+    auto chart_area = chart::editor_chart<EqFiltersMessage>(
         chart, options, chart::EditorType::Eq,
-        [](chart::ChartOptions o) { return Msg(eq_filters::ChartOptions{o}); },
-        Msg(eq_filters::ChartViewChanged{}));
-    auto content = E::column({chart_area,
-                              eq_filters_strip(editor, supports_disabled_filters, maximum, report)})
-                       .spacing(24)
-                       .align_x(ui::Align::Center)
-                       .width(ui::Length::fill())
-                       .height(ui::Length::fill());
-    auto with_notice = E::modal(std::move(content), import_notice_dialog(editor.import_notice))
-                           .width(ui::Length::fill())
-                           .height(ui::Length::fill());
-    return with_toasts<Msg>(std::move(with_notice), editor.toasts, [](const app::ToastId& id) {
-        return Msg(eq_filters::DismissToast{id});
-    });
+        [](chart::ChartOptions o) { return EqFiltersMessage(eq_filters::ChartOptions{o}); },
+        EqFiltersMessage(eq_filters::ChartViewChanged{}));
+    auto content =
+        EqFiltersElements::column(
+            {chart_area, eq_filters_strip(editor, supports_disabled_filters, maximum, report)})
+            .spacing(24)
+            .align_x(ui::Align::Center)
+            .width(ui::Length::fill())
+            .height(ui::Length::fill());
+    auto with_notice =
+        EqFiltersElements::modal(std::move(content), import_notice_dialog(editor.import_notice))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill());
+    return with_toasts<EqFiltersMessage>(
+        std::move(with_notice), editor.toasts,
+        [](const app::ToastId& id) { return EqFiltersMessage(eq_filters::DismissToast{id}); });
 }
 
 } // namespace merovane::filter_editor

@@ -11,30 +11,30 @@
 namespace merovane::filter_editor {
 namespace {
 
-using Msg = devices::DeviceMessage;
-using E = ui::Elements<Msg>;
+using devices::DeviceMessage;
+using WindowElements = ui::Elements<DeviceMessage>;
 namespace nm = screen::normal_mode;
 namespace ed = screen::editor;
 namespace fe = ed::field_edit;
 using devices::EditorType;
 
 // The device message of an edit of the shown slot.
-Msg edit_message(dsp_protocol::ProfileId slot, ed::ProfileEdit edit) {
+DeviceMessage edit_message(dsp_protocol::ProfileId slot, ed::ProfileEdit edit) {
     return devices::device_message::NormalMode{
         nm::message::Editor{nm::profile_view::Edit{slot, std::move(edit)}}};
 }
 
 template <class Pane, class Field>
-ui::Element<Msg> as_input_edit(ui::Element<Pane> pane, dsp_protocol::ProfileId slot,
-                               std::size_t channel) {
+ui::Element<DeviceMessage> as_input_edit(ui::Element<Pane> pane, dsp_protocol::ProfileId slot,
+                                         std::size_t channel) {
     return pane.map([slot, channel](Pane m) {
         return edit_message(slot, ed::profile_edit::Input{channel, Field{std::move(m)}});
     });
 }
 
 template <class Pane, class Field>
-ui::Element<Msg> as_output_edit(ui::Element<Pane> pane, dsp_protocol::ProfileId slot,
-                                std::size_t channel) {
+ui::Element<DeviceMessage> as_output_edit(ui::Element<Pane> pane, dsp_protocol::ProfileId slot,
+                                          std::size_t channel) {
     return pane.map([slot, channel](Pane m) {
         return edit_message(slot, ed::profile_edit::Output{channel, Field{std::move(m)}});
     });
@@ -66,9 +66,10 @@ ui::Element<CrossoverMessage> crossover_panel(const ed::OutputChannelEditor& out
         .height(ui::Length::fill());
 }
 
-std::optional<ui::Element<Msg>> editor_area(const devices::Devices& d, const nm::DeviceState& unit,
-                                            const ed::ProfileEditor& profile,
-                                            chart::ChartModel& model) {
+std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
+                                                      const nm::DeviceState& unit,
+                                                      const ed::ProfileEditor& profile,
+                                                      chart::ChartModel& model) {
     const bool supports = unit.profiles.per_channel_enable;
     const auto slot = unit.profiles.shown_slot;
     const std::size_t c = d.editor_channel;
@@ -120,15 +121,15 @@ std::optional<ui::Element<Msg>> editor_area(const devices::Devices& d, const nm:
     return std::nullopt;
 }
 
-ui::Element<Msg> save_button(const SaveCell& cell) {
-    auto button = E::button(cell.label).padding(ui::Padding::xy(5, 10));
+ui::Element<DeviceMessage> save_button(const SaveCell& cell) {
+    auto button = WindowElements::button(cell.label).padding(ui::Padding::xy(5, 10));
     if (cell.enabled)
-        button =
-            button.on_press(Msg(devices::device_message::NormalMode{nm::message::SaveChanges{}}));
-    ui::Element<Msg> content = button;
+        button = button.on_press(
+            DeviceMessage(devices::device_message::NormalMode{nm::message::SaveChanges{}}));
+    ui::Element<DeviceMessage> content = button;
     if (!cell.violations.empty())
-        content = hint_tooltip<Msg>(std::move(content), cell.violations, HintSide::Left);
-    return E::container(std::move(content)).width(ui::Length::fixed(148));
+        content = hint_tooltip<DeviceMessage>(std::move(content), cell.violations, HintSide::Left);
+    return WindowElements::container(std::move(content)).width(ui::Length::fixed(148));
 }
 
 const ed::ProfileEditor* shown_profile(const nm::DeviceState& unit) {
@@ -175,34 +176,37 @@ bool shows_unit_dialog(const nm::NormalModeModal& dialog) {
            std::holds_alternative<nm::dialog::ProfileTooLarge>(dialog);
 }
 
-ui::Element<Msg> filter_editor_window_view(const devices::Devices& d,
-                                           const devices::DeviceIdentity& identity,
-                                           chart::ChartModel& chart,
-                                           std::optional<ui::Element<Msg>> dialog) {
+ui::Element<DeviceMessage>
+filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdentity& identity,
+                          chart::ChartModel& chart,
+                          std::optional<ui::Element<DeviceMessage>> dialog) {
     if (!identity.is_demo() && d.recovery_units.contains(identity.serial))
-        return E::container(E::text(recovery_notice_text))
+        return WindowElements::container(WindowElements::text(recovery_notice_text))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center);
     const nm::DeviceState* unit = nm::device_map_get(d.units, identity);
     if (!unit)
-        return E::space();
+        return WindowElements::space();
     const ed::ProfileEditor* profile = shown_profile(*unit);
     const FilterEditorChoice choice{d.editor_type, d.editor_output, d.editor_channel};
-    auto selector = channel_selector(choice, profile).map([](SelectorMessage m) { return Msg(m); });
-    auto top_bar = E::row({selector, E::horizontal_space(), save_button(save_cell(*unit))})
+    auto selector =
+        channel_selector(choice, profile).map([](SelectorMessage m) { return DeviceMessage(m); });
+    auto top_bar = WindowElements::row({selector, WindowElements::horizontal_space(),
+                                        save_button(save_cell(*unit))})
                        .spacing(12)
                        .align_y(ui::Align::Center)
                        .width(ui::Length::fill());
-    std::optional<ui::Element<Msg>> area;
+    std::optional<ui::Element<DeviceMessage>> area;
     if (profile)
         area = editor_area(d, *unit, *profile, chart);
-    auto content = E::column({top_bar, E::container(area ? *area : E::space())
-                                           .width(ui::Length::fill())
-                                           .height(ui::Length::fill())
-                                           .align_x(ui::Align::Center)
-                                           .align_y(ui::Align::Center)})
+    auto content = WindowElements::column(
+                       {top_bar, WindowElements::container(area ? *area : WindowElements::space())
+                                     .width(ui::Length::fill())
+                                     .height(ui::Length::fill())
+                                     .align_x(ui::Align::Center)
+                                     .align_y(ui::Align::Center)})
                        .spacing(24)
                        .padding(ui::Padding::all(16))
                        .width(ui::Length::fill())
@@ -214,13 +218,16 @@ ui::Element<Msg> filter_editor_window_view(const devices::Devices& d,
     ui::ContainerStyle cover;
     cover.background = ui::Color{0, 0, 0, 0.4F};
     cover.radius = 5;
-    auto layer = E::mouse_area(E::container(dialog ? *dialog : E::space())
-                                   .width(ui::Length::fill())
-                                   .height(ui::Length::fill())
-                                   .align_x(ui::Align::Center)
-                                   .align_y(ui::Align::Center)
-                                   .style(cover));
-    return E::stack({content, layer}).width(ui::Length::fill()).height(ui::Length::fill());
+    auto layer = WindowElements::mouse_area(
+        WindowElements::container(dialog ? *dialog : WindowElements::space())
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .align_x(ui::Align::Center)
+            .align_y(ui::Align::Center)
+            .style(cover));
+    return WindowElements::stack({content, layer})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 } // namespace merovane::filter_editor

@@ -16,16 +16,10 @@ namespace {
 using FE = ui::Elements<FilterTypeMessage>;
 
 template <class Msg, class Field>
-std::function<Msg(SpinBoxChange)> edit_of(Field field) {
-    return [field](SpinBoxChange change) {
-        return Msg(SpinBoxEdit<Field>{field, std::move(change)});
-    };
-}
-
-template <class Msg, class Field>
 ui::Element<Msg> spin_row(const char* label, const SpinBoxValue& value, Field field,
                           const char* range) {
-    return labelled_row<Msg>(label, range_tooltip_spin_box<Msg>(value, edit_of<Msg>(field), range));
+    return labelled_row<Msg>(
+        label, range_tooltip_spin_box<Msg>(value, spin_box_edit_of<Msg>(field), range));
 }
 
 // Lifts a type's element into the row's message, tagged as `Index`.
@@ -75,7 +69,8 @@ ui::Element<LinkwitzTransformMessage> linkwitz_row(const char* label, const char
                          .align_y(ui::Align::Center)
                          .width(ui::Length::fill()))
             .width(ui::Length::fill());
-    return E::row({label_part, range_tooltip_spin_box<Msg>(value, edit_of<Msg>(field), range)})
+    return E::row({label_part,
+                   range_tooltip_spin_box<Msg>(value, spin_box_edit_of<Msg>(field), range)})
         .align_y(ui::Align::Center)
         .width(ui::Length::fill());
 }

@@ -8,16 +8,16 @@
 namespace merovane::filter_editor {
 namespace {
 
-dsp::FirTaps share(std::vector<double> values) {
-    return std::make_shared<const std::vector<double>>(std::move(values));
-}
-
 // The stored switch as the committed side holds it: an empty filter is on.
 bool effective_enabled(const dsp_protocol::FirFilter& f) {
     return f.taps.empty() || f.enabled;
 }
 
 } // namespace
+
+dsp::FirTaps shared_fir_taps(std::vector<double> values) {
+    return std::make_shared<const std::vector<double>>(std::move(values));
+}
 
 bool operator==(const FirEditor& a, const FirEditor& b) {
     return a.stored == b.stored && a.toasts == b.toasts && a.working == b.working &&
@@ -27,7 +27,7 @@ bool operator==(const FirEditor& a, const FirEditor& b) {
 
 FirCoefficients fir_coefficients_to_f64(const std::vector<float>& taps, bool enabled) {
     std::vector<double> wide(taps.begin(), taps.end());
-    return {share(std::move(wide)), taps.empty() || enabled};
+    return {shared_fir_taps(std::move(wide)), taps.empty() || enabled};
 }
 
 std::string format_coefficients(const std::vector<double>& values) {
@@ -87,7 +87,7 @@ void sync_fir_coefficients_text(FirEditor& editor) {
     const auto* list = std::get_if<std::vector<double>>(&editor.working);
     if (!list || fir_lists_equal(*list, *editor.committed))
         return;
-    editor.committed = share(*list);
+    editor.committed = shared_fir_taps(*list);
     editor.text = format_coefficients(*editor.committed);
 }
 

@@ -1,28 +1,19 @@
 #include "gui/filter_editor/fir_update.h"
 
+#include "base/overloaded.h"
+
 namespace merovane::filter_editor {
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-
-dsp::FirTaps share(std::vector<double> values) {
-    return std::make_shared<const std::vector<double>>(std::move(values));
-}
 
 void copy_to_partner(const FirEditor& editor, FirEditorContext& context) {
     if (context.linked)
         fir_editor_reset_from(*context.linked, editor);
 }
 
-void imported(FirEditor& editor, FirImportOutcome outcome, FirEditorContext& context) {
+void take_imported_taps(FirEditor& editor, FirImportOutcome outcome, FirEditorContext& context) {
     context.file_dialog_open = false;
     if (auto* values = std::get_if<std::vector<double>>(&outcome)) {
-        editor.committed = share(std::move(*values));
+        editor.committed = shared_fir_taps(std::move(*values));
         set_fir_text(editor, *editor.committed);
         app::push_toast(editor.toasts, "New FIR filter imported and applied", context.new_toast_id);
         copy_to_partner(editor, context);
@@ -37,53 +28,54 @@ void imported(FirEditor& editor, FirImportOutcome outcome, FirEditorContext& con
 FirEditorUpdate fir_editor_update(FirEditor& editor, FirEditorMessage message,
                                   FirEditorContext& context) {
     FirEditorUpdate result;
-    std::visit(Overload{
-                   [&](fir::Edit& m) {
-                       editor.text = std::move(m.text);
-                       editor.working = parse_fir_editor_text(editor.text);
-                   },
-                   [&](fir::SetEnabled m) {
-                       editor.committed_enabled = m.enabled;
-                       copy_to_partner(editor, context);
-                   },
-                   [&](fir::Clear) {
-                       editor.text.clear();
-                       editor.working = std::vector<double>{};
-                       editor.committed = share({});
-                       copy_to_partner(editor, context);
-                   },
-                   [&](fir::Apply) {
-                       const auto* list = std::get_if<std::vector<double>>(&editor.working);
-                       if (!list)
-                           return;
-                       editor.committed = share(*list);
-                       editor.text = format_coefficients(*editor.committed);
-                       copy_to_partner(editor, context);
-                   },
-                   [&](fir::UndoChanges) {
-                       fir_editor_set_coefficients(editor);
-                       copy_to_partner(editor, context);
-                   },
-                   [&](fir::DismissToast m) { (void)app::dismiss_toast(editor.toasts, m.id); },
-                   [&](fir::Import) {
-                       if (context.file_dialog_open)
-                           return;
-                       context.file_dialog_open = true;
-                       result.task = fir_task::PickFile{};
-                   },
-                   [&](fir::FilePicked& m) {
-                       // The flag stays set while the file is read, so no
-                       // second import starts meanwhile.
-                       if (m.path)
-                           result.task = fir_task::ReadFile{std::move(*m.path)};
-                       else
-                           context.file_dialog_open = false;
-                   },
-                   [&](fir::Imported& m) { imported(editor, std::move(m.outcome), context); },
-                   [&](fir::ChartOptions m) { result.chart_options = m.options; },
-                   [&](fir::ChartViewChanged) {},
-               },
-               message);
+    std::visit(
+        base::Overloaded{
+            [&](fir::Edit& m) {
+                editor.text = std::move(m.text);
+                editor.working = parse_fir_editor_text(editor.text);
+            },
+            [&](fir::SetEnabled m) {
+                editor.committed_enabled = m.enabled;
+                copy_to_partner(editor, context);
+            },
+            [&](fir::Clear) {
+                editor.text.clear();
+                editor.working = std::vector<double>{};
+                editor.committed = shared_fir_taps({});
+                copy_to_partner(editor, context);
+            },
+            [&](fir::Apply) {
+                const auto* list = std::get_if<std::vector<double>>(&editor.working);
+                if (!list)
+                    return;
+                editor.committed = shared_fir_taps(*list);
+                editor.text = format_coefficients(*editor.committed);
+                copy_to_partner(editor, context);
+            },
+            [&](fir::UndoChanges) {
+                fir_editor_set_coefficients(editor);
+                copy_to_partner(editor, context);
+            },
+            [&](fir::DismissToast m) { (void)app::dismiss_toast(editor.toasts, m.id); },
+            [&](fir::Import) {
+                if (context.file_dialog_open)
+                    return;
+                context.file_dialog_open = true;
+                result.task = fir_task::PickFile{};
+            },
+            [&](fir::FilePicked& m) {
+                // The flag stays set while the file is read, so no
+                // second import starts meanwhile.
+                if (m.path)
+                    result.task = fir_task::ReadFile{std::move(*m.path)};
+                else
+                    context.file_dialog_open = false;
+            },
+            [&](fir::Imported& m) { take_imported_taps(editor, std::move(m.outcome), context); },
+            [&](fir::ChartOptions m) { result.chart_options = m.options; },
+            [&](fir::ChartViewChanged) {},
+        },
+        message);
     return result;
 }
 

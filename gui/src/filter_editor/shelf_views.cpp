@@ -16,23 +16,16 @@ std::string shelf_slope_text(std::uint8_t slope) {
 namespace {
 
 template <class Msg, class Field>
-std::function<Msg(SpinBoxChange)> edit_of(Field field) {
-    return [field](SpinBoxChange change) {
-        return Msg(SpinBoxEdit<Field>{field, std::move(change)});
-    };
-}
-
-template <class Msg, class Field>
 ui::Element<Msg> frequency_and_gain(const SpinBoxValue& frequency, const SpinBoxValue& gain,
                                     Field frequency_field, Field gain_field) {
     using E = ui::Elements<Msg>;
     return E::column({labelled_row<Msg>(frequency_label,
-                                        range_tooltip_spin_box<Msg>(frequency,
-                                                                    edit_of<Msg>(frequency_field),
-                                                                    frequency_range_text)),
-                      labelled_row<Msg>(gain_label,
-                                        range_tooltip_spin_box<Msg>(gain, edit_of<Msg>(gain_field),
-                                                                    gain_range_text))})
+                                        range_tooltip_spin_box<Msg>(
+                                            frequency, spin_box_edit_of<Msg>(frequency_field),
+                                            frequency_range_text)),
+                      labelled_row<Msg>(gain_label, range_tooltip_spin_box<Msg>(
+                                                        gain, spin_box_edit_of<Msg>(gain_field),
+                                                        gain_range_text))})
         .spacing(parameter_row_spacing)
         .width(ui::Length::fill());
 }
@@ -67,8 +60,8 @@ ui::Element<ShelfQMessage> shelf_q_params_view(const ShelfQParams& params) {
     auto column = frequency_and_gain<Msg>(params.frequency, params.gain, ShelfQField::Frequency,
                                           ShelfQField::Gain);
     column.push(labelled_row<Msg>(
-        q_label,
-        range_tooltip_spin_box<Msg>(params.q, edit_of<Msg>(ShelfQField::Q), q_range_text)));
+        q_label, range_tooltip_spin_box<Msg>(params.q, spin_box_edit_of<Msg>(ShelfQField::Q),
+                                             q_range_text)));
     return column;
 }
 

@@ -87,4 +87,8 @@ private:
     std::int64_t step_ = 0;
 };
 
+// The number the edit text stands for becomes the value, as when the user
+// leaves the field or presses Enter.
+void commit_text(SpinBoxValue& box);
+
 } // namespace gui_widget

@@ -5,6 +5,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace text_cursor_tests {
+
 namespace {
 
 using gui_widget::TextCursor;
@@ -72,3 +74,5 @@ TEST(TextCursor, SpanClampsAndOrdersEnds) {
 }
 
 } // namespace
+
+} // namespace text_cursor_tests

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace value_tests {
+
 namespace {
 
 using gui_widget::TextCursor;
@@ -190,3 +192,5 @@ TEST(Value, BackspaceAndDelete) {
 }
 
 } // namespace
+
+} // namespace value_tests

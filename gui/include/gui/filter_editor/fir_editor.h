@@ -50,6 +50,9 @@ struct FirCoefficients {
 // text (shortest round-trip digits, "0.0", "1e+16"); "inf", "-inf", "NaN".
 [[nodiscard]] std::string format_coefficients(const std::vector<double>& values);
 
+// A committed list, shared by the editor and the chart traces drawn from it.
+[[nodiscard]] dsp::FirTaps shared_fir_taps(std::vector<double> values);
+
 // text := the formatted list; working := a copy of it.
 void set_fir_text(FirEditor& editor, const std::vector<double>& values);
 

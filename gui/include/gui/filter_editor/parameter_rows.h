@@ -3,6 +3,7 @@
 // parameter editors' buttons and hints.
 #pragma once
 
+#include "gui/filter_editor/filter_type_message.h"
 #include "gui_widget/managed_spin_box.h"
 #include "gui_widget/spin_box_widget.h"
 #include "gui_widget/tooltip_widget.h"
@@ -42,6 +43,14 @@ template <class Msg>
 ui::Element<Msg> control_tooltip(ui::Element<Msg> content, std::string tip,
                                  gui_widget::TooltipConfig config = control_tooltip_config()) {
     return gui_widget::tooltip<Msg>(std::move(content), std::move(tip), config);
+}
+
+// The message of a change to the spin box of `field`.
+template <class Msg, class Field>
+std::function<Msg(gui_widget::SpinBoxChange)> spin_box_edit_of(Field field) {
+    return [field](gui_widget::SpinBoxChange change) {
+        return Msg(SpinBoxEdit<Field>{field, std::move(change)});
+    };
 }
 
 // A spin box on a copy of `value` whose changes become `to_message`'s

@@ -7,7 +7,6 @@
 namespace merovane::screen::editor {
 namespace {
 
-namespace fe = field_edit;
 namespace fed = filter_editor;
 using base::Overloaded;
 
@@ -48,7 +47,7 @@ FilterEditResult eq_edit(const ChannelPanes& panes, fed::EqFiltersMessage messag
     FilterEditResult r;
     r.task = back_to_channel(
         fed::eq_filters_task(u.task, panes.eq.rows.size()),
-        [wrap](fed::EqFiltersMessage m) { return wrap(fe::EqFilters{std::move(m)}); });
+        [wrap](fed::EqFiltersMessage m) { return wrap(field_edit::EqFilters{std::move(m)}); });
     std::visit(
         Overloaded{
             [](std::monostate) {},
@@ -71,7 +70,7 @@ FilterEditResult fir_edit(const ChannelPanes& panes, fed::FirEditorMessage messa
     const fed::FirEditorUpdate u = fed::fir_editor_update(panes.fir, std::move(message), c);
     FilterEditResult r;
     r.task = back_to_channel(fed::fir_editor_task(u.task), [wrap](fed::FirEditorMessage m) {
-        return wrap(fe::Fir{std::move(m)});
+        return wrap(field_edit::Fir{std::move(m)});
     });
     r.chart_options = u.chart_options;
     return r;
@@ -86,9 +85,9 @@ FilterEditResult input_edit(ProfileEditor& e, std::size_t c, InputFieldEdit edit
     const ChannelPanes panes{in.eq_filters, partner ? &partner->eq_filters : nullptr, in.fir,
                              partner ? &partner->fir : nullptr, false};
     auto wrap = [c](InputFieldEdit f) { return profile_edit::Input{c, std::move(f)}; };
-    if (auto* m = std::get_if<fe::EqFilters>(&edit))
+    if (auto* m = std::get_if<field_edit::EqFilters>(&edit))
         return eq_edit(panes, std::move(m->message), context, wrap, nullptr);
-    if (auto* m = std::get_if<fe::Fir>(&edit))
+    if (auto* m = std::get_if<field_edit::Fir>(&edit))
         return fir_edit(panes, std::move(m->message), context, wrap);
     return {};
 }
@@ -102,11 +101,11 @@ FilterEditResult output_edit(ProfileEditor& e, std::size_t c, OutputFieldEdit ed
     const ChannelPanes panes{out.eq_filters, partner ? &partner->eq_filters : nullptr, out.fir,
                              partner ? &partner->fir : nullptr, true};
     auto wrap = [c](OutputFieldEdit f) { return profile_edit::Output{c, std::move(f)}; };
-    if (auto* m = std::get_if<fe::EqFilters>(&edit))
+    if (auto* m = std::get_if<field_edit::EqFilters>(&edit))
         return eq_edit(panes, std::move(m->message), context, wrap, &out);
-    if (auto* m = std::get_if<fe::Fir>(&edit))
+    if (auto* m = std::get_if<field_edit::Fir>(&edit))
         return fir_edit(panes, std::move(m->message), context, wrap);
-    if (auto* m = std::get_if<fe::Crossover>(&edit)) {
+    if (auto* m = std::get_if<field_edit::Crossover>(&edit)) {
         std::optional<fed::PartnerSides> sides;
         if (partner)
             sides.emplace(fed::PartnerSides{partner->high_pass, partner->low_pass});
@@ -124,20 +123,20 @@ FilterEditResult output_edit(ProfileEditor& e, std::size_t c, OutputFieldEdit ed
 
 bool is_filter_edit(const ProfileEdit& edit) {
     if (const auto* in = std::get_if<profile_edit::Input>(&edit))
-        return std::holds_alternative<fe::EqFilters>(in->edit) ||
-               std::holds_alternative<fe::Fir>(in->edit);
+        return std::holds_alternative<field_edit::EqFilters>(in->edit) ||
+               std::holds_alternative<field_edit::Fir>(in->edit);
     if (const auto* out = std::get_if<profile_edit::Output>(&edit))
-        return std::holds_alternative<fe::EqFilters>(out->edit) ||
-               std::holds_alternative<fe::Fir>(out->edit) ||
-               std::holds_alternative<fe::Crossover>(out->edit);
+        return std::holds_alternative<field_edit::EqFilters>(out->edit) ||
+               std::holds_alternative<field_edit::Fir>(out->edit) ||
+               std::holds_alternative<field_edit::Crossover>(out->edit);
     return false;
 }
 
 bool ends_file_dialog(const ProfileEdit& edit) {
     auto ends = [](const auto& field) {
-        if (const auto* eq = std::get_if<fe::EqFilters>(&field))
+        if (const auto* eq = std::get_if<field_edit::EqFilters>(&field))
             return fed::ends_file_dialog(eq->message);
-        if (const auto* fir = std::get_if<fe::Fir>(&field))
+        if (const auto* fir = std::get_if<field_edit::Fir>(&field))
             return fed::ends_file_dialog(fir->message);
         return false;
     };
@@ -150,12 +149,12 @@ bool ends_file_dialog(const ProfileEdit& edit) {
 
 bool answers_file_dialog(const ProfileEdit& edit) {
     auto answers = [](const auto& field) {
-        if (const auto* eq = std::get_if<fe::EqFilters>(&field)) {
+        if (const auto* eq = std::get_if<field_edit::EqFilters>(&field)) {
             const auto* card = std::get_if<fed::eq_filters::NewFilter>(&eq->message);
             return card && (std::holds_alternative<fed::new_filter::FilePicked>(card->message) ||
                             std::holds_alternative<fed::new_filter::Imported>(card->message));
         }
-        if (const auto* fir = std::get_if<fe::Fir>(&field))
+        if (const auto* fir = std::get_if<field_edit::Fir>(&field))
             return std::holds_alternative<fed::fir::FilePicked>(fir->message) ||
                    std::holds_alternative<fed::fir::Imported>(fir->message);
         return false;

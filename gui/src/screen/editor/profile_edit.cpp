@@ -7,7 +7,6 @@
 namespace merovane::screen::editor {
 namespace {
 
-namespace fe = field_edit;
 using dsp_protocol::OutputSource;
 
 using base::Overloaded;
@@ -48,28 +47,28 @@ EditAsk apply_input(ProfileEditor& e, std::size_t c, const InputFieldEdit& edit)
     InputChannelEditor* partner = (c ^ 1U) < e.inputs.size() ? &e.inputs[c ^ 1U] : nullptr;
     const bool mirror = in.linked && partner;
     return std::visit(Overloaded{
-                          [&](const fe::SetLink& m) -> EditAsk {
+                          [&](const field_edit::SetLink& m) -> EditAsk {
                               in.linked = m.linked;
                               if (partner)
                                   partner->linked = m.linked;
                               return edit_ask::Nothing{};
                           },
-                          [&](const fe::ToggleMute&) -> EditAsk {
+                          [&](const field_edit::ToggleMute&) -> EditAsk {
                               in.muted = !in.muted;
                               if (mirror)
                                   partner->muted = in.muted;
                               return edit_ask::Nothing{};
                           },
-                          [&](const fe::ToggleInvert&) -> EditAsk {
+                          [&](const field_edit::ToggleInvert&) -> EditAsk {
                               in.inverted = !in.inverted;
                               if (mirror)
                                   partner->inverted = in.inverted;
                               return edit_ask::Nothing{};
                           },
-                          [&](const fe::OpenEditor& m) -> EditAsk {
+                          [&](const field_edit::OpenEditor& m) -> EditAsk {
                               return edit_ask::OpenFilterEditor{m.kind, false, c};
                           },
-                          [&](const fe::Gain& m) -> EditAsk {
+                          [&](const field_edit::Gain& m) -> EditAsk {
                               in.gain.apply(m.change);
                               if (mirror &&
                                   std::holds_alternative<SpinBoxChange::Value>(m.change.change))
@@ -120,19 +119,19 @@ EditAsk apply_output(ProfileEditor& e, std::size_t c, const OutputFieldEdit& edi
     OutputChannelEditor* partner = partner_of(e, c);
     return std::visit(
         Overloaded{
-            [&](const fe::Name& m) -> EditAsk {
+            [&](const field_edit::Name& m) -> EditAsk {
                 // Names are never mirrored.
                 if (name_text_fits(m.text, dsp_protocol::ChannelName::size))
                     out.name_text = m.text;
                 return edit_ask::Nothing{};
             },
-            [&](const fe::ToggleSource& m) -> EditAsk {
+            [&](const field_edit::ToggleSource& m) -> EditAsk {
                 out.source = toggled_source(out.source, m.right);
                 if (partner)
                     partner->source = out.source;
                 return edit_ask::Nothing{};
             },
-            [&](const fe::SetLink& m) -> EditAsk {
+            [&](const field_edit::SetLink& m) -> EditAsk {
                 if (partner)
                     partner->link.reset();
                 out.link.reset();
@@ -148,40 +147,40 @@ EditAsk apply_output(ProfileEditor& e, std::size_t c, const OutputFieldEdit& edi
                     link_pair(e, c, p);
                 return edit_ask::Nothing{};
             },
-            [&](const fe::LinkTo& m) -> EditAsk {
+            [&](const field_edit::LinkTo& m) -> EditAsk {
                 if (m.partner == c || m.partner >= e.outputs.size())
                     return edit_ask::Nothing{};
                 link_pair(e, c, m.partner);
                 return edit_ask::Nothing{};
             },
-            [&](const fe::OpenEditor& m) -> EditAsk {
+            [&](const field_edit::OpenEditor& m) -> EditAsk {
                 return edit_ask::OpenFilterEditor{m.kind, true, c};
             },
-            [&](const fe::Gain& m) -> EditAsk {
+            [&](const field_edit::Gain& m) -> EditAsk {
                 out.gain.apply(m.change);
                 if (partner && std::holds_alternative<SpinBoxChange::Value>(m.change.change))
                     partner->gain = out.gain;
                 return edit_ask::Nothing{};
             },
-            [&](const fe::Delay& m) -> EditAsk {
+            [&](const field_edit::Delay& m) -> EditAsk {
                 out.delay.apply(m.change);
                 if (partner && std::holds_alternative<SpinBoxChange::Value>(m.change.change))
                     partner->delay = out.delay;
                 return edit_ask::Nothing{};
             },
-            [&](const fe::ToggleMute&) -> EditAsk {
+            [&](const field_edit::ToggleMute&) -> EditAsk {
                 out.muted = !out.muted;
                 if (partner)
                     partner->muted = out.muted;
                 return edit_ask::Nothing{};
             },
-            [&](const fe::ToggleInvert&) -> EditAsk {
+            [&](const field_edit::ToggleInvert&) -> EditAsk {
                 out.inverted = !out.inverted;
                 if (partner)
                     partner->inverted = out.inverted;
                 return edit_ask::Nothing{};
             },
-            [&](const fe::SetAnalogueMode& m) -> EditAsk {
+            [&](const field_edit::SetAnalogueMode& m) -> EditAsk {
                 out.analogue_mode = m.mode;
                 if (partner)
                     partner->analogue_mode = m.mode;

@@ -6,11 +6,6 @@ namespace merovane::screen::editor {
 namespace {
 
 namespace fe = filter_editor;
-using gui_widget::SpinBoxChange;
-
-void commit(SpinBoxValue& box) {
-    box.apply(SpinBoxChange::value(box.parse_text()));
-}
 
 void commit_rows(fe::EqFiltersEditor& eq) {
     for (auto& row : eq.rows)
@@ -59,8 +54,8 @@ void saved_fir_as(fe::FirEditor& fir, const dsp_protocol::FirFilter& written) {
 
 void commit_channel_spin_boxes(std::vector<OutputChannelEditor>& outputs) {
     for (auto& out : outputs) {
-        commit(out.gain);
-        commit(out.delay);
+        gui_widget::commit_text(out.gain);
+        gui_widget::commit_text(out.delay);
         commit_rows(out.eq_filters);
         fe::commit_crossover_spin_boxes(out.high_pass);
         fe::commit_crossover_spin_boxes(out.low_pass);
@@ -69,7 +64,7 @@ void commit_channel_spin_boxes(std::vector<OutputChannelEditor>& outputs) {
 
 void commit_input_spin_boxes(std::vector<InputChannelEditor>& inputs) {
     for (auto& in : inputs) {
-        commit(in.gain);
+        gui_widget::commit_text(in.gain);
         commit_rows(in.eq_filters);
     }
 }

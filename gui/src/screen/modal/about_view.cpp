@@ -10,8 +10,7 @@
 namespace merovane::screen::modal {
 namespace {
 
-using Msg = app::AboutMessage;
-using E = ui::Elements<Msg>;
+using AboutElements = ui::Elements<app::AboutMessage>;
 namespace am = app::about_message;
 using devices::DeviceIdentity;
 
@@ -27,26 +26,26 @@ ui::ContainerStyle card_style() {
     return s;
 }
 
-ui::Element<Msg> card(ui::Element<Msg> content, std::string key) {
-    return E::container(std::move(content))
+ui::Element<app::AboutMessage> card(ui::Element<app::AboutMessage> content, std::string key) {
+    return AboutElements::container(std::move(content))
         .width(ui::Length::fill())
         .padding(ui::Padding::all(12))
         .style(card_style())
         .key(std::move(key));
 }
 
-ui::Element<Msg> text(std::string t) {
-    return E::text(std::move(t)).color(dialog_text_color());
+ui::Element<app::AboutMessage> text(std::string t) {
+    return AboutElements::text(std::move(t)).color(dialog_text_color());
 }
 
-ui::Element<Msg> heading(std::string t, double size) {
-    return E::text(std::move(t)).size(size).color(dialog_text_color());
+ui::Element<app::AboutMessage> heading(std::string t, double size) {
+    return AboutElements::text(std::move(t)).size(size).color(dialog_text_color());
 }
 
-ui::Element<Msg> labelled(std::string label, double width, std::string value) {
+ui::Element<app::AboutMessage> labelled(std::string label, double width, std::string value) {
     // Host and unit texts are shown as they are, never as markup.
-    return E::row({text(std::move(label)).width(ui::Length::fixed(width)),
-                   text(std::move(value)).wrap().width(ui::Length::fill())})
+    return AboutElements::row({text(std::move(label)).width(ui::Length::fixed(width)),
+                               text(std::move(value)).wrap().width(ui::Length::fill())})
         .width(ui::Length::fill());
 }
 
@@ -84,20 +83,20 @@ ui::ButtonStyleFn tab_style(bool shown) {
     };
 }
 
-ui::Element<Msg> units_section(const std::vector<AboutUnit>& units,
-                               std::optional<std::size_t> shown) {
-    auto section = E::column({heading(units.size() < 2 ? "DSP" : "DSPs", 19)})
+ui::Element<app::AboutMessage> units_section(const std::vector<AboutUnit>& units,
+                                             std::optional<std::size_t> shown) {
+    auto section = AboutElements::column({heading(units.size() < 2 ? "DSP" : "DSPs", 19)})
                        .spacing(8)
                        .width(ui::Length::fill());
     if (!shown) {
         section.push(card(text("No device connected"), "about-unit"));
         return section;
     }
-    auto block = E::column().spacing(0).width(ui::Length::fill());
+    auto block = AboutElements::column().spacing(0).width(ui::Length::fill());
     if (units.size() >= 2) {
-        auto tabs = E::row().spacing(0).key("about-tabs");
+        auto tabs = AboutElements::row().spacing(0).key("about-tabs");
         for (std::size_t i = 0; i < units.size(); ++i)
-            tabs.push(E::button(about_tab_label(units, i))
+            tabs.push(AboutElements::button(about_tab_label(units, i))
                           .padding(ui::Padding::xy(6, 12))
                           .style(tab_style(i == *shown))
                           .key(fmt::format("about-tab-{}", i))
@@ -106,7 +105,7 @@ ui::Element<Msg> units_section(const std::vector<AboutUnit>& units,
     }
     const auto& unit = units[*shown];
     block.push(card(
-        E::column(
+        AboutElements::column(
             {labelled("Model:", 100, std::string(dsp_protocol::to_string(unit.identity.model))),
              labelled("S/N:", 100, dsp_protocol::format_serial_number(unit.identity.serial)),
              labelled("Firmware:", 100,
@@ -122,52 +121,53 @@ ui::ButtonStyle folder_button_style(const ui::Theme& theme, ui::WidgetStatus sta
     return close_button_style(theme, status);
 }
 
-ui::Element<Msg> application_section(const app::modal::About& state) {
-    ui::Element<Msg> log = text("Unavailable").color(secondary_text_color()).key("about-log");
+ui::Element<app::AboutMessage> application_section(const app::modal::About& state) {
+    ui::Element<app::AboutMessage> log =
+        text("Unavailable").color(secondary_text_color()).key("about-log");
     if (state.log_directory) {
         const std::string path = state.log_directory->string();
-        auto tip = E::container(text("Open containing folder"))
+        auto tip = AboutElements::container(text("Open containing folder"))
                        .padding(ui::Padding::xy(5, 10))
                        .style(tip_box_style());
-        log =
-            E::row({E::text_input("", shown_log_location(path))
-                        .width(ui::Length::fill())
-                        .key("about-log"),
-                    E::container(E::tooltip(E::button("\U0001F4C2")
-                                                .font("icons")
-                                                .size(13)
-                                                .padding(ui::Padding::xy(4, 6))
-                                                .style(folder_button_style)
-                                                .key("about-open-log-folder")
-                                                .on_press(am::OpenLogFolder{*state.log_directory}),
-                                            tip, ui::OverlayPlacement::Above, 1000))})
-                .spacing(6)
-                .align_y(ui::Align::Center)
-                .width(ui::Length::fill());
+        log = AboutElements::row({AboutElements::text_input("", shown_log_location(path))
+                                      .width(ui::Length::fill())
+                                      .key("about-log"),
+                                  AboutElements::container(AboutElements::tooltip(
+                                      AboutElements::button("\U0001F4C2")
+                                          .font("icons")
+                                          .size(13)
+                                          .padding(ui::Padding::xy(4, 6))
+                                          .style(folder_button_style)
+                                          .key("about-open-log-folder")
+                                          .on_press(am::OpenLogFolder{*state.log_directory}),
+                                      tip, ui::OverlayPlacement::Above, 1000))})
+                  .spacing(6)
+                  .align_y(ui::Align::Center)
+                  .width(ui::Length::fill());
     }
-    return E::column(
+    return AboutElements::column(
                {heading("GUI", 20),
-                card(
-                    E::column({text(fmt::format("Version:  {} ({})",
-                                                check_for_application_updates::running_version_text,
-                                                check_for_application_updates::build_revision())),
-                               E::row({text("Log file:").width(ui::Length::fixed(70)), log})
-                                   .align_y(ui::Align::Center)
-                                   .width(ui::Length::fill())})
-                        .spacing(8)
-                        .width(ui::Length::fill()),
-                    "about-gui")})
+                card(AboutElements::column(
+                         {text(fmt::format("Version:  {} ({})",
+                                           check_for_application_updates::running_version_text,
+                                           check_for_application_updates::build_revision())),
+                          AboutElements::row({text("Log file:").width(ui::Length::fixed(70)), log})
+                              .align_y(ui::Align::Center)
+                              .width(ui::Length::fill())})
+                         .spacing(8)
+                         .width(ui::Length::fill()),
+                     "about-gui")})
         .spacing(8)
         .width(ui::Length::fill());
 }
 
-ui::Element<Msg> system_section(const SystemInformationRecord& s) {
+ui::Element<app::AboutMessage> system_section(const SystemInformationRecord& s) {
     std::string cpu = s.cpu_brand;
     if (s.cpu_cores)
         cpu += fmt::format(" ({} {})", *s.cpu_cores, *s.cpu_cores == 1 ? "core" : "cores");
-    return E::column(
+    return AboutElements::column(
                {heading("System Information", 20),
-                card(E::column(
+                card(AboutElements::column(
                          {labelled("OS:", 50, s.os_version.value_or("Unknown")),
                           labelled("CPU:", 50, cpu),
                           labelled("RAM:", 50, about_ram_text(s.used_memory, s.total_memory)),
@@ -224,36 +224,38 @@ ui::Element<app::AboutMessage> about_view(const app::modal::About& state,
                                           const std::optional<DeviceIdentity>& selected) {
     const auto shown = about_shown_unit(units, state.picked_unit, selected);
     const SystemInformationRecord system = system_information_record(state.system);
-    auto column = modal_header<Msg>(
-        E::column().spacing(24).align_x(ui::Align::Center).width(ui::Length::fill()), "About",
-        Msg(am::Close{}));
-    column.push(
-        E::container(E::scrollable(E::column({units_section(units, shown),
-                                              application_section(state), system_section(system)})
-                                       .spacing(24)
-                                       .width(ui::Length::fill()))
-                         .width(ui::Length::fill())
-                         .key("about-sections"))
-            .width(ui::Length::fill())
-            .height(ui::Length::shrink()));
+    auto column = modal_header<app::AboutMessage>(
+        AboutElements::column().spacing(24).align_x(ui::Align::Center).width(ui::Length::fill()),
+        "About", app::AboutMessage(am::Close{}));
+    column.push(AboutElements::container(
+                    AboutElements::scrollable(
+                        AboutElements::column({units_section(units, shown),
+                                               application_section(state), system_section(system)})
+                            .spacing(24)
+                            .width(ui::Length::fill()))
+                        .width(ui::Length::fill())
+                        .key("about-sections"))
+                    .width(ui::Length::fill())
+                    .height(ui::Length::shrink()));
     // The report is built when the button is pressed, from what is shown now.
     std::vector<UnitSummary> summaries;
     for (const auto& u : units)
         summaries.push_back(
             {u.identity.model, u.identity.serial, u.firmware.major, u.firmware.minor});
-    column.push(E::space(ui::Length::shrink(), ui::Length::fixed(8)));
-    column.push(E::row({E::button("Copy to Clipboard")
-                            .padding(ui::Padding::xy(5, 10))
-                            .style(plain_button_style)
-                            .key("about-copy")
-                            .on_press(am::CopyReport{system_info_text(summaries, system)}),
-                        E::button("View Third-Party Licenses")
-                            .padding(ui::Padding::xy(5, 10))
-                            .style(plain_button_style)
-                            .key("show-licenses")
-                            .on_press(am::ShowLicenses{})})
-                    .spacing(12));
-    return modal_frame<Msg>(column, wide_width);
+    column.push(AboutElements::space(ui::Length::shrink(), ui::Length::fixed(8)));
+    column.push(
+        AboutElements::row({AboutElements::button("Copy to Clipboard")
+                                .padding(ui::Padding::xy(5, 10))
+                                .style(plain_button_style)
+                                .key("about-copy")
+                                .on_press(am::CopyReport{system_info_text(summaries, system)}),
+                            AboutElements::button("View Third-Party Licenses")
+                                .padding(ui::Padding::xy(5, 10))
+                                .style(plain_button_style)
+                                .key("show-licenses")
+                                .on_press(am::ShowLicenses{})})
+            .spacing(12));
+    return modal_frame<app::AboutMessage>(column, wide_width);
 }
 
 } // namespace merovane::screen::modal

@@ -19,7 +19,7 @@ namespace merovane::screen::modal {
 namespace {
 
 namespace pm = app::preferences_message;
-namespace mm = app::modal_message;
+namespace app_modal = app::modal_message;
 
 template <class Msg>
 ui::Element<Msg> body_text(std::string text) {
@@ -81,7 +81,7 @@ std::vector<AboutUnit> about_units(const app::AppState& state) {
 }
 
 ui::Element<app::ModalMessage> update_dialog(const update::UpdateDialogState& state) {
-    using Msg = mm::ApplicationUpdate;
+    using Msg = app_modal::ApplicationUpdate;
     using E = ui::Elements<Msg>;
     auto column = modal_header<Msg>(E::column().width(ui::Length::fill()), "Merovane Update",
                                     Msg{app::UpdateDialogClose{}});
@@ -248,35 +248,35 @@ ui::Element<app::ModalMessage> app_modal_view(const app::AppModal& dialog,
             using D = std::decay_t<decltype(d)>;
             if constexpr (std::is_same_v<D, app::modal::Preferences>)
                 return preferences_dialog(state.config.app).map([](app::PreferencesMessage m) {
-                    return M(mm::Preferences{std::move(m)});
+                    return M(app_modal::Preferences{std::move(m)});
                 });
             else if constexpr (std::is_same_v<D, app::modal::About>)
                 return about_view(d, about_units(state), state.selected_device)
-                    .map([](app::AboutMessage m) { return M(mm::About{std::move(m)}); });
+                    .map([](app::AboutMessage m) { return M(app_modal::About{std::move(m)}); });
             else if constexpr (std::is_same_v<D, app::modal::ThirdPartyLicenses>)
                 return third_party_licenses_dialog().map(
-                    [](LicencesClose) { return M(mm::ThirdPartyLicenses{}); });
+                    [](LicencesClose) { return M(app_modal::ThirdPartyLicenses{}); });
             else if constexpr (std::is_same_v<D, app::modal::SafetyCaution>)
                 return safety_caution_dialog(state.config.app.show_safety_message_on_startup)
-                    .map([](app::CautionMessage m) { return M(mm::SafetyCaution{m}); });
+                    .map([](app::CautionMessage m) { return M(app_modal::SafetyCaution{m}); });
             else if constexpr (std::is_same_v<D, app::modal::ApplicationUpdate>)
                 return update_dialog(*d.dialog);
             else if constexpr (std::is_same_v<D, app::modal::DeviceModified>)
                 return device_modified_dialog(d.model).map(
-                    [](bool close) { return M(mm::DeviceModified{close}); });
+                    [](bool close) { return M(app_modal::DeviceModified{close}); });
             else if constexpr (std::is_same_v<D, app::modal::UnsavedChanges>)
                 return unsaved_changes_dialog(d.units).map(
-                    [](bool exit) { return M(mm::UnsavedChanges{exit}); });
+                    [](bool exit) { return M(app_modal::UnsavedChanges{exit}); });
             else if constexpr (std::is_same_v<D, app::modal::ConnectionProblem>)
                 return connection_problem_dialog(d.text).map(
-                    [](ConnectionProblemClose) { return M(mm::ConnectionProblem{}); });
+                    [](ConnectionProblemClose) { return M(app_modal::ConnectionProblem{}); });
             else if constexpr (std::is_same_v<D, app::modal::UpdateInProgress>)
                 return update_in_progress_dialog(UpdateNoticeForm::InProgress)
-                    .map([](UpdateNoticeClose) { return M(mm::DeviceNotReconnected{}); });
+                    .map([](UpdateNoticeClose) { return M(app_modal::DeviceNotReconnected{}); });
             else
                 return update_in_progress_dialog(d.timed_out ? UpdateNoticeForm::NotReconnected
                                                              : UpdateNoticeForm::InProgress)
-                    .map([](UpdateNoticeClose) { return M(mm::DeviceNotReconnected{}); });
+                    .map([](UpdateNoticeClose) { return M(app_modal::DeviceNotReconnected{}); });
         },
         dialog);
 }

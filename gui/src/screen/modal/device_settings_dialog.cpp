@@ -18,13 +18,13 @@ namespace {
 using Msg = nm::NormalModeModalMessage;
 using E = ui::Elements<Msg>;
 namespace mm = nm::modal_message;
-using K = mm::DeviceSettingsKind;
+using SettingKind = mm::DeviceSettingsKind;
 
 constexpr std::array<std::string_view, 6> brightness_labels{"Min", "2", "3", "4", "5", "Max"};
 // Device timeout values by slider stop: the shortest time first, "Never" last.
 constexpr std::array<std::uint8_t, 4> timeout_values{1, 2, 3, 0};
 
-Msg setting(K kind, std::uint8_t value = 0) {
+Msg setting(SettingKind kind, std::uint8_t value = 0) {
     return mm::DeviceSettings{kind, value};
 }
 
@@ -67,8 +67,9 @@ NormalModeElement help_paragraph(std::string lead, std::string text) {
         .width(ui::Length::fill());
 }
 
-NormalModeElement slider_row(double stops, double stop, K on_move, K on_release, std::string shown,
-                             std::string key, std::uint8_t (*value_of)(std::uint8_t)) {
+NormalModeElement slider_row(double stops, double stop, SettingKind on_move, SettingKind on_release,
+                             std::string shown, std::string key,
+                             std::uint8_t (*value_of)(std::uint8_t)) {
     return E::row({E::slider(0, stops, stop, 1)
                        .width(ui::Length::fixed(125))
                        .height(ui::Length::fixed(16))
@@ -86,8 +87,8 @@ NormalModeElement slider_row(double stops, double stop, K on_move, K on_release,
 }
 
 template <class Text>
-NormalModeElement pick(std::vector<std::uint8_t> options, std::uint8_t selected, Text text, K kind,
-                       std::string key) {
+NormalModeElement pick(std::vector<std::uint8_t> options, std::uint8_t selected, Text text,
+                       SettingKind kind, std::string key) {
     auto list =
         gui_widget::make_pick_list(std::move(options), std::optional(selected), text,
                                    [kind](std::uint8_t v) { return std::any(setting(kind, v)); });
@@ -146,7 +147,7 @@ std::string full_scale_voltage_label(std::uint8_t value) {
 NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialog,
                                          const nm::UnitSettings& settings) {
     auto column = modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
-                                    "Device Settings", setting(K::Close));
+                                    "Device Settings", setting(SettingKind::Close));
     // One row per setting, label left and control right, so each label
     // stays level with its control whatever their heights.
     auto form = E::column().spacing(18).width(ui::Length::fill());
@@ -157,13 +158,15 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
     };
 
     add(label("Display Brightness:"),
-        slider_row(5, brightness_stop(settings.display_brightness), K::SetBrightness,
-                   K::ResendBrightness, std::string(brightness_label(settings.display_brightness)),
-                   "display-brightness", brightness_of_stop));
+        slider_row(5, brightness_stop(settings.display_brightness), SettingKind::SetBrightness,
+                   SettingKind::ResendBrightness,
+                   std::string(brightness_label(settings.display_brightness)), "display-brightness",
+                   brightness_of_stop));
     add(label("Display Timeout:"),
-        slider_row(3, timeout_stop(settings.display_timeout), K::SetDisplayTimeout,
-                   K::ResendDisplayTimeout, std::string(timeout_label(settings.display_timeout)),
-                   "display-timeout", timeout_value));
+        slider_row(3, timeout_stop(settings.display_timeout), SettingKind::SetDisplayTimeout,
+                   SettingKind::ResendDisplayTimeout,
+                   std::string(timeout_label(settings.display_timeout)), "display-timeout",
+                   timeout_value));
     if (settings.overview_supported)
         add(help_label(
                 "Overview Screen Layout:",
@@ -175,7 +178,7 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
             pick(
                 {0, 1}, static_cast<std::uint8_t>(settings.overview_mode & 1U),
                 [](std::uint8_t m) { return std::string(m == 0 ? "Combined" : "Volume Only"); },
-                K::SetOverviewMode, "overview-mode"));
+                SettingKind::SetOverviewMode, "overview-mode"));
     add(help_label(
             "Full Scale Voltage Output:",
             E::text("Set the RCA/XLR root mean square (RMS) voltage output when playing a full "
@@ -187,12 +190,12 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
                 .width(ui::Length::fill()),
             "full-scale-help"),
         pick(range(11), std::min<std::uint8_t>(settings.full_scale_voltage, 10),
-             full_scale_voltage_label, K::SetFullScaleVoltage, "full-scale-voltage"));
+             full_scale_voltage_label, SettingKind::SetFullScaleVoltage, "full-scale-voltage"));
     auto volume =
         E::row({pick(
                    {0, 1}, static_cast<std::uint8_t>(dialog.volume_mode_choice & 1U),
                    [](std::uint8_t m) { return std::string(m == 0 ? "Dynamic" : "Fixed"); },
-                   K::SelectVolumeMode, "volume-mode")})
+                   SettingKind::SelectVolumeMode, "volume-mode")})
             .spacing(12)
             .align_y(ui::Align::Center);
     if ((dialog.volume_mode_choice & 1U) != (settings.volume_mode & 1U))
@@ -200,7 +203,7 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
                         .padding(ui::Padding::xy(5, 10))
                         .style(confirm_button_style)
                         .key("apply-volume-mode")
-                        .on_press(setting(K::ApplyVolumeMode)));
+                        .on_press(setting(SettingKind::ApplyVolumeMode)));
     add(help_label(
             "Volume Mode:",
             E::column(

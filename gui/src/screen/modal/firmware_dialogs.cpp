@@ -35,10 +35,6 @@ NormalModeElement upgrade_button(FwVersion v, std::string key) {
         .on_press(choose(v));
 }
 
-NormalModeElement body(std::string text) {
-    return E::text(std::move(text)).wrap().color(dialog_text_color()).width(ui::Length::fill());
-}
-
 } // namespace
 
 std::optional<FwVersion> recommended_upgrade(const nm::DeviceState& unit) {
@@ -109,14 +105,16 @@ NormalModeElement firmware_dialog(const nm::DeviceState& unit) {
 NormalModeElement confirm_upgrade_dialog(const nm::dialog::ConfirmUpgrade& dialog) {
     auto column =
         modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()), "Upgrade Firmware");
-    column.push(body("Merovane will install " + version_label(dialog.target) +
-                     " on this device, which takes a few seconds. Don't unplug the device or quit "
-                     "while it's running."));
+    column.push(dialog_body_text(
+        "Merovane will install " + version_label(dialog.target) +
+        " on this device, which takes a few seconds. Don't unplug the device or quit "
+        "while it's running."));
     if (dialog.restart_note)
-        column.push(body("You will need to turn your device off and on again afterwards, using "
-                         "the power switch on the back, before you can carry on working.")
-                        .key("power-cycle-note"));
-    column.push(body("Any unsaved changes in the editor will be lost."));
+        column.push(
+            dialog_body_text("You will need to turn your device off and on again afterwards, using "
+                             "the power switch on the back, before you can carry on working.")
+                .key("power-cycle-note"));
+    column.push(dialog_body_text("Any unsaved changes in the editor will be lost."));
     column.push(cancel_confirm_row<Msg>(mm::ConfirmUpgrade{false}, "Upgrade",
                                         Msg(mm::ConfirmUpgrade{true}), narrow_button_width,
                                         ConfirmLook::ChangesUnit));

@@ -1,9 +1,17 @@
 // Picks the open normal-mode dialog's builder.
 #include "base/overloaded.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/modal/reset_required_view.h"
 
 namespace merovane::screen::modal {
+
+NormalModeElement dialog_body_text(std::string text) {
+    return ui::Elements<nm::NormalModeModalMessage>::text(std::move(text))
+        .wrap()
+        .color(dialog_text_color())
+        .width(ui::Length::fill());
+}
 
 NormalModeElement normal_mode_modal_view(const nm::NormalModeModal& dialog,
                                          const nm::DeviceState& unit, nm::Instant now) {

@@ -26,10 +26,6 @@ constexpr std::string_view self_restart_text =
     "Firmware installed. Your device is restarting itself and will reconnect in a moment to "
     "finish the upgrade. Keep it connected.";
 
-NormalModeElement body(std::string text) {
-    return E::text(std::move(text)).wrap().color(dialog_text_color()).width(ui::Length::fill());
-}
-
 NormalModeElement bar(double value, std::string key) {
     return E::progress_bar(0.0, 1.0, std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0))
         .width(ui::Length::fill())
@@ -131,7 +127,7 @@ upgrade_status_text(const std::optional<dsp_device::capability::firmware::Upgrad
 NormalModeElement saving_dialog(const nm::DeviceState& unit, nm::Instant now) {
     const auto* saving = unit.busy ? std::get_if<nm::busy::Saving>(&unit.busy->kind) : nullptr;
     const double value = saving ? saving->progress.fraction(now) : 1.0;
-    auto column = E::column({body("Saving profile - do not turn off your device"),
+    auto column = E::column({dialog_body_text("Saving profile - do not turn off your device"),
                              bar(value, "saving-progress")})
                       .spacing(12)
                       .width(ui::Length::fill());
@@ -145,7 +141,7 @@ NormalModeElement repairing_dialog(const nm::DeviceState& unit, nm::Instant now)
     std::string left =
         repairing ? remaining_time_text(repairing->progress, now) : std::string("Almost done");
     auto column =
-        E::column({body("Repairing profile - do not turn off your device"),
+        E::column({dialog_body_text("Repairing profile - do not turn off your device"),
                    bar(value, "repairing-progress"), muted_line(std::move(left), "remaining-time")})
             .spacing(12)
             .width(ui::Length::fill());
@@ -167,7 +163,7 @@ NormalModeElement upgrade_dialog(const nm::DeviceState& unit, nm::Instant now) {
         }
         auto column = modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
                                         "Firmware Upgrade");
-        column.push(body(std::move(text)).key("upgrade-result"));
+        column.push(dialog_body_text(std::move(text)).key("upgrade-result"));
         return modal_frame<Msg>(column, wide_width);
     }
     // The step that finishes an earlier update announces itself as such.
@@ -187,10 +183,11 @@ NormalModeElement upgrade_dialog(const nm::DeviceState& unit, nm::Instant now) {
     }
     auto column = modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
                                     finishing ? "Update In Progress" : "Firmware Upgrade");
-    column.push(E::column({body(finishing ? "Finishing the previous update - keep it powered and "
-                                            "do not disconnect your device"
-                                          : "Firmware upgrade in progress - do not turn off or "
-                                            "disconnect your device"),
+    column.push(E::column({dialog_body_text(
+                               finishing ? "Finishing the previous update - keep it powered and "
+                                           "do not disconnect your device"
+                                         : "Firmware upgrade in progress - do not turn off or "
+                                           "disconnect your device"),
                            bar(value, "upgrade-progress"),
                            E::text(std::move(status))
                                .size(14)
@@ -204,11 +201,12 @@ NormalModeElement upgrade_dialog(const nm::DeviceState& unit, nm::Instant now) {
 NormalModeElement standby_dialog() {
     // Two paragraphs with an empty line between them, each its own text so
     // that the frame's height follows both.
-    return modal_frame<Msg>(E::column({body("Your device is currently in standby."),
-                                       body("Controls won't respond until it wakes up.")})
-                                .spacing(18)
-                                .width(ui::Length::fill()),
-                            notice_width);
+    return modal_frame<Msg>(
+        E::column({dialog_body_text("Your device is currently in standby."),
+                   dialog_body_text("Controls won't respond until it wakes up.")})
+            .spacing(18)
+            .width(ui::Length::fill()),
+        notice_width);
 }
 
 } // namespace merovane::screen::modal

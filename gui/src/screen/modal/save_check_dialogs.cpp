@@ -18,10 +18,6 @@ namespace mm = nm::modal_message;
 // "Apply and Save" and "Save anyway" need more than the narrow widths.
 constexpr double save_check_button_width = 124;
 
-NormalModeElement body(std::string text) {
-    return E::text(std::move(text)).wrap().color(dialog_text_color()).width(ui::Length::fill());
-}
-
 } // namespace
 
 std::string unstable_section_line(const dsp::UnstableSection& section) {
@@ -51,10 +47,12 @@ std::string profile_too_large_text(const sharc_cycles::LoadOverrun& overrun) {
 NormalModeElement unapplied_changes_dialog() {
     auto column =
         modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()), "Unapplied Changes");
-    column.push(body("One or more filters has coefficients you have typed but not applied. "
-                     "Saving now would leave them out."));
-    column.push(body("Applying commits them into the profile first. A value that isn't valid, "
-                     "and a new filter you haven't added yet, are left as they are."));
+    column.push(
+        dialog_body_text("One or more filters has coefficients you have typed but not applied. "
+                         "Saving now would leave them out."));
+    column.push(
+        dialog_body_text("Applying commits them into the profile first. A value that isn't valid, "
+                         "and a new filter you haven't added yet, are left as they are."));
     column.push(cancel_confirm_row<Msg>(mm::UnappliedChanges{false}, "Apply and Save",
                                         Msg(mm::UnappliedChanges{true}), save_check_button_width,
                                         ConfirmLook::ChangesUnit));
@@ -67,13 +65,14 @@ NormalModeElement unstable_filters_dialog(const nm::dialog::UnstableFilters& dia
     // fit the smallest window.
     auto column =
         modal_header<Msg>(E::column().spacing(16).width(ui::Length::fill()), "Unstable Filters");
-    column.push(body(n == 1 ? std::string("One filter in this profile has poles on or outside the "
-                                          "unit circle once its coefficients are rounded to the "
-                                          "32-bit floats the device stores.")
-                            : fmt::format("{} filters in this profile have poles on or outside "
-                                          "the unit circle once their coefficients are rounded "
-                                          "to the 32-bit floats the device stores.",
-                                          n)));
+    column.push(dialog_body_text(
+        n == 1 ? std::string("One filter in this profile has poles on or outside the "
+                             "unit circle once its coefficients are rounded to the "
+                             "32-bit floats the device stores.")
+               : fmt::format("{} filters in this profile have poles on or outside "
+                             "the unit circle once their coefficients are rounded "
+                             "to the 32-bit floats the device stores.",
+                             n)));
     auto lines = E::column().spacing(4).width(ui::Length::fill());
     for (std::size_t i = 0; i < n && i < unstable_lines_shown; ++i)
         lines.push(
@@ -85,8 +84,9 @@ NormalModeElement unstable_filters_dialog(const nm::dialog::UnstableFilters& dia
     // At most 13 short lines: the list stays inside the window without a
     // height limit of its own.
     column.push(E::scrollable(lines).width(ui::Length::fill()).key("unstable-sections"));
-    column.push(body("The device will move these poles back inside the circle when it loads the "
-                     "profile, so it will not run exactly these filters."));
+    column.push(dialog_body_text(
+        "The device will move these poles back inside the circle when it loads the "
+        "profile, so it will not run exactly these filters."));
     column.push(cancel_confirm_row<Msg>(mm::UnstableFilters{false}, "Save anyway",
                                         Msg(mm::UnstableFilters{true}), save_check_button_width,
                                         ConfirmLook::ChangesUnit));
@@ -96,10 +96,11 @@ NormalModeElement unstable_filters_dialog(const nm::dialog::UnstableFilters& dia
 NormalModeElement profile_too_large_dialog(const nm::dialog::ProfileTooLarge& dialog) {
     auto column = modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
                                     "Profile Too Large", Msg(mm::ProfileTooLarge{}));
-    column.push(E::column({body(profile_too_large_text(dialog.overrun)),
-                           body(std::string(profile_too_large_advice(dialog.overrun.engine)))})
-                    .spacing(16)
-                    .width(ui::Length::fill()));
+    column.push(
+        E::column({dialog_body_text(profile_too_large_text(dialog.overrun)),
+                   dialog_body_text(std::string(profile_too_large_advice(dialog.overrun.engine)))})
+            .spacing(16)
+            .width(ui::Length::fill()));
     column.push(button_row<Msg>(
         {dialog_button<Msg>("OK", Msg(mm::ProfileTooLarge{}), narrow_button_width).key("ok")}));
     return modal_frame<Msg>(column, wide_width);

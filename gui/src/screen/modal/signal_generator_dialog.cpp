@@ -16,7 +16,7 @@ namespace {
 using Msg = nm::NormalModeModalMessage;
 using E = ui::Elements<Msg>;
 namespace mm = nm::modal_message;
-using K = mm::SignalGeneratorKind;
+using GeneratorKind = mm::SignalGeneratorKind;
 namespace cap = dsp_device::capability;
 
 // 2^30 / 10: -20 dBFS, offered only by the wider generator payload.
@@ -31,9 +31,11 @@ const std::array<Options, 5> choice_texts{{
     {"Both", "Left", "Right"},
 }};
 // The message kind of each choice, in the order of the params' choices.
-constexpr std::array<K, 5> choice_kinds{K::Setter0, K::Setter1, K::Setter2, K::Setter3, K::Setter5};
+constexpr std::array<GeneratorKind, 5> choice_kinds{GeneratorKind::Setter0, GeneratorKind::Setter1,
+                                                    GeneratorKind::Setter2, GeneratorKind::Setter3,
+                                                    GeneratorKind::Setter5};
 
-Msg generator(K kind, std::uint32_t value = 0) {
+Msg generator(GeneratorKind kind, std::uint32_t value = 0) {
     return mm::SignalGenerator{kind, value};
 }
 
@@ -47,7 +49,7 @@ NormalModeElement choice_list(std::size_t index, std::uint8_t selected, std::str
     std::vector<std::uint8_t> codes;
     for (std::size_t i = 0; i < choice_texts[index].size(); ++i)
         codes.push_back(static_cast<std::uint8_t>(i));
-    const K kind = choice_kinds[index];
+    const GeneratorKind kind = choice_kinds[index];
     return list(gui_widget::make_pick_list(
                     std::move(codes), std::optional(selected),
                     [index](std::uint8_t c) { return std::string(choice_texts[index][c]); },
@@ -102,7 +104,7 @@ std::string generator_status_line(const std::optional<cap::SiggenState>& reporte
 NormalModeElement signal_generator_dialog(const nm::dialog::SignalGenerator& dialog) {
     const bool running = dialog.reported && dialog.reported->enabled;
     auto column = modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
-                                    "Signal Generator", generator(K::Close), running);
+                                    "Signal Generator", generator(GeneratorKind::Close), running);
     const auto& choices = dialog.params.choices;
     const bool j_test = choices[0] != 0;
     const auto levels = generator_levels(dialog.wider_generator);
@@ -110,10 +112,11 @@ NormalModeElement signal_generator_dialog(const nm::dialog::SignalGenerator& dia
     for (const auto l : levels)
         if (l == dialog.params.amplitude)
             level = l;
-    auto amplitude = list(gui_widget::make_pick_list(
-                              levels, level, generator_level_text,
-                              [](std::uint32_t l) { return std::any(generator(K::Amplitude, l)); }),
-                          "generator-amplitude");
+    auto amplitude =
+        list(gui_widget::make_pick_list(
+                 levels, level, generator_level_text,
+                 [](std::uint32_t l) { return std::any(generator(GeneratorKind::Amplitude, l)); }),
+             "generator-amplitude");
     // One row per choice, so each label stays level with its list.
     auto form = E::column().spacing(12);
     const auto row = [&](const char* label, NormalModeElement control) {
@@ -145,12 +148,12 @@ NormalModeElement signal_generator_dialog(const nm::dialog::SignalGenerator& dia
                             .padding(ui::Padding::xy(5, 10))
                             .style(danger_button_style)
                             .key("generator-action")
-                            .on_press(generator(K::Disable))
+                            .on_press(generator(GeneratorKind::Disable))
                       : E::button("Enable")
                             .padding(ui::Padding::xy(5, 10))
                             .style(confirm_button_style)
                             .key("generator-action")
-                            .on_press(generator(K::Enable)));
+                            .on_press(generator(GeneratorKind::Enable)));
     column.push(body);
     return modal_frame<Msg>(column, wide_width);
 }

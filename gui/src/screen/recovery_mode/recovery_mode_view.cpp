@@ -10,8 +10,7 @@
 namespace merovane::screen::recovery_mode {
 namespace {
 
-using Msg = RecoveryModeMessage;
-using E = ui::Elements<Msg>;
+using RecoveryElements = ui::Elements<RecoveryModeMessage>;
 
 const ui::Color screen_text = ui::Color::rgb8(235, 235, 235);
 const ui::Color screen_secondary = ui::Color::rgb8(170, 174, 180);
@@ -20,17 +19,20 @@ constexpr double label_width = 170;
 constexpr double action_button_width = 130;
 constexpr std::size_t meta_page = 0x3FF00;
 
-ui::Element<Msg> text(std::string t) {
-    return E::text(std::move(t)).color(screen_text);
+ui::Element<RecoveryModeMessage> text(std::string t) {
+    return RecoveryElements::text(std::move(t)).color(screen_text);
 }
 
-ui::Element<Msg> recovery_section(std::string title, ui::Element<Msg> content) {
+ui::Element<RecoveryModeMessage> recovery_section(std::string title,
+                                                  ui::Element<RecoveryModeMessage> content) {
     ui::ContainerStyle card;
     card.border_color = screen_text;
     card.border_width = 1;
     card.radius = 5;
-    return E::container(
-               E::column({E::text(std::move(title)).size(18).bold().color(screen_text), content})
+    return RecoveryElements::container(
+               RecoveryElements::column(
+                   {RecoveryElements::text(std::move(title)).size(18).bold().color(screen_text),
+                    content})
                    .spacing(20)
                    .width(ui::Length::fill()))
         .padding(ui::Padding::all(12))
@@ -38,23 +40,24 @@ ui::Element<Msg> recovery_section(std::string title, ui::Element<Msg> content) {
         .style(card);
 }
 
-ui::Element<Msg> info_rows(const std::vector<InfoRow>& rows) {
-    auto column = E::column().spacing(6).width(ui::Length::fill());
+ui::Element<RecoveryModeMessage> info_rows(const std::vector<InfoRow>& rows) {
+    auto column = RecoveryElements::column().spacing(6).width(ui::Length::fill());
     for (const auto& r : rows)
-        column.push(E::row({text(r.label).width(ui::Length::fixed(label_width)),
-                            text(r.value).wrap().width(ui::Length::fill())})
+        column.push(RecoveryElements::row({text(r.label).width(ui::Length::fixed(label_width)),
+                                           text(r.value).wrap().width(ui::Length::fill())})
                         .spacing(8)
                         .width(ui::Length::fill()));
     return column;
 }
 
-ui::Element<Msg> recovery_action_row(std::string explanation, std::string label, double width,
-                                     Msg message, std::string key) {
-    return E::row({text(std::move(explanation)).wrap().width(ui::Length::fill()),
-                   E::button(std::move(label))
-                       .width(ui::Length::fixed(width))
-                       .on_press(std::move(message))
-                       .key(std::move(key))})
+ui::Element<RecoveryModeMessage> recovery_action_row(std::string explanation, std::string label,
+                                                     double width, RecoveryModeMessage message,
+                                                     std::string key) {
+    return RecoveryElements::row({text(std::move(explanation)).wrap().width(ui::Length::fill()),
+                                  RecoveryElements::button(std::move(label))
+                                      .width(ui::Length::fixed(width))
+                                      .on_press(std::move(message))
+                                      .key(std::move(key))})
         .spacing(16)
         .align_y(ui::Align::Center)
         .width(ui::Length::fill());
@@ -66,13 +69,13 @@ gui_widget::MenuItem menu_item(std::string label, std::optional<app::MenuAction>
     i.label = std::move(label);
     i.shortcut = std::move(shortcut);
     if (action)
-        i.message = Msg(message::Menu{std::move(*action)});
+        i.message = RecoveryModeMessage(message::Menu{std::move(*action)});
     return i;
 }
 
 // The application's menu, as on the main screen; the zoom entries stop at
 // the zoom's limits.
-ui::Element<Msg> menu_bar(float zoom) {
+ui::Element<RecoveryModeMessage> menu_bar(float zoom) {
     namespace menu = app::menu;
     gui_widget::MenuRecord r;
     r.entries.push_back(
@@ -94,10 +97,11 @@ ui::Element<Msg> menu_bar(float zoom) {
           menu_item("Show Safety Message", menu::SafetyInformation{}),
           menu_item("Check for Updates", menu::CheckForUpdates{}),
           gui_widget::MenuItem::make_separator(), menu_item("About", menu::About{})}});
-    return gui_widget::placed_widget<gui_widget::MenuCore, Msg>(std::move(r)).key("recovery-menu");
+    return gui_widget::placed_widget<gui_widget::MenuCore, RecoveryModeMessage>(std::move(r))
+        .key("recovery-menu");
 }
 
-ui::Element<Msg> notice(const RecoveryModeState& s, std::string_view address) {
+ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_view address) {
     const std::string body =
         s.startup_failed()
             ? "Your DSP failed to start.\n\nYour device tried to start its DSP, got no response "
@@ -109,12 +113,13 @@ ui::Element<Msg> notice(const RecoveryModeState& s, std::string_view address) {
               "data loss. They are primarily intended to be used to in case of emergencies only, "
               "for example if power is lost during a firmware update, leaving the firmware in a "
               "corrupted state.\n\nPlease contact us at ";
-    return E::column({text("Warning: " + body).wrap().width(ui::Length::fill()),
-                      E::row({E::button(std::string(address))
-                                  .on_press(message::CopySupportAddress{})
-                                  .key("recovery-support-address"),
-                              text(" for further assistance, if required.")})
-                          .align_y(ui::Align::Center)})
+    return RecoveryElements::column(
+               {text("Warning: " + body).wrap().width(ui::Length::fill()),
+                RecoveryElements::row({RecoveryElements::button(std::string(address))
+                                           .on_press(message::CopySupportAddress{})
+                                           .key("recovery-support-address"),
+                                       text(" for further assistance, if required.")})
+                    .align_y(ui::Align::Center)})
         .spacing(4)
         .width(ui::Length::fill());
 }
@@ -220,16 +225,17 @@ std::vector<InfoRow> adsp_boot_rows(const RecoveryModeState& s) {
 ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, float zoom,
                                                     std::string_view support_address) {
     auto settings = settings_section(s);
-    auto settings_body = E::column().spacing(12).width(ui::Length::fill());
+    auto settings_body = RecoveryElements::column().spacing(12).width(ui::Length::fill());
     if (!settings.notice.empty())
         settings_body.push(text(settings.notice).wrap().width(ui::Length::fill()));
     if (!settings.rows.empty())
         settings_body.push(info_rows(settings.rows));
 
     auto reset_rows =
-        E::column({recovery_action_row("Revert settings and profiles to their factory defaults",
-                                       "Factory Reset...", action_button_width,
-                                       message::OpenFactoryReset{}, "recovery-factory-reset")})
+        RecoveryElements::column(
+            {recovery_action_row("Revert settings and profiles to their factory defaults",
+                                 "Factory Reset...", action_button_width,
+                                 message::OpenFactoryReset{}, "recovery-factory-reset")})
             .spacing(12)
             .width(ui::Length::fill());
     if (s.capabilities.reset)
@@ -237,27 +243,28 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
                                             "Restart Device...", action_button_width,
                                             message::OpenRestartDevice{}, "recovery-restart"));
 
-    auto firmware = E::row({text("Version:").width(ui::Length::fixed(label_width)),
-                            text(dsp_protocol::to_string(s.firmware)), E::horizontal_space(),
-                            E::button("Reflash...")
-                                .width(ui::Length::fixed(action_button_width))
-                                .on_press(message::OpenReflash{})
-                                .key("recovery-reflash")})
+    auto firmware = RecoveryElements::row({text("Version:").width(ui::Length::fixed(label_width)),
+                                           text(dsp_protocol::to_string(s.firmware)),
+                                           RecoveryElements::horizontal_space(),
+                                           RecoveryElements::button("Reflash...")
+                                               .width(ui::Length::fixed(action_button_width))
+                                               .on_press(message::OpenReflash{})
+                                               .key("recovery-reflash")})
                         .spacing(8)
                         .align_y(ui::Align::Center)
                         .width(ui::Length::fill());
 
-    auto profiles =
-        E::column({info_rows(profile_rows(s)), E::button("Export...")
-                                                   .width(ui::Length::fixed(78))
-                                                   .on_press(message::OpenExportProfiles{})
-                                                   .key("recovery-export")})
-            .spacing(12)
-            .width(ui::Length::fill());
+    auto profiles = RecoveryElements::column(
+                        {info_rows(profile_rows(s)), RecoveryElements::button("Export...")
+                                                         .width(ui::Length::fixed(78))
+                                                         .on_press(message::OpenExportProfiles{})
+                                                         .key("recovery-export")})
+                        .spacing(12)
+                        .width(ui::Length::fill());
 
     auto sections =
-        E::column(
-            {E::text(s.startup_failed() ? "DSP Startup Failed" : "Recovery Mode")
+        RecoveryElements::column(
+            {RecoveryElements::text(s.startup_failed() ? "DSP Startup Failed" : "Recovery Mode")
                  .size(26)
                  .bold()
                  .color(screen_text)
@@ -276,22 +283,24 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
     ui::ContainerStyle page;
     page.background = screen_background;
     auto screen =
-        E::container(
-            E::column(
-                {menu_bar(zoom),
-                 E::scrollable(sections).width(ui::Length::fill()).height(ui::Length::fill())})
+        RecoveryElements::container(
+            RecoveryElements::column({menu_bar(zoom), RecoveryElements::scrollable(sections)
+                                                          .width(ui::Length::fill())
+                                                          .height(ui::Length::fill())})
                 .width(ui::Length::fill())
                 .height(ui::Length::fill()))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .style(page)
             .key("recovery-page");
-    std::optional<ui::Element<Msg>> dialog;
+    std::optional<ui::Element<RecoveryModeMessage>> dialog;
     if (s.modal)
         dialog = recovery_modal_view(*s.modal, s).map([](RecoveryModalMessage m) {
-            return Msg(message::Modal{m});
+            return RecoveryModeMessage(message::Modal{m});
         });
-    return E::modal(screen, dialog).width(ui::Length::fill()).height(ui::Length::fill());
+    return RecoveryElements::modal(screen, dialog)
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 } // namespace merovane::screen::recovery_mode

@@ -22,6 +22,10 @@ namespace merovane::screen::modal {
 namespace nm = normal_mode;
 using NormalModeElement = ui::Element<nm::NormalModeModalMessage>;
 
+// A paragraph of a dialog's body: wrapped, in the dialogs' text colour, the
+// body's full width.
+[[nodiscard]] NormalModeElement dialog_body_text(std::string text);
+
 // The open dialog's element in its frame; `now` is the instant the progress
 // bars are drawn at.
 [[nodiscard]] NormalModeElement normal_mode_modal_view(const nm::NormalModeModal& dialog,
