@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/log_capture.h"
+#include "dsp_protocol/types/profile_id.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,11 @@
 #include <unistd.h>
 
 namespace merovane::testing {
+
+// The first two profile slots, the ones the screen tests edit and switch
+// between.
+inline constexpr dsp_protocol::ProfileId slot1 = dsp_protocol::ProfileId::iter()[0];
+inline constexpr dsp_protocol::ProfileId slot2 = dsp_protocol::ProfileId::iter()[1];
 
 // A fresh folder under the test temp dir, removed with everything in it.
 class TempFolder {

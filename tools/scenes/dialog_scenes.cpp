@@ -25,12 +25,12 @@ using dsp_protocol::Model;
 using DeviceIdentity = merovane::devices::DeviceIdentity;
 using namespace std::chrono_literals;
 
-const DeviceIdentity demo8 = DeviceIdentity::demo(Model::Kestavo8);
+const DeviceIdentity demo8_id = DeviceIdentity::demo(Model::Kestavo8);
 
-app::Message to_demo(nm::NormalModeMessage m) {
+app::Message demo8_message(nm::NormalModeMessage m) {
     return app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
                               merovane::devices::device_message::NormalMode{std::move(m)}),
-                          demo8};
+                          demo8_id};
 }
 
 void new_demo(EmulatedApp& a) {
@@ -41,7 +41,7 @@ void new_demo(EmulatedApp& a) {
 std::function<void(EmulatedApp&)> demo_with(nm::ControlsKind kind, std::uint8_t argument = 0) {
     return [kind, argument](EmulatedApp& a) {
         new_demo(a);
-        a.dispatch(to_demo(nm::message::Controls{{kind, argument, {}}}));
+        a.dispatch(demo8_message(nm::message::Controls{{kind, argument, {}}}));
     };
 }
 
@@ -52,14 +52,14 @@ const nm::Instant started = nm::Instant{} + std::chrono::hours(1);
 std::function<ui::Element<app::Message>(const app::AppState&)>
 drawn(std::function<void(nm::DeviceState&)> set) {
     return [set = std::move(set)](const app::AppState& s) {
-        nm::DeviceState unit = *nm::device_map_get(s.devices->units, demo8);
+        nm::DeviceState unit = *nm::device_map_get(s.devices->units, demo8_id);
         set(unit);
         return app::map_element_with_key(
             modal::normal_mode_modal_view(*unit.modal, unit, started + 2s)
                 .map([](nm::NormalModeModalMessage m) {
                     return nm::NormalModeMessage(nm::message::Modal{std::move(m)});
                 }),
-            demo8);
+            demo8_id);
     };
 }
 
@@ -78,27 +78,29 @@ const Register firmware{{"dialog-firmware", "the Firmware dialog of a demo Kesta
 const Register confirm{
     {"dialog-confirm-upgrade", "the Upgrade Firmware confirmation", [](EmulatedApp& a) {
          demo_with(nm::ControlsKind::OpenFirmwareUpgrade)(a);
-         a.dispatch(to_demo(nm::message::Modal{nm::modal_message::FirmwareUpgrade{false, {1, 9}}}));
+         a.dispatch(
+             demo8_message(nm::message::Modal{nm::modal_message::FirmwareUpgrade{false, {1, 9}}}));
      }}};
 
 const Register copy{{"dialog-copy-profile", "Copy Profile from Profile 1",
                      demo_with(nm::ControlsKind::OpenCopyProfile, 1)}};
 
-const Register generator{{"dialog-signal-generator", "the Signal Generator as it opens",
-                          demo_with(nm::ControlsKind::OpenSignalGenerator)}};
+const Register generator_dialog{{"dialog-signal-generator", "the Signal Generator as it opens",
+                                 demo_with(nm::ControlsKind::OpenSignalGenerator)}};
 
 const Register j_test{{"dialog-signal-generator-jtest",
                        "the Signal Generator with a J-Test at 96 kHz", [](EmulatedApp& a) {
                            demo_with(nm::ControlsKind::OpenSignalGenerator)(a);
-                           a.dispatch(to_demo(nm::message::Modal{nm::modal_message::SignalGenerator{
-                               nm::modal_message::SignalGeneratorKind::Setter0, 1}}));
+                           a.dispatch(
+                               demo8_message(nm::message::Modal{nm::modal_message::SignalGenerator{
+                                   nm::modal_message::SignalGeneratorKind::Setter0, 1}}));
                        }}};
 
 const Register standby{{"dialog-standby", "a demo unit reporting standby", [](EmulatedApp& a) {
                             new_demo(a);
                             dsp_protocol::GlobalSettings g;
                             g.in_standby = true;
-                            a.dispatch(to_demo(nm::message::SettingsChanged{g}));
+                            a.dispatch(demo8_message(nm::message::SettingsChanged{g}));
                         }}};
 
 ui::SystemInfo host() {

@@ -38,7 +38,7 @@ void send(EmulatedApp& a, dv::DeviceMessage m) {
     a.dispatch(app::ForDevice{std::make_shared<const dv::DeviceMessage>(std::move(m)), demo});
 }
 
-void edit(EmulatedApp& a, ed::ProfileEdit e) {
+void edit_first_slot(EmulatedApp& a, ed::ProfileEdit e) {
     send(a, dv::device_message::NormalMode{
                 nm::message::Editor{nm::profile_view::Edit{slot1, std::move(e)}}});
 }
@@ -59,8 +59,9 @@ void open_editor(EmulatedApp& a, bool output, std::size_t channel, dv::EditorTyp
 }
 
 void card(EmulatedApp& a, std::size_t output, fe::NewFilterMessage m) {
-    edit(a, ed::profile_edit::Output{
-                output, ed::field_edit::EqFilters{fe::eq_filters::NewFilter{std::move(m)}}});
+    edit_first_slot(
+        a, ed::profile_edit::Output{
+               output, ed::field_edit::EqFilters{fe::eq_filters::NewFilter{std::move(m)}}});
 }
 
 void parameters(EmulatedApp& a, std::size_t output, fe::FilterTypeMessage m) {
@@ -129,12 +130,14 @@ Scene crossover_scene(fe::CrossoverEditorShape high, fe::CrossoverEditorShape lo
             open_editor(a, true, 2, dv::EditorType::Crossover);
             for (const auto& [side, shape] : {std::pair{fe::CrossoverSide::HighPass, high},
                                               std::pair{fe::CrossoverSide::LowPass, low}})
-                edit(a, ed::profile_edit::Output{
-                            2, ed::field_edit::Crossover{{side, fe::crossover::SetShape{shape}}}});
-            edit(a, ed::profile_edit::Output{
-                        2, ed::field_edit::Crossover{
-                               {fe::CrossoverSide::LowPass,
-                                fe::crossover::Frequency{SpinBoxChange::value(25000)}}}});
+                edit_first_slot(
+                    a, ed::profile_edit::Output{
+                           2, ed::field_edit::Crossover{{side, fe::crossover::SetShape{shape}}}});
+            edit_first_slot(a,
+                            ed::profile_edit::Output{
+                                2, ed::field_edit::Crossover{
+                                       {fe::CrossoverSide::LowPass,
+                                        fe::crossover::Frequency{SpinBoxChange::value(25000)}}}});
         },
         filter_window, window_sizes};
 }
@@ -149,9 +152,10 @@ const Register crossover_c{
 
 void fir_text(EmulatedApp& a, std::string text, bool apply) {
     open_editor(a, true, 1, dv::EditorType::Fir);
-    edit(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Edit{std::move(text)}}});
+    edit_first_slot(
+        a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Edit{std::move(text)}}});
     if (apply)
-        edit(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Apply{}}});
+        edit_first_slot(a, ed::profile_edit::Output{1, ed::field_edit::Fir{fe::fir::Apply{}}});
 }
 
 std::string windowed_sinc(std::size_t taps) {

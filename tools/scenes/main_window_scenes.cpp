@@ -45,7 +45,7 @@ const Register licences{
              app::Modal{app::modal_message::About{app::about_message::ShowLicenses{}}}));
      }}};
 
-const Register modified{
+const Register device_modified{
     {"dialog-device-modified", "closing an edited demo unit", [](EmulatedApp& a) {
          edited_demo(a);
          a.dispatch(app::DeviceSelector{app::selector::CloseDemo{Model::Kestavo8}});

@@ -19,19 +19,20 @@ namespace ed = merovane::screen::editor;
 using dsp_protocol::Model;
 using dsp_protocol::ProfileId;
 
-void to_demo(EmulatedApp& a, Model model, nm::NormalModeMessage m) {
+void send_to_demo(EmulatedApp& a, Model model, nm::NormalModeMessage m) {
     a.dispatch(app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
                                   merovane::devices::device_message::NormalMode{std::move(m)}),
                               merovane::devices::DeviceIdentity::demo(model)});
 }
 
-void edit(EmulatedApp& a, Model model, ProfileId slot, ed::ProfileEdit e) {
-    to_demo(a, model, nm::message::Editor{nm::profile_view::Edit{slot, std::move(e)}});
+void edit_demo_slot(EmulatedApp& a, Model model, ProfileId slot, ed::ProfileEdit e) {
+    send_to_demo(a, model, nm::message::Editor{nm::profile_view::Edit{slot, std::move(e)}});
 }
 
 void demo_on_tab(EmulatedApp& a, Model model, std::size_t tab) {
     a.dispatch(app::DeviceSelector{app::selector::NewDemo{model}});
-    to_demo(a, model, nm::message::Editor{nm::profile_view::SelectSlot{ProfileId::iter()[tab]}});
+    send_to_demo(a, model,
+                 nm::message::Editor{nm::profile_view::SelectSlot{ProfileId::iter()[tab]}});
 }
 
 // One scene per model and tab.
@@ -49,23 +50,27 @@ struct TabScenes {
 };
 const TabScenes tabs;
 
-const Register modified{
+const Register modified_tabs{
     {"normal-modified-tabs", "unsaved changes on two tabs, one of them shown", [](EmulatedApp& a) {
          const auto one = ProfileId::iter()[0];
          const auto two = ProfileId::iter()[1];
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
-         edit(a, Model::Kestavo8, one,
-              ed::profile_edit::Profile{ed::settings_edit::Name{"Living room"}});
-         to_demo(a, Model::Kestavo8, nm::message::Editor{nm::profile_view::SelectSlot{two}});
-         edit(a, Model::Kestavo8, two, ed::profile_edit::Profile{ed::settings_edit::Name{"Bass"}});
-         edit(a, Model::Kestavo8, two, ed::profile_edit::Output{2, ed::field_edit::Name{"Sub"}});
-         edit(a, Model::Kestavo8, two, ed::profile_edit::Output{2, ed::field_edit::SetLink{true}});
-         edit(a, Model::Kestavo8, two,
-              ed::profile_edit::Output{1, ed::field_edit::ToggleSource{false}});
-         edit(a, Model::Kestavo8, two,
-              ed::profile_edit::Output{
-                  2, ed::field_edit::Delay{gui_widget::SpinBoxChange::value(125)}});
-         edit(a, Model::Kestavo8, two, ed::profile_edit::Input{0, ed::field_edit::ToggleMute{}});
+         edit_demo_slot(a, Model::Kestavo8, one,
+                        ed::profile_edit::Profile{ed::settings_edit::Name{"Living room"}});
+         send_to_demo(a, Model::Kestavo8, nm::message::Editor{nm::profile_view::SelectSlot{two}});
+         edit_demo_slot(a, Model::Kestavo8, two,
+                        ed::profile_edit::Profile{ed::settings_edit::Name{"Bass"}});
+         edit_demo_slot(a, Model::Kestavo8, two,
+                        ed::profile_edit::Output{2, ed::field_edit::Name{"Sub"}});
+         edit_demo_slot(a, Model::Kestavo8, two,
+                        ed::profile_edit::Output{2, ed::field_edit::SetLink{true}});
+         edit_demo_slot(a, Model::Kestavo8, two,
+                        ed::profile_edit::Output{1, ed::field_edit::ToggleSource{false}});
+         edit_demo_slot(a, Model::Kestavo8, two,
+                        ed::profile_edit::Output{
+                            2, ed::field_edit::Delay{gui_widget::SpinBoxChange::value(125)}});
+         edit_demo_slot(a, Model::Kestavo8, two,
+                        ed::profile_edit::Input{0, ed::field_edit::ToggleMute{}});
      }}};
 
 const Register over_limit{
@@ -73,9 +78,9 @@ const Register over_limit{
      "a DAC filter shape the Kestavo-8 cannot run: export refused",
      [](EmulatedApp& a) {
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
-         edit(a, Model::Kestavo8, ProfileId::iter()[0],
-              ed::profile_edit::Profile{ed::settings_edit::DacFilterShape{
-                  dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple}});
+         edit_demo_slot(a, Model::Kestavo8, ProfileId::iter()[0],
+                        ed::profile_edit::Profile{ed::settings_edit::DacFilterShape{
+                            dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple}});
      },
      {},
      // Tall enough to show the refused button at the foot of the column.

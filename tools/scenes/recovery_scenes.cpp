@@ -74,7 +74,7 @@ app::Message recovery(rm::RecoveryModeMessage m) {
                           std::nullopt};
 }
 
-app::Message modal(rm::DialogIndex d, std::uint8_t payload) {
+app::Message recovery_modal(rm::DialogIndex d, std::uint8_t payload) {
     return recovery(rm::message::Modal{rm::modal_message(d, payload)});
 }
 
@@ -100,7 +100,8 @@ const Register reflash{{"recovery-reflash-progress",
                         [](EmulatedApp& a) {
                             open(a, unit_with(Meta::Committed));
                             a.dispatch(recovery(rm::message::OpenReflash{}));
-                            a.dispatch(modal(rm::DialogIndex::Reflash, rm::reflash::start));
+                            a.dispatch(
+                                recovery_modal(rm::DialogIndex::Reflash, rm::reflash::start));
                             a.run_for(60ms);
                         },
                         {},
@@ -117,7 +118,7 @@ const Register progress{
     {"factory-reset-progress", "the factory reset at its second step", [](EmulatedApp& a) {
          open(a, unit_with(Meta::Committed));
          a.dispatch(recovery(rm::message::OpenFactoryReset{}));
-         a.dispatch(modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
+         a.dispatch(recovery_modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
          (void)a.run_until([](const app::AppState& s) {
              const auto& u = s.devices->recovery_units.begin()->second;
              const auto* f =
@@ -131,7 +132,7 @@ const Register result{
     {"factory-reset-result", "a factory reset that stopped at profile 2", [](EmulatedApp& a) {
          open(a, unit_with(Meta::Committed));
          a.dispatch(recovery(rm::message::OpenFactoryReset{}));
-         a.dispatch(modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
+         a.dispatch(recovery_modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
          (void)a.run_until([](const app::AppState& s) {
              const auto& u = s.devices->recovery_units.begin()->second;
              const auto* f =

@@ -57,7 +57,7 @@ const Register audio{page_scene(tm::TelemetryPage::AudioIo, 104, "telemetry-audi
 const Register audio_93{page_scene(tm::TelemetryPage::AudioIo, 93, "telemetry-audio-io-93")};
 const Register cost{page_scene(tm::TelemetryPage::ProfileCost, 104, "telemetry-profile-cost")};
 const Register cost_93{page_scene(tm::TelemetryPage::ProfileCost, 93, "telemetry-profile-cost-93")};
-const Register generator{
+const Register generator_page{
     page_scene(tm::TelemetryPage::SignalGenerator, 104, "telemetry-signal-generator")};
 const Register board{page_scene(tm::TelemetryPage::Board, 104, "telemetry-board")};
 
@@ -98,12 +98,13 @@ const Register generator_state{
      "the telemetry window's Signal generator page after the dialog read the state", generator_read,
      telemetry_window, telemetry_sizes}};
 
-const Register demo{{"telemetry-demo", "the telemetry window with a demo unit selected",
-                     [](EmulatedApp& a) {
-                         a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
-                         (void)a.open_secondary(Which::Telemetry);
-                     },
-                     telemetry_window, telemetry_sizes}};
+const Register demo_unit{{"telemetry-demo", "the telemetry window with a demo unit selected",
+                          [](EmulatedApp& a) {
+                              a.dispatch(
+                                  app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
+                              (void)a.open_secondary(Which::Telemetry);
+                          },
+                          telemetry_window, telemetry_sizes}};
 
 } // namespace
 } // namespace scenes

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <memory>
 
+// A namespace of its own, so that the using-directive below stays in this
+// file when the sources are compiled together.
+namespace chart_pages {
 namespace {
 
 using namespace merovane::chart;
@@ -181,7 +184,7 @@ ChartWidget* chart_in(QWidget& sample) {
 }
 
 // Moves the pointer over the plot at a fraction of its width and height.
-void hover(QWidget& w, double fx, double fy) {
+void hover_plot(QWidget& w, double fx, double fy) {
     ChartWidget* chart = chart_in(w);
     if (!chart)
         return;
@@ -224,7 +227,7 @@ std::vector<gallery::Sample> chart_samples(gallery::PageEnv&) {
                                {EditorType::Eq, true, true, true}, 420, 220));
     // Last: there is one pointer, and later stages would move it away.
     out.push_back(chart_sample("EQ, read-out under the pointer", {EditorType::Eq, true, true}, w, h,
-                               [](QWidget& x) { hover(x, 0.37, 0.42); }));
+                               [](QWidget& x) { hover_plot(x, 0.37, 0.42); }));
     return out;
 }
 
@@ -236,7 +239,7 @@ std::vector<gallery::Sample> small_chart_samples(gallery::PageEnv&) {
     std::vector<gallery::Sample> out;
     out.push_back(chart_sample("Minimum height, read-out",
                                {EditorType::Crossover, true, true, true}, 380, 211,
-                               [](QWidget& x) { hover(x, 0.55, 0.35); }));
+                               [](QWidget& x) { hover_plot(x, 0.55, 0.35); }));
     return out;
 }
 
@@ -244,3 +247,4 @@ const gallery::Registration chart_page{{"Response chart", 60, chart_samples}};
 const gallery::Registration small_chart_page{{"Response chart, small", 61, small_chart_samples}};
 
 } // namespace
+} // namespace chart_pages

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// A namespace of its own, so that the using-directive below stays in this
+// file when the sources are compiled together.
+namespace eq_filter_pages {
 namespace {
 
 using namespace merovane::filter_editor;
@@ -71,3 +74,4 @@ std::vector<gallery::Sample> eq_samples(gallery::PageEnv&) {
 const gallery::Registration eq_page{{"EQ filter parameters", 40, eq_samples}};
 
 } // namespace
+} // namespace eq_filter_pages

@@ -17,12 +17,15 @@
 #include <QPainter>
 #include <QWidget>
 
+// A namespace of its own, so that the using-directive below stays in this
+// file when the sources are compiled together.
+namespace feedback_pages {
 namespace {
 
 using namespace gui_widget;
 using namespace std::chrono_literals;
 
-struct NoMessage {};
+using gallery::NoMessage;
 using E = ui::Elements<NoMessage>;
 
 // The icon font the application embeds, built next to the gallery.
@@ -390,3 +393,4 @@ const gallery::Registration feedback{gallery::Page{"Feedback", 20, feedback_samp
 const gallery::Registration menus{gallery::Page{"Drop-downs and menus", 21, menu_samples}};
 
 } // namespace
+} // namespace feedback_pages

@@ -1,11 +1,14 @@
 // The widget gallery's page registry: each pages file registers the samples
 // of its widget group with a static `gallery::Registration`; the gallery
-// window shows every page in order, each sample in a row of its own.
+// window shows every page in order, each sample in a row of its own. Also
+// the little the pages files share.
 #pragma once
 
+#include "ui/metrics.h"
 #include "ui/node.h"
 #include "ui/services.h"
 
+#include <QColor>
 #include <QWidget>
 #include <any>
 #include <functional>
@@ -54,5 +57,14 @@ void add_page(Page page);
 struct Registration {
     explicit Registration(Page page) { add_page(std::move(page)); }
 };
+
+// The message type of samples that publish none.
+struct NoMessage {};
+
+inline QColor qcolor(const ui::Color& c) {
+    QColor q;
+    q.setRgbF(c.r, c.g, c.b, c.a);
+    return q;
+}
 
 } // namespace gallery

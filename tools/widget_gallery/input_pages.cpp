@@ -15,11 +15,8 @@
 
 namespace {
 
-QColor qcolor(const ui::Color& c) {
-    QColor q;
-    q.setRgbF(c.r, c.g, c.b, c.a);
-    return q;
-}
+using gallery::NoMessage;
+using gallery::qcolor;
 
 // A strip of colour swatches, or a gradient when `gradient` is set.
 struct SwatchRecord {
@@ -63,8 +60,6 @@ private:
     SwatchRecord record_;
 };
 
-struct NoMessage {};
-
 gallery::Sample swatch_sample(std::string label, SwatchRecord record) {
     gallery::Sample s;
     s.label = std::move(label);
@@ -88,7 +83,7 @@ std::vector<gallery::Sample> colour_samples(gallery::PageEnv&) {
 
 // Puts the pointer over `at` without moving the real one, so that other
 // samples keep their own state.
-void hover(QWidget& w, QPointF at) {
+void hover_at(QWidget& w, QPointF at) {
     QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&w, &move);
@@ -148,7 +143,7 @@ std::vector<gallery::Sample> text_input_samples(gallery::PageEnv&) {
     out.push_back(text_sample("Idle", editable("Profile 1", "Living room")));
     out.push_back(text_sample("Placeholder", editable("Profile 2", "")));
     out.push_back(text_sample("Hovered", editable("Profile 1", "Studio"), [](QWidget& w) {
-        hover(w, {40, 12});
+        hover_at(w, {40, 12});
     }));
     out.push_back(text_sample("Focused, caret", editable("Profile 1", "Kitchen"), [](QWidget& w) {
         show_focused<TextInputCore>(w, TextCursor::index(7));
@@ -205,9 +200,9 @@ std::vector<gallery::Sample> spin_box_samples(gallery::PageEnv&) {
     using gui_widget::TextCursor;
     std::vector<gallery::Sample> out;
     out.push_back(spin_sample("Idle (gain, 0.1 dB)", gain(-35)));
-    out.push_back(spin_sample("Hovered field", gain(0), [](QWidget& w) { hover(w, {30, 15}); }));
+    out.push_back(spin_sample("Hovered field", gain(0), [](QWidget& w) { hover_at(w, {30, 15}); }));
     out.push_back(spin_sample("Hovered up arrow", gain(0), [](QWidget& w) {
-        hover(w, {w.width() - 4.0, 5});
+        hover_at(w, {w.width() - 4.0, 5});
     }));
     out.push_back(spin_sample("Focused, caret", gain(125), [](QWidget& w) {
         show_focused<SpinBoxCore>(w, TextCursor::index(4));

@@ -63,11 +63,7 @@ std::optional<Options> parse(const QStringList& args) {
     return o;
 }
 
-QColor qcolor(const ui::Color& c) {
-    QColor q;
-    q.setRgbF(c.r, c.g, c.b, c.a);
-    return q;
-}
+using gallery::qcolor;
 
 // One sample's widget, realised by a reconciler of its own and viewed again
 // after each message it publishes.

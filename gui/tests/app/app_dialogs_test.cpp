@@ -31,21 +31,10 @@ using namespace merovane::testing;
 namespace mm = modal_message;
 namespace nm = screen::normal_mode;
 
-const AppContext ctx = apptest::test_context();
-const dsp_protocol::SerialNumber serial_a{0x1111};
+using apptest::ctx;
+const dsp_protocol::SerialNumber not_reconnected_serial{0x1111};
 
-std::vector<ui::AnyEffect> run(AppState& state, Message m, const AppContext& c = ctx) {
-    std::vector<Message> queue{std::move(m)};
-    std::vector<ui::AnyEffect> effects;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const Task t = update(state, c, queue[i]);
-        for (auto& next : apptest::immediate_messages(t))
-            queue.push_back(std::move(next));
-        for (auto& e : t.effects())
-            effects.push_back(e);
-    }
-    return effects;
-}
+using apptest::run;
 
 Message modal_msg(ModalMessage m) {
     return BoxedMessage<Modal>(Modal{std::move(m)});
@@ -72,12 +61,7 @@ void edit_demo(AppState& state, Model model) {
     loaded.editor.name_text = "Edited";
 }
 
-std::vector<std::string> toast_texts(const AppState& s) {
-    std::vector<std::string> out;
-    for (const auto& t : s.toasts)
-        out.push_back(t.text);
-    return out;
-}
+using apptest::toast_texts;
 
 TEST(ModalMessages, ActOnlyForTheirOwnDialog) {
     struct Case {
@@ -94,17 +78,18 @@ TEST(ModalMessages, ActOnlyForTheirOwnDialog) {
         {"device modified after Preferences replaced it", modal::Preferences{},
          mm::DeviceModified{true}, false},
         {"not reconnected before the time-out",
-         modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, false}, mm::DeviceNotReconnected{},
-         false},
+         modal::DeviceNotReconnected{ui::TimePoint{}, not_reconnected_serial, false},
+         mm::DeviceNotReconnected{}, false},
         {"not reconnected after the time-out",
-         modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, true}, mm::DeviceNotReconnected{},
-         true},
-        {"the in-progress notice takes no message", modal::UpdateInProgress{serial_a},
+         modal::DeviceNotReconnected{ui::TimePoint{}, not_reconnected_serial, true},
+         mm::DeviceNotReconnected{}, true},
+        {"the in-progress notice takes no message", modal::UpdateInProgress{not_reconnected_serial},
          mm::DeviceNotReconnected{}, false},
         {"connection problem", modal::ConnectionProblem{"x"}, mm::ConnectionProblem{}, true},
         {"licences", modal::ThirdPartyLicenses{}, mm::ThirdPartyLicenses{}, true},
         {"a unit tab after About gave way to the licences", modal::ThirdPartyLicenses{},
-         mm::About{about_message::SelectUnit{DeviceIdentity::physical(serial_a, Model::Kestavo8)}},
+         mm::About{about_message::SelectUnit{
+             DeviceIdentity::physical(not_reconnected_serial, Model::Kestavo8)}},
          false},
         {"the downloads link after the update dialog closed", modal::Preferences{},
          mm::ApplicationUpdate{
@@ -288,9 +273,9 @@ TEST(Closing, EveryWriteInFlightRefusesQuitAndExit) {
     auto recovery = [](rm::RecoveryOperation op) {
         return [op](AppState& s) {
             rm::RecoveryModeState unit;
-            unit.serial = serial_a;
+            unit.serial = not_reconnected_serial;
             unit.operation = op;
-            s.devices->recovery_units.emplace(serial_a, std::move(unit));
+            s.devices->recovery_units.emplace(not_reconnected_serial, std::move(unit));
         };
     };
     const std::pair<std::string, Make> cases[] = {
@@ -435,7 +420,7 @@ TEST(Menu, EntriesOpenTheirDialogsAndPages) {
 TEST(ModalActions, AUnitTabIsRememberedWhileAboutIsOpen) {
     AppState state;
     state.modal = modal::About{};
-    const auto unit = DeviceIdentity::physical(serial_a, Model::Kestavo4);
+    const auto unit = DeviceIdentity::physical(not_reconnected_serial, Model::Kestavo4);
     EXPECT_TRUE(run(state, modal_msg(mm::About{about_message::SelectUnit{unit}})).empty());
     ASSERT_TRUE(state.modal);
     EXPECT_EQ(std::get<modal::About>(*state.modal).picked_unit, unit);
@@ -522,8 +507,8 @@ TEST(ConnectionProblem, Texts) {
 }
 
 TEST(UnsavedChangesText, NamesAndVerbs) {
-    const auto k8 = DeviceIdentity::physical(serial_a, Model::Kestavo8);
-    const auto k4 = DeviceIdentity::physical(serial_a, Model::Kestavo4);
+    const auto k8 = DeviceIdentity::physical(not_reconnected_serial, Model::Kestavo8);
+    const auto k4 = DeviceIdentity::physical(not_reconnected_serial, Model::Kestavo4);
     const auto d8 = DeviceIdentity::demo(Model::Kestavo8);
     const auto d4 = DeviceIdentity::demo(Model::Kestavo4);
     const std::string q = "\n\nAre you sure you wish to exit Merovane?";
@@ -566,10 +551,11 @@ TEST(DialogViews, CloseButtonsWhereTheDialogsAllowThem) {
         {"caution", modal::SafetyCaution{}, false, 450},
         {"licences", modal::ThirdPartyLicenses{}, true, 600},
         {"connection problem", modal::ConnectionProblem{"text"}, true, 400},
-        {"in progress", modal::UpdateInProgress{serial_a}, false, 350},
-        {"waiting", modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, false}, false, 350},
-        {"not reconnected", modal::DeviceNotReconnected{ui::TimePoint{}, serial_a, true}, true,
-         350},
+        {"in progress", modal::UpdateInProgress{not_reconnected_serial}, false, 350},
+        {"waiting", modal::DeviceNotReconnected{ui::TimePoint{}, not_reconnected_serial, false},
+         false, 350},
+        {"not reconnected",
+         modal::DeviceNotReconnected{ui::TimePoint{}, not_reconnected_serial, true}, true, 350},
         {"unsaved", modal::UnsavedChanges{{DeviceIdentity::demo(Model::Kestavo8)}}, false, 400},
         {"about", modal::About{}, true, 450},
         {"update",

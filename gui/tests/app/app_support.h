@@ -5,10 +5,12 @@
 #include "gui/app/boot.h"
 #include "gui/app/context.h"
 #include "gui/app/message.h"
+#include "gui/app/update.h"
 #include "ui/task.h"
 
 #include <any>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace merovane::app::apptest {
@@ -23,6 +25,17 @@ inline AppContext test_context() {
         return id;
     };
     return context;
+}
+
+// The context of the tests that call update directly: one for the whole
+// program, so the toast ids it hands out keep counting up across tests.
+inline const AppContext ctx = test_context();
+
+// A state whose main window is open, and nothing else.
+inline AppState plain_state() {
+    AppState s;
+    s.main_window = ui::WindowId{1};
+    return s;
 }
 
 inline ui::Program<AppState, Message> test_program(AppContext context = test_context()) {
@@ -64,6 +77,29 @@ std::vector<Msg> immediate_messages(const ui::Task<Msg>& task) {
     std::vector<Msg> out;
     for (auto& m : raw)
         out.push_back(std::any_cast<Msg>(std::move(m)));
+    return out;
+}
+
+// Updates the state with `m` and then with every message the tasks deliver
+// at once, in order; the effects the tasks ask for, in order.
+inline std::vector<ui::AnyEffect> run(AppState& state, Message m, const AppContext& c = ctx) {
+    std::vector<Message> queue{std::move(m)};
+    std::vector<ui::AnyEffect> effects;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const Task t = update(state, c, queue[i]);
+        for (auto& next : immediate_messages(t))
+            queue.push_back(std::move(next));
+        for (auto& e : t.effects())
+            effects.push_back(e);
+    }
+    return effects;
+}
+
+// The texts of the toasts shown, oldest first.
+inline std::vector<std::string> toast_texts(const AppState& s) {
+    std::vector<std::string> out;
+    for (const auto& t : s.toasts)
+        out.push_back(t.text);
     return out;
 }
 

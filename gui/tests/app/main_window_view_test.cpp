@@ -20,7 +20,7 @@ using dsp_protocol::Model;
 using namespace merovane::testing;
 namespace nm = screen::normal_mode;
 
-const AppContext ctx = apptest::test_context();
+using apptest::ctx;
 
 AppState main_state() {
     AppState s;

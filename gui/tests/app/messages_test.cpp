@@ -23,7 +23,7 @@
 namespace merovane::app {
 namespace {
 
-const AppContext ctx = apptest::test_context();
+using apptest::ctx;
 
 using namespace std::chrono_literals;
 using Harness = ui::testing::Harness<AppState, Message>;
@@ -37,11 +37,7 @@ ui::SystemInfo report(std::string backend, std::string adapter) {
     return info;
 }
 
-AppState plain_state() {
-    AppState s;
-    s.main_window = ui::WindowId{1};
-    return s;
-}
+using apptest::plain_state;
 
 TEST(Boot, AsksForTheWindowAndTheSystemReportAndPreparesTheResponses) {
     config::Config cfg;

@@ -162,7 +162,7 @@ private:
 };
 
 template <class Output, class E>
-Output perform(const ui::EffectRegistry& registry, E effect) {
+Output perform_at_once(const ui::EffectRegistry& registry, E effect) {
     const auto* entry = registry.find(typeid(E));
     EXPECT_NE(entry, nullptr) << E::name;
     if (!entry)
@@ -193,13 +193,13 @@ TEST(ProfileFileTasks, ExportWritesTheChosenFileAndImportReadsItBack) {
     profile.outputs[3].gain = -42;
 
     dialogs->answers = {tmp.path() / "Living room"};
-    const auto saved = perform<file_ops::ExportOutcome>(registry, export_of(profile));
+    const auto saved = perform_at_once<file_ops::ExportOutcome>(registry, export_of(profile));
     ASSERT_TRUE(std::holds_alternative<file_ops::ExportSaved>(saved));
     EXPECT_EQ(std::get<file_ops::ExportSaved>(saved).path, tmp.path() / "Living room.dat");
     EXPECT_TRUE(std::filesystem::exists(tmp.path() / "Living room.dat"));
 
     dialogs->answers = {tmp.path() / "Living room.dat"};
-    const auto imported = perform<file_ops::ImportOutcome>(
+    const auto imported = perform_at_once<file_ops::ImportOutcome>(
         registry, screen::normal_mode::ImportProfileFile{Model::Kestavo8});
     ASSERT_TRUE(std::holds_alternative<file_ops::Imported>(imported));
     EXPECT_EQ(std::get<file_ops::Imported>(imported).profile.outputs[3].gain, -42);
@@ -207,13 +207,15 @@ TEST(ProfileFileTasks, ExportWritesTheChosenFileAndImportReadsItBack) {
 
     // Cancelling either dialog is an outcome of its own.
     EXPECT_TRUE(std::holds_alternative<file_ops::ExportCancelled>(
-        perform<file_ops::ExportOutcome>(registry, export_of(profile))));
-    EXPECT_TRUE(std::holds_alternative<file_ops::ImportCancelled>(perform<file_ops::ImportOutcome>(
-        registry, screen::normal_mode::ImportProfileFile{Model::Kestavo8})));
+        perform_at_once<file_ops::ExportOutcome>(registry, export_of(profile))));
+    EXPECT_TRUE(
+        std::holds_alternative<file_ops::ImportCancelled>(perform_at_once<file_ops::ImportOutcome>(
+            registry, screen::normal_mode::ImportProfileFile{Model::Kestavo8})));
     // A Kestavo-8 file is no Kestavo-4 profile.
     dialogs->answers = {tmp.path() / "Living room.dat"};
-    EXPECT_TRUE(std::holds_alternative<file_ops::ImportRejected>(perform<file_ops::ImportOutcome>(
-        registry, screen::normal_mode::ImportProfileFile{Model::Kestavo4})));
+    EXPECT_TRUE(
+        std::holds_alternative<file_ops::ImportRejected>(perform_at_once<file_ops::ImportOutcome>(
+            registry, screen::normal_mode::ImportProfileFile{Model::Kestavo4})));
 }
 
 TEST(ProfileFileTasks, WithoutDialogsOrAnImageEveryTaskEndsAsAFailureAtOnce) {
@@ -221,9 +223,10 @@ TEST(ProfileFileTasks, WithoutDialogsOrAnImageEveryTaskEndsAsAFailureAtOnce) {
     register_app_effects(without);
     const auto profile = dsp_protocol::default_channels(Model::Kestavo8);
     EXPECT_TRUE(std::holds_alternative<file_ops::ExportFailed>(
-        perform<file_ops::ExportOutcome>(without, export_of(profile))));
-    EXPECT_TRUE(std::holds_alternative<file_ops::ImportReadFailed>(perform<file_ops::ImportOutcome>(
-        without, screen::normal_mode::ImportProfileFile{Model::Kestavo8})));
+        perform_at_once<file_ops::ExportOutcome>(without, export_of(profile))));
+    EXPECT_TRUE(
+        std::holds_alternative<file_ops::ImportReadFailed>(perform_at_once<file_ops::ImportOutcome>(
+            without, screen::normal_mode::ImportProfileFile{Model::Kestavo8})));
 
     auto dialogs = std::make_shared<ScriptedDialogs>();
     ui::EffectRegistry with;
@@ -232,7 +235,7 @@ TEST(ProfileFileTasks, WithoutDialogsOrAnImageEveryTaskEndsAsAFailureAtOnce) {
     auto no_image = export_of(profile);
     no_image.image = nullptr;
     EXPECT_TRUE(std::holds_alternative<file_ops::ExportFailed>(
-        perform<file_ops::ExportOutcome>(with, no_image)));
+        perform_at_once<file_ops::ExportOutcome>(with, no_image)));
     EXPECT_EQ(dialogs->asked, 0U) << "no dialog for nothing to save";
 }
 

@@ -16,7 +16,7 @@
 namespace merovane::app {
 namespace {
 
-const AppContext ctx = apptest::test_context();
+using apptest::ctx;
 
 namespace session = dsp_device::session;
 using namespace std::chrono_literals;

@@ -1,3 +1,4 @@
+#include "element_tree.h"
 #include "gui/app/update_dialog_view.h"
 #include "gui/check_for_application_updates/version.h"
 
@@ -9,15 +10,10 @@
 namespace merovane::app {
 namespace {
 
-using Node = ui::detail::Node;
+using testing::Node;
+using testing::walk;
 
-void walk(const Node& n, const std::function<void(const Node&)>& visit) {
-    visit(n);
-    for (const auto& c : n.children)
-        walk(*c, visit);
-}
-
-std::vector<std::string> texts(const ui::Element<UpdateDialogMessage>& e) {
+std::vector<std::string> dialog_texts(const ui::Element<UpdateDialogMessage>& e) {
     std::vector<std::string> out;
     walk(*e.node(), [&](const Node& n) {
         if (n.kind == ui::detail::Kind::Text || n.kind == ui::detail::Kind::Button)
@@ -26,8 +22,8 @@ std::vector<std::string> texts(const ui::Element<UpdateDialogMessage>& e) {
     return out;
 }
 
-std::optional<UpdateDialogMessage> press(const ui::Element<UpdateDialogMessage>& e,
-                                         std::string_view key) {
+std::optional<UpdateDialogMessage> press_key(const ui::Element<UpdateDialogMessage>& e,
+                                             std::string_view key) {
     std::optional<UpdateDialogMessage> sent;
     walk(*e.node(), [&](const Node& n) {
         if (n.key == key && n.on_press)
@@ -66,11 +62,11 @@ update::UpdateDialogState found(check_for_application_updates::Version v,
 TEST(UpdateDialogView, WaitingAndFailed) {
     update::UpdateDialogState waiting;
     EXPECT_EQ(
-        texts(update_dialog_view(waiting)),
+        dialog_texts(update_dialog_view(waiting)),
         (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "pending..."}));
     update::UpdateDialogState failed;
     failed.check = update::check_state::CheckFailed{"Connection failed"};
-    EXPECT_EQ(texts(update_dialog_view(failed)),
+    EXPECT_EQ(dialog_texts(update_dialog_view(failed)),
               (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "n/a",
                                         "Error fetching the latest version:\nConnection failed"}));
 }
@@ -103,7 +99,7 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
                                "sudo apt update && sudo apt install --only-upgrade merovane"},
                           Case{update::InstallMethod::Dnf, "sudo dnf upgrade merovane"}}) {
         auto view = update_dialog_view(newer(c.method));
-        auto t = texts(view);
+        auto t = dialog_texts(view);
         EXPECT_EQ(t[4], "Updates for Merovane arrive through your package manager:");
         const Node* field = find(view, "upgrade-command");
         ASSERT_NE(field, nullptr);
@@ -111,22 +107,22 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
         EXPECT_EQ(field->text, c.command);
         EXPECT_EQ(field->font_family, "monospace");
         EXPECT_NE(std::find(t.begin(), t.end(), "Copy to clipboard"), t.end());
-        EXPECT_EQ(press(view, "copy-upgrade-command"),
+        EXPECT_EQ(press_key(view, "copy-upgrade-command"),
                   UpdateDialogMessage(update_dialog_message::CopyUpgradeCommand{c.command}));
-        EXPECT_EQ(press(view, "downloads-page"), std::nullopt);
+        EXPECT_EQ(press_key(view, "downloads-page"), std::nullopt);
     }
 }
 
 TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
     auto view = update_dialog_view(newer(update::InstallMethod::SelfManaged));
-    auto t = texts(view);
+    auto t = dialog_texts(view);
     EXPECT_EQ(t[4], "Download the latest version from ");
     EXPECT_EQ(t[5], "our website");
     EXPECT_EQ(t[6], ".");
     EXPECT_EQ(
-        press(view, "downloads-page"),
+        press_key(view, "downloads-page"),
         UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://example.com/dl"}));
-    EXPECT_EQ(press(view, "copy-upgrade-command"), std::nullopt);
+    EXPECT_EQ(press_key(view, "copy-upgrade-command"), std::nullopt);
 }
 
 TEST(UpdateDialogView, DownloadStates) {
@@ -140,20 +136,20 @@ TEST(UpdateDialogView, DownloadStates) {
         const Node* bar = find(view, "download-progress");
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->value, c.bar);
-        EXPECT_EQ(texts(view).back(), "Downloading the update...");
+        EXPECT_EQ(dialog_texts(view).back(), "Downloading the update...");
     }
     // No in-app install is offered, and no consent note of another platform.
-    const auto downloaded = texts(update_dialog_view(found({27, 0, 0}, ds::Downloaded{})));
+    const auto downloaded = dialog_texts(update_dialog_view(found({27, 0, 0}, ds::Downloaded{})));
     EXPECT_EQ(downloaded.back(),
               "The new version has been downloaded. Restart Merovane for the update to be "
               "applied.");
     for (const auto& t : downloaded)
         EXPECT_EQ(t.find("administrator"), std::string::npos);
     const auto failed = update_dialog_view(found({27, 0, 0}, ds::Failed{"disk full"}));
-    const auto ft = texts(failed);
+    const auto ft = dialog_texts(failed);
     EXPECT_NE(std::find(ft.begin(), ft.end(), "The update could not be installed.\n\ndisk full"),
               ft.end());
-    EXPECT_TRUE(press(failed, "downloads-page").has_value());
+    EXPECT_TRUE(press_key(failed, "downloads-page").has_value());
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace merovane::app {
 namespace {
 
 template <class E>
-typename E::Output perform(const ui::EffectRegistry& registry, E effect) {
+typename E::Output perform_and_wait(const ui::EffectRegistry& registry, E effect) {
     const auto* entry = registry.find(typeid(E));
     EXPECT_NE(entry, nullptr);
     EXPECT_EQ(entry->affinity, ui::Affinity::Background);
@@ -30,24 +30,24 @@ TEST(UpdateEffects, PerformTheCheckDownloadAndStaging) {
     ui::EffectRegistry registry;
     register_update_effects(registry, service);
 
-    auto checked = perform(registry, CheckForUpdates{});
+    auto checked = perform_and_wait(registry, CheckForUpdates{});
     ASSERT_TRUE(std::holds_alternative<check_for_application_updates::VersionResponse>(checked));
     EXPECT_EQ(std::get<check_for_application_updates::VersionResponse>(checked).version,
               (update::Version{27, 0, 0}));
 
     // No manifest is published: the run ends at the first request.
-    auto event = perform(registry, DownloadUpdate{{27, 0, 0}});
+    auto event = perform_and_wait(registry, DownloadUpdate{{27, 0, 0}});
     EXPECT_TRUE(std::get<update::download_event::Failed>(event).text.starts_with(
         "the update could not be downloaded: "));
 
-    auto staged = perform(registry, StageUpdate{"/tmp/x", {27, 0, 0}});
+    auto staged = perform_and_wait(registry, StageUpdate{"/tmp/x", {27, 0, 0}});
     EXPECT_EQ(std::get<std::string>(staged), "Merovane cannot update itself on this platform");
 }
 
 TEST(UpdateEffects, TheBuiltInServiceIsNotConfigured) {
     ui::EffectRegistry registry;
     register_update_effects(registry);
-    auto checked = perform(registry, CheckForUpdates{});
+    auto checked = perform_and_wait(registry, CheckForUpdates{});
     EXPECT_EQ(std::get<std::string>(checked), "Connection failed");
 }
 

@@ -12,13 +12,9 @@
 namespace merovane::app {
 namespace {
 
-const AppContext ctx = apptest::test_context();
+using apptest::ctx;
 
-AppState plain_state() {
-    AppState s;
-    s.main_window = ui::WindowId{1};
-    return s;
-}
+using apptest::plain_state;
 
 update::UpdateDialogState* open_dialog(AppState& s) {
     if (!s.modal)

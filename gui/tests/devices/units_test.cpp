@@ -14,6 +14,7 @@
 #include "gui/devices/devices.h"
 #include "gui/devices/profile_files.h"
 #include "gui/devices/routing.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,11 @@ using devices::DeviceIdentity;
 using dsp_protocol::Model;
 using dsp_protocol::ProfileId;
 
-const AppContext ctx = apptest::test_context();
+using apptest::ctx;
 const dsp_protocol::SerialNumber serial_a{0x1111};
 const dsp_protocol::SerialNumber serial_b{0x2222};
-const ProfileId slot1 = ProfileId::iter()[0];
-const ProfileId slot2 = ProfileId::iter()[1];
+using testing::slot1;
+using testing::slot2;
 
 session::AttachedUnit attached(Model model = Model::Kestavo8) {
     session::AttachedUnit u;
@@ -62,18 +63,7 @@ Session event(dsp_protocol::SerialNumber serial, session::DeviceEvent e) {
 
 // Runs the message and every immediate message that follows, as the runtime
 // would; returns the effects the tasks asked for.
-std::vector<ui::AnyEffect> run(AppState& state, Message m, const AppContext& c = ctx) {
-    std::vector<Message> queue{std::move(m)};
-    std::vector<ui::AnyEffect> effects;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const Task t = update(state, c, queue[i]);
-        for (auto& next : apptest::immediate_messages(t))
-            queue.push_back(std::move(next));
-        for (auto& e : t.effects())
-            effects.push_back(e);
-    }
-    return effects;
-}
+using apptest::run;
 
 void connect(AppState& state, dsp_protocol::SerialNumber serial, Model model = Model::Kestavo8) {
     run(state, event(serial, ev::Attached{attached(model)}));
@@ -110,12 +100,7 @@ Message for_unit(const DeviceIdentity& id, nm::NormalModeMessage m) {
                      id};
 }
 
-std::vector<std::string> toast_texts(const AppState& s) {
-    std::vector<std::string> out;
-    for (const auto& t : s.toasts)
-        out.push_back(t.text);
-    return out;
-}
+using apptest::toast_texts;
 
 TEST(DeviceEvents, LoadedWithoutAttachedIsIgnoredWithAWarning) {
     base::ScopedLogCapture logs;

@@ -25,40 +25,33 @@ using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace mm = nm::modal_message;
 
-const std::string serial_text = "00000000000000D5";
+const std::string dialog_unit_serial = "00000000000000D5";
 
-DeviceIdentity identity() {
-    return kestavo8_identity(serial_text);
+DeviceIdentity dialog_unit_id() {
+    return kestavo8_identity(dialog_unit_serial);
 }
-const nm::DeviceState* unit_of(const app::AppState& s) {
-    return unit_state(s, identity());
+const nm::DeviceState* dialog_unit_state(const app::AppState& s) {
+    return unit_state(s, dialog_unit_id());
 }
 // Read, and no command under way.
-bool loaded(const app::AppState& s) {
-    return profiles_read(s, identity()) && !unit_of(s)->pending;
+bool dialog_unit_ready(const app::AppState& s) {
+    return profiles_read(s, dialog_unit_id()) && !dialog_unit_state(s)->pending;
 }
 
-app::Message to_unit(nm::NormalModeMessage m) {
-    return for_unit(identity(), std::move(m));
+app::Message to_dialog_unit(nm::NormalModeMessage m) {
+    return for_unit(dialog_unit_id(), std::move(m));
 }
 
 app::Message open(nm::ControlsKind kind, std::uint8_t argument = 0) {
-    return to_unit(nm::message::Controls{{kind, argument, {}}});
+    return to_dialog_unit(nm::message::Controls{{kind, argument, {}}});
 }
 
-bool has_toast(const app::AppState& s, const std::string& text) {
-    for (const auto& t : s.toasts)
-        if (t.text == text)
-            return true;
-    return false;
-}
-
-struct Fixture {
-    EmulatedUnit unit = emulated_kestavo8(serial_text);
+struct DialogFixture {
+    EmulatedUnit unit = emulated_kestavo8(dialog_unit_serial);
     EmulatedApp app;
-    Fixture() {
+    DialogFixture() {
         app.plug(unit);
-        EXPECT_TRUE(app.run_until(loaded));
+        EXPECT_TRUE(app.run_until(dialog_unit_ready));
         app.run_for(100ms);
     }
     // Chooses option `index` of the pick list keyed `key`, as a click on it
@@ -77,9 +70,9 @@ struct Fixture {
 };
 
 TEST(EmulatedDialogs, DeviceSettingsSlidersReachTheUnitWhileMovingAndOnRelease) {
-    Fixture f;
+    DialogFixture f;
     f.unit.firmware->settings.display_brightness = 0;
-    f.app.dispatch(to_unit(nm::message::SettingsChanged{f.unit.firmware->settings}));
+    f.app.dispatch(to_dialog_unit(nm::message::SettingsChanged{f.unit.firmware->settings}));
     f.app.dispatch(open(nm::ControlsKind::OpenDeviceSettings));
     ASSERT_TRUE(f.app.gui().find_key("modal-frame"));
     auto ref = f.app.gui().find_key("display-brightness");
@@ -122,15 +115,15 @@ TEST(EmulatedDialogs, DeviceSettingsSlidersReachTheUnitWhileMovingAndOnRelease) 
     EXPECT_NE(f.unit.firmware->settings.volume_mode, mode);
     EXPECT_FALSE(f.app.gui().find_key("apply-volume-mode"));
     ASSERT_TRUE(f.app.gui().press("\u00d7"));
-    EXPECT_FALSE(unit_of(f.app.state())->modal);
+    EXPECT_FALSE(dialog_unit_state(f.app.state())->modal);
 }
 
 TEST(EmulatedDialogs, SignalGeneratorStartsChangesLevelLiveAndStops) {
-    Fixture f;
+    DialogFixture f;
     f.app.dispatch(open(nm::ControlsKind::OpenSignalGenerator));
     f.app.run_for(200ms);
     ASSERT_TRUE(f.app.gui().find_key("generator-status"));
-    const auto reported = [&] { return unit_of(f.app.state())->signal_generator; };
+    const auto reported = [&] { return dialog_unit_state(f.app.state())->signal_generator; };
     ASSERT_TRUE(f.app.gui().press("Enable"));
     ASSERT_TRUE(f.app.run_until([&](const app::AppState&) {
         const auto r = reported();
@@ -157,13 +150,13 @@ TEST(EmulatedDialogs, SignalGeneratorStartsChangesLevelLiveAndStops) {
 }
 
 TEST(EmulatedDialogs, CopyProfileCopiesTheEditorIntoTheChosenSlot) {
-    Fixture f;
+    DialogFixture f;
     f.app.dispatch(open(nm::ControlsKind::OpenCopyProfile, 1));
     ASSERT_TRUE(f.app.gui().find_key("copy-to"));
     // To: Profile 2, 3 and 4 are offered; take Profile 3.
     ASSERT_TRUE(f.choose("copy-to", 1));
     ASSERT_TRUE(f.app.gui().press("Apply"));
-    const auto* unit = unit_of(f.app.state());
+    const auto* unit = dialog_unit_state(f.app.state());
     EXPECT_FALSE(unit->modal);
     const auto& third = std::get<nm::slot::Loaded>(unit->profiles.slots[2]).editor;
     EXPECT_EQ(third.name_text, "Slot 1");
@@ -172,18 +165,18 @@ TEST(EmulatedDialogs, CopyProfileCopiesTheEditorIntoTheChosenSlot) {
 }
 
 TEST(EmulatedDialogs, FirmwareConfirmationWithoutACarriedImageReturnsToTheFirmwareDialog) {
-    Fixture f;
+    DialogFixture f;
     f.app.dispatch(open(nm::ControlsKind::OpenFirmwareUpgrade));
     auto button = f.app.gui().find_key("firmware-upgrade");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->node->text, "No Upgrade Available");
     EXPECT_FALSE(button->node->on_press);
-    f.app.dispatch(to_unit(nm::message::Modal{mm::FirmwareUpgrade{false, {2, 0}}}));
+    f.app.dispatch(to_dialog_unit(nm::message::Modal{mm::FirmwareUpgrade{false, {2, 0}}}));
     ASSERT_TRUE(f.app.gui().find_text("Upgrade Firmware"));
     ASSERT_TRUE(f.app.gui().press("Upgrade"));
     f.app.run_for(100ms);
     EXPECT_TRUE(has_toast(f.app.state(), "Error: no firmware image available for that upgrade"));
-    const auto* unit = unit_of(f.app.state());
+    const auto* unit = dialog_unit_state(f.app.state());
     ASSERT_TRUE(unit->modal);
     EXPECT_TRUE(std::holds_alternative<nm::dialog::FirmwareUpgrade>(*unit->modal));
     EXPECT_FALSE(unit->busy);

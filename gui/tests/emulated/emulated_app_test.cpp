@@ -10,6 +10,7 @@
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/spin_box_widget.h"
+#include "unit_lookup.h"
 
 #include <QTest>
 #include <functional>
@@ -42,13 +43,6 @@ bool all_loaded(const app::AppState& s, const std::string& serial) {
         if (!std::holds_alternative<nm::slot::Loaded>(slot))
             return false;
     return true;
-}
-
-bool has_toast(const app::AppState& s, const std::string& text) {
-    for (const auto& t : s.toasts)
-        if (t.text == text)
-            return true;
-    return false;
 }
 
 TEST(EmulatedApp, APluggedUnitIsSelectedAndOpensWithItsFourProfiles) {

@@ -26,38 +26,38 @@ using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace eq = dsp::eq;
 
-const std::string serial_text = "00000000000000E7";
+const std::string edited_unit_serial = "00000000000000E7";
 
-DeviceIdentity identity() {
-    return kestavo8_identity(serial_text);
+DeviceIdentity edited_unit_id() {
+    return kestavo8_identity(edited_unit_serial);
 }
-const nm::DeviceState* unit_of(const app::AppState& s) {
-    return unit_state(s, identity());
+const nm::DeviceState* edited_unit_state(const app::AppState& s) {
+    return unit_state(s, edited_unit_id());
 }
 // Read, and no command under way.
-bool loaded(const app::AppState& s) {
-    return profiles_read(s, identity()) && !unit_of(s)->pending;
+bool edited_unit_ready(const app::AppState& s) {
+    return profiles_read(s, edited_unit_id()) && !edited_unit_state(s)->pending;
 }
 
 const screen::editor::ProfileEditor& shown_editor(const app::AppState& s) {
-    const auto* unit = unit_of(s);
+    const auto* unit = edited_unit_state(s);
     return std::get<nm::slot::Loaded>(unit->profiles.at(unit->profiles.shown_slot)).editor;
 }
 
 bool saved(const app::AppState& s) {
-    const auto* unit = unit_of(s);
+    const auto* unit = edited_unit_state(s);
     return unit && !unit->busy && !unit->pending && !unit->modal &&
            !nm::profile_has_unapplied_changes(shown_editor(s));
 }
 
-struct Fixture {
-    EmulatedUnit unit = emulated_kestavo8(serial_text);
+struct EditorFixture {
+    EmulatedUnit unit = emulated_kestavo8(edited_unit_serial);
     EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
     ui::WindowId editor{};
 
-    Fixture() {
+    EditorFixture() {
         app.plug(unit);
-        EXPECT_TRUE(app.run_until(loaded));
+        EXPECT_TRUE(app.run_until(edited_unit_ready));
         app.run_for(100ms);
     }
 
@@ -165,7 +165,7 @@ struct Fixture {
 
     // The shown slot as the unit stores it, read back by the parser.
     dsp_protocol::DeviceProfile stored_profile() {
-        const std::size_t slot = unit_of(app.state())->profiles.shown_slot.value() - 1U;
+        const std::size_t slot = edited_unit_state(app.state())->profiles.shown_slot.value() - 1U;
         auto parsed = dsp_protocol::parse_profile(unit.firmware->slots[slot], Model::Kestavo8);
         EXPECT_TRUE(parsed.has_value());
         return parsed ? *parsed : dsp_protocol::DeviceProfile{};
@@ -175,7 +175,7 @@ struct Fixture {
     // byte for byte: every designed section the unit keeps is the design of
     // the filters read back.
     void expect_sections_are_the_design(const dsp_protocol::DeviceProfile& profile) {
-        const std::size_t slot = unit_of(app.state())->profiles.shown_slot.value() - 1U;
+        const std::size_t slot = edited_unit_state(app.state())->profiles.shown_slot.value() - 1U;
         const auto rebuilt = dsp_protocol::serialise_profile(
             profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
         ASSERT_TRUE(rebuilt.has_value());
@@ -184,7 +184,7 @@ struct Fixture {
 };
 
 TEST(EmulatedFilterEditor, ACrossoverDesignedInTheEditorIsSavedToTheUnit) {
-    Fixture f;
+    EditorFixture f;
     const auto before = f.stored_profile();
     ASSERT_FALSE(before.outputs[2].high_pass);
     ASSERT_FALSE(before.outputs[2].low_pass);
@@ -238,7 +238,7 @@ std::filesystem::path rew_fixture() {
 }
 
 TEST(EmulatedFilterEditor, ARewFileImportedIntoAnOutputIsSavedToTheUnit) {
-    Fixture f;
+    EditorFixture f;
     ASSERT_TRUE(f.open_editor(3, "EQ Filters"));
     ASSERT_TRUE(f.app.gui().find_text("No filters", f.editor));
     ASSERT_TRUE(f.app.gui().press("Import..."));

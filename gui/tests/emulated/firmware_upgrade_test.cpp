@@ -19,21 +19,21 @@ using dsp_protocol::FwVersion;
 using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 
-const std::string serial_text = "00000000000000F3";
+const std::string upgraded_unit_serial = "00000000000000F3";
 
-DeviceIdentity identity() {
-    return kestavo8_identity(serial_text);
+DeviceIdentity upgraded_unit_id() {
+    return kestavo8_identity(upgraded_unit_serial);
 }
-const nm::DeviceState* unit_of(const app::AppState& s) {
-    return unit_state(s, identity());
+const nm::DeviceState* upgraded_unit_state(const app::AppState& s) {
+    return unit_state(s, upgraded_unit_id());
 }
 // Read, and no command under way.
-bool loaded(const app::AppState& s) {
-    return profiles_read(s, identity()) && !unit_of(s)->pending;
+bool upgraded_unit_ready(const app::AppState& s) {
+    return profiles_read(s, upgraded_unit_id()) && !upgraded_unit_state(s)->pending;
 }
 
-app::Message to_unit(nm::NormalModeMessage m) {
-    return for_unit(identity(), std::move(m));
+app::Message to_upgraded_unit(nm::NormalModeMessage m) {
+    return for_unit(upgraded_unit_id(), std::move(m));
 }
 
 std::optional<std::string> text_of(EmulatedApp& app, std::string_view key) {
@@ -52,14 +52,15 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
     auto personality = dsp_device::emulator::kestavo8_personality(FwVersion{1, 8});
     personality.answers_upgrade_status = true;
     personality.summary_length = 113;
-    auto unit = emulated_kestavo8(serial_text, personality);
+    auto unit = emulated_kestavo8(upgraded_unit_serial, personality);
     unit.unit->state().summary.feature_bits = 0b0011;
     unit.firmware->upgrade.installs = FwVersion{1, 9};
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(loaded));
+    ASSERT_TRUE(app.run_until(upgraded_unit_ready));
     app.run_for(100ms);
 
-    app.dispatch(to_unit(nm::message::Controls{{nm::ControlsKind::OpenFirmwareUpgrade, 0, {}}}));
+    app.dispatch(
+        to_upgraded_unit(nm::message::Controls{{nm::ControlsKind::OpenFirmwareUpgrade, 0, {}}}));
     EXPECT_EQ(text_of(app, "firmware-version"), "v1.8");
     ASSERT_TRUE(app.gui().press("Upgrade to v1.9"));
     ASSERT_TRUE(app.gui().find_text("Upgrade Firmware"));
@@ -93,7 +94,7 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
             }
             if (auto text = text_of(app, "upgrade-result"))
                 result = std::move(text);
-            return !unit_of(s);
+            return !upgraded_unit_state(s);
         },
         120s);
     ASSERT_TRUE(restarted);
@@ -135,9 +136,9 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
     // It comes back on the new firmware, and the notice closes.
     ASSERT_TRUE(unit.firmware->successor);
     EXPECT_EQ(unit.firmware->successor->personality().firmware, (FwVersion{1, 9}));
-    ASSERT_TRUE(app.run_until(loaded, 60s));
+    ASSERT_TRUE(app.run_until(upgraded_unit_ready, 60s));
     app.run_for(100ms);
-    const auto* back = unit_of(app.state());
+    const auto* back = upgraded_unit_state(app.state());
     EXPECT_EQ((FwVersion{back->unit.capabilities.major, back->unit.capabilities.minor}),
               (FwVersion{1, 9}));
     EXPECT_FALSE(app.state().modal);

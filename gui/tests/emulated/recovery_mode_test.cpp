@@ -12,6 +12,7 @@
 #include "gui/file_ops/profile_file.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "gui/testing/emulated_app.h"
+#include "unit_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,14 @@ using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace rm = screen::recovery_mode;
 
-const std::string serial_text = "00000000000000D4";
-const dsp_protocol::SerialNumber serial = *dsp_protocol::parse_serial_number(serial_text);
-const DeviceIdentity identity = DeviceIdentity::physical(serial, Model::Kestavo8);
+const std::string recovery_serial_text = "00000000000000D4";
+const dsp_protocol::SerialNumber recovery_serial =
+    *dsp_protocol::parse_serial_number(recovery_serial_text);
+const DeviceIdentity recovery_unit_id = DeviceIdentity::physical(recovery_serial, Model::Kestavo8);
 
 app::Message recovery(rm::RecoveryModeMessage m) {
     return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                              devices::device_message::RecoveryMode{std::move(m), serial}),
+                              devices::device_message::RecoveryMode{std::move(m), recovery_serial}),
                           std::nullopt};
 }
 
@@ -39,15 +41,8 @@ app::Message modal(rm::DialogIndex dialog, std::uint8_t payload) {
 }
 
 const rm::RecoveryModeState* recovery_unit(const app::AppState& s) {
-    auto it = s.devices->recovery_units.find(serial);
+    auto it = s.devices->recovery_units.find(recovery_serial);
     return it == s.devices->recovery_units.end() ? nullptr : &it->second;
-}
-
-bool has_toast(const app::AppState& s, const std::string& text) {
-    for (const auto& t : s.toasts)
-        if (t.text == text)
-            return true;
-    return false;
 }
 
 // Plugs the unit and waits for its recovery screen.
@@ -59,10 +54,10 @@ void open_recovery(EmulatedApp& app, const EmulatedUnit& unit) {
 
 TEST(RecoveryMode, AUnitThatBootsIntoRecoveryOpensTheRecoveryScreen) {
     EmulatedApp app;
-    auto unit = emulated_recovery_kestavo8(serial_text);
+    auto unit = emulated_recovery_kestavo8(recovery_serial_text);
     open_recovery(app, unit);
-    EXPECT_EQ(app.state().selected_device, identity);
-    EXPECT_FALSE(app.state().devices->units.contains(identity));
+    EXPECT_EQ(app.state().selected_device, recovery_unit_id);
+    EXPECT_FALSE(app.state().devices->units.contains(recovery_unit_id));
     EXPECT_TRUE(app.gui().find_text("Recovery Mode"));
     EXPECT_TRUE(app.gui().find_text("Serial number:"));
     EXPECT_TRUE(app.gui().find_text("0000-0000-0000-00D4"));
@@ -76,7 +71,7 @@ TEST(RecoveryMode, AReflashFromTheCarriedImageBringsTheUnitBackInNormalMode) {
     EmulatedAppOptions options;
     options.carried_firmware = generated_firmware();
     EmulatedApp app(options);
-    auto unit = emulated_recovery_kestavo8(serial_text);
+    auto unit = emulated_recovery_kestavo8(recovery_serial_text);
     open_recovery(app, unit);
     app.dispatch(recovery(rm::message::OpenReflash{}));
     base::ScopedLogCapture log(base::Level::Debug);
@@ -88,7 +83,7 @@ TEST(RecoveryMode, AReflashFromTheCarriedImageBringsTheUnitBackInNormalMode) {
     EXPECT_TRUE(app.gui().find_text("Flash in progress. Do not turn off your device..."));
     ASSERT_TRUE(app.run_until(
         [](const app::AppState& s) {
-            const auto* u = nm::device_map_get(s.devices->units, identity);
+            const auto* u = nm::device_map_get(s.devices->units, recovery_unit_id);
             if (!u)
                 return false;
             for (const auto& slot : u->profiles.slots)
@@ -100,7 +95,7 @@ TEST(RecoveryMode, AReflashFromTheCarriedImageBringsTheUnitBackInNormalMode) {
     EXPECT_EQ(
         log.with_message("A reflash is already in flight; ignoring the second request").size(), 1U);
     EXPECT_FALSE(recovery_unit(app.state()));
-    const auto* back = nm::device_map_get(app.state().devices->units, identity);
+    const auto* back = nm::device_map_get(app.state().devices->units, recovery_unit_id);
     EXPECT_EQ(std::get<nm::slot::Loaded>(back->profiles.slots[1]).editor.stored_name.text(),
               "Slot 2");
     ASSERT_TRUE(unit.firmware->successor_state);
@@ -109,7 +104,7 @@ TEST(RecoveryMode, AReflashFromTheCarriedImageBringsTheUnitBackInNormalMode) {
 
 TEST(RecoveryMode, TheFactoryResetRunsItsFiveStepsAndEndsWithTheDefaults) {
     EmulatedApp app;
-    auto unit = emulated_recovery_kestavo8(serial_text);
+    auto unit = emulated_recovery_kestavo8(recovery_serial_text);
     unit.firmware->settings.volume = 10;
     unit.firmware->settings.display_brightness = 3;
     open_recovery(app, unit);
@@ -142,7 +137,7 @@ TEST(RecoveryMode, TheFactoryResetRunsItsFiveStepsAndEndsWithTheDefaults) {
 
 TEST(RecoveryMode, AnUnplugAtStepThreeEndsWithTheFailureText) {
     EmulatedApp app;
-    auto unit = emulated_recovery_kestavo8(serial_text);
+    auto unit = emulated_recovery_kestavo8(recovery_serial_text);
     open_recovery(app, unit);
     app.dispatch(recovery(rm::message::OpenFactoryReset{}));
     app.dispatch(modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
@@ -164,7 +159,7 @@ TEST(RecoveryMode, AnUnplugAtStepThreeEndsWithTheFailureText) {
 
 TEST(RecoveryMode, ProfilesExportedFromTheDumpImportAgain) {
     EmulatedApp app;
-    auto unit = emulated_recovery_kestavo8(serial_text);
+    auto unit = emulated_recovery_kestavo8(recovery_serial_text);
     open_recovery(app, unit);
     app.dispatch(recovery(rm::message::OpenExportProfiles{}));
     app.dispatch(modal(rm::DialogIndex::ExportProfiles, 2));

@@ -18,11 +18,11 @@ using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace tm = screen::telemetry;
 
-const std::string serial = "00000000000000A1";
+const std::string watched_unit_serial = "00000000000000A1";
 
-bool loaded(const app::AppState& s) {
-    const auto id = devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
-                                                      Model::Kestavo8);
+bool watched_unit_ready(const app::AppState& s) {
+    const auto id = devices::DeviceIdentity::physical(
+        *dsp_protocol::parse_serial_number(watched_unit_serial), Model::Kestavo8);
     const auto* unit = nm::device_map_get(s.devices->units, id);
     return unit && nm::profiles_read(*unit) && unit->telemetry_record;
 }
@@ -37,9 +37,9 @@ bool shows(EmulatedApp& app, ui::WindowId window, std::string_view text) {
 
 TEST(EmulatedTelemetryWindow, FramesFillTheWirePage) {
     EmulatedApp app;
-    const auto unit = emulated_kestavo8(serial);
+    const auto unit = emulated_kestavo8(watched_unit_serial);
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(loaded));
+    ASSERT_TRUE(app.run_until(watched_unit_ready));
     const auto window = open_telemetry(app);
     app.run_for(300ms);
     EXPECT_EQ(app.state().telemetry.page, tm::TelemetryPage::Wire);
@@ -58,10 +58,10 @@ TEST(EmulatedTelemetryWindow, FramesFillTheWirePage) {
 
 TEST(EmulatedTelemetryWindow, FaultCountersCountFromTheOpeningAcrossAWrap) {
     EmulatedApp app;
-    const auto unit = emulated_kestavo8(serial);
+    const auto unit = emulated_kestavo8(watched_unit_serial);
     unit.telemetry->fault_counters[0] = 250; // overruns
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(loaded));
+    ASSERT_TRUE(app.run_until(watched_unit_ready));
     const auto window = open_telemetry(app);
     app.run_for(300ms);
     ASSERT_EQ(app.state().telemetry.baseline.state, tm::BaselineState::WithLockLoss);
@@ -88,9 +88,9 @@ TEST(EmulatedTelemetryWindow, FaultCountersCountFromTheOpeningAcrossAWrap) {
 
 TEST(EmulatedTelemetryWindow, EmptiesWhenTheUnitLeavesOrADemoIsSelected) {
     EmulatedApp app;
-    const auto unit = emulated_kestavo8(serial);
+    const auto unit = emulated_kestavo8(watched_unit_serial);
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(loaded));
+    ASSERT_TRUE(app.run_until(watched_unit_ready));
     const auto window = open_telemetry(app);
     app.run_for(300ms);
     ASSERT_TRUE(shows(app, window, "Wire diagnostics"));
@@ -106,16 +106,16 @@ TEST(EmulatedTelemetryWindow, EmptiesWhenTheUnitLeavesOrADemoIsSelected) {
 }
 
 const nm::DeviceState& the_unit(const app::AppState& s) {
-    const auto id = devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
-                                                      Model::Kestavo8);
+    const auto id = devices::DeviceIdentity::physical(
+        *dsp_protocol::parse_serial_number(watched_unit_serial), Model::Kestavo8);
     return *nm::device_map_get(s.devices->units, id);
 }
 
 TEST(EmulatedTelemetryWindow, ProfileCostShowsTheScreensEstimatesBesideTheMeasurement) {
     EmulatedApp app;
-    const auto unit = emulated_kestavo8(serial);
+    const auto unit = emulated_kestavo8(watched_unit_serial);
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(loaded));
+    ASSERT_TRUE(app.run_until(watched_unit_ready));
     const auto window = open_telemetry(app);
     app.run_for(300ms);
     app.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::ProfileCost)});
@@ -136,9 +136,9 @@ TEST(EmulatedTelemetryWindow, ProfileCostShowsTheScreensEstimatesBesideTheMeasur
 
 TEST(EmulatedTelemetryWindow, SignalGeneratorPageShowsWhatTheDialogRead) {
     EmulatedApp app;
-    const auto unit = emulated_kestavo8(serial);
+    const auto unit = emulated_kestavo8(watched_unit_serial);
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(loaded));
+    ASSERT_TRUE(app.run_until(watched_unit_ready));
     const auto window = open_telemetry(app);
     app.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::SignalGenerator)});
     app.run_for(300ms);
@@ -156,8 +156,8 @@ TEST(EmulatedTelemetryWindow, SignalGeneratorPageShowsWhatTheDialogRead) {
     put(8, 48'000);
     put(12, 997);
     put(16, 1U << 29);
-    const auto id = devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial),
-                                                      Model::Kestavo8);
+    const auto id = devices::DeviceIdentity::physical(
+        *dsp_protocol::parse_serial_number(watched_unit_serial), Model::Kestavo8);
     app.dispatch(
         app::ForDevice{std::make_shared<const devices::DeviceMessage>(
                            devices::device_message::NormalMode{nm::message::Controls{

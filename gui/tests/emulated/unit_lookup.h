@@ -1,6 +1,6 @@
 // What every end-to-end test asks about the physical unit it plugged: its
 // identity, its state in the application, whether its profiles are read,
-// and a message addressed to it.
+// and a message addressed to it; and whether the application shows a toast.
 #pragma once
 
 #include "gui/app/message.h"
@@ -40,6 +40,13 @@ inline app::Message for_unit(const devices::DeviceIdentity& id,
     return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
                               devices::device_message::NormalMode{std::move(m)}),
                           id};
+}
+
+inline bool has_toast(const app::AppState& s, std::string_view text) {
+    for (const auto& t : s.toasts)
+        if (t.text == text)
+            return true;
+    return false;
 }
 
 } // namespace merovane::testing

@@ -43,7 +43,7 @@ FilterTypeMessage high_shelf_frequency(SpinBoxChange change) {
     return FilterTypeMessage(std::in_place_index<2>,
                              ShelfMessage(SpinBoxEdit<ShelfField>{ShelfField::Frequency, change}));
 }
-FilterTypeMessage peak_gain(SpinBoxChange change) {
+FilterTypeMessage peak_gain_change(SpinBoxChange change) {
     return FilterTypeMessage(std::in_place_index<0>,
                              SpinBoxEdit<PeqField>{PeqField::Gain, std::move(change)});
 }
@@ -54,7 +54,7 @@ TEST_F(EqFiltersEditorUpdate, AddAppendsTheChosenTypeAndResetsTheCard) {
     EXPECT_EQ(editor.hovered, HoveredFilter::new_filter());
     card(new_filter::Parameters{high_shelf_frequency(SpinBoxChange::value(20000))});
     // Another type's values typed in the card stay out of the new row.
-    card(new_filter::Parameters{peak_gain(SpinBoxChange::value(-30))});
+    card(new_filter::Parameters{peak_gain_change(SpinBoxChange::value(-30))});
     const auto update = card(new_filter::Add{});
     EXPECT_EQ(update.task, EqFiltersTask(eq_task::SnapFilterList{1.0F, 1.0F}));
     ASSERT_EQ(editor.rows.size(), 2u);
@@ -92,9 +92,10 @@ TEST_F(EqFiltersEditorUpdate, RowEditsAndWhatTheyCopyToTheLinkedChannel) {
         {"switch off", filter_row::SetEnabled{false}, true, HoveredFilter::none()},
         {"switch on", filter_row::SetEnabled{true}, true, HoveredFilter::at_row(0)},
         {"committed value of the row's type",
-         filter_row::Parameters{peak_gain(SpinBoxChange::value(-40))}, true, HoveredFilter::none()},
+         filter_row::Parameters{peak_gain_change(SpinBoxChange::value(-40))}, true,
+         HoveredFilter::none()},
         // A spin box's typed text is the row's own edit and travels too.
-        {"typed text", filter_row::Parameters{peak_gain(SpinBoxChange::text("-4"))}, true,
+        {"typed text", filter_row::Parameters{peak_gain_change(SpinBoxChange::text("-4"))}, true,
          HoveredFilter::none()},
         {"another type's value",
          filter_row::Parameters{high_shelf_frequency(SpinBoxChange::value(500))}, false,

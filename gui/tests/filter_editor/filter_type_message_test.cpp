@@ -7,15 +7,16 @@ namespace {
 
 using filter_import::CoefficientValue;
 
-FilterTypeMessage peak_gain(std::int64_t value) {
+FilterTypeMessage peak_gain_value(std::int64_t value) {
     return FilterTypeMessage(std::in_place_index<0>,
                              SpinBoxEdit<PeqField>{PeqField::Gain, SpinBoxChange::value(value)});
 }
 
 TEST(FilterTypeUpdate, SpinBoxesCountAsChangesOfTheirType) {
     EqFilterParams p;
-    EXPECT_EQ(update_filter_type(p, peak_gain(0)), EqFilterType::Peak); // same value still counts
-    EXPECT_EQ(update_filter_type(p, peak_gain(999)), EqFilterType::Peak);
+    EXPECT_EQ(update_filter_type(p, peak_gain_value(0)),
+              EqFilterType::Peak); // same value still counts
+    EXPECT_EQ(update_filter_type(p, peak_gain_value(999)), EqFilterType::Peak);
     EXPECT_EQ(p.peq.gain.value(), 300);
 
     EXPECT_EQ(update_filter_type(

@@ -8,44 +8,44 @@
 namespace merovane::filter_editor {
 namespace {
 
-using Kind = FirNumber::Kind;
+using NumberKind = FirNumber::Kind;
 
 TEST(FirNumbers, Grammar) {
     struct Case {
         std::string_view text;
-        Kind kind;
+        NumberKind kind;
         double value;
     };
     const Case cases[] = {
-        {"0.5", Kind::Value, 0.5},
-        {"-1e-3", Kind::Value, -0.001},
-        {"+2", Kind::Value, 2.0},
-        {".5", Kind::Value, 0.5},
-        {"5.", Kind::Value, 5.0},
-        {"-.25E+1", Kind::Value, -2.5},
-        {"1e5", Kind::Value, 1e5},
-        {".", Kind::NotANumber, 0},
-        {"", Kind::NotANumber, 0},
-        {"1e", Kind::NotANumber, 0},
-        {" 1", Kind::NotANumber, 0},
-        {"1,5", Kind::NotANumber, 0},
-        {"0x10", Kind::NotANumber, 0},
-        {"1 000", Kind::NotANumber, 0},
-        {"--1", Kind::NotANumber, 0},
-        {"nan", Kind::NonFinite, 0},
-        {"-INF", Kind::NonFinite, 0},
-        {"Infinity", Kind::NonFinite, 0},
+        {"0.5", NumberKind::Value, 0.5},
+        {"-1e-3", NumberKind::Value, -0.001},
+        {"+2", NumberKind::Value, 2.0},
+        {".5", NumberKind::Value, 0.5},
+        {"5.", NumberKind::Value, 5.0},
+        {"-.25E+1", NumberKind::Value, -2.5},
+        {"1e5", NumberKind::Value, 1e5},
+        {".", NumberKind::NotANumber, 0},
+        {"", NumberKind::NotANumber, 0},
+        {"1e", NumberKind::NotANumber, 0},
+        {" 1", NumberKind::NotANumber, 0},
+        {"1,5", NumberKind::NotANumber, 0},
+        {"0x10", NumberKind::NotANumber, 0},
+        {"1 000", NumberKind::NotANumber, 0},
+        {"--1", NumberKind::NotANumber, 0},
+        {"nan", NumberKind::NonFinite, 0},
+        {"-INF", NumberKind::NonFinite, 0},
+        {"Infinity", NumberKind::NonFinite, 0},
         // Beyond single precision the unit would run an infinity.
-        {"1e39", Kind::NonFinite, 0},
-        {"-3.5e38", Kind::NonFinite, 0},
-        {"1e400", Kind::NonFinite, 0},
-        {"1e-400", Kind::Value, 0.0},
+        {"1e39", NumberKind::NonFinite, 0},
+        {"-3.5e38", NumberKind::NonFinite, 0},
+        {"1e400", NumberKind::NonFinite, 0},
+        {"1e-400", NumberKind::Value, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text));
         const auto n = read_fir_number(c.text);
         EXPECT_EQ(n.kind, c.kind);
-        if (c.kind == Kind::Value)
+        if (c.kind == NumberKind::Value)
             EXPECT_EQ(n.value, c.value);
     }
 }

@@ -20,8 +20,8 @@ using dsp_protocol::UpgradeKind;
 using dsp_protocol::UpgradeState;
 using modal::ResetRequired;
 
-session::AttachedUnit unit(std::optional<dsp_protocol::UpgradeStatus> status, bool restart = false,
-                           bool restarts_itself = false) {
+session::AttachedUnit attached_unit(std::optional<dsp_protocol::UpgradeStatus> status,
+                                    bool restart = false, bool restarts_itself = false) {
     session::AttachedUnit u;
     u.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo8, {1, 9});
     u.capabilities.upgrade_restart = restarts_itself;
@@ -31,8 +31,9 @@ session::AttachedUnit unit(std::optional<dsp_protocol::UpgradeStatus> status, bo
     return u;
 }
 
-dsp_protocol::UpgradeStatus status(UpgradeState state, UpgradeKind kind = UpgradeKind::Upgrade,
-                                   std::uint8_t reason = 0, bool pending = false) {
+dsp_protocol::UpgradeStatus upgrade_status(UpgradeState state,
+                                           UpgradeKind kind = UpgradeKind::Upgrade,
+                                           std::uint8_t reason = 0, bool pending = false) {
     dsp_protocol::UpgradeStatus s;
     s.state = state;
     s.kind = kind;
@@ -50,35 +51,35 @@ TEST(ResetRequiredOnConnect, TheFirstMatchingRowDecides) {
         std::string_view log;
     };
     const Case cases[] = {
-        {unit(std::nullopt, true, true),
+        {attached_unit(std::nullopt, true, true),
          false,
          {{ResetRequired::UpgradeInterrupted, false}},
          "restarts itself after an upgrade"},
-        {unit(std::nullopt, true, false), false, std::nullopt, ""},
+        {attached_unit(std::nullopt, true, false), false, std::nullopt, ""},
         // In progress comes before the pending flag.
-        {unit(status(UpgradeState::Receiving, UpgradeKind::Upgrade, 0, true)),
+        {attached_unit(upgrade_status(UpgradeState::Receiving, UpgradeKind::Upgrade, 0, true)),
          false,
          {{ResetRequired::UpdateInProgress, false}},
          "still in progress"},
         // Row 4 wins over row 5.
-        {unit(status(UpgradeState::Failed, UpgradeKind::Upgrade, 0, true)),
+        {attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Upgrade, 0, true)),
          true,
          {{ResetRequired::UpdateNotFinished, true}},
          "recovery-image update pending"},
-        {unit(status(UpgradeState::Failed, UpgradeKind::Upgrade)),
+        {attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Upgrade)),
          false,
          {{ResetRequired::UpgradeInterrupted, false}},
          "last firmware upgrade as interrupted"},
-        {unit(status(UpgradeState::Committed)), false, std::nullopt, ""},
-        {unit(status(UpgradeState::Failed, UpgradeKind::Rebase, 9)),
+        {attached_unit(upgrade_status(UpgradeState::Committed)), false, std::nullopt, ""},
+        {attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Rebase, 9)),
          false,
          {{ResetRequired::FirmwareUpgradeNeeded, false}},
          "upgrade slot is not valid"},
-        {unit(status(UpgradeState::Failed, UpgradeKind::Rebase, 5)),
+        {attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Rebase, 5)),
          true,
          {{ResetRequired::UpdateNotFinished, true}},
          "offering to retry it"},
-        {unit(status(UpgradeState::Failed, UpgradeKind::Rebase, 5)),
+        {attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Rebase, 5)),
          false,
          {{ResetRequired::UpdateNotFinished, false}},
          "carries no recovery image"},
@@ -100,13 +101,14 @@ TEST(ResetRequiredOnConnect, TheFirstMatchingRowDecides) {
 
 TEST(ResetRequiredOnConnect, RebaseOfferedFollowsThePendingRecoveryImage) {
     EXPECT_FALSE(modal::rebase_pending_at_connect(
-        unit(status(UpgradeState::Failed, UpgradeKind::Rebase, 9))));
+        attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Rebase, 9))));
     EXPECT_TRUE(modal::rebase_pending_at_connect(
-        unit(status(UpgradeState::Failed, UpgradeKind::Rebase, 9, true))));
+        attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Rebase, 9, true))));
     EXPECT_TRUE(modal::rebase_pending_at_connect(
-        unit(status(UpgradeState::Failed, UpgradeKind::Rebase, 5))));
-    EXPECT_FALSE(modal::rebase_pending_at_connect(unit(status(UpgradeState::Failed))));
-    EXPECT_FALSE(modal::rebase_pending_at_connect(unit(std::nullopt)));
+        attached_unit(upgrade_status(UpgradeState::Failed, UpgradeKind::Rebase, 5))));
+    EXPECT_FALSE(
+        modal::rebase_pending_at_connect(attached_unit(upgrade_status(UpgradeState::Failed))));
+    EXPECT_FALSE(modal::rebase_pending_at_connect(attached_unit(std::nullopt)));
 }
 
 TEST(OpenNormalMode, SlotsDialogAndFlags) {
@@ -115,8 +117,8 @@ TEST(OpenNormalMode, SlotsDialogAndFlags) {
                   dsp_protocol::SlotState{dsp_protocol::SlotState::Empty{}},
                   dsp_protocol::SlotState{dsp_protocol::SlotState::Repairable{}}};
     load.global_settings.active_profile = dsp_protocol::ProfileId::iter()[2];
-    const auto s =
-        normal_mode::open_normal_mode({42}, unit(status(UpgradeState::Receiving)), load, false, {});
+    const auto s = normal_mode::open_normal_mode(
+        {42}, attached_unit(upgrade_status(UpgradeState::Receiving)), load, false, {});
     EXPECT_TRUE(std::holds_alternative<normal_mode::slot::Reading>(s.profiles.slots[0]));
     EXPECT_EQ(std::get<normal_mode::slot::Reading>(s.profiles.slots[1]).name, std::nullopt);
     EXPECT_TRUE(std::holds_alternative<normal_mode::slot::Empty>(s.profiles.slots[2]));
@@ -131,13 +133,15 @@ TEST(OpenNormalMode, SlotsDialogAndFlags) {
               ResetRequired::UpdateInProgress);
 
     // A pending restart on firmware that does not restart itself.
-    const auto r = normal_mode::open_normal_mode({42}, unit(std::nullopt, true), load, true, {});
+    const auto r =
+        normal_mode::open_normal_mode({42}, attached_unit(std::nullopt, true), load, true, {});
     ASSERT_TRUE(r.modal);
     EXPECT_EQ(std::get<normal_mode::dialog::ResetRequired>(*r.modal).dialog.kind,
               ResetRequired::RestartPending);
     EXPECT_FALSE(r.fresh_connect);
     load.global_settings.in_standby = true;
-    const auto standby = normal_mode::open_normal_mode({42}, unit(std::nullopt), load, false, {});
+    const auto standby =
+        normal_mode::open_normal_mode({42}, attached_unit(std::nullopt), load, false, {});
     ASSERT_TRUE(standby.modal);
     EXPECT_TRUE(std::holds_alternative<normal_mode::dialog::Standby>(*standby.modal));
 }
@@ -149,13 +153,13 @@ TEST(OpenNormalMode, KeepsTheCarriedUpgradeSetsForAKestavo8Only) {
     const std::vector<dsp_device::capability::firmware::FirmwareBundle> carried{
         {image, std::nullopt, {1, 1}}, {image, std::span<const std::uint8_t>(image), {1, 9}}};
     session::LoadedUnit load;
-    auto k8 = unit(std::nullopt);
+    auto k8 = attached_unit(std::nullopt);
     k8.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo8, {1, 5});
     const auto s = normal_mode::open_normal_mode({42}, k8, load, false, carried);
     ASSERT_EQ(s.carried_firmware.size(), 2U);
     EXPECT_EQ(s.carried_firmware[1].version, (dsp_protocol::FwVersion{1, 9}));
     EXPECT_EQ(screen::modal::recommended_upgrade(s), (dsp_protocol::FwVersion{1, 9}));
-    auto k4 = unit(std::nullopt);
+    auto k4 = attached_unit(std::nullopt);
     k4.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo4, {1, 0});
     k4.model = Model::Kestavo4;
     const auto four = normal_mode::open_normal_mode({43}, k4, load, false, carried);

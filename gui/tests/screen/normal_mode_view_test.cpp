@@ -8,6 +8,7 @@
 #include "gui/screen/normal_mode/normal_mode_view.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui_widget/text_input.h"
+#include "test_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ using filter_editor::testing::ViewTree;
 using merovane::testing::Node;
 namespace ed = editor;
 
-const ProfileId slot1 = ProfileId::iter()[0];
-const ProfileId slot2 = ProfileId::iter()[1];
+using testing::slot1;
+using testing::slot2;
 
 DeviceState unit_of(Model model, bool demo, dsp_protocol::FwVersion firmware = {1, 9}) {
     auto caps = dsp_device::capability::capabilities_for(model, firmware);
@@ -39,7 +40,7 @@ DeviceState unit_of(Model model, bool demo, dsp_protocol::FwVersion firmware = {
                             dsp_protocol::GlobalSettings{}, 0, std::nullopt, {1, 8}, std::nullopt);
 }
 
-ed::ProfileEditor& editor_of(DeviceState& s, ProfileId id) {
+ed::ProfileEditor& unit_editor(DeviceState& s, ProfileId id) {
     return std::get<slot::Loaded>(s.profiles.at(id)).editor;
 }
 
@@ -66,7 +67,7 @@ TEST(ProfileTabs, LabelFollowsTheSlotAndItsName) {
 
 TEST(ProfileTabs, EveryChangedLoadedTabIsMarkedAndEveryTabSelects) {
     DeviceState s = unit_of(Model::Kestavo8, true);
-    editor_of(s, ProfileId::iter()[3]).name_text = "Edited";
+    unit_editor(s, ProfileId::iter()[3]).name_text = "Edited";
     const auto v = normal_mode_view(s, 1.0F);
     for (auto id : ProfileId::iter()) {
         const auto* tab = testing::find_key(*v.node(), "profile-tab-" + std::to_string(id.value()));
@@ -233,7 +234,7 @@ TEST(MenuBar, DemoAndPhysicalUnitsHaveTheirEntries) {
 TEST(MenuBar, ProfileItemsNeedALoadedSlotAndSaveNeedsAFittingChange) {
     DeviceState s = unit_of(Model::Kestavo8, false);
     s.profiles.shown_slot = slot2;
-    editor_of(s, slot2).name_text = "Edited";
+    unit_editor(s, slot2).name_text = "Edited";
     auto r = normal_mode_menus(s, 1.0F);
     const auto* save = menu_item(r, "Save Changes");
     ASSERT_TRUE(save && save->enabled());
@@ -242,7 +243,7 @@ TEST(MenuBar, ProfileItemsNeedALoadedSlotAndSaveNeedsAFittingChange) {
     EXPECT_EQ(c.kind, ControlsKind::SaveProfile);
     EXPECT_EQ(c.argument, 2);
     // Over a limit: undo still works, save does not.
-    editor_of(s, slot2).dac_filter_shape =
+    unit_editor(s, slot2).dac_filter_shape =
         dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple;
     r = normal_mode_menus(s, 1.0F);
     EXPECT_FALSE(menu_item(r, "Save Changes")->enabled());

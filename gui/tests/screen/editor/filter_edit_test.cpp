@@ -4,6 +4,7 @@
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/editor/profile_editor_construction.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,9 @@ namespace {
 
 using dsp_protocol::Model;
 using dsp_protocol::ProfileId;
-namespace fe = field_edit;
 namespace fed = filter_editor;
 
-const ProfileId slot1 = ProfileId::iter()[0];
+using testing::slot1;
 
 // What the task's first effect sends back once it has produced `output`.
 std::optional<ProfileEdit> answer(const ui::Task<ProfileEdit>& task, std::any output) {
@@ -43,10 +43,10 @@ struct Window {
         return apply_filter_edit(editor, std::move(edit), context);
     }
     FilterEditResult input_eq(std::size_t c, fed::EqFiltersMessage m) {
-        return send(profile_edit::Input{c, fe::EqFilters{std::move(m)}});
+        return send(profile_edit::Input{c, field_edit::EqFilters{std::move(m)}});
     }
     FilterEditResult output_eq(std::size_t c, fed::EqFiltersMessage m) {
-        return send(profile_edit::Output{c, fe::EqFilters{std::move(m)}});
+        return send(profile_edit::Output{c, field_edit::EqFilters{std::move(m)}});
     }
     void add_peak_to_input(std::size_t c) {
         (void)input_eq(
@@ -69,10 +69,11 @@ TEST(FilterEdits, RowsReachTheLinkedInputOnlyWhileLinked) {
 
 TEST(FilterEdits, ACrossoverShapeReachesTheLinkedOutput) {
     Window w;
-    (void)apply_profile_edit(w.editor, profile_edit::Output{2, fe::LinkTo{5}});
+    (void)apply_profile_edit(w.editor, profile_edit::Output{2, field_edit::LinkTo{5}});
     (void)w.send(profile_edit::Output{
-        2, fe::Crossover{{fed::CrossoverSide::LowPass,
-                          fed::crossover::SetShape{fed::CrossoverEditorShape::LinkwitzRiley}}}});
+        2, field_edit::Crossover{
+               {fed::CrossoverSide::LowPass,
+                fed::crossover::SetShape{fed::CrossoverEditorShape::LinkwitzRiley}}}});
     EXPECT_EQ(w.editor.outputs[2].low_pass.shape, fed::CrossoverEditorShape::LinkwitzRiley);
     EXPECT_EQ(w.editor.outputs[5].low_pass.shape, fed::CrossoverEditorShape::LinkwitzRiley);
     EXPECT_EQ(w.editor.outputs[3].low_pass.shape, fed::CrossoverEditorShape::None);
@@ -82,28 +83,30 @@ TEST(FilterEdits, ACrossoverShapeReachesTheLinkedOutput) {
 TEST(FilterEdits, HoveringACrossoverCardMarksTheSideForTheChart) {
     Window w;
     (void)w.send(profile_edit::Output{
-        0, fe::Crossover{{fed::CrossoverSide::LowPass,
-                          fed::crossover::SetShape{fed::CrossoverEditorShape::Butterworth}}}});
+        0,
+        field_edit::Crossover{{fed::CrossoverSide::LowPass,
+                               fed::crossover::SetShape{fed::CrossoverEditorShape::Butterworth}}}});
     (void)w.send(profile_edit::Output{
-        0, fe::Crossover{{fed::CrossoverSide::LowPass, fed::crossover::Hover{true}}}});
+        0, field_edit::Crossover{{fed::CrossoverSide::LowPass, fed::crossover::Hover{true}}}});
     EXPECT_EQ(w.editor.hovered_crossover, 1);
     (void)w.send(profile_edit::Output{
-        0, fe::Crossover{{fed::CrossoverSide::LowPass, fed::crossover::Hover{false}}}});
+        0, field_edit::Crossover{{fed::CrossoverSide::LowPass, fed::crossover::Hover{false}}}});
     EXPECT_EQ(w.editor.hovered_crossover, fed::no_hovered_crossover);
 }
 
 TEST(FilterEdits, AFirImportAsksForAFileAndItsReadComesBackToTheSameChannel) {
     Window w;
-    const auto picked = w.send(profile_edit::Output{3, fe::Fir{fed::fir::Import{}}});
+    const auto picked = w.send(profile_edit::Output{3, field_edit::Fir{fed::fir::Import{}}});
     EXPECT_TRUE(w.file_dialog_open);
     ASSERT_TRUE(picked.task.find_effect<ui::effect::PickFile>());
     const auto back = answer(picked.task, std::optional<std::filesystem::path>("/tmp/taps.txt"));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back,
-              ProfileEdit(profile_edit::Output{
-                  3, fe::Fir{fed::fir::FilePicked{std::filesystem::path("/tmp/taps.txt")}}}));
+              ProfileEdit(profile_edit::Output{3, field_edit::Fir{fed::fir::FilePicked{
+                                                      std::filesystem::path("/tmp/taps.txt")}}}));
     // A second import waits for the open dialog.
-    EXPECT_TRUE(w.send(profile_edit::Output{1, fe::Fir{fed::fir::Import{}}}).task.is_none());
+    EXPECT_TRUE(
+        w.send(profile_edit::Output{1, field_edit::Fir{fed::fir::Import{}}}).task.is_none());
 
     const auto read = w.send(*back);
     const auto effect = read.task.find_effect<fed::ReadFirCoefficientFile>();
@@ -118,11 +121,11 @@ TEST(FilterEdits, AFirImportAsksForAFileAndItsReadComesBackToTheSameChannel) {
 }
 
 ProfileEdit input_fir(fed::FirEditorMessage m) {
-    return profile_edit::Input{0, fe::Fir{std::move(m)}};
+    return profile_edit::Input{0, field_edit::Fir{std::move(m)}};
 }
 
 ProfileEdit output_card(fed::NewFilterMessage m) {
-    return profile_edit::Output{0, fe::EqFilters{fed::eq_filters::NewFilter{std::move(m)}}};
+    return profile_edit::Output{0, field_edit::EqFilters{fed::eq_filters::NewFilter{std::move(m)}}};
 }
 
 TEST(FilterEdits, OnlyTheEndsOfADialogEndIt) {
@@ -135,7 +138,7 @@ TEST(FilterEdits, OnlyTheEndsOfADialogEndIt) {
         {output_card(fed::new_filter::FilePicked{P{}}), true},
         {output_card(fed::new_filter::FilePicked{P{"/a.txt"}}), false},
         {output_card(fed::new_filter::Imported{nothing_imported}), true},
-        {profile_edit::Output{0, fe::Gain{gui_widget::SpinBoxChange::value(3)}}, false},
+        {profile_edit::Output{0, field_edit::Gain{gui_widget::SpinBoxChange::value(3)}}, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -149,9 +152,9 @@ TEST(FilterEdits, ChartOptionsAreHandedBackToStore) {
     options.show_phase = true;
     options.magnitude = chart::MagnitudeRange::Wide;
     EXPECT_EQ(w.output_eq(0, fed::eq_filters::ChartOptions{options}).chart_options, options);
-    EXPECT_EQ(
-        w.send(profile_edit::Input{0, fe::Fir{fed::fir::ChartOptions{options}}}).chart_options,
-        options);
+    EXPECT_EQ(w.send(profile_edit::Input{0, field_edit::Fir{fed::fir::ChartOptions{options}}})
+                  .chart_options,
+              options);
     EXPECT_FALSE(w.output_eq(0, fed::eq_filters::ChartViewChanged{}).chart_options);
 }
 
@@ -160,7 +163,7 @@ TEST(FilterEdits, ChannelsPastTheListsAndOtherEditsChangeNothing) {
     const ProfileEditor before = w.editor;
     (void)w.input_eq(2, fed::eq_filters::NewFilter{fed::new_filter::Import{}});
     (void)w.output_eq(8, fed::eq_filters::NewFilter{fed::new_filter::Import{}});
-    (void)w.send(profile_edit::Output{0, fe::Gain{gui_widget::SpinBoxChange::value(-20)}});
+    (void)w.send(profile_edit::Output{0, field_edit::Gain{gui_widget::SpinBoxChange::value(-20)}});
     EXPECT_FALSE(w.file_dialog_open);
     EXPECT_EQ(w.editor.outputs[0].gain, before.outputs[0].gain);
     EXPECT_EQ(w.editor.inputs[0].eq_filters.rows, before.inputs[0].eq_filters.rows);
@@ -169,12 +172,12 @@ TEST(FilterEdits, ChannelsPastTheListsAndOtherEditsChangeNothing) {
 TEST(FilterEdits, ThePanelHandlingLeavesFilterEditsAlone) {
     ProfileEditor e = new_profile_editor(slot1, Model::Kestavo8);
     const ProfileEdit edit = profile_edit::Output{
-        0, fe::Crossover{{fed::CrossoverSide::HighPass,
-                          fed::crossover::SetShape{fed::CrossoverEditorShape::Bessel}}}};
+        0, field_edit::Crossover{{fed::CrossoverSide::HighPass,
+                                  fed::crossover::SetShape{fed::CrossoverEditorShape::Bessel}}}};
     EXPECT_TRUE(is_filter_edit(edit));
     EXPECT_EQ(apply_profile_edit(e, edit), EditAsk(edit_ask::Nothing{}));
     EXPECT_EQ(e.outputs[0].high_pass.shape, fed::CrossoverEditorShape::None);
-    EXPECT_FALSE(is_filter_edit(profile_edit::Output{0, fe::ToggleMute{}}));
+    EXPECT_FALSE(is_filter_edit(profile_edit::Output{0, field_edit::ToggleMute{}}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/screen/editor/profile_editor_construction.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,8 @@ namespace {
 using dsp_protocol::Model;
 using dsp_protocol::OutputSource;
 using dsp_protocol::ProfileId;
-namespace fe = field_edit;
 
-const ProfileId slot1 = ProfileId::iter()[0];
+using testing::slot1;
 
 EditAsk out(ProfileEditor& e, std::size_t c, OutputFieldEdit edit) {
     return apply_profile_edit(e, profile_edit::Output{c, std::move(edit)});
@@ -28,43 +28,43 @@ TEST(ProfileEdits, NamesThatDoNotFitAreIgnoredWhole) {
         (void)apply_profile_edit(e, profile_edit::Profile{settings_edit::Name{typed}});
         EXPECT_EQ(e.name_text, kept);
     }
-    (void)out(e, 2, fe::Name{"thirteen char"});
+    (void)out(e, 2, field_edit::Name{"thirteen char"});
     EXPECT_EQ(e.outputs[2].name_text, "");
-    (void)out(e, 2, fe::Name{"Woofer"});
+    (void)out(e, 2, field_edit::Name{"Woofer"});
     EXPECT_EQ(e.outputs[2].name_text, "Woofer");
-    EXPECT_EQ(out(e, 9, fe::Name{"past"}), EditAsk(edit_ask::Nothing{}));
+    EXPECT_EQ(out(e, 9, field_edit::Name{"past"}), EditAsk(edit_ask::Nothing{}));
 }
 
 TEST(ProfileEdits, OutputLinksStaySymmetric) {
     ProfileEditor e = new_profile_editor(slot1, Model::Kestavo8);
-    (void)out(e, 0, fe::SetLink{true});
+    (void)out(e, 0, field_edit::SetLink{true});
     EXPECT_EQ(e.outputs[0].link, std::optional<std::uint64_t>(1));
     EXPECT_EQ(e.outputs[1].link, std::optional<std::uint64_t>(0));
-    (void)out(e, 2, fe::LinkTo{1}); // 1 leaves 0 for 2
+    (void)out(e, 2, field_edit::LinkTo{1}); // 1 leaves 0 for 2
     EXPECT_FALSE(e.outputs[0].link);
     EXPECT_EQ(e.outputs[2].link, std::optional<std::uint64_t>(1));
     EXPECT_EQ(e.outputs[1].link, std::optional<std::uint64_t>(2));
-    (void)out(e, 3, fe::LinkTo{3}); // never to itself
+    (void)out(e, 3, field_edit::LinkTo{3}); // never to itself
     EXPECT_FALSE(e.outputs[3].link);
-    (void)out(e, 2, fe::SetLink{false});
+    (void)out(e, 2, field_edit::SetLink{false});
     EXPECT_FALSE(e.outputs[1].link);
     EXPECT_FALSE(e.outputs[2].link);
 }
 
 TEST(ProfileEdits, LinkedOutputsMirrorSettingsButNotNamesOrTypedTexts) {
     ProfileEditor e = new_profile_editor(slot1, Model::Kestavo4);
-    (void)out(e, 0, fe::LinkTo{3});
-    (void)out(e, 0, fe::Gain{SpinBoxChange::text("-2")});
+    (void)out(e, 0, field_edit::LinkTo{3});
+    (void)out(e, 0, field_edit::Gain{SpinBoxChange::text("-2")});
     EXPECT_EQ(e.outputs[3].gain.text().to_string(), "0.0") << "typing is not copied";
-    (void)out(e, 0, fe::Gain{SpinBoxChange::value(-20)});
+    (void)out(e, 0, field_edit::Gain{SpinBoxChange::value(-20)});
     EXPECT_EQ(e.outputs[3].gain, e.outputs[0].gain);
-    (void)out(e, 0, fe::Delay{SpinBoxChange::value(250)});
+    (void)out(e, 0, field_edit::Delay{SpinBoxChange::value(250)});
     EXPECT_EQ(e.outputs[3].delay.text().to_string(), "2.50");
-    (void)out(e, 0, fe::ToggleMute{});
+    (void)out(e, 0, field_edit::ToggleMute{});
     EXPECT_TRUE(e.outputs[3].muted);
-    (void)out(e, 0, fe::SetAnalogueMode{AnalogueMode::Rca});
+    (void)out(e, 0, field_edit::SetAnalogueMode{AnalogueMode::Rca});
     EXPECT_EQ(e.outputs[3].analogue_mode, AnalogueMode::Rca);
-    (void)out(e, 0, fe::Name{"Left"});
+    (void)out(e, 0, field_edit::Name{"Left"});
     EXPECT_EQ(e.outputs[3].name_text, "");
     EXPECT_EQ(e.outputs[1].gain.value(), 0);
 }
@@ -88,22 +88,24 @@ TEST(ProfileEdits, SourceButtonsFollowTheirTable) {
     for (const auto& c : cases) {
         ProfileEditor e = new_profile_editor(slot1, Model::Kestavo8);
         e.outputs[1].source = c.from;
-        (void)out(e, 1, fe::ToggleSource{c.right});
+        (void)out(e, 1, field_edit::ToggleSource{c.right});
         EXPECT_EQ(e.outputs[1].source, c.to);
     }
 }
 
 TEST(ProfileEdits, InputsAndTheAsksOfButtons) {
     ProfileEditor e = new_profile_editor(slot1, Model::Kestavo8);
-    (void)apply_profile_edit(e, profile_edit::Input{1, fe::SetLink{true}});
+    (void)apply_profile_edit(e, profile_edit::Input{1, field_edit::SetLink{true}});
     EXPECT_TRUE(e.inputs[0].linked && e.inputs[1].linked);
-    (void)apply_profile_edit(e, profile_edit::Input{1, fe::ToggleInvert{}});
+    (void)apply_profile_edit(e, profile_edit::Input{1, field_edit::ToggleInvert{}});
     EXPECT_TRUE(e.inputs[0].inverted);
-    (void)apply_profile_edit(e, profile_edit::Input{0, fe::Gain{SpinBoxChange::value(-35)}});
+    (void)apply_profile_edit(e,
+                             profile_edit::Input{0, field_edit::Gain{SpinBoxChange::value(-35)}});
     EXPECT_EQ(e.inputs[1].gain.text().to_string(), "-3.5");
-    EXPECT_EQ(apply_profile_edit(e, profile_edit::Input{1, fe::OpenEditor{FilterEditorKind::Fir}}),
+    EXPECT_EQ(apply_profile_edit(
+                  e, profile_edit::Input{1, field_edit::OpenEditor{FilterEditorKind::Fir}}),
               EditAsk(edit_ask::OpenFilterEditor{FilterEditorKind::Fir, false, 1}));
-    EXPECT_EQ(out(e, 4, fe::OpenEditor{FilterEditorKind::Crossover}),
+    EXPECT_EQ(out(e, 4, field_edit::OpenEditor{FilterEditorKind::Crossover}),
               EditAsk(edit_ask::OpenFilterEditor{FilterEditorKind::Crossover, true, 4}));
     EXPECT_EQ(apply_profile_edit(e, profile_edit::Profile{settings_edit::Save{}}),
               EditAsk(edit_ask::Save{}));

@@ -8,6 +8,7 @@
 #include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "profile/sample_profile.h"
+#include "test_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ using dsp_protocol::ProfileId;
 using gui_widget::SpinBoxChange;
 using normal_mode::profile_has_unapplied_changes;
 
-const ProfileId slot1 = ProfileId::iter()[0];
+using testing::slot1;
 const FwVersion newest{1, 9};
 
 DeviceProfile parsed(const dsp_protocol::test::Sample& sample) {

@@ -5,6 +5,7 @@
 #include "gui/screen/editor/profile_editor_construction.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "profile/sample_profile.h"
+#include "test_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,22 +19,22 @@ using dsp_protocol::Model;
 using dsp_protocol::ProfileId;
 using gui_widget::SpinBoxChange;
 
-const ProfileId slot1 = ProfileId::iter()[0];
-const ProfileId slot2 = ProfileId::iter()[1];
+using testing::slot1;
+using testing::slot2;
 
 dsp_protocol::DeviceProfile rich() {
     const auto sample = dsp_protocol::test::rich_sample(dsp_protocol::FormatVersion::V2);
     return dsp_protocol::parse_profile(sample.image, Model::Kestavo8).value();
 }
 
-ed::ProfileEditor& editor_of(ProfileSlots& slots, ProfileId id) {
+ed::ProfileEditor& slot_editor(ProfileSlots& slots, ProfileId id) {
     return std::get<slot::Loaded>(slots[id.value() - 1U]).editor;
 }
 
 TEST(ProfileSlotOps, ARepairedReadReplacesADamagedSlotWithoutChanges) {
     ProfileSlots slots{slot::Damaged{}, slot::Empty{}, slot::Empty{}, slot::Empty{}};
     load_slot_from_profile(slots, slot1, rich());
-    EXPECT_FALSE(profile_has_unapplied_changes(editor_of(slots, slot1)));
+    EXPECT_FALSE(profile_has_unapplied_changes(slot_editor(slots, slot1)));
 }
 
 TEST(ProfileSlotOps, UndoRestoresTheStoredValues) {
@@ -100,15 +101,15 @@ TEST(ProfileSlotOps, ResetOnADemoUnitAndOnAPhysicalUnit) {
     reset_profile(slots, slot2, Model::Kestavo8, false);
     EXPECT_TRUE(std::holds_alternative<slot::Empty>(slots[1])) << "only a loaded slot resets";
     reset_profile(slots, slot1, Model::Kestavo8, false);
-    auto& e = editor_of(slots, slot1);
+    auto& e = slot_editor(slots, slot1);
     EXPECT_TRUE(profile_has_unapplied_changes(e));
     EXPECT_EQ(e.sample_rate, dsp::SampleRate::Sr96);
     EXPECT_EQ(e.outputs[0].analogue_mode, ed::AnalogueMode::Rca);
     EXPECT_TRUE(e.inputs[0].eq_filters.rows.empty());
 
     reset_profile(slots, slot2, Model::Kestavo4, true);
-    EXPECT_FALSE(profile_has_unapplied_changes(editor_of(slots, slot2)));
-    EXPECT_EQ(editor_of(slots, slot2).outputs.size(), 4U);
+    EXPECT_FALSE(profile_has_unapplied_changes(slot_editor(slots, slot2)));
+    EXPECT_EQ(slot_editor(slots, slot2).outputs.size(), 4U);
 }
 
 TEST(ProfileSlotOps, CopyKeepsTheDestinationsStoredValues) {

@@ -12,7 +12,7 @@ namespace {
 using namespace merovane::testing;
 using devices::DeviceIdentity;
 using dsp_protocol::Model;
-using Msg = app::AboutMessage;
+using AboutMsg = app::AboutMessage;
 namespace am = app::about_message;
 
 DeviceIdentity k8(std::uint64_t serial) {
@@ -91,7 +91,7 @@ TEST(AboutView, HeadingTabsAndCard) {
     picked.picked_unit = k4(3);
     const auto e = about_view(picked, three, k8(2));
     EXPECT_NE(find_text(*find_key(*e.node(), "about-unit"), "v1.10"), nullptr);
-    EXPECT_EQ(press<Msg>(find_key(*e.node(), "about-tab-1")), Msg(am::SelectUnit{k8(2)}));
+    EXPECT_EQ(press<AboutMsg>(find_key(*e.node(), "about-tab-1")), AboutMsg(am::SelectUnit{k8(2)}));
 }
 
 TEST(AboutView, LogFolderSystemRowsAndButtons) {
@@ -104,15 +104,15 @@ TEST(AboutView, LogFolderSystemRowsAndButtons) {
     EXPECT_EQ(field->kind, Kind::TextInput);
     EXPECT_EQ(field->text, "\"/home/user/My Logs\"");
     // The button opens the path as stored, without the quotation marks.
-    EXPECT_EQ(press<Msg>(find_key(*e.node(), "about-open-log-folder")),
-              Msg(am::OpenLogFolder{"/home/user/My Logs"}));
+    EXPECT_EQ(press<AboutMsg>(find_key(*e.node(), "about-open-log-folder")),
+              AboutMsg(am::OpenLogFolder{"/home/user/My Logs"}));
     const auto system = texts(*find_key(*e.node(), "about-system"));
     EXPECT_EQ(system, (std::vector<std::string>{"OS:", "Debian GNU/Linux 12", "CPU:", "Example CPU",
                                                 "RAM:", "Unknown / 8.0GiB",
                                                 "GPU:", "offscreen [Qt raster]"}));
-    EXPECT_EQ(press<Msg>(find_key(*e.node(), "show-licenses")), Msg(am::ShowLicenses{}));
-    EXPECT_EQ(press<Msg>(find_key(*e.node(), "modal-close")), Msg(am::Close{}));
-    const auto copy = press<Msg>(find_key(*e.node(), "about-copy"));
+    EXPECT_EQ(press<AboutMsg>(find_key(*e.node(), "show-licenses")), AboutMsg(am::ShowLicenses{}));
+    EXPECT_EQ(press<AboutMsg>(find_key(*e.node(), "modal-close")), AboutMsg(am::Close{}));
+    const auto copy = press<AboutMsg>(find_key(*e.node(), "about-copy"));
     ASSERT_TRUE(copy);
     EXPECT_EQ(
         std::get<am::CopyReport>(*copy).text.rfind("Connected devices: None\nGUI version: ", 0),

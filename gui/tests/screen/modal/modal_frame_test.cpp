@@ -11,8 +11,8 @@ namespace {
 
 using namespace merovane::testing;
 
-enum class Msg { Close, Cancel, Confirm, Retry };
-using E = ui::Elements<Msg>;
+enum class FrameMessage { Close, Cancel, Confirm, Retry };
+using E = ui::Elements<FrameMessage>;
 
 struct Header {
     const Node* block;
@@ -20,7 +20,7 @@ struct Header {
     const Node* right_row;
 };
 
-Header header_of(const ui::Element<Msg>& column) {
+Header header_of(const ui::Element<FrameMessage>& column) {
     const Node& c = *column.node();
     EXPECT_EQ(c.children.size(), 1U);
     const Node* block = c.children.at(0).get();
@@ -30,7 +30,7 @@ Header header_of(const ui::Element<Msg>& column) {
 }
 
 TEST(ModalHeader, PlainTitleHasRuleAndEmptyRightSide) {
-    auto column = modal_header<Msg>(E::column(), "Preferences");
+    auto column = modal_header<FrameMessage>(E::column(), "Preferences");
     auto h = header_of(column);
     EXPECT_EQ(h.block->kind, Kind::Column);
     EXPECT_EQ(h.block->spacing, 12);
@@ -63,7 +63,7 @@ TEST(ModalHeader, PlainTitleHasRuleAndEmptyRightSide) {
 }
 
 TEST(ModalHeader, HeaderIsAppendedBelowWhatTheColumnHolds) {
-    auto column = modal_header<Msg>(E::column(), "Title");
+    auto column = modal_header<FrameMessage>(E::column(), "Title");
     column.push(E::text("body"));
     ASSERT_EQ(column.node()->children.size(), 2U);
     EXPECT_EQ(column.node()->children[1]->text, "body");
@@ -78,7 +78,8 @@ TEST(ModalHeader, StateIndicatorShowsDotAndWord) {
     for (const Case& c : {Case{true, "On", ui::Color::rgb8(49, 158, 112)},
                           Case{false, "Off", ui::Color::rgb8(216, 50, 30)}}) {
         SCOPED_TRACE(c.word);
-        auto column = modal_header<Msg>(E::column(), "Signal Generator", std::nullopt, c.on);
+        auto column =
+            modal_header<FrameMessage>(E::column(), "Signal Generator", std::nullopt, c.on);
         const Node* indicator = find_key(*column.node(), "modal-state");
         ASSERT_NE(indicator, nullptr);
         EXPECT_EQ(indicator->spacing, 6);
@@ -96,7 +97,8 @@ TEST(ModalHeader, StateIndicatorShowsDotAndWord) {
 }
 
 TEST(ModalHeader, CloseButtonComesAfterTheIndicatorAndSendsItsMessage) {
-    auto column = modal_header<Msg>(E::column(), "Device Settings", Msg::Close, false);
+    auto column =
+        modal_header<FrameMessage>(E::column(), "Device Settings", FrameMessage::Close, false);
     auto h = header_of(column);
     ASSERT_EQ(h.right_row->children.size(), 2U);
     EXPECT_EQ(h.right_row->spacing, 10);
@@ -106,7 +108,7 @@ TEST(ModalHeader, CloseButtonComesAfterTheIndicatorAndSendsItsMessage) {
     EXPECT_EQ(close.text, "\u00d7");
     EXPECT_EQ(close.text_size, 20);
     EXPECT_EQ(close.padding, ui::Padding::xy(5, 10));
-    EXPECT_EQ(press<Msg>(&close), Msg::Close);
+    EXPECT_EQ(press<FrameMessage>(&close), FrameMessage::Close);
     EXPECT_EQ(texts(*column.node()),
               (std::vector<std::string>{"Device Settings", "Off", "\u00d7"}));
 }
@@ -129,7 +131,7 @@ TEST(ModalHeader, CloseGlyphFadesWhenHoveredOrDisabled) {
 }
 
 TEST(ModalFrame, PanelHasFixedWidthPaddingAndItsId) {
-    auto framed = modal_frame<Msg>(modal_header<Msg>(E::column(), "About"), 450);
+    auto framed = modal_frame<FrameMessage>(modal_header<FrameMessage>(E::column(), "About"), 450);
     const Node& f = *framed.node();
     EXPECT_EQ(f.kind, Kind::Container);
     EXPECT_EQ(f.key, "modal-frame");
@@ -151,8 +153,8 @@ TEST(ModalFrame, PanelHasFixedWidthPaddingAndItsId) {
 
 TEST(DialogButtons, CancelComesFirstAndBothShareOneWidth) {
     for (double width : {67.0, 100.0}) {
-        auto row = cancel_confirm_row<Msg>(Msg::Cancel, "Apply", Msg::Confirm, width,
-                                           ConfirmLook::ChangesUnit);
+        auto row = cancel_confirm_row<FrameMessage>(
+            FrameMessage::Cancel, "Apply", FrameMessage::Confirm, width, ConfirmLook::ChangesUnit);
         const Node& inner = *row.node()->children.at(0);
         EXPECT_EQ(inner.spacing, 64);
         ASSERT_EQ(inner.children.size(), 2U);
@@ -160,18 +162,18 @@ TEST(DialogButtons, CancelComesFirstAndBothShareOneWidth) {
         EXPECT_EQ(inner.children[1]->text, "Apply");
         for (const auto& b : inner.children)
             EXPECT_EQ(b->width, ui::Length::fixed(width));
-        EXPECT_EQ(press<Msg>(inner.children[0].get()), Msg::Cancel);
-        EXPECT_EQ(press<Msg>(inner.children[1].get()), Msg::Confirm);
+        EXPECT_EQ(press<FrameMessage>(inner.children[0].get()), FrameMessage::Cancel);
+        EXPECT_EQ(press<FrameMessage>(inner.children[1].get()), FrameMessage::Confirm);
         EXPECT_EQ(inner.children[1]->button_style(ui::Theme{}, ui::WidgetStatus::Idle).background,
                   ui::Color::rgb8(49, 158, 112));
     }
 }
 
 TEST(DialogButtons, ConfirmWithoutMessageIsDisabled) {
-    auto row = cancel_confirm_row<Msg>(Msg::Cancel, "Save", std::nullopt, 67);
+    auto row = cancel_confirm_row<FrameMessage>(FrameMessage::Cancel, "Save", std::nullopt, 67);
     const Node& confirm = *row.node()->children.at(0)->children.at(1);
     EXPECT_FALSE(confirm.enabled);
-    EXPECT_EQ(press<Msg>(&confirm), std::nullopt);
+    EXPECT_EQ(press<FrameMessage>(&confirm), std::nullopt);
 }
 
 TEST(DialogButtons, Looks) {
@@ -189,14 +191,14 @@ TEST(DialogButtons, Looks) {
 }
 
 TEST(DialogButtons, RetryIsNarrowAndCentred) {
-    auto r = retry_button<Msg>(Msg::Retry);
+    auto r = retry_button<FrameMessage>(FrameMessage::Retry);
     EXPECT_EQ(r.node()->width, ui::Length::fill());
     EXPECT_EQ(r.node()->align_x, ui::Align::Center);
     const Node* b = find_key(*r.node(), "retry");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text, "Retry");
     EXPECT_EQ(b->width, ui::Length::fixed(67));
-    EXPECT_EQ(press<Msg>(b), Msg::Retry);
+    EXPECT_EQ(press<FrameMessage>(b), FrameMessage::Retry);
 }
 
 TEST(RemainingTime, Table) {

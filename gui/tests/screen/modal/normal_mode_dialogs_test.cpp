@@ -14,7 +14,7 @@ namespace merovane::screen::modal {
 namespace {
 
 using namespace merovane::testing;
-using Msg = nm::NormalModeModalMessage;
+using ModalMsg = nm::NormalModeModalMessage;
 namespace mm = nm::modal_message;
 namespace phase = dsp_device::capability::firmware::phase;
 using dsp_protocol::FwVersion;
@@ -52,12 +52,12 @@ double width_of(const NormalModeElement& e) {
     return frame(e).width.value;
 }
 
-std::optional<Msg> press_key(const NormalModeElement& e, std::string_view key) {
-    return press<Msg>(find_key(*e.node(), key));
+std::optional<ModalMsg> press_key(const NormalModeElement& e, std::string_view key) {
+    return press<ModalMsg>(find_key(*e.node(), key));
 }
 
-std::optional<Msg> press_label(const NormalModeElement& e, std::string_view label) {
-    return press<Msg>(find_text(*e.node(), label));
+std::optional<ModalMsg> press_label(const NormalModeElement& e, std::string_view label) {
+    return press<ModalMsg>(find_text(*e.node(), label));
 }
 
 const gui_widget::PickListRecord* pick_list(const NormalModeElement& e, std::string_view key) {
@@ -69,7 +69,7 @@ const gui_widget::PickListRecord* pick_list(const NormalModeElement& e, std::str
 
 template <class T>
 T sent_as(const std::any& a) {
-    return std::get<T>(std::any_cast<Msg>(a));
+    return std::get<T>(std::any_cast<ModalMsg>(a));
 }
 
 bool has_text(const NormalModeElement& e, std::string_view t) {
@@ -291,7 +291,7 @@ TEST(FirmwareDialog, ADemoUnitHasNoUpgradeToOffer) {
         EXPECT_EQ(button->text, "No Upgrade Available");
         EXPECT_FALSE(button->on_press); // drawn disabled
         EXPECT_EQ(find_key(*e.node(), "firmware-others"), nullptr);
-        EXPECT_EQ(press_key(e, "modal-close"), Msg(mm::FirmwareUpgrade{true, {}}));
+        EXPECT_EQ(press_key(e, "modal-close"), ModalMsg(mm::FirmwareUpgrade{true, {}}));
     }
 }
 
@@ -311,8 +311,8 @@ TEST(FirmwareDialog, ConfirmationTextsAndButtons) {
         EXPECT_EQ(t[t.size() - 2], "Cancel");
         EXPECT_EQ(t.back(), "Upgrade");
         EXPECT_EQ(find_key(*e.node(), "cancel")->width.value, narrow_button_width);
-        EXPECT_EQ(press_key(e, "cancel"), Msg(mm::ConfirmUpgrade{false}));
-        EXPECT_EQ(press_key(e, "confirm"), Msg(mm::ConfirmUpgrade{true}));
+        EXPECT_EQ(press_key(e, "cancel"), ModalMsg(mm::ConfirmUpgrade{false}));
+        EXPECT_EQ(press_key(e, "confirm"), ModalMsg(mm::ConfirmUpgrade{true}));
     }
 }
 
@@ -389,8 +389,8 @@ TEST(SaveChecks, UnstableFiltersListsTwelveThenCounts) {
         }
         EXPECT_EQ(t[t.size() - 2], "Cancel");
         EXPECT_EQ(t.back(), "Save anyway");
-        EXPECT_EQ(press_key(e, "confirm"), Msg(mm::UnstableFilters{true}));
-        EXPECT_EQ(press_key(e, "cancel"), Msg(mm::UnstableFilters{false}));
+        EXPECT_EQ(press_key(e, "confirm"), ModalMsg(mm::UnstableFilters{true}));
+        EXPECT_EQ(press_key(e, "cancel"), ModalMsg(mm::UnstableFilters{false}));
         // One width for both, at least the wide one, so "Save anyway" fits.
         EXPECT_EQ(find_key(*e.node(), "confirm")->width, find_key(*e.node(), "cancel")->width);
         EXPECT_GE(find_key(*e.node(), "confirm")->width.value, wide_button_width);
@@ -408,8 +408,8 @@ TEST(SaveChecks, UnappliedChangesButtons) {
                      "Applying commits them into the profile first. A value that isn't valid, and "
                      "a new filter you haven't added yet, are left as they are.",
                      "Cancel", "Apply and Save"}));
-    EXPECT_EQ(press_key(e, "confirm"), Msg(mm::UnappliedChanges{true}));
-    EXPECT_EQ(press_key(e, "cancel"), Msg(mm::UnappliedChanges{false}));
+    EXPECT_EQ(press_key(e, "confirm"), ModalMsg(mm::UnappliedChanges{true}));
+    EXPECT_EQ(press_key(e, "cancel"), ModalMsg(mm::UnappliedChanges{false}));
 }
 
 TEST(SaveChecks, ProfileTooLargeShowsTheWholePercentAndTheEnginesAdvice) {
@@ -444,8 +444,8 @@ TEST(SaveChecks, ProfileTooLargeShowsTheWholePercentAndTheEnginesAdvice) {
                   std::string::npos);
         EXPECT_EQ(t[3], c.advice);
         EXPECT_EQ(t[4], "OK");
-        EXPECT_EQ(press_key(e, "ok"), Msg(mm::ProfileTooLarge{}));
-        EXPECT_EQ(press_key(e, "modal-close"), Msg(mm::ProfileTooLarge{}));
+        EXPECT_EQ(press_key(e, "ok"), ModalMsg(mm::ProfileTooLarge{}));
+        EXPECT_EQ(press_key(e, "modal-close"), ModalMsg(mm::ProfileTooLarge{}));
     }
 }
 
@@ -500,9 +500,9 @@ TEST(DeviceSettings, RowsApplyButtonAndMessages) {
     }
     const auto e = device_settings_dialog({0}, s);
     EXPECT_EQ(press_key(e, "apply-volume-mode"),
-              Msg(mm::DeviceSettings{mm::DeviceSettingsKind::ApplyVolumeMode, 0}));
+              ModalMsg(mm::DeviceSettings{mm::DeviceSettingsKind::ApplyVolumeMode, 0}));
     EXPECT_EQ(press_key(e, "modal-close"),
-              Msg(mm::DeviceSettings{mm::DeviceSettingsKind::Close, 0}));
+              ModalMsg(mm::DeviceSettings{mm::DeviceSettingsKind::Close, 0}));
     EXPECT_EQ(find_key(*e.node(), "display-brightness-label")->children[0]->text, "3");
     EXPECT_EQ(find_key(*e.node(), "display-timeout-label")->children[0]->text, "Never");
     // The sliders: brightness moves in steps of 3, the timeout's last stop
@@ -571,9 +571,9 @@ TEST(SignalGenerator, OpeningSelectionsNotesAndButton) {
     EXPECT_EQ(find_key(*e.node(), "generator-carrier-note"), nullptr);
     EXPECT_EQ(count_kind(*e.node(), Kind::Stack), 0U);
     EXPECT_EQ(press_key(e, "generator-action"),
-              Msg(mm::SignalGenerator{mm::SignalGeneratorKind::Enable, 0}));
+              ModalMsg(mm::SignalGenerator{mm::SignalGeneratorKind::Enable, 0}));
     EXPECT_EQ(press_key(e, "modal-close"),
-              Msg(mm::SignalGenerator{mm::SignalGeneratorKind::Close, 0}));
+              ModalMsg(mm::SignalGenerator{mm::SignalGeneratorKind::Close, 0}));
     EXPECT_EQ(sent_as<mm::SignalGenerator>(pick_list(e, "generator-rate")->on_select(2)),
               (mm::SignalGenerator{mm::SignalGeneratorKind::Setter1, 2}));
     EXPECT_EQ(sent_as<mm::SignalGenerator>(pick_list(e, "generator-amplitude")->on_select(0)),
@@ -601,7 +601,7 @@ TEST(SignalGenerator, OpeningSelectionsNotesAndButton) {
     EXPECT_TRUE(has_text(e, "On"));
     EXPECT_EQ(find_key(*e.node(), "generator-action")->text, "Disable");
     EXPECT_EQ(press_key(e, "generator-action"),
-              Msg(mm::SignalGenerator{mm::SignalGeneratorKind::Disable, 0}));
+              ModalMsg(mm::SignalGenerator{mm::SignalGeneratorKind::Disable, 0}));
 }
 
 TEST(NormalModeModalView, EachDialogInItsFrameWidth) {
@@ -640,11 +640,12 @@ TEST(NormalModeModalView, EachDialogInItsFrameWidth) {
     // The reset-required prompt's "Retry" reaches the screen as its message.
     const auto retry = normal_mode_modal_view(
         nm::dialog::ResetRequired{{ResetRequired::UpdateNotFinished, true}}, u, t0);
-    EXPECT_EQ(press_key(retry, "retry"), Msg(mm::ResetRequired{mm::ResetRequiredKind::Finish}));
+    EXPECT_EQ(press_key(retry, "retry"),
+              ModalMsg(mm::ResetRequired{mm::ResetRequiredKind::Finish}));
     const auto later = normal_mode_modal_view(
         nm::dialog::ResetRequired{{ResetRequired::UpdateNotFinishedDeviceRunning, false}}, u, t0);
     EXPECT_EQ(press_label(later, "Cancel"),
-              Msg(mm::ResetRequired{mm::ResetRequiredKind::LeaveForNow}));
+              ModalMsg(mm::ResetRequired{mm::ResetRequiredKind::LeaveForNow}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Time-driven progress, learnt durations and the factory reset's bar.
 #include "gui/screen/recovery_mode/timed_progress.h"
+#include "recovery_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Instant t0 = Instant{} + 1h;
+using testing::t0;
 
 TEST(TimedProgress, StartFloorsTheEstimateAt250Ms) {
     EXPECT_EQ(TimedProgress::start(t0, 10ms).expected, 250ms);

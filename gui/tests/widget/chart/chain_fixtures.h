@@ -1,14 +1,23 @@
-// Small stages and chains for the chart's evaluation tests.
+// Small stages and chains for the chart's evaluation tests, and the
+// non-finite values the chart's tests feed it.
 #pragma once
 
 #include "dsp/eq_filter.h"
 #include "gui/widget/chart/chain_input.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace merovane::chart::testing {
+
+// Values the chart must skip or reject wherever a sample or a coordinate can
+// carry them.
+inline constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float inf_f = std::numeric_limits<float>::infinity();
+inline constexpr double nan_d = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double inf_d = std::numeric_limits<double>::infinity();
 
 inline ChainStage peak(std::uint32_t tenths_hz, std::int16_t tenths_db, bool enabled = true,
                        dsp::SampleRate rate = dsp::SampleRate::Sr192) {

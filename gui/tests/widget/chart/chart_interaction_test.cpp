@@ -1,6 +1,7 @@
 // The chart's pointer handling on the Qt-free core: wheel zoom, drag pan,
 // double clicks, the view reset, the hover read-out and the emphasised
 // curve, with the caches each clears.
+#include "chain_fixtures.h"
 #include "gui/widget/chart/chart_interaction.h"
 #include "gui/widget/chart/frequency_window.h"
 #include "gui/widget/chart/trace_path_upkeep.h"
@@ -15,8 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double nan_d = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf_d = std::numeric_limits<double>::infinity();
+using testing::inf_d;
+using testing::nan_d;
 
 struct Chart {
     ChartStore store{600.0F};

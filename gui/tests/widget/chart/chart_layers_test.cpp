@@ -1,5 +1,6 @@
 // The widget's layout and what its axes, read-out and trace layers draw,
 // read from their command lists.
+#include "chain_fixtures.h"
 #include "gui/widget/chart/axes_layer.h"
 #include "gui/widget/chart/chart_layout.h"
 #include "gui/widget/chart/frequency_ticks.h"
@@ -15,8 +16,8 @@
 namespace merovane::chart {
 namespace {
 
-constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf_f = std::numeric_limits<float>::infinity();
+using testing::inf_f;
+using testing::nan_f;
 constexpr float huge_f = std::numeric_limits<float>::max();
 constexpr float tiny_f = std::numeric_limits<float>::denorm_min();
 const Colour white{1.0F, 1.0F, 1.0F, 1.0F};

@@ -1,4 +1,5 @@
 #include "base/panic.h"
+#include "chain_fixtures.h"
 #include "gui/widget/chart/chart_store.h"
 #include "gui/widget/chart/frequency_window.h"
 
@@ -11,9 +12,9 @@
 namespace merovane::chart {
 namespace {
 
-constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf_f = std::numeric_limits<float>::infinity();
-constexpr double inf_d = std::numeric_limits<double>::infinity();
+using testing::inf_d;
+using testing::inf_f;
+using testing::nan_f;
 
 double log_span(Bounds b) {
     return std::log(static_cast<double>(b.hi) / b.lo);

@@ -1,4 +1,5 @@
 #include "base/log_capture.h"
+#include "chain_fixtures.h"
 #include "gui/widget/chart/trace_paths.h"
 
 #include <cmath>
@@ -8,8 +9,8 @@
 namespace merovane::chart {
 namespace {
 
-constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf_f = std::numeric_limits<float>::infinity();
+using testing::inf_f;
+using testing::nan_f;
 constexpr const char* non_finite = "Chart path contained a non-finite value";
 
 using Frequencies = std::shared_ptr<const std::vector<float>>;
