@@ -9,7 +9,7 @@
 namespace dsp_device::device {
 namespace {
 
-constexpr std::string_view target = "dsp_device::device";
+constexpr std::string_view open_log_target = "dsp_device::device";
 
 // The open reads the longest summary; the device load reads 97 bytes.
 constexpr std::uint16_t open_summary_length = 113;
@@ -18,14 +18,15 @@ constexpr std::uint16_t load_summary_length = 97;
 void log_link_speed(const Identity& id, std::optional<usb::UsbSpeed> speed) {
     const auto serial = dsp_protocol::format_serial_number(id.serial_number);
     if (!speed)
-        base::info(target, "device connected; link speed not reported",
+        base::info(open_log_target, "device connected; link speed not reported",
                    base::field("serial_number", serial));
     else if (*speed < usb::UsbSpeed::High)
-        base::warn(target, "device connected below USB high speed",
+        base::warn(open_log_target, "device connected below USB high speed",
                    base::field("speed", usb::to_string(*speed)),
                    base::field("serial_number", serial));
     else
-        base::info(target, "device connected", base::field("speed", usb::to_string(*speed)),
+        base::info(open_log_target, "device connected",
+                   base::field("speed", usb::to_string(*speed)),
                    base::field("serial_number", serial));
 }
 
@@ -62,13 +63,13 @@ asio::awaitable<SummaryFacts> read_open_summary(const transport::InterfaceHandle
         interface, transport::code(transport::Request::GetConnectSummary), 0, open_summary_length,
         transport::control_timeout);
     if (!reply) {
-        base::warn(target, "could not read the connect summary at open",
+        base::warn(open_log_target, "could not read the connect summary at open",
                    base::field("error", reply.error().to_string()));
         co_return SummaryFacts{};
     }
     auto summary = dsp_protocol::parse_connect_summary(*reply);
     if (!summary) {
-        base::warn(target, "could not decode the connect summary at open",
+        base::warn(open_log_target, "could not decode the connect summary at open",
                    base::field("error", summary.error().to_string()));
         co_return SummaryFacts{};
     }
@@ -81,17 +82,18 @@ read_open_upgrade_status(const transport::InterfaceHandle& interface, const std:
         interface, transport::code(transport::Request::GetFirmwareUpgradeStatus), 0,
         dsp_protocol::upgrade_status_length, transport::control_timeout);
     if (!reply) {
-        base::warn(target, "could not read the firmware upgrade status at open",
+        base::warn(open_log_target, "could not read the firmware upgrade status at open",
                    base::field("error", reply.error().to_string()));
         co_return std::nullopt;
     }
     auto status = dsp_protocol::decode_upgrade_status(*reply);
     if (!status) {
-        base::warn(target, "could not decode the firmware upgrade status at open",
+        base::warn(open_log_target, "could not decode the firmware upgrade status at open",
                    base::field("error", status.error()));
         co_return std::nullopt;
     }
-    base::info(target, "firmware upgrade status at connect", base::field("serial_number", serial),
+    base::info(open_log_target, "firmware upgrade status at connect",
+               base::field("serial_number", serial),
                base::field("state", dsp_protocol::to_string(status->state)),
                base::field("reason", status->reason),
                base::field("kind", dsp_protocol::to_string(status->kind)));
@@ -149,7 +151,7 @@ asio::awaitable<base::Result<void, OpenError>> question(Device& device) {
         device.upgrade_status = co_await read_open_upgrade_status(device.interface, serial);
 
     if (device.factory_fingerprint)
-        base::info(target, "factory image fingerprint at connect",
+        base::info(open_log_target, "factory image fingerprint at connect",
                    base::field("serial_number", serial),
                    base::field("fingerprint", debug_text(*device.factory_fingerprint)),
                    base::field("release", device.factory_release ? device.factory_release->name

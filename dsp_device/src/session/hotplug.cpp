@@ -25,7 +25,7 @@ namespace dsp_device::session {
 
 namespace {
 
-constexpr std::string_view target = "dsp_device::session::hotplug";
+constexpr std::string_view hotplug_log_target = "dsp_device::session::hotplug";
 
 // Notices handed over from the host's thread: the callback only queues and
 // wakes, never blocks, and nothing is lost however slowly the watcher reads.
@@ -85,7 +85,7 @@ asio::awaitable<void> poll(const std::shared_ptr<usb::UsbHost>& host, base::Dura
             co_return;
         auto listed = co_await list_devices(host);
         if (!listed) {
-            base::warn(target, "polled USB enumeration failed; will retry next tick",
+            base::warn(hotplug_log_target, "polled USB enumeration failed; will retry next tick",
                        base::field("error", listed.error().to_string()));
             continue;
         }
@@ -115,7 +115,7 @@ asio::awaitable<void> follow_notices(NoticeQueue& queue, base::mpsc::Sender<Hotp
     for (;;) {
         while (auto notice = queue.pop()) {
             if (std::holds_alternative<usb::NoticesEnded>(*notice)) {
-                base::warn(target,
+                base::warn(hotplug_log_target,
                            "USB hotplug watcher ended unexpectedly; devices plugged in from now "
                            "on will not be detected until Merovane is restarted");
                 co_return;
@@ -151,7 +151,7 @@ HotplugEvent filter_hotplug_device(const usb::EnumerationRecord& record) {
             serial = *parsed;
     const bool major_one = (record.device_release >> 8) == 1;
     if (!serial || !major_one) {
-        base::debug(target,
+        base::debug(hotplug_log_target,
                     "A Velmora device had an unreadable serial number or an unsupported firmware "
                     "major version",
                     base::field("serial_number", record.serial_number.value_or("none")),
@@ -168,7 +168,7 @@ asio::awaitable<void> hotplug_watch(std::shared_ptr<usb::UsbHost> host,
     auto watch =
         host->watch_hotplug([queue](usb::HotplugNotice notice) { queue->push(std::move(notice)); });
     if (!watch) {
-        base::warn(target, "USB hotplug watcher could not be started",
+        base::warn(hotplug_log_target, "USB hotplug watcher could not be started",
                    base::field("error", watch.error().to_string()));
         HotplugEvent unavailable = hotplug_event::WatchUnavailable{watch.error()};
         if (!co_await deliver(sender, std::move(unavailable)))
@@ -182,7 +182,7 @@ asio::awaitable<void> hotplug_watch(std::shared_ptr<usb::UsbHost> host,
 
     auto listed = co_await list_devices(host);
     if (!listed) {
-        base::warn(target,
+        base::warn(hotplug_log_target,
                    "Could not list already-connected USB devices; hotplug will still report new "
                    "ones",
                    base::field("error", listed.error().to_string()));

@@ -17,7 +17,7 @@ namespace dsp_device::session {
 
 namespace {
 
-constexpr std::string_view target = "dsp_device::session::supervisor";
+constexpr std::string_view supervisor_log_target = "dsp_device::session::supervisor";
 
 // Room for the outcomes of every open that can run at once in practice; an
 // open task simply waits when it is full.
@@ -206,7 +206,7 @@ private:
         device::Device unit = std::move(outcome.result).value();
         const auto* attached = std::get_if<decision::Attached>(&decision);
         if (attached == nullptr) {
-            base::debug(target,
+            base::debug(supervisor_log_target,
                         "An open the registry no longer waits on succeeded; dropping the device "
                         "so its interface is free for the open it does",
                         base::field("serial_number",
