@@ -5,7 +5,17 @@
 # (Asio, GoogleTest, std::variant visitors, the fixtures), which a batch
 # compiles once. Turn it off to check that every file compiles on its own.
 option(MEROVANE_UNITY "Compile the targets marked UNITY as unity batches" ON)
-set(MEROVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(MEROVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
+
+# A batch of the GUI tests takes up to 3 GB to compile, so on a machine with
+# many cores and little memory per core Ninja runs only as many batches at
+# once as the memory holds (one per 4 GB); other steps are not limited.
+cmake_host_system_information(RESULT merovane_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR merovane_unity_jobs "${merovane_memory_mib} / 4096")
+if(merovane_unity_jobs LESS 1)
+  set(merovane_unity_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS merovane_unity_batches=${merovane_unity_jobs})
 
 # merovane_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]
 #                   [INCLUDE_ROOT <dir>] [UNITY])
@@ -34,7 +44,8 @@ function(merovane_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                        UNITY_BUILD_BATCH_SIZE ${MEROVANE_UNITY_BATCH_SIZE})
+                        UNITY_BUILD_BATCH_SIZE ${MEROVANE_UNITY_BATCH_SIZE}
+                        JOB_POOL_COMPILE merovane_unity_batches)
   # g++ warns about file-local types inside templates only outside the main
   # file, and in a batch every source is an included one.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
