@@ -18,27 +18,11 @@ using devices::DeviceIdentity;
 using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 
-const std::string closing_unit_serial = "00000000000000C3";
+const PluggedKestavo8 closing_unit{"00000000000000C3"};
 const dsp_protocol::ProfileId slot1 = dsp_protocol::ProfileId::iter()[0];
 
-DeviceIdentity closing_unit_id() {
-    return kestavo8_identity(closing_unit_serial);
-}
-const nm::DeviceState* closing_unit_state(const app::AppState& s) {
-    return unit_state(s, closing_unit_id());
-}
-bool closing_unit_read(const app::AppState& s) {
-    return profiles_read(s, closing_unit_id());
-}
-
-app::Message to_closing_unit(nm::NormalModeMessage m) {
-    return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                              devices::device_message::NormalMode{std::move(m)}),
-                          closing_unit_id()};
-}
-
 app::Message rename(std::string name) {
-    return to_closing_unit(nm::message::Editor{
+    return closing_unit.message(nm::message::Editor{
         nm::profile_view::Edit{slot1, screen::editor::profile_edit::Profile{
                                           screen::editor::settings_edit::Name{std::move(name)}}}});
 }
@@ -57,14 +41,14 @@ std::string stored_name_on_unit(const EmulatedUnit& e) {
 
 TEST(EmulatedClosing, ACloseDuringAProfileWriteIsRefusedAndTheWriteLands) {
     EmulatedApp app;
-    auto unit = emulated_kestavo8(closing_unit_serial);
+    auto unit = emulated_kestavo8(closing_unit.serial);
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(closing_unit_read));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return closing_unit.read(s); }));
     const ui::WindowId main = app.state().main_window;
 
     app.dispatch(rename("Living room"));
-    app.dispatch(to_closing_unit(nm::message::SaveChanges{}));
-    ASSERT_TRUE(closing_unit_state(app.state())->busy) << "the write is in flight";
+    app.dispatch(closing_unit.message(nm::message::SaveChanges{}));
+    ASSERT_TRUE(closing_unit.state(app.state())->busy) << "the write is in flight";
 
     app.dispatch(app::WindowChanged{main, ui::window_event::CloseRequested{}});
     EXPECT_EQ(toasts_with(app.state(), app::device_busy_toast), 1U);
@@ -73,12 +57,12 @@ TEST(EmulatedClosing, ACloseDuringAProfileWriteIsRefusedAndTheWriteLands) {
 
     // The write goes on to its end and reaches the unit.
     ASSERT_TRUE(app.run_until([](const app::AppState& s) {
-        return !closing_unit_state(s)->busy && closing_unit_read(s) &&
+        return !closing_unit.state(s)->busy && closing_unit.read(s) &&
                s.devices->attached.size() == 1;
     }));
     EXPECT_EQ(stored_name_on_unit(unit), "Living room");
     const auto& loaded =
-        std::get<nm::slot::Loaded>(closing_unit_state(app.state())->profiles.at(slot1));
+        std::get<nm::slot::Loaded>(closing_unit.state(app.state())->profiles.at(slot1));
     EXPECT_EQ(loaded.editor.stored_name.text(), "Living room");
     EXPECT_FALSE(nm::profile_has_unapplied_changes(loaded.editor));
 
@@ -88,10 +72,10 @@ TEST(EmulatedClosing, ACloseDuringAProfileWriteIsRefusedAndTheWriteLands) {
     ASSERT_TRUE(app.state().modal);
     const auto* question = std::get_if<app::modal::UnsavedChanges>(&*app.state().modal);
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->units, std::vector<DeviceIdentity>{closing_unit_id()});
+    EXPECT_EQ(question->units, std::vector<DeviceIdentity>{closing_unit.id()});
     EXPECT_TRUE(app.gui().press("Cancel"));
     EXPECT_FALSE(app.state().modal);
-    EXPECT_EQ(std::get<nm::slot::Loaded>(closing_unit_state(app.state())->profiles.at(slot1))
+    EXPECT_EQ(std::get<nm::slot::Loaded>(closing_unit.state(app.state())->profiles.at(slot1))
                   .editor.name_text,
               "Kitchen");
     EXPECT_EQ(app.gui().core().windows().size(), 1U);

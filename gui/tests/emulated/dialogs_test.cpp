@@ -25,33 +25,18 @@ using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace mm = nm::modal_message;
 
-const std::string dialog_unit_serial = "00000000000000D5";
-
-DeviceIdentity dialog_unit_id() {
-    return kestavo8_identity(dialog_unit_serial);
-}
-const nm::DeviceState* dialog_unit_state(const app::AppState& s) {
-    return unit_state(s, dialog_unit_id());
-}
-// Read, and no command under way.
-bool dialog_unit_ready(const app::AppState& s) {
-    return profiles_read(s, dialog_unit_id()) && !dialog_unit_state(s)->pending;
-}
-
-app::Message to_dialog_unit(nm::NormalModeMessage m) {
-    return for_unit(dialog_unit_id(), std::move(m));
-}
+const PluggedKestavo8 dialog_unit{"00000000000000D5"};
 
 app::Message open(nm::ControlsKind kind, std::uint8_t argument = 0) {
-    return to_dialog_unit(nm::message::Controls{{kind, argument, {}}});
+    return dialog_unit.message(nm::message::Controls{{kind, argument, {}}});
 }
 
 struct DialogFixture {
-    EmulatedUnit unit = emulated_kestavo8(dialog_unit_serial);
+    EmulatedUnit unit = emulated_kestavo8(dialog_unit.serial);
     EmulatedApp app;
     DialogFixture() {
         app.plug(unit);
-        EXPECT_TRUE(app.run_until(dialog_unit_ready));
+        EXPECT_TRUE(app.run_until([](const app::AppState& s) { return dialog_unit.ready(s); }));
         app.run_for(100ms);
     }
     // Chooses option `index` of the pick list keyed `key`, as a click on it
@@ -72,7 +57,7 @@ struct DialogFixture {
 TEST(EmulatedDialogs, DeviceSettingsSlidersReachTheUnitWhileMovingAndOnRelease) {
     DialogFixture f;
     f.unit.firmware->settings.display_brightness = 0;
-    f.app.dispatch(to_dialog_unit(nm::message::SettingsChanged{f.unit.firmware->settings}));
+    f.app.dispatch(dialog_unit.message(nm::message::SettingsChanged{f.unit.firmware->settings}));
     f.app.dispatch(open(nm::ControlsKind::OpenDeviceSettings));
     ASSERT_TRUE(f.app.gui().find_key("modal-frame"));
     auto ref = f.app.gui().find_key("display-brightness");
@@ -115,7 +100,7 @@ TEST(EmulatedDialogs, DeviceSettingsSlidersReachTheUnitWhileMovingAndOnRelease) 
     EXPECT_NE(f.unit.firmware->settings.volume_mode, mode);
     EXPECT_FALSE(f.app.gui().find_key("apply-volume-mode"));
     ASSERT_TRUE(f.app.gui().press("\u00d7"));
-    EXPECT_FALSE(dialog_unit_state(f.app.state())->modal);
+    EXPECT_FALSE(dialog_unit.state(f.app.state())->modal);
 }
 
 TEST(EmulatedDialogs, SignalGeneratorStartsChangesLevelLiveAndStops) {
@@ -123,7 +108,7 @@ TEST(EmulatedDialogs, SignalGeneratorStartsChangesLevelLiveAndStops) {
     f.app.dispatch(open(nm::ControlsKind::OpenSignalGenerator));
     f.app.run_for(200ms);
     ASSERT_TRUE(f.app.gui().find_key("generator-status"));
-    const auto reported = [&] { return dialog_unit_state(f.app.state())->signal_generator; };
+    const auto reported = [&] { return dialog_unit.state(f.app.state())->signal_generator; };
     ASSERT_TRUE(f.app.gui().press("Enable"));
     ASSERT_TRUE(f.app.run_until([&](const app::AppState&) {
         const auto r = reported();
@@ -156,7 +141,7 @@ TEST(EmulatedDialogs, CopyProfileCopiesTheEditorIntoTheChosenSlot) {
     // To: Profile 2, 3 and 4 are offered; take Profile 3.
     ASSERT_TRUE(f.choose("copy-to", 1));
     ASSERT_TRUE(f.app.gui().press("Apply"));
-    const auto* unit = dialog_unit_state(f.app.state());
+    const auto* unit = dialog_unit.state(f.app.state());
     EXPECT_FALSE(unit->modal);
     const auto& third = std::get<nm::slot::Loaded>(unit->profiles.slots[2]).editor;
     EXPECT_EQ(third.name_text, "Slot 1");
@@ -171,12 +156,12 @@ TEST(EmulatedDialogs, FirmwareConfirmationWithoutACarriedImageReturnsToTheFirmwa
     ASSERT_TRUE(button);
     EXPECT_EQ(button->node->text, "No Upgrade Available");
     EXPECT_FALSE(button->node->on_press);
-    f.app.dispatch(to_dialog_unit(nm::message::Modal{mm::FirmwareUpgrade{false, {2, 0}}}));
+    f.app.dispatch(dialog_unit.message(nm::message::Modal{mm::FirmwareUpgrade{false, {2, 0}}}));
     ASSERT_TRUE(f.app.gui().find_text("Upgrade Firmware"));
     ASSERT_TRUE(f.app.gui().press("Upgrade"));
     f.app.run_for(100ms);
     EXPECT_TRUE(has_toast(f.app.state(), "Error: no firmware image available for that upgrade"));
-    const auto* unit = dialog_unit_state(f.app.state());
+    const auto* unit = dialog_unit.state(f.app.state());
     ASSERT_TRUE(unit->modal);
     EXPECT_TRUE(std::holds_alternative<nm::dialog::FirmwareUpgrade>(*unit->modal));
     EXPECT_FALSE(unit->busy);

@@ -26,38 +26,27 @@ using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace eq = dsp::eq;
 
-const std::string edited_unit_serial = "00000000000000E7";
-
-DeviceIdentity edited_unit_id() {
-    return kestavo8_identity(edited_unit_serial);
-}
-const nm::DeviceState* edited_unit_state(const app::AppState& s) {
-    return unit_state(s, edited_unit_id());
-}
-// Read, and no command under way.
-bool edited_unit_ready(const app::AppState& s) {
-    return profiles_read(s, edited_unit_id()) && !edited_unit_state(s)->pending;
-}
+const PluggedKestavo8 edited_unit{"00000000000000E7"};
 
 const screen::editor::ProfileEditor& shown_editor(const app::AppState& s) {
-    const auto* unit = edited_unit_state(s);
+    const auto* unit = edited_unit.state(s);
     return std::get<nm::slot::Loaded>(unit->profiles.at(unit->profiles.shown_slot)).editor;
 }
 
 bool saved(const app::AppState& s) {
-    const auto* unit = edited_unit_state(s);
+    const auto* unit = edited_unit.state(s);
     return unit && !unit->busy && !unit->pending && !unit->modal &&
            !nm::profile_has_unapplied_changes(shown_editor(s));
 }
 
 struct EditorFixture {
-    EmulatedUnit unit = emulated_kestavo8(edited_unit_serial);
+    EmulatedUnit unit = emulated_kestavo8(edited_unit.serial);
     EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
     ui::WindowId editor{};
 
     EditorFixture() {
         app.plug(unit);
-        EXPECT_TRUE(app.run_until(edited_unit_ready));
+        EXPECT_TRUE(app.run_until([](const app::AppState& s) { return edited_unit.ready(s); }));
         app.run_for(100ms);
     }
 
@@ -165,7 +154,7 @@ struct EditorFixture {
 
     // The shown slot as the unit stores it, read back by the parser.
     dsp_protocol::DeviceProfile stored_profile() {
-        const std::size_t slot = edited_unit_state(app.state())->profiles.shown_slot.value() - 1U;
+        const std::size_t slot = edited_unit.state(app.state())->profiles.shown_slot.value() - 1U;
         auto parsed = dsp_protocol::parse_profile(unit.firmware->slots[slot], Model::Kestavo8);
         EXPECT_TRUE(parsed.has_value());
         return parsed ? *parsed : dsp_protocol::DeviceProfile{};
@@ -175,7 +164,7 @@ struct EditorFixture {
     // byte for byte: every designed section the unit keeps is the design of
     // the filters read back.
     void expect_sections_are_the_design(const dsp_protocol::DeviceProfile& profile) {
-        const std::size_t slot = edited_unit_state(app.state())->profiles.shown_slot.value() - 1U;
+        const std::size_t slot = edited_unit.state(app.state())->profiles.shown_slot.value() - 1U;
         const auto rebuilt = dsp_protocol::serialise_profile(
             profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
         ASSERT_TRUE(rebuilt.has_value());

@@ -19,22 +19,7 @@ using dsp_protocol::FwVersion;
 using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 
-const std::string upgraded_unit_serial = "00000000000000F3";
-
-DeviceIdentity upgraded_unit_id() {
-    return kestavo8_identity(upgraded_unit_serial);
-}
-const nm::DeviceState* upgraded_unit_state(const app::AppState& s) {
-    return unit_state(s, upgraded_unit_id());
-}
-// Read, and no command under way.
-bool upgraded_unit_ready(const app::AppState& s) {
-    return profiles_read(s, upgraded_unit_id()) && !upgraded_unit_state(s)->pending;
-}
-
-app::Message to_upgraded_unit(nm::NormalModeMessage m) {
-    return for_unit(upgraded_unit_id(), std::move(m));
-}
+const PluggedKestavo8 upgraded_unit{"00000000000000F3"};
 
 std::optional<std::string> text_of(EmulatedApp& app, std::string_view key) {
     const auto e = app.gui().find_key(key, app.state().main_window);
@@ -52,15 +37,15 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
     auto personality = dsp_device::emulator::kestavo8_personality(FwVersion{1, 8});
     personality.answers_upgrade_status = true;
     personality.summary_length = 113;
-    auto unit = emulated_kestavo8(upgraded_unit_serial, personality);
+    auto unit = emulated_kestavo8(upgraded_unit.serial, personality);
     unit.unit->state().summary.feature_bits = 0b0011;
     unit.firmware->upgrade.installs = FwVersion{1, 9};
     app.plug(unit);
-    ASSERT_TRUE(app.run_until(upgraded_unit_ready));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return upgraded_unit.ready(s); }));
     app.run_for(100ms);
 
-    app.dispatch(
-        to_upgraded_unit(nm::message::Controls{{nm::ControlsKind::OpenFirmwareUpgrade, 0, {}}}));
+    app.dispatch(upgraded_unit.message(
+        nm::message::Controls{{nm::ControlsKind::OpenFirmwareUpgrade, 0, {}}}));
     EXPECT_EQ(text_of(app, "firmware-version"), "v1.8");
     ASSERT_TRUE(app.gui().press("Upgrade to v1.9"));
     ASSERT_TRUE(app.gui().find_text("Upgrade Firmware"));
@@ -94,7 +79,7 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
             }
             if (auto text = text_of(app, "upgrade-result"))
                 result = std::move(text);
-            return !upgraded_unit_state(s);
+            return !upgraded_unit.state(s);
         },
         120s);
     ASSERT_TRUE(restarted);
@@ -136,9 +121,9 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
     // It comes back on the new firmware, and the notice closes.
     ASSERT_TRUE(unit.firmware->successor);
     EXPECT_EQ(unit.firmware->successor->personality().firmware, (FwVersion{1, 9}));
-    ASSERT_TRUE(app.run_until(upgraded_unit_ready, 60s));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return upgraded_unit.ready(s); }, 60s));
     app.run_for(100ms);
-    const auto* back = upgraded_unit_state(app.state());
+    const auto* back = upgraded_unit.state(app.state());
     EXPECT_EQ((FwVersion{back->unit.capabilities.major, back->unit.capabilities.minor}),
               (FwVersion{1, 9}));
     EXPECT_FALSE(app.state().modal);

@@ -1,6 +1,7 @@
 // What every end-to-end test asks about the physical unit it plugged: its
 // identity, its state in the application, whether its profiles are read,
 // and a message addressed to it; and whether the application shows a toast.
+// `PluggedKestavo8` asks all of it of one unit, named by its role in a test.
 #pragma once
 
 #include "gui/app/message.h"
@@ -9,6 +10,7 @@
 #include "gui/devices/devices.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -41,6 +43,22 @@ inline app::Message for_unit(const devices::DeviceIdentity& id,
                               devices::device_message::NormalMode{std::move(m)}),
                           id};
 }
+
+// A Kestavo-8 an end-to-end test plugs, known by its serial.
+struct PluggedKestavo8 {
+    std::string serial;
+
+    devices::DeviceIdentity id() const { return kestavo8_identity(serial); }
+    const screen::normal_mode::DeviceState* state(const app::AppState& s) const {
+        return unit_state(s, id());
+    }
+    bool read(const app::AppState& s) const { return profiles_read(s, id()); }
+    // Read, and no command under way.
+    bool ready(const app::AppState& s) const { return read(s) && !state(s)->pending; }
+    app::Message message(screen::normal_mode::NormalModeMessage m) const {
+        return for_unit(id(), std::move(m));
+    }
+};
 
 inline bool has_toast(const app::AppState& s, std::string_view text) {
     for (const auto& t : s.toasts)
