@@ -21,7 +21,6 @@ namespace merovane::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using devices::DeviceIdentity;
 using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 namespace eq = dsp::eq;

@@ -14,9 +14,7 @@ namespace merovane::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using devices::DeviceIdentity;
 using dsp_protocol::FwVersion;
-using dsp_protocol::Model;
 namespace nm = screen::normal_mode;
 
 const PluggedKestavo8 upgraded_unit{"00000000000000F3"};
