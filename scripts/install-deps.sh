@@ -23,6 +23,8 @@ packages=(
   libssl-dev
   # the icon font, built from Font Awesome at build time
   python3-fonttools
+  # the tests validate the desktop entry and the AppStream metadata
+  desktop-file-utils appstream
   # headless GUI runs and screenshots
   xvfb xauth x11-apps imagemagick
 )

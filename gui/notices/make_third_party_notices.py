@@ -6,7 +6,10 @@ header of a header-only library, a font). The Debian package that ships it
 is looked up with dpkg-query, and the notice of every package is its
 Debian copyright file, grouped by identical text.
 
-Usage: make_third_party_notices.py OUTPUT.cpp FILE...
+Usage: make_third_party_notices.py OUTPUT.cpp [--text OUTPUT.txt] FILE...
+
+With --text the same notices are also written as plain text, which the
+installed package ships beside the program.
 """
 import os
 import re
@@ -46,6 +49,9 @@ def licence_of(copyright_text):
 
 def main():
     output, files = sys.argv[1], sys.argv[2:]
+    text_output = None
+    if files[:1] == ["--text"]:
+        text_output, files = files[1], files[2:]
     packages = sorted({owning_package(f) for f in files})
     entries = []
     for package in packages:
@@ -88,10 +94,16 @@ def main():
               "    return {notices, sizeof notices - 1};\n"
               "}\n\n"
               "} // namespace merovane::screen::modal\n")
-    tmp = output + ".tmp"
+    write_atomically(output, source)
+    if text_output:
+        write_atomically(text_output, notices)
+
+
+def write_atomically(path, text):
+    tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
-        f.write(source)
-    os.replace(tmp, output)
+        f.write(text)
+    os.replace(tmp, path)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,9 @@ void log_link_speed(const Identity& id, std::optional<usb::UsbSpeed> speed) {
 OpenError claim_error(const usb::HostError& error) {
     if (error.kind == usb::HostErrorKind::Busy)
         return OpenError(OpenError::InterfaceClaimed{});
+    if (error.kind == usb::HostErrorKind::Access)
+        return OpenError(
+            transport::TransportError::io(transport::IoErrorKind::PermissionDenied, error.text));
     return OpenError(transport::TransportError::io(transport::IoErrorKind::Other, error.text));
 }
 

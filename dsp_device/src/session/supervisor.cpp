@@ -11,6 +11,7 @@
 
 #include <asio/this_coro.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace dsp_device::session {
@@ -22,6 +23,15 @@ constexpr std::string_view supervisor_log_target = "dsp_device::session::supervi
 // Room for the outcomes of every open that can run at once in practice; an
 // open task simply waits when it is full.
 constexpr std::size_t open_outcome_capacity = 16;
+
+// Whether an open failed because the operating system refused the device.
+bool access_denied(const base::Result<device::Device, device::OpenError>& result) {
+    if (result)
+        return false;
+    const auto* transport = result.error().get_if<device::OpenError::Transport>();
+    const auto* io = transport != nullptr ? transport->io_error() : nullptr;
+    return io != nullptr && io->kind == transport::IoErrorKind::PermissionDenied;
+}
 
 // One background open: sends exactly one outcome unless it is aborted first.
 asio::awaitable<void> open_task(std::shared_ptr<usb::UsbHost> host, usb::EnumerationRecord record,
@@ -152,6 +162,7 @@ private:
 
     asio::awaitable<void> on_left(DeviceKey key) {
         descriptors_.erase(key);
+        access_warned_.erase(key);
         if (auto open = opens_.find(key); open != opens_.end()) {
             open->second.handle.abort();
             opens_.erase(open);
@@ -189,6 +200,9 @@ private:
         if (auto open = opens_.find(outcome.key);
             open != opens_.end() && open->second.generation == outcome.generation)
             opens_.erase(open);
+
+        if (access_denied(outcome.result) && access_warned_.insert(outcome.key).second)
+            warn_access_denied(outcome);
 
         const auto opened = opened_unit(outcome.result);
         const base::TimePoint now = co_await base::now();
@@ -230,6 +244,18 @@ private:
         co_await send(std::move(event));
     }
 
+    // Once per plug-in: the retries that follow would only repeat it.
+    void warn_access_denied(const OpenOutcome& outcome) const {
+        base::warn(supervisor_log_target,
+                   "This user may not open the unit's USB device. Install the merovane "
+                   "package, which grants the logged-in user access to Velmora units, or copy "
+                   "packaging/70-merovane-units.rules from the source tree to "
+                   "/etc/udev/rules.d/, then unplug the unit and plug it in again",
+                   base::field("error", outcome.result.error().to_string()),
+                   base::field("bus", int(outcome.key.bus)),
+                   base::field("address", int(outcome.key.address)));
+    }
+
     Registry registry_;
     base::mpsc::Sender<SessionEvent> events_;
     base::mpsc::Receiver<dsp_protocol::SerialNumber> retry_requests_;
@@ -249,6 +275,8 @@ private:
     std::unordered_map<DeviceKey, dsp_protocol::SerialNumber, DeviceKeyHash> serials_;
     // At most one running open per key. Dropped handles detach, not abort.
     std::unordered_map<DeviceKey, RunningOpen, DeviceKeyHash> opens_;
+    // Units whose refused access was logged since they were plugged in.
+    std::unordered_set<DeviceKey, DeviceKeyHash> access_warned_;
 };
 
 } // namespace

@@ -330,6 +330,37 @@ TEST_F(SessionTest, WithoutHotplugNoticesPollingFindsUnitsWithinThePeriod) {
     EXPECT_EQ(logs.with_message("USB hotplug watcher could not be started").size(), 1u);
 }
 
+TEST_F(SessionTest, AUnitThisUserMayNotOpenIsLoggedOncePerPlugWithWhatToDo) {
+    base::ScopedLogCapture logs;
+    // A unit's own record on a device the bus refuses to open, as the
+    // operating system does without the udev rule.
+    auto unit = Unit::kestavo8({1, 9});
+    const auto record = bus->plug(unit);
+    bus->unplug(unit);
+    start();
+    const auto refused = bus->plug_foreign(record);
+    rt.run_for(120s);
+    const auto failed = all<event::OpenFailed>();
+    ASSERT_GE(failed.size(), 1u);
+    const auto* transport = failed[0].second->error.get_if<device::OpenError::Transport>();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_NE(transport->io_error(), nullptr);
+    EXPECT_EQ(transport->io_error()->kind, transport::IoErrorKind::PermissionDenied);
+    const std::string_view text =
+        "This user may not open the unit's USB device. Install the merovane package, which "
+        "grants the logged-in user access to Velmora units, or copy "
+        "packaging/70-merovane-units.rules from the source tree to /etc/udev/rules.d/, then "
+        "unplug the unit and plug it in again";
+    auto warned = logs.with_message(text);
+    ASSERT_EQ(warned.size(), 1u) << "however often the open is tried";
+    EXPECT_EQ(warned[0].level, base::Level::Warn);
+
+    bus->unplug(refused.address);
+    bus->plug_foreign(record);
+    rt.run_for(120s);
+    EXPECT_EQ(logs.with_message(text).size(), 2u) << "plugged in again: said again";
+}
+
 TEST_F(SessionTest, DroppingTheStreamStopsTheSupervisorTheWatcherAndTheDeviceTasks) {
     auto unit = Unit::kestavo8({1, 9});
     bus->plug(unit);

@@ -18,6 +18,7 @@ enum class IoErrorKind : std::uint8_t {
     UnexpectedEof, // a bulk read ended before its length ("early eof")
     WriteZero,     // a bulk write made no progress
     EndpointUnavailable,
+    PermissionDenied, // the operating system refused to open the device
 };
 
 struct IoError {
