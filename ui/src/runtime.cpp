@@ -193,6 +193,14 @@ void RuntimeCore::start() {
     drain();
 }
 
+void RuntimeCore::refresh() {
+    views_dirty_ = true;
+    if (draining_)
+        post_drain();
+    else
+        drain();
+}
+
 int RuntimeCore::exec() {
     if (exit_requested_)
         return exit_status_;

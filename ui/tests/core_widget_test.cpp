@@ -5,6 +5,7 @@
 #include "ui/reconciler.h"
 #include "ui/testing/core_driver.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -228,29 +229,19 @@ TEST(Animated, MovesLinearlyAfterItsDelayAndRetargetsFromWhereItIs) {
     EXPECT_EQ(still.value(t0), 3.0F);
 }
 
-// A reconciler with fake services over a shown host widget.
+// A shown window over the fake services, with the messages its widgets sent.
 struct Scene {
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    std::vector<std::any> sent;
-    QWidget host;
-    std::unique_ptr<ui::Reconciler> r;
+    ui::testing::Mount mount{ui::Size{300, 200}};
+    ui::testing::FakeServices& fakes = mount.fakes();
 
-    Scene() {
-        ui::ReconcilerEnv env;
-        env.clock = fakes.clock.get();
-        env.text = fakes.text.get();
-        env.presses = &presses;
-        env.clipboard = fakes.clipboard.get();
-        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
-        r = std::make_unique<ui::Reconciler>(&host, env);
-        host.resize(300, 200);
+    template <class Msg>
+    void show(const ui::Element<Msg>& root, double zoom = 1.0) {
+        mount.show(root, ui::Scale(zoom));
     }
-    void show() {
-        host.show();
-        host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    [[nodiscard]] QWidget* keyed(std::string_view key) const {
+        return mount.reconciler().widget_for_key(key);
     }
+    [[nodiscard]] const std::vector<std::any>& sent() const { return mount.sent_any(); }
 };
 
 using Core = ui::CoreWidget<CounterCore>;
@@ -266,25 +257,24 @@ TEST(WidgetCore, KeepsItsTreeStateAcrossViewsAndPublishesThroughTheMapChain) {
                          .map([](Changed c) { return Outer{c}; }));
         return col;
     };
-    s.r->reconcile(view({1, 2, 3}).node(), ui::Scale(1));
-    s.show();
-    auto* two = dynamic_cast<Core*>(s.r->widget_for_key("c2"));
+    s.show(view({1, 2, 3}));
+    auto* two = dynamic_cast<Core*>(s.keyed("c2"));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->sizeHint(), QSize(60, 24));
-    QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_EQ(s.sent.size(), 1u);
-    EXPECT_EQ(std::any_cast<Outer>(s.sent[0]), (Outer{{3}}));
+    ASSERT_TRUE(s.mount.user().click(ui::testing::key("c2")));
+    ASSERT_EQ(s.sent().size(), 1u);
+    EXPECT_EQ(std::any_cast<Outer>(s.sent()[0]), (Outer{{3}}));
     EXPECT_EQ(two->core().presses, 1);
     EXPECT_TRUE(two->hasFocus());
 
     // Reordered and one removed: the keyed core keeps its state and focus.
-    s.r->reconcile(view({3, 2}).node(), ui::Scale(2));
-    EXPECT_EQ(s.r->widget_for_key("c2"), two);
+    s.show(view({3, 2}), 2);
+    EXPECT_EQ(s.keyed("c2"), two);
     EXPECT_EQ(two->core().presses, 1);
     EXPECT_TRUE(two->hasFocus());
     EXPECT_EQ(two->record().value, 2);
     EXPECT_EQ(two->sizeHint(), QSize(120, 48)) << "the zoom scales the core's size";
-    EXPECT_EQ(s.r->stats().created, 0u);
+    EXPECT_EQ(s.mount.stats().created, 0u);
 }
 
 TEST(WidgetCore, AWheelTheCoreIgnoresScrollsThePageAndOneItTakesDoesNot) {
@@ -294,28 +284,23 @@ TEST(WidgetCore, AWheelTheCoreIgnoresScrollsThePageAndOneItTakesDoesNot) {
             E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(400)),
                        ui::widget<CounterCore, Changed>(counter(0, take)).key("counter"),
                        E::space(ui::Length::fixed(10), ui::Length::fixed(400))}));
-        s.r->reconcile(page.node(), ui::Scale(1));
-        s.host.show();
-        auto* area = dynamic_cast<QScrollArea*>(s.host.findChild<QScrollArea*>());
+        s.show(page);
+        auto* area = dynamic_cast<QScrollArea*>(s.mount.window().findChild<QScrollArea*>());
         ASSERT_NE(area, nullptr);
-        QWidget* counter_widget = s.r->widget_for_key("counter");
+        QWidget* counter_widget = s.keyed("counter");
         area->ensureWidgetVisible(counter_widget);
         const int before = area->verticalScrollBar()->value();
-        // Delivered as the platform's own: only such a (spontaneous) wheel
-        // goes on to the parents.
-        const QPointF at(5, 5);
-        QWheelEvent wheel(at, counter_widget->mapToGlobal(at), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        qApp->notify(counter_widget, &wheel);
+        // One notch towards the user, at the core's place on the window.
+        s.mount.user().scroll_at(s.mount.id(),
+                                 counter_widget->mapTo(&s.mount.window(), QPoint(5, 5)), -1);
         const int after = area->verticalScrollBar()->value();
         if (take) {
             EXPECT_EQ(after, before) << "a captured wheel does not scroll the page";
-            ASSERT_EQ(s.sent.size(), 1u);
-            EXPECT_EQ(std::any_cast<Changed>(s.sent[0]), (Changed{-1}));
+            ASSERT_EQ(s.sent().size(), 1u);
+            EXPECT_EQ(std::any_cast<Changed>(s.sent()[0]), (Changed{-1}));
         } else {
             EXPECT_GT(after, before) << "an ignored wheel reaches the scroll area";
-            EXPECT_TRUE(s.sent.empty());
+            EXPECT_TRUE(s.sent().empty());
         }
     }
 }
@@ -334,20 +319,15 @@ TEST(Canvas, AWheelItsHandlerIgnoresScrollsThePage) {
         auto page =
             E::scrollable(E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(400)), chart,
                                      E::space(ui::Length::fixed(10), ui::Length::fixed(400))}));
-        s.r->reconcile(page.node(), ui::Scale(1));
-        s.host.show();
-        auto* area = s.host.findChild<QScrollArea*>();
-        QWidget* canvas = s.r->widget_for_key("chart");
+        s.show(page);
+        auto* area = s.mount.window().findChild<QScrollArea*>();
+        QWidget* canvas = s.keyed("chart");
         area->ensureWidgetVisible(canvas);
         const int before = area->verticalScrollBar()->value();
-        const QPointF at(5, 5);
-        QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        qApp->notify(canvas, &wheel);
+        s.mount.user().scroll_at(s.mount.id(), canvas->mapTo(&s.mount.window(), QPoint(5, 5)), -1);
         if (take) {
             EXPECT_EQ(area->verticalScrollBar()->value(), before);
-            ASSERT_EQ(s.sent.size(), 1u);
+            ASSERT_EQ(s.sent().size(), 1u);
         } else {
             EXPECT_GT(area->verticalScrollBar()->value(), before)
                 << "the chart sent nothing, so the page scrolls";
@@ -404,10 +384,9 @@ TEST(WidgetCore, ItsLayerLiesOverTheWindowSeesItsOwnPressesAndClosesOnOneOutside
 
 TEST(WidgetCore, FramesComeFromTheSharedClockAndStopWhenTheGlideEnds) {
     Scene s;
-    s.r->reconcile(ui::widget<CounterCore, Changed>(counter(0)).key("c").node(), ui::Scale(1));
-    s.host.show();
-    auto* w = dynamic_cast<Core*>(s.r->widget_for_key("c"));
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+    s.show(ui::widget<CounterCore, Changed>(counter(0)).key("c"));
+    auto* w = dynamic_cast<Core*>(s.keyed("c"));
+    ASSERT_TRUE(s.mount.user().click(ui::testing::key("c")));
     EXPECT_EQ(s.fakes.clock->pending(), 1u) << "one frame timer";
     s.fakes.clock->advance(1s);
     EXPECT_EQ(w->core().log.size(), 10u);

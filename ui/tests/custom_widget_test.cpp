@@ -1,7 +1,7 @@
 #include "ui/element.h"
 #include "ui/press_broadcast.h"
 #include "ui/reconciler.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,16 +113,7 @@ TEST(CustomWidget, CoreDecidesOnATallyWithoutQt) {
 }
 
 TEST(CustomWidget, RecordGoesOverThroughTheSetterAndMessagesThroughTheMapChain) {
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    std::vector<Outer> sent;
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.sink = [&](std::any m) { sent.push_back(std::any_cast<Outer>(m)); };
-    QWidget host;
-    ui::Reconciler r(&host, env);
+    ui::testing::Mount mount(ui::Size{200, 100});
     using I = ui::Elements<Tallied>;
     auto view = [](int count, std::string label) {
         TallyRecord rec{count, std::move(label),
@@ -130,24 +121,22 @@ TEST(CustomWidget, RecordGoesOverThroughTheSetterAndMessagesThroughTheMapChain) 
         return I::custom<TallyWidget>(rec).key("tally").map([](Tallied t) { return Outer{t}; });
     };
 
-    r.reconcile(view(1, "one").node(), ui::Scale(1));
-    auto* w = dynamic_cast<TallyWidget*>(r.widget_for_key("tally"));
+    mount.show(view(1, "one"));
+    auto* w = mount.widget<TallyWidget>("tally");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->invalidations, 1);
 
-    r.reconcile(view(1, "one").node(), ui::Scale(1));
+    mount.show(view(1, "one"));
     EXPECT_EQ(w->invalidations, 1) << "an equal record must not invalidate";
-    r.reconcile(view(2, "two").node(), ui::Scale(1.5));
-    EXPECT_EQ(dynamic_cast<TallyWidget*>(r.widget_for_key("tally")), w);
+    mount.show(view(2, "two"), ui::Scale(1.5));
+    EXPECT_EQ(mount.widget<TallyWidget>("tally"), w);
     EXPECT_EQ(w->invalidations, 2);
     EXPECT_EQ(w->record().label, "two");
     EXPECT_EQ(w->scale, ui::Scale(1.5));
 
-    host.resize(200, 100);
-    host.show();
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(sent, (std::vector<Outer>{Outer{Tallied{3}}}));
-    EXPECT_TRUE(sent.size() == 1u) << "the setter itself never publishes";
+    ASSERT_TRUE(mount.user().click(ui::testing::key("tally")));
+    EXPECT_EQ(mount.sent<Outer>(), (std::vector<Outer>{Outer{Tallied{3}}}));
+    EXPECT_TRUE(mount.sent_any().size() == 1u) << "the setter itself never publishes";
 }
 
 } // namespace

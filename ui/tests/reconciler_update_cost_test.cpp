@@ -3,10 +3,8 @@
 // takes other room than before.
 #include "ui/core_widget.h"
 #include "ui/element.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
 #include "ui/testing/event_counter.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -27,25 +25,14 @@ using E = ui::Elements<int>;
 
 class ReconcilerUpdateCostTest : public ::testing::Test {
 protected:
-    ReconcilerUpdateCostTest() {
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        content = new QWidget(&window);
-        lay->addWidget(content);
-        ui::ReconcilerEnv env;
-        env.clock = fakes.clock.get();
-        env.text = fakes.text.get();
-        env.presses = &presses;
-        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
-        reconciler = std::make_unique<ui::Reconciler>(content, env);
-        window.resize(400, 300);
-    }
-    void render(const ui::Element<int>& root) {
-        reconciler->reconcile(root.node(), ui::Scale(1.0));
-    }
+    // The view pass alone: what it posts is counted by the settle after it.
+    void render(const ui::Element<int>& root) { mount.realise(root); }
     void show() {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mount.window()));
+        // The first realisation's paints and layouts are done before
+        // anything is counted.
+        mount.settle();
+        QTest::qWait(50);
         settle();
     }
     static void settle() {
@@ -57,17 +44,12 @@ protected:
     }
     template <class W>
     W* keyed(std::string_view key) {
-        auto* w = qobject_cast<W*>(reconciler->widget_for_key(key));
+        auto* w = qobject_cast<W*>(mount.reconciler().widget_for_key(key));
         EXPECT_NE(w, nullptr) << "no widget for key " << key;
         return w;
     }
 
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    std::vector<std::any> sent;
-    QWidget window;
-    QWidget* content = nullptr;
-    std::unique_ptr<ui::Reconciler> reconciler;
+    ui::testing::Mount mount{ui::Size{400, 300}};
 };
 
 // The height of a wrapped label's lines at its width, measured afresh.
@@ -108,8 +90,8 @@ TEST_F(ReconcilerUpdateCostTest, AFrameThatChangesNothingWritesPaintsAndLaysOutN
     // Every view builds new style functions; the look they give is the same.
     render(page("1,000", "Counts since the window opened"));
     settle();
-    EXPECT_EQ(reconciler->stats().patched, 0U);
-    EXPECT_EQ(reconciler->stats().created, 0U);
+    EXPECT_EQ(mount.stats().patched, 0U);
+    EXPECT_EQ(mount.stats().created, 0U);
     EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets repainted";
     EXPECT_EQ(counter.layouts, 0);
 }
@@ -161,8 +143,8 @@ ui::Element<int> levels(int value, int message) {
 TEST_F(ReconcilerUpdateCostTest, ACoreWidgetRepaintsOnlyWhenItsRecordDrawsOtherwise) {
     render(levels(1, 10));
     show();
-    QWidget* compares = reconciler->widget_for_key("compares");
-    QWidget* plain = reconciler->widget_for_key("plain");
+    QWidget* compares = mount.reconciler().widget_for_key("compares");
+    QWidget* plain = mount.reconciler().widget_for_key("plain");
     ASSERT_NE(compares, nullptr);
     ASSERT_NE(plain, nullptr);
     {
@@ -174,9 +156,8 @@ TEST_F(ReconcilerUpdateCostTest, ACoreWidgetRepaintsOnlyWhenItsRecordDrawsOtherw
         EXPECT_EQ(counter.layouts, 0);
     }
     // The new record was kept: its message is the one published.
-    QTest::mouseClick(compares, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(std::any_cast<int>(sent[0]), 11);
+    ASSERT_TRUE(mount.user().click(ui::testing::key("compares")));
+    ASSERT_EQ(mount.sent<int>(), std::vector<int>{11});
     {
         EventCounter counter;
         render(levels(2, 11));

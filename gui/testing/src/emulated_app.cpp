@@ -125,10 +125,16 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     harness_options.settings.text_size = 15.0;
     if (options.real_text_measurer)
         harness_options.text = std::make_shared<ui::QtTextMeasurer>();
-    harness_ = std::make_unique<Harness>(
-        app::program(std::make_shared<const app::AppContext>(std::move(context))), std::move(state),
-        harness_options);
+    auto program = app::program(std::make_shared<const app::AppContext>(std::move(context)));
+    if (options.on_message)
+        program.update = [update = std::move(program.update),
+                          seen = options.on_message](app::AppState& s, app::Message m) {
+            seen(m);
+            return update(s, std::move(m));
+        };
+    harness_ = std::make_unique<Harness>(std::move(program), std::move(state), harness_options);
     *clock = [h = harness_.get()] { return h->fakes().clock->now(); };
+    user_ = std::make_unique<ui::testing::User>(harness_->core(), [this] { step(); });
     app::register_app_effects(effects_);
     harness_->run(open);
     // The start-up's own background work answers at once.
@@ -140,6 +146,7 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
 EmulatedApp::~EmulatedApp() {
     // The application holds parts of the session: it goes first, then the
     // runtime winds the session down.
+    user_.reset();
     harness_.reset();
     layer_->runtime().run_for(1s);
     layer_.reset();

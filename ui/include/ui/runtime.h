@@ -84,6 +84,9 @@ public:
     void drain();
     // The first subscription diff and the first views.
     void start();
+    // Asks every window for its view again and realises it now, as after an
+    // update (a view that reads more than the state changed).
+    void refresh();
     // Runs the Qt event loop until an Exit effect; returns its status.
     int exec();
     [[nodiscard]] bool exit_requested() const { return exit_requested_; }

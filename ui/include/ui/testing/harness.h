@@ -2,11 +2,14 @@
 // view and subscriptions with fake services under QT_QPA_PLATFORM=offscreen,
 // dispatches messages, runs immediate messages as the runtime does, captures
 // effect descriptors for the test to inspect and answer, and finds elements
-// of the realised views by text or key to send their messages.
+// of the realised views by text or key to send their messages. `user()`
+// acts on its shown windows as a user does (testing/user.h: real Qt events
+// at an element's place), settling after each event.
 #pragma once
 
 #include "ui/runtime.h"
 #include "ui/testing/fakes.h"
+#include "ui/testing/user.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -50,6 +53,12 @@ public:
     [[nodiscard]] RuntimeCore& core() { return runtime_.core(); }
     [[nodiscard]] FakeServices& fakes() { return fakes_; }
     [[nodiscard]] ManualExecutor& background() { return *background_; }
+    // A user at the shown windows (link ui_testing).
+    [[nodiscard]] User& user() {
+        if (!user_)
+            user_.emplace(runtime_.core(), [this] { settle(); });
+        return *user_;
+    }
 
     // Queues `m` and lets the runtime handle it and everything that follows.
     void dispatch(Msg m) {
@@ -195,6 +204,7 @@ private:
     std::shared_ptr<ManualExecutor> background_;
     std::vector<Captured> captured_;
     Runtime<State, Msg> runtime_;
+    std::optional<User> user_;
 };
 
 } // namespace ui::testing

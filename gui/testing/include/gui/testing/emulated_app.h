@@ -2,7 +2,9 @@
 // scene renderer: the real state, update, views and subscriptions on the
 // offscreen platform, with the real device session and device tasks on a
 // virtual-time runtime over the emulated bus instead of the USB host. Tests
-// plug, unplug and fault emulated units and send the application messages.
+// plug, unplug and fault emulated units, and act on the real windows as a
+// user does through `user()` (ui/testing/user.h): a click on the element
+// showing "Save", a key, a wheel, each followed by one step of both clocks.
 // Everything runs on the calling (GUI) thread; a QApplication must exist.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "ui/executor.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/user.h"
 
 #include <chrono>
 #include <functional>
@@ -55,6 +58,9 @@ struct EmulatedAppOptions {
     // Custom widgets measure their texts with the real fonts, as in the
     // application, instead of the harness's fixed-width fake.
     bool real_text_measurer = false;
+    // Sees every message the application handles, before its update (what
+    // a user's action sent, say).
+    std::function<void(const app::Message&)> on_message = {};
 };
 
 // The generated test images as the application carries firmware.
@@ -77,6 +83,9 @@ public:
     [[nodiscard]] const app::AppState& state() const { return harness_->state(); }
     [[nodiscard]] Harness& gui() { return *harness_; }
     [[nodiscard]] dsp_device::emulator::Bus& bus() { return *bus_; }
+    // A user at the application's shown windows; after every event it sends,
+    // the device layer and the GUI advance one step together.
+    [[nodiscard]] ui::testing::User& user() { return *user_; }
 
     void plug(const EmulatedUnit& unit);
     void unplug(const EmulatedUnit& unit);
@@ -130,6 +139,7 @@ private:
     std::shared_ptr<dsp_device::emulator::Bus> bus_;
     std::shared_ptr<app::DeviceLayer> layer_;
     std::unique_ptr<Harness> harness_;
+    std::unique_ptr<ui::testing::User> user_;
     std::optional<ui::Size> window_size_;
     // The application's performers; effects are captured until a test
     // performs or completes them.

@@ -1,0 +1,131 @@
+// A user at the runtime's shown windows: finds an element by its key or by a
+// text it shows, and presses, moves, types and scrolls there as real Qt
+// events sent to the window (its QWindow), so they pass the runtime's input
+// filter and Qt's own routing exactly as a user's do. Whatever lies on top
+// at that place (a dialog's backdrop, a toast, a tooltip, a pop-up) gets the
+// event, not necessarily the element that was looked up.
+//
+//   ui::testing::User user = mount.user();     // or harness.user(), app.user()
+//   ASSERT_TRUE(user.click(ui::testing::text("Save")));
+//   ASSERT_TRUE(user.click(ui::testing::key("output-mute-0")));
+//   ASSERT_TRUE(user.type_into(ui::testing::key("name"), "Living room"));
+//   user.key(Qt::Key_Escape);
+//   ASSERT_TRUE(user.scroll(ui::testing::key("gain"), -5)); // five notches down
+//
+// Finding: by key, the realised element with that key (its own or that of a
+// map around it) whose widget is shown; by text, a shown element whose text
+// is exactly that (text, button, check box, text input) or a text painted by
+// any widget of the window (a menu bar entry, an open list's item, a
+// segment). Where several match, one that nothing covers wins over a covered
+// one, then one in a layer stacked higher (an open list, a dialog) over one
+// beneath, then the later one. Points are in the window's device-independent
+// pixels; a target's place is its centre.
+//
+// Every action lets the runtime settle afterwards (the settle function the
+// owner gave: the mount's, the harness's, or the emulated application's
+// step), so what it sent has been handled and drawn when it returns. Actions
+// return false, and send nothing, when the target is not found or not shown.
+// The pointer stays where the last action left it, as a real one does.
+//
+// Time: the runtime's click tracker and every delay (tooltips, toasts) run on
+// the owner's virtual clock, which no action advances: two clicks at one
+// place with no time passed between them are a double click; advance the
+// owner's clock (e.g. `mount.advance(500ms)`) to wait for a tooltip or for a
+// layer's timer, as a user would wait.
+#pragma once
+
+#include "ui/reconciler.h"
+#include "ui/runtime.h"
+
+#include <QPoint>
+#include <QRect>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace ui::testing {
+
+// What a user looks for on the windows.
+struct Target {
+    enum class By : std::uint8_t { Key, Text };
+    By by = By::Key;
+    std::string value;
+    std::optional<WindowId> window; // any shown window when none
+};
+[[nodiscard]] inline Target key(std::string k, std::optional<WindowId> window = {}) {
+    return {Target::By::Key, std::move(k), window};
+}
+[[nodiscard]] inline Target text(std::string t, std::optional<WindowId> window = {}) {
+    return {Target::By::Text, std::move(t), window};
+}
+
+// Where a target was found: its window and its rectangle there.
+struct Place {
+    WindowId window;
+    QRect rect; // in the window's pixels
+    [[nodiscard]] QPoint centre() const { return rect.center(); }
+};
+
+// A text some widget of a window painted, where it painted it.
+struct PaintedText {
+    std::string text;
+    QRect rect;                // in the window's pixels, less what is clipped away
+    QWidget* widget = nullptr; // the widget that painted it
+};
+// Every text the window's shown widgets paint, parents before children.
+[[nodiscard]] std::vector<PaintedText> painted_texts(QWidget& window);
+
+class User {
+public:
+    // `settle` runs after every event sent, until the runtime has handled
+    // what it queued.
+    User(RuntimeCore& core, std::function<void()> settle);
+
+    // Where the target is shown, or none.
+    [[nodiscard]] std::optional<Place> find(const Target& target) const;
+    [[nodiscard]] bool shown(const Target& target) const { return find(target).has_value(); }
+
+    // Moves the pointer onto the target, then presses and releases there.
+    [[nodiscard]] bool click(const Target& target, Qt::MouseButton button = Qt::LeftButton,
+                             Qt::KeyboardModifiers modifiers = {});
+    // Two clicks in a row at one place.
+    [[nodiscard]] bool double_click(const Target& target);
+    // Moves the pointer onto the target.
+    [[nodiscard]] bool hover(const Target& target);
+    // Wheel notches over the target: positive away from the user (up).
+    [[nodiscard]] bool scroll(const Target& target, int notches);
+    // Clicks the target (which takes the focus), selects all it holds
+    // (Ctrl+A) and types `text`.
+    [[nodiscard]] bool type_into(const Target& target, std::string_view text);
+
+    // At a point of a window, in its pixels.
+    void move_to(WindowId window, QPoint at);
+    void press_at(WindowId window, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = {});
+    void release_at(WindowId window, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers modifiers = {});
+    void click_at(WindowId window, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = {});
+    void scroll_at(WindowId window, QPoint at, int notches);
+
+    // A key pressed and released, or each character of `text` typed, in the
+    // active window (the last one acted on, else the first shown) where its
+    // focus is.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    void type(std::string_view text);
+
+private:
+    [[nodiscard]] QWidget* window_widget(WindowId window) const;
+    [[nodiscard]] std::optional<WindowId> key_window() const;
+    void activate(WindowId window);
+
+    RuntimeCore& core_;
+    std::function<void()> settle_;
+    std::optional<WindowId> last_window_;
+};
+
+} // namespace ui::testing

@@ -1,0 +1,110 @@
+#include "ui/testing/mount.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace ui::testing {
+
+namespace {
+
+RuntimeEnv mount_env(const FakeServices& fakes, const std::shared_ptr<ManualExecutor>& background,
+                     const MountOptions& options) {
+    RuntimeEnv env;
+    env.services = fakes.services();
+    if (options.text)
+        env.services.text = options.text;
+    env.background = background;
+    env.settings = options.settings;
+    return env;
+}
+
+} // namespace
+
+Mount::Mount(MountOptions options)
+    : background_(std::make_shared<ManualExecutor>()),
+      root_(Elements<std::monostate>::space().node()),
+      core_(std::make_unique<RuntimeCore>(static_cast<RuntimeCore::Program&>(*this),
+                                          mount_env(fakes_, background_, options))),
+      user_(*core_, [this] { settle(); }) {
+    core_->start();
+    WindowSettings settings;
+    settings.size = options.size;
+    settings.min_size = {1, 1};
+    window_ = core_->open_window(settings);
+    settle();
+}
+
+namespace {
+MountOptions sized(Size size) {
+    MountOptions o;
+    o.size = size;
+    return o;
+}
+} // namespace
+
+Mount::Mount(Size size) : Mount(sized(size)) {}
+
+Mount::~Mount() {
+    settle();
+    core_.reset();
+}
+
+void Mount::show_node(detail::NodePtr root, Scale scale) {
+    realise_node(std::move(root), scale);
+    settle();
+}
+
+void Mount::realise_node(detail::NodePtr root, Scale scale) {
+    root_ = std::move(root);
+    scale_ = scale;
+    core_->refresh();
+}
+
+QWidget& Mount::window() const {
+    return *core_->window(window_);
+}
+
+const Reconciler& Mount::reconciler() const {
+    return *core_->reconciler(window_);
+}
+
+std::optional<ElementRef> Mount::find_key(std::string_view key) const {
+    for (const auto& e : reconciler().elements())
+        if (e.key == key)
+            return e;
+    return std::nullopt;
+}
+
+std::optional<ElementRef> Mount::find_text(std::string_view text) const {
+    for (const auto& e : reconciler().elements())
+        if (e.node && e.node->text == text)
+            return e;
+    return std::nullopt;
+}
+
+detail::TaskPtr Mount::update(std::any message) {
+    sent_.push_back(std::move(message));
+    return nullptr;
+}
+
+void Mount::settle() {
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    core_->drain();
+}
+
+void Mount::advance(Duration d) {
+    const TimePoint end = fakes_.clock->now() + d;
+    while (auto next = fakes_.clock->next_deadline()) {
+        if (*next > end)
+            break;
+        fakes_.clock->advance_to(*next);
+        settle();
+    }
+    fakes_.clock->advance_to(end);
+    settle();
+}
+
+} // namespace ui::testing

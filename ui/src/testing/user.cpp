@@ -1,0 +1,256 @@
+#include "ui/testing/user.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace ui::testing {
+
+namespace {
+
+// Qt's own unit of a wheel notch.
+constexpr int notch = 120;
+
+QRect rect_in_window(const QWidget& widget, const QWidget& window) {
+    return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+// Shown, with some of it inside the window.
+bool shown_in(const QWidget& widget, const QWidget& window) {
+    return widget.isVisible() && widget.width() > 0 && widget.height() > 0 &&
+           rect_in_window(widget, window).intersects(window.rect());
+}
+
+} // namespace
+
+User::User(RuntimeCore& core, std::function<void()> settle)
+    : core_(core), settle_(std::move(settle)) {}
+
+QWidget* User::window_widget(WindowId window) const {
+    QWidget* w = core_.window(window);
+    return w && w->isVisible() ? w : nullptr;
+}
+
+namespace {
+
+struct Candidate {
+    QRect rect;
+    const QWidget* widget;
+};
+
+// Whether the pointer at the candidate's centre would be over its own widget
+// (or one inside it), not over something laid above it.
+bool uncovered(const QWidget& window, const Candidate& c) {
+    const QWidget* top = window.childAt(c.rect.center());
+    return top && (top == c.widget || c.widget->isAncestorOf(top));
+}
+
+// The stacking rank of the window's child that holds `w`: layers are the
+// window's later children, stacked above its content.
+int stack_rank(const QWidget& window, const QWidget* w) {
+    while (w && w->parentWidget() != &window)
+        w = w->parentWidget();
+    if (!w)
+        return -1;
+    const QObjectList& kids = window.children();
+    return static_cast<int>(kids.indexOf(const_cast<QWidget*>(w)));
+}
+
+} // namespace
+
+std::optional<Place> User::find(const Target& target) const {
+    for (WindowId id : core_.windows()) {
+        if (target.window && *target.window != id)
+            continue;
+        QWidget* window = window_widget(id);
+        const Reconciler* reconciler = core_.reconciler(id);
+        if (!window || !reconciler)
+            continue;
+        std::vector<Candidate> found;
+        for (const ElementRef& e : reconciler->elements()) {
+            const bool match = target.by == Target::By::Key ? e.key == target.value
+                                                            : e.node && !e.node->text.empty() &&
+                                                                  e.node->text == target.value;
+            if (match && e.widget && shown_in(*e.widget, *window)) {
+                const QRect r = rect_in_window(*e.widget, *window).intersected(window->rect());
+                if (target.by == Target::By::Key)
+                    return Place{id, r};
+                found.push_back({r, e.widget});
+            }
+        }
+        if (target.by == Target::By::Text)
+            for (const PaintedText& t : painted_texts(*window))
+                if (t.text == target.value && t.rect.intersects(window->rect()))
+                    found.push_back({t.rect.intersected(window->rect()), t.widget});
+        if (found.empty())
+            continue;
+        const auto better = [&](const Candidate& a, const Candidate& b) {
+            const bool ua = uncovered(*window, a);
+            const bool ub = uncovered(*window, b);
+            if (ua != ub)
+                return ua;
+            return stack_rank(*window, a.widget) > stack_rank(*window, b.widget);
+        };
+        const Candidate* best = &found.front();
+        for (const Candidate& c : found)
+            if (!better(*best, c))
+                best = &c;
+        return Place{id, best->rect};
+    }
+    return std::nullopt;
+}
+
+void User::activate(WindowId window) {
+    last_window_ = window;
+    QWidget* w = window_widget(window);
+    if (!w || QGuiApplication::focusWindow() == w->windowHandle())
+        return;
+    // A click into a window makes it the active one, as a window manager does.
+    w->activateWindow();
+    QCoreApplication::processEvents();
+}
+
+void User::move_to(WindowId window, QPoint at) {
+    QWidget* w = window_widget(window);
+    if (!w)
+        return;
+    last_window_ = window;
+    QTest::mouseMove(w->windowHandle(), at);
+    settle_();
+}
+
+void User::press_at(WindowId window, QPoint at, Qt::MouseButton button,
+                    Qt::KeyboardModifiers modifiers) {
+    QWidget* w = window_widget(window);
+    if (!w)
+        return;
+    activate(window);
+    QTest::mousePress(w->windowHandle(), button, modifiers, at);
+    settle_();
+}
+
+void User::release_at(WindowId window, QPoint at, Qt::MouseButton button,
+                      Qt::KeyboardModifiers modifiers) {
+    QWidget* w = window_widget(window);
+    if (!w)
+        return;
+    QTest::mouseRelease(w->windowHandle(), button, modifiers, at);
+    settle_();
+}
+
+void User::click_at(WindowId window, QPoint at, Qt::MouseButton button,
+                    Qt::KeyboardModifiers modifiers) {
+    move_to(window, at);
+    press_at(window, at, button, modifiers);
+    // The press may have closed the window.
+    release_at(window, at, button, modifiers);
+}
+
+void User::scroll_at(WindowId window, QPoint at, int notches) {
+    QWidget* w = window_widget(window);
+    if (!w)
+        return;
+    move_to(window, at);
+    QWindow* handle = w->windowHandle();
+    // One event per notch, as a mouse wheel sends them.
+    const int sign = notches < 0 ? -1 : 1;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (!window_widget(window))
+            return;
+        QWheelEvent e(QPointF(at), handle->mapToGlobal(QPointF(at)), QPoint(),
+                      QPoint(0, sign * notch), Qt::NoButton, QGuiApplication::keyboardModifiers(),
+                      Qt::NoScrollPhase, false);
+        // As the platform's own: only a spontaneous wheel that a widget
+        // ignores goes on to its parents (the page scrolls). notify keeps
+        // the flag, which sendEvent clears, and passes the filters as well.
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QCoreApplication::instance()->notify(handle, &e);
+        settle_();
+    }
+}
+
+bool User::click(const Target& target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    const auto place = find(target);
+    if (!place)
+        return false;
+    click_at(place->window, place->centre(), button, modifiers);
+    return true;
+}
+
+bool User::double_click(const Target& target) {
+    const auto place = find(target);
+    if (!place)
+        return false;
+    QWidget* w = window_widget(place->window);
+    move_to(place->window, place->centre());
+    activate(place->window);
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, place->centre());
+    settle_();
+    return true;
+}
+
+bool User::hover(const Target& target) {
+    const auto place = find(target);
+    if (!place)
+        return false;
+    move_to(place->window, place->centre());
+    return true;
+}
+
+bool User::scroll(const Target& target, int notches) {
+    const auto place = find(target);
+    if (!place)
+        return false;
+    scroll_at(place->window, place->centre(), notches);
+    return true;
+}
+
+bool User::type_into(const Target& target, std::string_view text) {
+    if (!click(target))
+        return false;
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
+    return true;
+}
+
+std::optional<WindowId> User::key_window() const {
+    QWindow* focus = QGuiApplication::focusWindow();
+    for (WindowId id : core_.windows())
+        if (QWidget* w = window_widget(id); w && focus == w->windowHandle())
+            return id;
+    if (last_window_ && window_widget(*last_window_))
+        return last_window_;
+    for (WindowId id : core_.windows())
+        if (window_widget(id))
+            return id;
+    return std::nullopt;
+}
+
+void User::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    const auto window = key_window();
+    if (!window)
+        return;
+    QTest::keyClick(window_widget(*window)->windowHandle(), key, modifiers);
+    settle_();
+}
+
+void User::type(std::string_view text) {
+    const QString chars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (const QChar c : chars) {
+        const auto window = key_window();
+        if (!window)
+            return;
+        const char ascii = c.toLatin1();
+        const Qt::Key k =
+            c.unicode() < 128 && ascii != 0 ? QTest::asciiToKey(ascii) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window_widget(*window)->windowHandle(), k, QString(c),
+                            Qt::NoModifier);
+        settle_();
+    }
+}
+
+} // namespace ui::testing

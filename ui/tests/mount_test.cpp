@@ -1,0 +1,137 @@
+// The mount and its user: elements found by key and by shown or painted
+// text, and acted on with real events at their place on the shown window, so
+// that what lies on top there (a layer, a dialog) is what gets them.
+#include "ui/testing/mount.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <string>
+#include <variant>
+
+namespace mount_tests {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::testing::key;
+using ui::testing::text;
+
+struct Pressed {
+    std::string what;
+    friend bool operator==(const Pressed&, const Pressed&) = default;
+};
+struct Typed {
+    std::string text;
+    friend bool operator==(const Typed&, const Typed&) = default;
+};
+struct Slid {
+    double value;
+    friend bool operator==(const Slid&, const Slid&) = default;
+};
+using Msg = std::variant<Pressed, Typed, Slid>;
+using E = ui::Elements<Msg>;
+
+TEST(Mount, AClickOnAButtonFoundByTextOrKeySendsItsMessage) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    mount.show(E::column({E::button("Save").on_press(Pressed{"save"}).key("save"),
+                          E::button("Revert").on_press(Pressed{"revert"})}));
+    ASSERT_TRUE(mount.window().isVisible());
+    EXPECT_TRUE(mount.user().click(text("Revert")));
+    EXPECT_TRUE(mount.user().click(key("save")));
+    EXPECT_EQ(mount.sent<Msg>(), (std::vector<Msg>{Pressed{"revert"}, Pressed{"save"}}));
+    // Nothing there: nothing is sent.
+    EXPECT_FALSE(mount.user().click(text("Exit")));
+    EXPECT_FALSE(mount.user().click(key("exit")));
+    EXPECT_EQ(mount.sent_any().size(), 2U);
+}
+
+TEST(Mount, AClickGoesToWhatLiesOnTopOfTheElement) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    // A centred layer as large as the window covers the button.
+    mount.show(E::overlay(E::container(E::button("Under").on_press(Pressed{"under"}).key("under"))
+                              .width(ui::Length::fill())
+                              .height(ui::Length::fill())
+                              .align_x(ui::Align::Center)
+                              .align_y(ui::Align::Center),
+                          E::container(E::button("Over").on_press(Pressed{"over"}))
+                              .width(ui::Length::fixed(300))
+                              .height(ui::Length::fixed(200)),
+                          ui::OverlayPlacement::Centered));
+    ASSERT_TRUE(mount.user().shown(text("Over")));
+    ASSERT_TRUE(mount.user().click(key("under")));
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{}) << "the layer lies over it";
+    ASSERT_TRUE(mount.user().click(text("Over")));
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Pressed{"over"}});
+}
+
+TEST(Mount, TypedKeysReachTheFocusedInput) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    mount.show(E::column({E::text_input("Name", "Old")
+                              .on_input([](std::string s) { return Typed{std::move(s)}; })
+                              .key("name")}));
+    ASSERT_TRUE(mount.user().type_into(key("name"), "H"));
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"H"}}) << "all it held was replaced";
+    // The view still says "Old": the field shows it again, as after any
+    // update that kept the text.
+    mount.clear_sent();
+    mount.user().key(Qt::Key_End);
+    mount.user().key(Qt::Key_Backspace);
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"Ol"}});
+}
+
+TEST(Mount, AWheelOverASliderMovesIt) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    mount.show(E::column({E::slider(0, 10, 5)
+                              .on_change([](double v) { return Slid{v}; })
+                              .width(ui::Length::fixed(200))
+                              .key("level")}));
+    ASSERT_TRUE(mount.user().scroll(key("level"), 2));
+    ASSERT_FALSE(mount.sent_any().empty());
+    EXPECT_GT(std::get<Slid>(mount.sent<Msg>().back()).value, 5.0);
+}
+
+TEST(Mount, ATooltipShowsOnlyOnceThePointerRestedForItsDelay) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    mount.show(
+        E::column({E::tooltip(E::button("Mute").on_press(Pressed{"mute"}).key("mute"),
+                              E::text("Silences the output"), ui::OverlayPlacement::Below, 1000)}));
+    ASSERT_TRUE(mount.user().hover(key("mute")));
+    mount.advance(500ms);
+    EXPECT_FALSE(mount.user().shown(text("Silences the output")));
+    mount.advance(600ms);
+    EXPECT_TRUE(mount.user().shown(text("Silences the output")));
+}
+
+// A widget that paints its own labels, as the menu bar and lists do.
+class TwoLabels final : public QWidget {
+public:
+    TwoLabels() { resize(200, 40); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawText(QRect(0, 0, 100, 40), Qt::AlignCenter, "File");
+        p.drawText(QRect(100, 0, 100, 40), Qt::AlignCenter, "Help");
+    }
+};
+
+TEST(PaintedTexts, AreFoundWhereTheyArePainted) {
+    QWidget window;
+    window.resize(300, 100);
+    auto* labels = new TwoLabels;
+    labels->setParent(&window);
+    labels->move(50, 30);
+    window.show();
+    const auto texts = ui::testing::painted_texts(window);
+    ASSERT_EQ(texts.size(), 2U);
+    EXPECT_EQ(texts[0].text, "File");
+    EXPECT_EQ(texts[1].text, "Help");
+    EXPECT_TRUE(QRect(50, 30, 100, 40).contains(texts[0].rect.center()));
+    EXPECT_TRUE(QRect(150, 30, 100, 40).contains(texts[1].rect.center()));
+    // A hidden widget paints nothing.
+    labels->hide();
+    EXPECT_TRUE(ui::testing::painted_texts(window).empty());
+}
+
+} // namespace
+} // namespace mount_tests
