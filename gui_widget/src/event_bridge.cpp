@@ -25,9 +25,7 @@ ui::PointerEvent pointer_event(ui::PointerEvent::Kind kind, Point at,
 Cursor EventBridge::cursor() const {
     if (layer_pointer_)
         return layer_pointer_;
-    if (widget_pointer_)
-        return widget_pointer_;
-    return outside_;
+    return widget_pointer_;
 }
 
 std::optional<CoreEvent> EventBridge::translate(const ui::WidgetEvent& event, ui::Surface surface) {
@@ -38,13 +36,7 @@ std::optional<CoreEvent> EventBridge::translate(const ui::WidgetEvent& event, ui
         surface == ui::Surface::Layer ? layer_pointer_ : widget_pointer_;
     auto over = [&](ui::Point p) {
         pointer = in_window(p);
-        outside_.reset();
         return *pointer;
-    };
-    auto outside = [&](ui::Point p) {
-        // Outside positions are in the widget's coordinates.
-        outside_ = Point{p.x + place_.widget.x, p.y + place_.widget.y};
-        return *outside_;
     };
     return std::visit(
         Overloaded{
@@ -69,10 +61,11 @@ std::optional<CoreEvent> EventBridge::translate(const ui::WidgetEvent& event, ui
                 return pointer_event(Kind::Left, {});
             },
             [&](const ui::event::PointerPressedOutside& e) -> std::optional<CoreEvent> {
-                return pointer_event(Kind::Pressed, outside(e.position), e.button);
-            },
-            [&](const ui::event::PointerReleasedOutside& e) -> std::optional<CoreEvent> {
-                return pointer_event(Kind::Released, outside(e.position), e.button);
+                // The pointer is over something else: the press closes an
+                // open list, and hits nothing of this core.
+                widget_pointer_.reset();
+                layer_pointer_.reset();
+                return pointer_event(Kind::Pressed, {}, e.button);
             },
             [&](const ui::event::WheelScrolled& e) -> std::optional<CoreEvent> {
                 ui::PointerEvent p = pointer_event(Kind::Wheel, over(e.position),

@@ -226,8 +226,25 @@ void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
         // From the window's left edge: the cards slide in from beyond it.
         want = Box{0, top, 20 + toast_card_width, bottom - top};
     }
+    if (!want || want->w <= 0 || want->h <= 0) {
+        sync(shell, bridge, layer_shown_, layer_rect_, std::nullopt);
+        layer_cards_.clear();
+        return;
+    }
+    std::vector<Box> cards;
+    for (const ToastCardLayout& l : state.layouts)
+        cards.push_back(l.card.translated(-want->x, -want->y));
+    bridge.set_layer_origin(want->position());
+    if (layer_shown_ && layer_rect_ == *want && layer_cards_ == cards)
+        return;
     // Above every other layer, the application's dialogs included.
-    sync(shell, bridge, layer_shown_, layer_rect_, want, toast_layer_index);
+    ui::LayerRequest request = bridge.layer_at(*want, toast_layer_index);
+    for (const Box& c : cards)
+        request.input.push_back({c.x, c.y, c.w, c.h});
+    shell.open_layer(request);
+    layer_shown_ = true;
+    layer_rect_ = *want;
+    layer_cards_ = std::move(cards);
 }
 
 void ToastLayerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {

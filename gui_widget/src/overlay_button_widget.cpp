@@ -34,10 +34,13 @@ OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> cont
     setMouseTracking(true);
     QPointer<OverlayButtonWidget> self(this);
     listening_ = context_->presses().listen(this, [self](const ui::PressNotice& n) {
-        if (!self)
+        // Only an open pop-up hears presses elsewhere: one made on another
+        // widget (or a dialog over this one) closes it and is never taken
+        // as a press on the button.
+        if (!self || !self->layer_)
             return;
         const Point at = self->window_point(n.global_pos);
-        const bool in_popup = self->layer_ && self->popup_box().contains(at);
+        const bool in_popup = self->popup_box().contains(at);
         const auto kind =
             n.pressed ? ui::PointerEvent::Kind::Pressed : ui::PointerEvent::Kind::Released;
         // A release in the pop-up that one of its controls takes is the
@@ -48,7 +51,9 @@ OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> cont
             QWidget* hit = self->popup_host_->childAt(local);
             content = hit != nullptr && qobject_cast<QWidget*>(hit) != self->popup_host_.data();
         }
-        self->deliver(pointer_at(kind, at, left_or_other_button(n.button)), at, in_popup, content);
+        const Cursor where = in_popup ? Cursor(at) : Cursor();
+        self->deliver(pointer_at(kind, where.value_or(Point{}), left_or_other_button(n.button)),
+                      where, in_popup, content);
     });
 }
 

@@ -238,7 +238,15 @@ Reaction pick_list_update(PickListState& s, const PickListRecord& r, const CoreE
     }
 
     const bool over = is_over(cursor, field);
-    if (!out.captured && is_left_press(event)) {
+    if (const auto* key = std::get_if<ui::KeyPress>(&event);
+        key && key->named == ui::NamedKey::Escape && s.is_open) {
+        // Escape closes the open list and goes no further: the window or the
+        // dialog holding the list stays.
+        s.is_open = false;
+        out.publish(r.on_close);
+        out.capture();
+        out.redraw.next_frame();
+    } else if (!out.captured && is_left_press(event)) {
         if (s.is_open) {
             s.is_open = false;
             out.publish(r.on_close);

@@ -162,7 +162,7 @@ std::optional<Event> translate(const ui::WidgetEvent& e, std::optional<Point>& p
         return event::ButtonReleased{r->button};
     }
     if (const auto* r = std::get_if<ue::PointerReleasedOutside>(&e)) {
-        pointer = point(r->position);
+        pointer = std::nullopt;
         return event::ButtonReleased{r->button};
     }
     if (const auto* m = std::get_if<ue::PointerMoved>(&e)) {

@@ -18,6 +18,7 @@
 #include <QTextCharFormat>
 #include <QWheelEvent>
 #include <cmath>
+#include <set>
 
 namespace ui {
 
@@ -64,6 +65,8 @@ struct CoreWidgetBase::Impl {
     LayerRequest layer_request;
     std::optional<ImeRequest> ime;
     PressBroadcast::Listening listening;
+    // Buttons pressed on the widget or its layer and not yet released.
+    std::set<PointerButton> held;
     bool tab_delivered = false;
 
     [[nodiscard]] TimePoint now() const { return context->clock().now(); }
@@ -205,12 +208,15 @@ CoreWidgetBase::CoreWidgetBase(std::shared_ptr<WidgetContext> context, Focus foc
         if (impl.surface && impl.surface->isVisible() &&
             impl.surface->rect().contains(impl.surface->mapFromGlobal(notice.global_pos)))
             return; // the layer's own press
-        const Point at = impl.logical(self->mapFromGlobal(QPointF(notice.global_pos)));
+        // Only a widget that has something to end hears presses elsewhere;
+        // the others must not learn of a press that belongs to another.
+        if (!impl.layer && impl.held.empty() && !self->hasFocus())
+            return;
         const PointerButton b = detail::button_from(notice.button);
         if (notice.pressed)
-            self->deliver(event::PointerPressedOutside{at, b});
+            self->deliver(event::PointerPressedOutside{b});
         else
-            self->deliver(event::PointerReleasedOutside{at, b});
+            self->deliver(event::PointerReleasedOutside{b});
     });
 }
 
@@ -363,6 +369,9 @@ Status CoreWidgetBase::deliver(const WidgetEvent& event, Surface surface) {
             spec.gap = impl.scale.fpx(req.gap);
             spec.index = req.index;
             spec.align = req.align;
+            for (const Rect& r : req.input)
+                spec.input += QRect(impl.scale.px(r.x), impl.scale.px(r.y), impl.scale.px(r.width),
+                                    impl.scale.px(r.height));
             QPointer<QWidget> window = host->window();
             spec.anchor = [self, window]() -> QRect {
                 if (!self || !window || !window->isAncestorOf(self))
@@ -475,6 +484,7 @@ void CoreWidgetBase::mousePressEvent(QMouseEvent* e) {
     impl_->last_window_pointer = mapTo(window(), e->position().toPoint());
     const PointerButton b = detail::button_from(e->button());
     const int clicks = impl_->clicks.press(b, at, impl_->now());
+    impl_->held.insert(b);
     e->setAccepted(deliver(event::PointerPressed{at, b, clicks, impl_->modifiers}) ==
                    Status::Captured);
 }
@@ -487,8 +497,9 @@ void CoreWidgetBase::mouseDoubleClickEvent(QMouseEvent* e) {
 void CoreWidgetBase::mouseReleaseEvent(QMouseEvent* e) {
     sync_modifiers(*this, impl_->modifiers, detail::modifiers_from(e->modifiers()));
     const Point at = impl_->logical(e->position());
-    e->setAccepted(deliver(event::PointerReleased{at, detail::button_from(e->button()),
-                                                  impl_->modifiers}) == Status::Captured);
+    const PointerButton b = detail::button_from(e->button());
+    impl_->held.erase(b);
+    e->setAccepted(deliver(event::PointerReleased{at, b, impl_->modifiers}) == Status::Captured);
 }
 
 void CoreWidgetBase::mouseMoveEvent(QMouseEvent* e) {
@@ -621,6 +632,7 @@ void CoreWidgetBase::LayerSurface::mousePressEvent(QMouseEvent* e) {
     impl.layer_pointer = at;
     const PointerButton b = detail::button_from(e->button());
     const int clicks = impl.layer_clicks.press(b, at, impl.now());
+    impl.held.insert(b);
     e->setAccepted(owner_->deliver(event::PointerPressed{at, b, clicks, impl.modifiers},
                                    Surface::Layer) == Status::Captured);
 }
@@ -630,9 +642,10 @@ void CoreWidgetBase::LayerSurface::mouseReleaseEvent(QMouseEvent* e) {
         return;
     Impl& impl = *owner_->impl_;
     const Point at = impl.logical(e->position());
-    e->setAccepted(owner_->deliver(
-                       event::PointerReleased{at, detail::button_from(e->button()), impl.modifiers},
-                       Surface::Layer) == Status::Captured);
+    const PointerButton b = detail::button_from(e->button());
+    impl.held.erase(b);
+    e->setAccepted(owner_->deliver(event::PointerReleased{at, b, impl.modifiers}, Surface::Layer) ==
+                   Status::Captured);
 }
 
 void CoreWidgetBase::LayerSurface::mouseMoveEvent(QMouseEvent* e) {

@@ -44,6 +44,8 @@ std::string_view kind_name(Kind kind) {
         return "progress bar";
     case Kind::MouseArea:
         return "mouse area";
+    case Kind::Opaque:
+        return "opaque cover";
     }
     return "element";
 }

@@ -239,6 +239,10 @@ void OverlayHost::place(OverlayLayer& layer) {
     case OverlayPlacement::Centered:
         break;
     }
+    if (spec.input.isEmpty())
+        layer.clearMask();
+    else if (layer.mask() != spec.input)
+        layer.setMask(spec.input);
     // Kept inside the window on both axes, so every item stays reachable.
     at.setX(std::clamp(at.x(), 0, std::max(0, win.width() - want.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, win.height() - want.height())));

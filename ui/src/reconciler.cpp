@@ -5,6 +5,7 @@
 #include "binders/slot.h"
 #include "binders/widget_context.h"
 #include "message_chain.h"
+#include "pointer_input.h"
 #include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
@@ -29,9 +30,11 @@ namespace {
 using detail::Binder;
 using detail::Binding;
 using detail::ChildLayout;
+using detail::let_pointer_through;
 using detail::MessageChainPtr;
 using detail::ReconcilerContext;
 using detail::Slot;
+using detail::takes_pointer;
 using ChainPtr = MessageChainPtr;
 
 struct Resolved {
@@ -442,6 +445,10 @@ void Reconciler::place_children(Realized& r) {
     }
     case ChildLayout::Grid: {
         auto* grid = static_cast<QGridLayout*>(r.layout);
+        // A layer that takes no input is decoration: the pointer goes
+        // through it to the layers beneath.
+        for (auto& k : r.kids)
+            let_pointer_through(*k->widget, !takes_pointer(*k->slot->node));
         bool changed = grid->count() != static_cast<int>(r.kids.size());
         for (std::size_t i = 0; i < r.kids.size() && !changed; ++i)
             changed = grid->itemAt(static_cast<int>(i))->widget() != r.kids[i]->widget;
@@ -494,6 +501,12 @@ void Reconciler::place_children(Realized& r) {
             }
             if (box->itemAt(idx)->alignment() != a)
                 box->setAlignment(w, a);
+        }
+        if (r.kind == Kind::Button) {
+            // The content is the button's face: presses on it are the
+            // button's, but for the controls inside.
+            for (auto& k : r.kids)
+                let_pointer_through(*k->widget, !takes_pointer(*k->slot->node));
         }
         if (r.kind == Kind::MouseArea) {
             // Qt drops a move without a button at the first widget that does

@@ -21,7 +21,8 @@ public:
     [[nodiscard]] std::optional<CoreEvent> translate(const ui::WidgetEvent& event,
                                                      ui::Surface surface);
     // The pointer as of the last translated event: over the layer, over the
-    // widget, where an outside press happened, or none.
+    // widget, or none (also for a press elsewhere, which the cores then see
+    // as a press over nothing of theirs).
     [[nodiscard]] Cursor cursor() const;
 
     // Publishes, captures and asks for redraws and frames as `reaction` says.
@@ -36,7 +37,6 @@ private:
     Point layer_origin_;
     std::optional<Point> widget_pointer_;
     std::optional<Point> layer_pointer_;
-    std::optional<Point> outside_;
 };
 
 } // namespace gui_widget

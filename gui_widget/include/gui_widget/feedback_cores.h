@@ -89,7 +89,8 @@ private:
 };
 
 // The toast layer: a widget without area of its own that shows its cards in
-// a layer at the window's lower left.
+// a layer at the window's lower left. The layer takes the pointer only over
+// the cards; between and beside them it reaches what lies beneath.
 struct ToastLayerCore {
     using Record = ToastLayerRecord;
     EventBridge bridge;
@@ -107,6 +108,7 @@ private:
     void sync_layer(const Record& r, ui::Shell& shell);
     bool layer_shown_ = false;
     Box layer_rect_;
+    std::vector<Box> layer_cards_; // in the layer's coordinates
 };
 
 } // namespace gui_widget

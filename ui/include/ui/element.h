@@ -290,6 +290,14 @@ struct Elements {
     static El mouse_area(El child) {
         return parent(detail::Kind::MouseArea, std::initializer_list<El>{child});
     }
+    // A cover that takes every pointer event over it (presses, releases,
+    // moves, the wheel), so nothing beneath reacts: a busy layer, a dialog's
+    // backdrop. The controls inside `child` still take their own. Any other
+    // layer of a stack whose content takes no input (a dimming, a label)
+    // lets the pointer through to the layers beneath.
+    static El opaque(El child) {
+        return parent(detail::Kind::Opaque, std::initializer_list<El>{child});
+    }
     // `tip` laid over the window once the pointer has rested `delay_ms` over
     // `content`, until it leaves or presses; the hover state lives in the
     // realised widget, so views need not track it.
@@ -310,6 +318,15 @@ struct Elements {
         n->text = std::move(label);
         n->enabled = false;
         n->padding = Padding::xy(5, 10);
+        return El(std::move(n));
+    }
+    // A button showing `content` inside its padding: a press anywhere on it
+    // is the button's, but for the controls inside, which take their own.
+    static El button(El content) {
+        auto n = make(detail::Kind::Button);
+        n->enabled = false;
+        n->padding = Padding::xy(5, 10);
+        n->children.push_back(content.node());
         return El(std::move(n));
     }
     static El slider(double min, double max, double value, double step = 1.0) {
@@ -432,7 +449,7 @@ private:
         for (const auto& c : children)
             n->children.push_back(c.node());
         if (kind == detail::Kind::Container || kind == detail::Kind::Scrollable ||
-            kind == detail::Kind::MouseArea) {
+            kind == detail::Kind::MouseArea || kind == detail::Kind::Opaque) {
             n->width = children.begin()->node()->width;
             n->height = children.begin()->node()->height;
         }

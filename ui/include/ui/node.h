@@ -59,6 +59,7 @@ enum class Kind : std::uint8_t {
     Map,
     ProgressBar,
     MouseArea,
+    Opaque,
 };
 
 [[nodiscard]] std::string_view kind_name(Kind kind);

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ struct LayerSpec {
     // Along the anchor's edge: Start aligns left (or top) edges, End the
     // right (or bottom) ones.
     Align align = Align::Start;
+    // Where the layer takes the pointer, in its own pixels; elsewhere the
+    // pointer reaches what lies beneath. Empty: the whole layer.
+    QRegion input;
     // Called on Escape and on a press outside the layer (and its anchor).
     std::function<void()> on_dismiss;
     // Sees key presses first; true when it captured the key.

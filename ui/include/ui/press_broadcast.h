@@ -1,5 +1,10 @@
 // Announces mouse presses and releases to the widgets that asked to hear
 // about those made outside them (a drop-down closes on a press elsewhere).
+// The press itself goes to the top-most widget under the pointer; a
+// listener only learns that it happened. A listener hears while it has
+// something to end (its layer open, a press held, the focus) and uses the
+// position only to tell presses on its own layer apart: a press elsewhere
+// never acts on it.
 #pragma once
 
 #include <QPoint>

@@ -10,6 +10,7 @@
 #include <any>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -29,6 +30,10 @@ struct LayerRequest {
     double gap = 0;             // logical pixels between anchor and layer
     Align align = Align::Start; // along the anchor's edge
     double index = 1.0;         // stacking order; higher is on top
+    // Where the layer takes the pointer, in its own logical pixels: the
+    // parts it draws. Elsewhere presses, moves and the wheel reach what lies
+    // beneath. Empty: the whole layer.
+    std::vector<Rect> input;
     friend bool operator==(const LayerRequest&, const LayerRequest&) = default;
 };
 

@@ -50,16 +50,16 @@ struct PointerEntered {
 struct PointerLeft {
     friend bool operator==(const PointerLeft&, const PointerLeft&) = default;
 };
-// A press or release anywhere in the window outside the widget and its
-// layer (a drop-down closes, a text field loses focus). `position` is in
-// the widget's coordinates.
+// A press or release in the window outside the widget and its layer,
+// heard only while the widget has its layer open, holds a press of its own
+// or has the focus. It carries no position: it may close a drop-down or end
+// an edit, but the press belongs to what lies under the pointer, so it never
+// acts on this widget.
 struct PointerPressedOutside {
-    Point position;
     PointerButton button = PointerButton::Left;
     friend bool operator==(const PointerPressedOutside&, const PointerPressedOutside&) = default;
 };
 struct PointerReleasedOutside {
-    Point position;
     PointerButton button = PointerButton::Left;
     friend bool operator==(const PointerReleasedOutside&, const PointerReleasedOutside&) = default;
 };

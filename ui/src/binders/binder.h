@@ -75,7 +75,7 @@ template <class Fn>
 
 // The binders of each group of kinds (one file each).
 extern const Binder column_binder, row_binder, container_binder, stack_binder, scrollable_binder,
-    mouse_area_binder, overlay_binder, space_binder;
+    mouse_area_binder, opaque_binder, overlay_binder, space_binder;
 extern const Binder button_binder, slider_binder, checkbox_binder, toggler_binder,
     text_input_binder;
 extern const Binder text_binder, image_binder, svg_binder, canvas_binder, progress_bar_binder,

@@ -2,6 +2,7 @@
 // user-edit signals are connected, and the reconciler writes under a signal
 // blocker, so nothing written here comes back as a message.
 #include "binders/binder.h"
+#include "widgets/box_layout.h"
 #include "widgets/controls.h"
 #include "widgets/scaled_controls.h"
 
@@ -33,7 +34,11 @@ Made create_button(const Node&, const std::shared_ptr<Slot>& slot, const Binding
         if (slot->node->on_press)
             slot->send(slot->node->on_press());
     });
-    return {w, nullptr};
+    // A button with content lays it out inside its padding.
+    auto* lay = new widgets::BoxLayout(QBoxLayout::TopToBottom, w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return {w, lay};
 }
 
 void sync_button(QWidget* w, const Node* old, const Node& n, const Binding& b) {
@@ -42,12 +47,18 @@ void sync_button(QWidget* w, const Node* old, const Node& n, const Binding& b) {
         static_cast<widgets::Button*>(w)->set_style(n.button_style, &b.env.theme);
 }
 
-void apply_button(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding& b) {
+void apply_button(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, const Binding& b) {
     auto* btn = static_cast<widgets::Button*>(w);
     const QString t = QString::fromStdString(n.text);
     if (btn->text() != t)
         btn->setText(t);
     btn->set_padding(n.padding, b.scale);
+    const Scale s = b.scale;
+    const QMargins m = n.children.empty() ? QMargins()
+                                          : QMargins(s.px(n.padding.left), s.px(n.padding.top),
+                                                     s.px(n.padding.right), s.px(n.padding.bottom));
+    if (layout->contentsMargins() != m)
+        layout->setContentsMargins(m);
     const bool enabled = static_cast<bool>(n.on_press);
     if (btn->isEnabled() != enabled)
         btn->setEnabled(enabled);
@@ -195,7 +206,8 @@ void apply_text_input(QWidget* w, QLayout*, const Node*, const Node& n, bool, co
 } // namespace
 
 // Single-line controls keep Qt's own vertical policy.
-const Binder button_binder{create_button, sync_button, apply_button, ChildLayout::None, true, true};
+const Binder button_binder{create_button,      sync_button, apply_button,
+                           ChildLayout::Frame, true,        true};
 const Binder slider_binder{create_slider,     sync_slider, apply_slider,
                            ChildLayout::None, false,       true};
 const Binder checkbox_binder{create_checkbox,   sync_checkbox, apply_checkbox,

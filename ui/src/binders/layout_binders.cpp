@@ -78,6 +78,12 @@ Made create_mouse_area(const Node& n, const std::shared_ptr<Slot>& slot, const B
     return m;
 }
 
+Made create_opaque(const Node& n, const std::shared_ptr<Slot>&, const Binding&) {
+    Made m = make_box(n, false);
+    static_cast<widgets::Panel*>(m.widget)->set_opaque();
+    return m;
+}
+
 Made create_stack(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
     auto* w = new widgets::Panel();
     auto* lay = new QGridLayout(w);
@@ -146,6 +152,7 @@ const Binder container_binder{create_column, sync_panel, apply_panel, ChildLayou
 const Binder stack_binder{create_stack, sync_panel, apply_panel, ChildLayout::Grid};
 const Binder scrollable_binder{create_scrollable, sync_scrollable, nullptr, ChildLayout::Scroll};
 const Binder mouse_area_binder{create_mouse_area, sync_panel, apply_panel, ChildLayout::Wrapper};
+const Binder opaque_binder{create_opaque, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder overlay_binder{create_overlay, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder space_binder{create_space, nullptr, apply_space,       ChildLayout::None,
                           false,        false,   QSizePolicy::Fixed};

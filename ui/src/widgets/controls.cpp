@@ -211,6 +211,9 @@ void Button::paintEvent(QPaintEvent* e) {
 }
 
 QSize Button::sizeHint() const {
+    // With content, its layout (padding included) gives the size.
+    if (layout() && layout()->count() > 0)
+        return layout()->sizeHint();
     const QFontMetrics fm = fontMetrics();
     const QSize text = fm.size(Qt::TextShowMnemonic, this->text());
     // Two pixels of frame on each side, as Qt's own buttons draw.

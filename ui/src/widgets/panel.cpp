@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace ui::widgets {
@@ -84,7 +85,12 @@ void Panel::paintEvent(QPaintEvent*) {
 
 void Panel::set_on_pointer(std::function<bool(const PointerEvent&)> fn) {
     on_pointer_ = std::move(fn);
-    setMouseTracking(static_cast<bool>(on_pointer_));
+    setMouseTracking(opaque_ || static_cast<bool>(on_pointer_));
+}
+
+void Panel::set_opaque() {
+    opaque_ = true;
+    setMouseTracking(true);
 }
 
 namespace {
@@ -110,18 +116,25 @@ void Panel::leaveEvent(QEvent*) {
 void Panel::mousePressEvent(QMouseEvent* e) {
     PointerEvent p = at(PointerEvent::Kind::Pressed, e->position(), scale_);
     p.button = detail::button_from(e->button());
-    e->setAccepted(on_pointer_ && on_pointer_(p));
+    const bool acted = on_pointer_ && on_pointer_(p);
+    e->setAccepted(acted || opaque_);
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent* e) {
     PointerEvent p = at(PointerEvent::Kind::Released, e->position(), scale_);
     p.button = detail::button_from(e->button());
-    e->setAccepted(on_pointer_ && on_pointer_(p));
+    const bool acted = on_pointer_ && on_pointer_(p);
+    e->setAccepted(acted || opaque_);
 }
 
 void Panel::mouseMoveEvent(QMouseEvent* e) {
-    e->setAccepted(on_pointer_ &&
-                   on_pointer_(at(PointerEvent::Kind::Moved, e->position(), scale_)));
+    const bool acted =
+        on_pointer_ && on_pointer_(at(PointerEvent::Kind::Moved, e->position(), scale_));
+    e->setAccepted(acted || opaque_);
+}
+
+void Panel::wheelEvent(QWheelEvent* e) {
+    e->setAccepted(opaque_);
 }
 
 void Panel::moveEvent(QMoveEvent* event) {

@@ -30,6 +30,9 @@ public:
     // Hears the pointer over the panel (and presses its children ignore);
     // returns whether it acted, which captures the event.
     void set_on_pointer(std::function<bool(const PointerEvent&)> fn);
+    // Takes every pointer event that reaches it, so none goes on to the
+    // widgets around or beneath (a cover that must block).
+    void set_opaque();
 
 protected:
     bool event(QEvent* event) override;
@@ -41,6 +44,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Texts inside take the style's text colour.
@@ -52,6 +56,7 @@ private:
     double scale_ = 1.0;
     std::function<void()> on_geometry_;
     std::function<bool(const PointerEvent&)> on_pointer_;
+    bool opaque_ = false;
 };
 
 } // namespace ui::widgets
