@@ -124,7 +124,7 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
     const auto options = chart::default_chart_options(chart::EditorType::Eq, true);
     auto view = [&] {
         const auto& eq = channel.editor.outputs[2].eq_filters;
-        return fe::eq_filters_editor_view(eq, true, 64, *channel.model.store, options, std::nullopt)
+        return fe::eq_filters_editor_view(eq, true, 64, channel.model.store, options, std::nullopt)
             .node();
     };
     reconciler.reconcile(view(), ui::Scale(1.0));

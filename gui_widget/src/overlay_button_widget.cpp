@@ -2,9 +2,7 @@
 
 #include "gui_widget/paint_qt.h"
 #include "gui_widget/style.h"
-#include "ui/nested_reconciler.h"
 #include "ui/overlay_host.h"
-#include "ui/reconciler.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,19 +35,19 @@ OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> cont
         // Only an open pop-up hears presses elsewhere: one made on another
         // widget (or a dialog over this one) closes it and is never taken
         // as a press on the button.
-        if (!self || !self->layer_)
+        if (!self || !self->popup_.layer())
             return;
         const Point at = self->window_point(n.global_pos);
-        const bool in_popup = self->popup_box().contains(at);
+        const bool in_popup = self->popup_.layer() && self->popup_box().contains(at);
         const auto kind =
             n.pressed ? ui::PointerEvent::Kind::Pressed : ui::PointerEvent::Kind::Released;
         // A release in the pop-up that one of its controls takes is the
         // content's; the pop-up's own background is not.
         bool content = false;
-        if (in_popup && !n.pressed && self->popup_host_) {
-            const QPoint local = self->popup_host_->mapFromGlobal(n.global_pos);
-            QWidget* hit = self->popup_host_->childAt(local);
-            content = hit != nullptr && qobject_cast<QWidget*>(hit) != self->popup_host_.data();
+        if (QWidget* popup = self->popup_.host(); in_popup && !n.pressed && popup) {
+            const QPoint local = popup->mapFromGlobal(n.global_pos);
+            QWidget* hit = popup->childAt(local);
+            content = hit != nullptr && hit != popup;
         }
         const Cursor where = in_popup ? Cursor(at) : Cursor();
         self->deliver(pointer_at(kind, where.value_or(Point{}), left_or_other_button(n.button)),
@@ -57,13 +55,7 @@ OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> cont
     });
 }
 
-OverlayButtonWidget::~OverlayButtonWidget() {
-    popup_content_.reset();
-    if (layer_) {
-        layer_->hide();
-        layer_->deleteLater();
-    }
-}
+OverlayButtonWidget::~OverlayButtonWidget() = default;
 
 void OverlayButtonWidget::set_record(const std::any& any) {
     record_ = std::any_cast<const OverlayButtonElementRecord&>(any);
@@ -91,7 +83,7 @@ QSize OverlayButtonWidget::sizeHint() const {
 }
 
 QWidget* OverlayButtonWidget::popup_widget() const {
-    return layer_ ? layer_->content() : nullptr;
+    return popup_.host();
 }
 
 Point OverlayButtonWidget::window_point(QPoint global) const {
@@ -106,9 +98,10 @@ Box OverlayButtonWidget::button_box() const {
 }
 
 Box OverlayButtonWidget::popup_box() const {
-    if (!layer_)
+    const ui::OverlayLayer* layer = popup_.layer();
+    if (!layer)
         return {};
-    const QRect g = layer_->geometry();
+    const QRect g = layer->geometry();
     const double f = scale_.factor();
     return {g.x() / f, g.y() / f, g.width() / f, g.height() / f};
 }
@@ -116,7 +109,8 @@ Box OverlayButtonWidget::popup_box() const {
 void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, bool in_popup,
                                   bool content_captured) {
     Reaction out;
-    if (layer_) {
+    const bool was_open = popup_.layer() != nullptr;
+    if (was_open) {
         const Box popup = popup_box();
         overlay_button_popup_before(state_, event, in_popup ? cursor : Cursor{}, popup);
         out = overlay_button_popup_after(state_, record_.button, event, content_captured,
@@ -124,7 +118,7 @@ void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, 
     }
     if (!out.captured)
         out.merge(overlay_button_update(state_, record_.button, event, cursor, button_box()));
-    if (in_popup && layer_ && !state_.is_open) {
+    if (in_popup && was_open && !state_.is_open) {
         // The control under the pointer still has to take this release.
         QPointer<OverlayButtonWidget> self(this);
         QMetaObject::invokeMethod(
@@ -143,19 +137,10 @@ void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, 
 void OverlayButtonWidget::sync_popup() {
     ui::OverlayHost* host = context_->overlays();
     if (!state_.is_open || !host || !record_.popup) {
-        if (layer_ && host)
-            host->close(layer_);
-        layer_ = nullptr;
-        popup_content_.reset();
-        popup_host_ = nullptr;
+        popup_.remove();
         return;
     }
-    if (!layer_) {
-        auto content = std::make_unique<QWidget>();
-        popup_host_ = content.get();
-        popup_content_ =
-            std::make_unique<ui::Reconciler>(content.get(), ui::nested_env(context_, host));
-        popup_content_->reconcile(record_.popup, scale_);
+    if (!popup_) {
         ui::LayerSpec spec;
         QPointer<OverlayButtonWidget> self(this);
         const OverlayButtonRecord& r = record_.button;
@@ -179,11 +164,9 @@ void OverlayButtonWidget::sync_popup() {
             self->deliver(k, std::nullopt, false, false);
             return true;
         };
-        layer_ = host->open(std::move(content), std::move(spec));
-    } else if (popup_content_) {
-        popup_content_->reconcile(record_.popup, scale_);
-        host->relayout();
+        popup_ = context_->nest_in_layer(std::move(spec));
     }
+    popup_.reconcile(record_.popup, scale_);
 }
 
 void OverlayButtonWidget::paintEvent(QPaintEvent*) {

@@ -2,10 +2,8 @@
 
 #include "qt_conversions.h"
 #include "ui/core_widget.h"
-#include "ui/nested_reconciler.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
 
 #include <QEvent>
 #include <QFont>
@@ -81,9 +79,7 @@ ui::PointerButton pointer_button_of(Qt::MouseButton b) {
 } // namespace
 
 TooltipWidget::TooltipWidget(std::shared_ptr<ui::WidgetContext> context)
-    : context_(std::move(context)), scale_(context_->scale()) {
-    content_ =
-        std::make_unique<ui::Reconciler>(this, ui::nested_env(context_, context_->overlays()));
+    : context_(std::move(context)), scale_(context_->scale()), content_(context_->nest(this)) {
     setMouseTracking(true);
     installEventFilter(this);
 }
@@ -98,7 +94,7 @@ TooltipWidget::~TooltipWidget() {
 void TooltipWidget::set_record(const std::any& any) {
     record_ = std::any_cast<const TooltipRecord&>(any);
     if (record_.content)
-        content_->reconcile(record_.content, scale_);
+        content_.reconcile(record_.content, scale_);
     watch_children();
     refresh();
 }
@@ -106,7 +102,7 @@ void TooltipWidget::set_record(const std::any& any) {
 void TooltipWidget::set_scale(ui::Scale scale) {
     scale_ = scale;
     if (record_.content)
-        content_->reconcile(record_.content, scale_);
+        content_.reconcile(record_.content, scale_);
 }
 
 QWidget* TooltipWidget::tip_widget() const {

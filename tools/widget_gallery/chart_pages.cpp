@@ -146,13 +146,13 @@ gallery::Sample chart_sample(std::string label, const Setup& setup, double width
     s.label = std::move(label);
     s.width = width;
     s.view = [d, height] {
-        ChartStore& store = *d->model.store;
+        const std::shared_ptr<ChartStore>& store = d->model.store;
         ChartOptions options;
         EditorType editor = EditorType::Eq;
         bool rate_flag = false;
         Bounds view;
         {
-            auto state = store.state.borrow();
+            auto state = store->state.borrow();
             editor = state->editor_type;
             rate_flag = state->rate_flag();
             view = state->frequency_bounds;

@@ -5,8 +5,10 @@
 #include "binders/slot.h"
 #include "binders/widget_context.h"
 #include "message_chain.h"
+#include "nested.h"
 #include "pointer_input.h"
 #include "ui/frame_clock.h"
+#include "ui/nested_content.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/services.h"
@@ -17,6 +19,7 @@
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <unordered_map>
 
 namespace ui {
@@ -83,6 +86,17 @@ Qt::Alignment vertical(Align a) {
     return Qt::AlignTop;
 }
 
+// Removed nested content waiting for the event loop: deleting it deletes its
+// reconciler, and with it the content's widgets.
+class RetiredNestedContent final : public QObject {
+public:
+    explicit RetiredNestedContent(std::unique_ptr<Reconciler> content)
+        : content_(std::move(content)) {}
+
+private:
+    std::unique_ptr<Reconciler> content_;
+};
+
 bool fills(const Length& l) {
     return l.kind == Length::Kind::Fill || l.kind == Length::Kind::FillPortion;
 }
@@ -144,14 +158,92 @@ Reconciler::Reconciler(QWidget* host, ReconcilerEnv env)
 Reconciler::~Reconciler() {
     // The widgets made here hold contexts that point into this reconciler
     // and its environment, so none may outlive it: the tree goes now, and
-    // so does everything still waiting for deferred deletion.
+    // so does everything still waiting for deferred deletion, nested
+    // content included.
     if (root_) {
         detach(*root_);
         if (host_)
             delete root_->widget;
     }
+    while (!nested_.empty())
+        retire(nested_.back());
     for (const QPointer<QObject>& w : doomed_)
         delete w.data();
+}
+
+NestedContent Reconciler::nest(const ReconcilerContext& widget, const std::shared_ptr<Slot>& slot,
+                               QWidget* host, std::function<void(std::any)> on_message,
+                               const LayerSpec* layer) {
+    std::unique_ptr<QWidget> layer_content;
+    if (layer) {
+        if (!env_.overlays)
+            return {};
+        layer_content = std::make_unique<QWidget>();
+        host = layer_content.get();
+    }
+    auto n = std::make_shared<detail::Nested>();
+    n->keeper = this;
+    n->widget = &widget;
+    n->host = host;
+    n->overlays = env_.overlays;
+    ReconcilerEnv env;
+    env.clock = env_.clock;
+    env.text = env_.text;
+    env.presses = env_.presses;
+    env.overlays = env_.overlays;
+    env.clipboard = env_.clipboard;
+    env.frames = env_.frames;
+    env.text_size = env_.text_size;
+    if (on_message)
+        env.sink = [alive = n->alive, f = std::move(on_message)](std::any m) {
+            if (*alive)
+                f(std::move(m));
+        };
+    else
+        env.sink = [alive = n->alive, weak = std::weak_ptr<Slot>(slot)](std::any m) {
+            if (auto s = weak.lock(); s && *alive)
+                s->send(std::move(m));
+        };
+    n->content = std::make_unique<Reconciler>(host, std::move(env));
+    if (layer) {
+        n->unopened = std::move(layer_content);
+        n->spec = *layer;
+    }
+    nested_.push_back(n);
+    return NestedContent(n);
+}
+
+void Reconciler::retire(const std::shared_ptr<detail::Nested>& nested) {
+    const auto at = std::find(nested_.begin(), nested_.end(), nested);
+    if (at == nested_.end())
+        return;
+    const std::shared_ptr<detail::Nested> n = *at; // `nested` may be the entry itself
+    nested_.erase(at);
+    *n->alive = false;
+    if (n->unopened) {
+        QWidget* never_shown = n->unopened.release();
+        doom(never_shown);
+        never_shown->deleteLater();
+    } else if (n->layer && n->overlays) {
+        doom(n->layer);
+        n->overlays->close(n->layer);
+    } else if (const auto shown = n->content->elements(); !shown.empty() && shown.front().widget) {
+        shown.front().widget->hide();
+    }
+    // The event that removed the content may still be on its way to one of
+    // its widgets: they go once it has been delivered.
+    auto* retired = new RetiredNestedContent(std::move(n->content));
+    doom(retired);
+    retired->deleteLater();
+}
+
+void Reconciler::retire_nested_of(const ReconcilerContext* widget) {
+    std::vector<std::shared_ptr<detail::Nested>> own;
+    for (const auto& n : nested_)
+        if (n->widget == widget)
+            own.push_back(n);
+    for (const auto& n : own)
+        retire(n);
 }
 
 void Reconciler::doom(QObject* object) {
@@ -161,6 +253,8 @@ void Reconciler::doom(QObject* object) {
 
 void Reconciler::detach(Realized& r) {
     r.slot->alive = false;
+    if (r.context)
+        retire_nested_of(r.context.get());
     for (auto& k : r.kids)
         detach(*k);
     if (r.layer_content)
@@ -204,7 +298,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     r->slot->chain = chain;
     r->slot->sink = sink_;
     if (r->binder->children == ChildLayout::Record)
-        r->context = std::make_shared<ReconcilerContext>(r->slot, env_, scale_);
+        r->context = std::make_shared<ReconcilerContext>(*this, r->slot, env_, scale_);
     const detail::Made made = r->binder->create(n, r->slot, Binding{env_, scale_, r->context});
     r->widget = made.widget;
     r->layout = made.layout;
@@ -621,7 +715,8 @@ void Reconciler::reconcile(const NodePtr& root, Scale scale) {
 }
 
 namespace {
-void walk(const Reconciler::Realized& r, std::vector<ElementRef>& out);
+using NestedList = std::vector<std::shared_ptr<detail::Nested>>;
+void walk(const Reconciler::Realized& r, const NestedList& nested, std::vector<ElementRef>& out);
 
 std::pair<Length, Length> lengths_of(const Reconciler::Realized& k) {
     const Node& c = *k.slot->node;
@@ -641,19 +736,24 @@ std::pair<Length, Length> lengths_of(const Reconciler::Realized& k) {
 std::vector<ElementRef> Reconciler::elements() const {
     std::vector<ElementRef> out;
     if (root_)
-        walk(*root_, out);
+        walk(*root_, nested_, out);
     return out;
 }
 
 namespace {
-void walk(const Reconciler::Realized& r, std::vector<ElementRef>& out) {
+void walk(const Reconciler::Realized& r, const NestedList& nested, std::vector<ElementRef>& out) {
     std::shared_ptr<Slot> slot = r.slot;
     out.push_back(
         {slot->node.get(), r.key, r.widget, [slot](std::any m) { slot->send(std::move(m)); }});
+    if (r.context)
+        for (const auto& n : nested)
+            if (n->widget == r.context.get() && n->content)
+                for (ElementRef& e : n->content->elements())
+                    out.push_back(std::move(e));
     for (const auto& k : r.kids)
-        walk(*k, out);
+        walk(*k, nested, out);
     if (r.layer_content)
-        walk(*r.layer_content, out);
+        walk(*r.layer_content, nested, out);
 }
 } // namespace
 

@@ -222,7 +222,7 @@ eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, 
 
 ui::Element<EqFiltersMessage>
 eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_filters,
-                       std::size_t maximum, chart::ChartStore& chart,
+                       std::size_t maximum, const std::shared_ptr<chart::ChartStore>& chart,
                        const chart::ChartOptions& options,
                        const std::optional<chart::EqStabilityReport>& report) {
     auto chart_area = chart::editor_chart<EqFiltersMessage>(

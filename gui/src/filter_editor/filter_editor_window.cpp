@@ -53,7 +53,7 @@ ui::Element<CrossoverMessage> crossover_panel(const ed::OutputChannelEditor& out
                                               const chart::ChartOptions& options) {
     using X = ui::Elements<CrossoverMessage>;
     auto chart = chart::editor_chart<CrossoverMessage>(
-        *model.store, options, chart::EditorType::Crossover,
+        model.store, options, chart::EditorType::Crossover,
         [](chart::ChartOptions o) {
             return CrossoverMessage{CrossoverSide::HighPass, crossover::ChartOptions{o}};
         },
@@ -85,14 +85,14 @@ std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
         switch (d.editor_type) {
         case EditorType::EqFilters:
             return as_input_edit<EqFiltersMessage, fe::EqFilters>(
-                eq_filters_editor_view(in.eq_filters, supports, input_biquad_limit, *model.store,
+                eq_filters_editor_view(in.eq_filters, supports, input_biquad_limit, model.store,
                                        options, report_of<chart::EqStabilityReport>(model)),
                 slot, c);
         case EditorType::Fir:
             return as_input_edit<FirEditorMessage, fe::Fir>(
                 fir_editor_view(in.fir, supports,
                                 fir_tap_limit(model_kind, firmware, profile.sample_rate, false),
-                                *model.store, options),
+                                model.store, options),
                 slot, c);
         case EditorType::Crossover:
             return std::nullopt;
@@ -105,14 +105,14 @@ std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
     switch (d.editor_type) {
     case EditorType::EqFilters:
         return as_output_edit<EqFiltersMessage, fe::EqFilters>(
-            eq_filters_editor_view(out.eq_filters, supports, output_biquad_limit, *model.store,
+            eq_filters_editor_view(out.eq_filters, supports, output_biquad_limit, model.store,
                                    options, report_of<chart::EqStabilityReport>(model)),
             slot, c);
     case EditorType::Fir:
         return as_output_edit<FirEditorMessage, fe::Fir>(
             fir_editor_view(out.fir, supports,
                             fir_tap_limit(model_kind, firmware, profile.sample_rate, true),
-                            *model.store, options),
+                            model.store, options),
             slot, c);
     case EditorType::Crossover:
         return as_output_edit<CrossoverMessage, fe::Crossover>(

@@ -109,7 +109,7 @@ fir_editor_card(const FirEditor& editor, bool supports_disabled_filters, std::si
 
 ui::Element<FirEditorMessage> fir_editor_view(const FirEditor& editor,
                                               bool supports_disabled_filters, std::size_t max_taps,
-                                              chart::ChartStore& chart,
+                                              const std::shared_ptr<chart::ChartStore>& chart,
                                               const chart::ChartOptions& options) {
     auto chart_area = chart::editor_chart<FirEditorMessage>(
         chart, options, chart::EditorType::Fir,

@@ -1,7 +1,9 @@
 // The filter-editor window of the whole application on an emulated
 // Kestavo-8: a crossover designed in the crossover editor and a REW filter
 // file imported into an output are saved, and the unit's slot image, read
-// back with the profile parser, holds them.
+// back with the profile parser, holds them; the chart survives its options
+// pop-up closing as the window loses the focus, and the editor switching
+// under the pointer.
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/devices/devices.h"
@@ -9,7 +11,9 @@
 #include "gui/filter_import/import_report.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
+#include "gui/widget/chart/chart_widget.h"
 #include "gui_widget/button_group.h"
+#include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_widget.h"
 #include "unit_lookup.h"
@@ -93,6 +97,54 @@ struct EditorFixture {
                 return seen++ == nth;
             },
             editor);
+    }
+
+    [[nodiscard]] QWidget* window(ui::WindowId id) { return app.gui().runtime().core().window(id); }
+
+    // The editor window's chart, as shown.
+    chart::ChartWidget* chart() {
+        QWidget* w = window(editor);
+        for (QWidget* c : w ? w->findChildren<QWidget*>() : QList<QWidget*>())
+            if (auto* chart = dynamic_cast<chart::ChartWidget*>(c); chart && chart->isVisible())
+                return chart;
+        return nullptr;
+    }
+
+    // A point inside the chart's plot, in the editor window.
+    QPoint on_the_plot(chart::ChartWidget& chart, float x, float y) {
+        const auto& plot = chart.chart_layout_now().plot_area;
+        return chart.mapTo(window(editor),
+                           QPoint(static_cast<int>(plot.x + x), static_cast<int>(plot.y + y)));
+    }
+
+    // The window takes the focus, as a click on it does.
+    void activate(ui::WindowId id) {
+        QWidget* w = window(id);
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        app.gui().settle();
+    }
+
+    // A click at `at` on the shown window `id`.
+    void click(ui::WindowId id, QPoint at) {
+        QTest::mouseClick(window(id)->windowHandle(), Qt::LeftButton, {}, at);
+        app.gui().settle();
+        app.run_for(20ms);
+    }
+
+    // Clicks the chart's options button, which opens its pop-up.
+    void open_chart_options() {
+        chart::ChartWidget* c = chart();
+        ASSERT_NE(c, nullptr);
+        QWidget* gear = nullptr;
+        for (QWidget* w : c->options_host()->findChildren<QWidget*>())
+            if (dynamic_cast<gui_widget::OverlayButtonWidget*>(w)) {
+                gear = w; // the first: the options button
+                break;
+            }
+        ASSERT_NE(gear, nullptr);
+        click(editor, gear->mapTo(window(editor), gear->rect().center()));
+        ASSERT_TRUE(c->popup_open());
     }
 
     // Chooses `option` in that pick list, as a click on it does.
@@ -270,6 +322,57 @@ TEST(EmulatedFilterEditor, ARewFileImportedIntoAnOutputIsSavedToTheUnit) {
     EXPECT_TRUE(stored.outputs[2].eq_filters.empty());
     EXPECT_TRUE(stored.outputs[4].eq_filters.empty());
     f.expect_sections_are_the_design(stored);
+}
+
+// The chart's options pop-up is open when the user goes back to the main
+// window (or to another program): the editor window loses the focus, the
+// pop-up closes, and the editor goes on working.
+TEST(EmulatedFilterEditor, TheChartOptionsPopUpClosesWhenTheEditorLosesTheFocus) {
+    EditorFixture f;
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    f.activate(f.editor);
+    ASSERT_NO_FATAL_FAILURE(f.open_chart_options());
+
+    f.activate(f.app.state().main_window);
+    f.app.run_for(50ms);
+    ASSERT_NE(f.chart(), nullptr);
+    EXPECT_FALSE(f.chart()->popup_open());
+
+    f.activate(f.editor);
+    ASSERT_NO_FATAL_FAILURE(f.open_chart_options());
+    QTest::keyClick(f.window(f.editor), Qt::Key_Escape);
+    f.app.gui().settle();
+    EXPECT_FALSE(f.chart()->popup_open());
+}
+
+// With the pointer resting on the chart, the user switches the output from
+// "EQ Filters" to "FIR Filter" on the main window and back: the chart the
+// editor showed leaves under the pointer while the application replaces
+// what it drew from, and the new one shows the new editor.
+TEST(EmulatedFilterEditor, SwitchingTheEditorUnderThePointerKeepsTheChartWhole) {
+    EditorFixture f;
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    for (const char* next : {"FIR Filter", "EQ Filters", "FIR Filter"}) {
+        SCOPED_TRACE(next);
+        chart::ChartWidget* before = f.chart();
+        ASSERT_NE(before, nullptr);
+        const QPoint on_plot = f.on_the_plot(*before, 120, 80);
+        QTest::mouseMove(f.window(f.editor)->windowHandle(), on_plot);
+        f.app.gui().settle();
+
+        ASSERT_TRUE(f.open_editor(0, next));
+        f.app.run_for(50ms);
+        QTest::mouseMove(f.window(f.editor)->windowHandle(), on_plot + QPoint(4, 2));
+        f.app.gui().settle();
+        QTest::mouseMove(f.window(f.editor)->windowHandle(), QPoint(2, 2));
+        f.app.gui().settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(f.chart(), nullptr);
+        const auto editor =
+            std::string_view(next) == "FIR Filter" ? chart::EditorType::Fir : chart::EditorType::Eq;
+        EXPECT_EQ(f.app.state().filter_chart->store->state.borrow()->editor_type, editor);
+        (void)f.window(f.editor)->grab(); // paints the new chart from the new store
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The overlay button as a widget: it paints itself from its core and, while
-// open, realises its pop-up element in a layer over the window. Releases
+// open, realises its pop-up element in a layer over the window (content its
+// reconciler keeps, so closing it never deletes a widget that is still
+// receiving the event that closed it). Releases
 // toggle it; presses and releases in the pop-up and elsewhere reach the core
 // through the press broadcast, so it closes on a release outside it.
 #pragma once
@@ -7,16 +9,12 @@
 #include "gui_widget/overlay_button.h"
 #include "ui/custom_widget.h"
 #include "ui/element.h"
+#include "ui/nested_content.h"
 #include "ui/press_broadcast.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
-
-namespace ui {
-class Reconciler;
-class OverlayLayer;
-} // namespace ui
 
 namespace gui_widget {
 
@@ -60,9 +58,7 @@ private:
     ui::Scale scale_;
     OverlayButtonElementRecord record_;
     OverlayButtonState state_;
-    std::unique_ptr<ui::Reconciler> popup_content_;
-    QPointer<QWidget> popup_host_;
-    QPointer<ui::OverlayLayer> layer_;
+    ui::NestedContent popup_;
     ui::PressBroadcast::Listening listening_;
 };
 

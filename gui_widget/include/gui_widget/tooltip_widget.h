@@ -7,6 +7,7 @@
 #include "gui_widget/tooltip.h"
 #include "ui/custom_widget.h"
 #include "ui/element.h"
+#include "ui/nested_content.h"
 #include "ui/services.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include <string>
 
 namespace ui {
-class Reconciler;
 class OverlayLayer;
 } // namespace ui
 
@@ -63,7 +63,7 @@ private:
     ui::Scale scale_;
     TooltipRecord record_;
     TooltipState state_;
-    std::unique_ptr<ui::Reconciler> content_;
+    ui::NestedContent content_;
     std::unique_ptr<ui::TimerHandle> timer_;
     QPointer<ui::OverlayLayer> layer_;
 };

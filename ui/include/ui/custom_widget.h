@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+class QWidget;
+
 namespace ui {
 
 class Clock;
@@ -19,6 +21,8 @@ class FrameClock;
 class TextMeasurer;
 class OverlayHost;
 class PressBroadcast;
+class NestedContent;
+struct LayerSpec;
 
 // A message handler stored in a record: builds the application's message,
 // type-erased so the widget needs no message type. An empty result sends
@@ -55,6 +59,16 @@ public:
     [[nodiscard]] virtual FrameClock* frames() { return nullptr; }
     // The default text size in logical pixels.
     [[nodiscard]] virtual double text_size() const { return 15.0; }
+
+    // Content the widget realises under `host` (itself or a child of it),
+    // kept by the reconciler that made the widget (ui/nested_content.h).
+    // Its messages go to `on_message`, or without one through publish.
+    // Empty once the widget has left the tree.
+    [[nodiscard]] virtual NestedContent nest(QWidget* host,
+                                             std::function<void(std::any)> on_message = {}) = 0;
+    // The same in a layer laid over the window with `spec` (its messages
+    // go through publish); empty when the window has no overlay host.
+    [[nodiscard]] virtual NestedContent nest_in_layer(LayerSpec spec) = 0;
 };
 
 // The reconciler's side of a custom widget. set_record is called on every

@@ -26,8 +26,13 @@ class FrameClock;
 class TextMeasurer;
 class OverlayHost;
 class PressBroadcast;
+class NestedContent;
+struct LayerSpec;
 namespace detail {
 struct MessageChain;
+struct Nested;
+struct Slot;
+class ReconcilerContext;
 } // namespace detail
 
 struct ReconcilerEnv {
@@ -65,7 +70,8 @@ struct ElementRef {
 // Must be used on the GUI thread. The host's layout is owned by the
 // reconciler; the widgets it makes are children of the host, and are
 // deleted with the reconciler (their contexts point into it), so it must
-// not be destroyed while one of them is delivering an event.
+// not be destroyed while one of them is delivering an event. It also keeps
+// the content its custom widgets realise themselves (nested_content.h).
 class Reconciler {
 public:
     Reconciler(QWidget* host, ReconcilerEnv env);
@@ -78,7 +84,7 @@ public:
     [[nodiscard]] const ReconcileStats& stats() const { return stats_; }
     [[nodiscard]] Scale scale() const { return scale_; }
     // Every realised element, parents before children, overlay layers after
-    // their anchors.
+    // their anchors, a custom widget's nested content after the widget.
     [[nodiscard]] std::vector<ElementRef> elements() const;
     // The widget of the first element with `key`, or nullptr.
     [[nodiscard]] QWidget* widget_for_key(std::string_view key) const;
@@ -86,6 +92,9 @@ public:
     struct Realized;
 
 private:
+    friend class detail::ReconcilerContext;
+    friend class NestedContent;
+
     using ChainPtr = std::shared_ptr<const detail::MessageChain>;
 
     std::unique_ptr<Realized> create(const detail::NodePtr& node, ChainPtr chain, std::string key);
@@ -102,6 +111,15 @@ private:
     // Keeps `object`, handed to deferred deletion, until it is gone, so the
     // destructor can delete it first.
     void doom(QObject* object);
+    // Nested content for the widget of `widget`, under `host` or, with a
+    // spec, in a layer of its own.
+    [[nodiscard]] NestedContent nest(const detail::ReconcilerContext& widget,
+                                     const std::shared_ptr<detail::Slot>& slot, QWidget* host,
+                                     std::function<void(std::any)> on_message,
+                                     const LayerSpec* layer);
+    // Removes `nested` (see NestedContent::remove).
+    void retire(const std::shared_ptr<detail::Nested>& nested);
+    void retire_nested_of(const detail::ReconcilerContext* widget);
 
     QPointer<QWidget> host_;
     ReconcilerEnv env_;
@@ -111,6 +129,7 @@ private:
     bool first_ = true;
     std::unique_ptr<Realized> root_;
     std::vector<QPointer<QObject>> doomed_; // removed widgets and closed layers not yet deleted
+    std::vector<std::shared_ptr<detail::Nested>> nested_; // the custom widgets' own content
     ReconcileStats stats_;
 };
 

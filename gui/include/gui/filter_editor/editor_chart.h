@@ -9,17 +9,19 @@
 #include "ui/element.h"
 
 #include <functional>
+#include <memory>
 
 namespace merovane::chart {
 
 // `make_options` builds the pane's message carrying a whole options record.
 template <class Msg>
-ui::Element<Msg> editor_chart(ChartStore& store, const ChartOptions& options, EditorType editor,
-                              std::function<Msg(ChartOptions)> make_options, Msg view_changed) {
+ui::Element<Msg> editor_chart(const std::shared_ptr<ChartStore>& store, const ChartOptions& options,
+                              EditorType editor, std::function<Msg(ChartOptions)> make_options,
+                              Msg view_changed) {
     bool rate_flag = false;
     Bounds view;
     {
-        auto state = store.state.borrow();
+        auto state = store->state.borrow();
         rate_flag = state->rate_flag();
         view = state->frequency_bounds;
     }

@@ -8,6 +8,7 @@
 #include "ui/element.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace merovane::filter_editor {
@@ -22,6 +23,7 @@ fir_editor_card(const FirEditor& editor, bool supports_disabled_filters, std::si
 
 [[nodiscard]] ui::Element<FirEditorMessage>
 fir_editor_view(const FirEditor& editor, bool supports_disabled_filters, std::size_t max_taps,
-                chart::ChartStore& chart, const chart::ChartOptions& options);
+                const std::shared_ptr<chart::ChartStore>& chart,
+                const chart::ChartOptions& options);
 
 } // namespace merovane::filter_editor

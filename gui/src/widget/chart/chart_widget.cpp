@@ -2,15 +2,13 @@
 
 #include "gui/widget/chart/readout_layer.h"
 #include "gui_widget/overlay_button_widget.h"
-#include "ui/overlay_host.h"
-#include "ui/reconciler.h"
 #include "ui/services.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -27,42 +25,22 @@ ChartWidget::ChartWidget(std::shared_ptr<ui::WidgetContext> context)
     : context_(std::move(context)), scale_(context_->scale()) {
     control_host_ = new QWidget(this);
     control_host_->installEventFilter(this);
-    ui::ReconcilerEnv env;
-    env.clock = &context_->clock();
-    env.text = &context_->text();
-    env.presses = &context_->presses();
-    // The control's pop-ups and tips go through an overlay host of the
-    // chart's own over the same window: it lives as long as the control's
-    // widgets, which the window's host may not when the window closes.
-    if (ui::OverlayHost* window_host = context_->overlays()) {
-        overlays_ = std::make_unique<ui::OverlayHost>(window_host->window());
-        // The runtime hands keys to the window's own layers only: Escape
-        // reaches the control's pop-ups through the window.
-        if (QWidget* window = window_host->window())
-            window->installEventFilter(this);
-    }
-    env.overlays = overlays_.get();
-    env.clipboard = context_->clipboard();
-    env.frames = context_->frames();
-    env.text_size = context_->text_size();
+    // The control's events are the chart's to handle or map.
     QPointer<ChartWidget> self(this);
-    env.sink = [self](std::any m) {
+    control_ = context_->nest(control_host_, [self](std::any m) {
         if (self)
             self->on_control_message(std::move(m));
-    };
-    control_ = std::make_unique<ui::Reconciler>(control_host_, std::move(env));
+    });
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-ChartWidget::~ChartWidget() {
-    control_.reset(); // its layers close through overlays_
-}
+ChartWidget::~ChartWidget() = default;
 
 void ChartWidget::set_record(const std::any& any) {
     record_ = std::any_cast<const ChartWidgetRecord&>(any);
     if (record_.options_control)
-        control_->reconcile(record_.options_control, scale_);
+        control_.reconcile(record_.options_control, scale_);
     control_host_->setVisible(record_.options_control != nullptr);
     relayout();
     update();
@@ -71,7 +49,7 @@ void ChartWidget::set_record(const std::any& any) {
 void ChartWidget::set_scale(ui::Scale scale) {
     scale_ = scale;
     if (record_.options_control)
-        control_->reconcile(record_.options_control, scale_);
+        control_.reconcile(record_.options_control, scale_);
     relayout();
     update();
 }
@@ -215,8 +193,6 @@ bool ChartWidget::event(QEvent* e) {
 }
 
 bool ChartWidget::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && overlays_ && watched == overlays_->window())
-        return overlays_->deliver_key(*static_cast<QKeyEvent*>(e));
     // The pointer over the options control is off the plot: the read-out
     // goes, and a drag in progress keeps following it.
     if (watched == control_host_ && e->type() == QEvent::MouseMove) {

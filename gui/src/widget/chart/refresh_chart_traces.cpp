@@ -34,7 +34,7 @@ void clear(ChartModel& model) {
     const float width = model.store->state.borrow()->width;
     model.last_input.reset();
     model.selection.reset();
-    model.store = std::make_unique<ChartStore>(width);
+    model.store = std::make_shared<ChartStore>(width);
     model.stability = EqStabilityReport{};
     model.row_cache.clear();
     model.fir_cache = dsp::FirSpectrumCache{};
@@ -261,7 +261,7 @@ void check_input_kind(const ChartRequest& request) {
 
 ChartModel::ChartModel()
     : grid(dsp::log_grid(2048, {}, dsp::SampleRate::Sr192, 20.0F, 96000.0F)),
-      store(std::make_unique<ChartStore>(0.0F)) {}
+      store(std::make_shared<ChartStore>(0.0F)) {}
 
 std::uint64_t grid_point_count(float width) {
     if (std::isnan(width) || width <= 0.0F)
@@ -292,7 +292,7 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
     if (!model.last_input || !model.selection ||
         !same_unit_and_editor(*model.selection, selection)) {
         const float width = model.store->state.borrow()->width;
-        model.store = std::make_unique<ChartStore>(width);
+        model.store = std::make_shared<ChartStore>(width);
     }
     apply_options(*model.store, options, selection.editor);
 

@@ -44,7 +44,7 @@ TEST(ChartOptionsRecord, RangeBoundsAndLabels) {
 
 class OptionsEvents : public ::testing::Test {
 protected:
-    OptionsEvents() : store(new_chart_store(900.0F)) {
+    OptionsEvents() : shared(std::make_shared<ChartStore>(900.0F)), store(*shared) {
         auto s = store.state.borrow_mut();
         s->height = 300.0F;
         build_axis_transform(*s);
@@ -61,7 +61,8 @@ protected:
         return store.axes_cache.borrow()->revision() + store.trace_cache.borrow()->revision() +
                store.readout_cache.borrow()->revision();
     }
-    ChartStore store;
+    std::shared_ptr<ChartStore> shared; // as the application's state holds it
+    ChartStore& store;
     ChartOptions current{true, false, true, FrequencyRange::Full, MagnitudeRange::Fine};
 };
 
@@ -140,7 +141,7 @@ TEST_F(OptionsEvents, MappingBuildsTheViewsMessage) {
         ChartOptions options;
     };
     const auto map = chart_options_event_to_message<Message>(
-        store, current, [](const ChartOptions& o) { return Message{o}; });
+        shared, current, [](const ChartOptions& o) { return Message{o}; });
     EXPECT_EQ(map(ChartOptionsEvent::range_changed(FrequencyRange::Low)).options.range,
               FrequencyRange::Low);
     EXPECT_EQ(store.state.borrow()->frequency_bounds, (Bounds{10, 200, 0}));

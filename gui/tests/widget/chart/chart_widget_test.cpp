@@ -54,7 +54,7 @@ ui::Program<State, Msg> program() {
         return ui::Task<Msg>();
     };
     p.view = [](const State& s, ui::WindowId) {
-        ChartStore& store = *s.store;
+        const ChartStore& store = *s.store;
         Bounds view;
         bool rate = true;
         {
@@ -64,8 +64,8 @@ ui::Program<State, Msg> program() {
         }
         auto control = chart_options_menu(s.options, s.editor, rate, view.lo, view.hi);
         auto mapping = chart_options_event_to_message<Msg>(
-            store, s.options, [](const ChartOptions& o) { return Msg(OptionsPicked{o}); });
-        auto chart = chart_view<Msg>(store, control, mapping, Msg(ViewChanged{}))
+            s.store, s.options, [](const ChartOptions& o) { return Msg(OptionsPicked{o}); });
+        auto chart = chart_view<Msg>(s.store, control, mapping, Msg(ViewChanged{}))
                          .height(ui::Length::fixed(400))
                          .key("chart");
         return E::scrollable(
@@ -280,6 +280,44 @@ TEST(ChartWidget, OptionsPopupClosesOnEscapeAndOnAPressOutside) {
         w.wheel(w.plot_point(200, 100), {0, 120});
         EXPECT_NE(w.bounds(), before);
     }
+}
+
+// The options pop-up is open when the window loses the focus to another
+// window: the pop-up closes inside the deactivation Qt is still handing to
+// the window's widgets (its own among them), the chart takes the wheel
+// again, and the pop-up opens anew.
+TEST(ChartWidget, OptionsPopupClosesWhenTheWindowLosesTheFocus) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    w.win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.win));
+    gui_widget::OverlayButtonWidget* gear = w.gear();
+    ASSERT_NE(gear, nullptr);
+    const QPoint on_gear = gear->mapTo(w.win, gear->rect().center());
+    QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {}, on_gear);
+    w.h.settle();
+    const QPointer<QWidget> popup = gear->popup_widget();
+    ASSERT_FALSE(popup.isNull());
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w.h.settle();
+    EXPECT_EQ(gear->popup_widget(), nullptr);
+    EXPECT_FALSE(w.chart()->popup_open());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+
+    w.win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.win));
+    const Bounds before = w.bounds();
+    w.wheel(w.plot_point(200, 100), {0, 120});
+    EXPECT_NE(w.bounds(), before);
+    QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {}, on_gear);
+    w.h.settle();
+    EXPECT_NE(gear->popup_widget(), nullptr);
 }
 
 // Sizes no window has (huge, tiny, not a number, infinite) paint without

@@ -1,15 +1,16 @@
 // The response chart widget that the filter editors embed: axes, curves,
 // legend and pointer read-out painted from the shared ChartStore, wheel
 // zoom, drag pan and double-click reset, with the chart options control
-// realised above the plot.
+// realised above the plot as content its reconciler keeps.
 //
 //   chart::chart_view<Message>(store, chart::chart_options_menu(...),
 //                              [](const chart::ChartOptionsEvent& e) { return Message(...); },
 //                              Message(ViewChanged{}));
 //
-// The store must outlive the view pass that built the element (the
-// application keeps it in its state; a replaced store is picked up by the
-// next view). The options control's ResetView is handled by the chart
+// The record shares the store: a store the application replaces stays whole
+// for a widget still showing it (one that is leaving the tree and still
+// sees the pointer leave), and the next view hands over the new one. The
+// options control's ResetView is handled by the chart
 // itself; every other event goes through `on_options_event`, and is dropped
 // without one.
 #pragma once
@@ -21,21 +22,17 @@
 #include "gui/widget/chart/chart_store.h"
 #include "ui/custom_widget.h"
 #include "ui/element.h"
+#include "ui/nested_content.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-namespace ui {
-class OverlayHost;
-class Reconciler;
-} // namespace ui
-
 namespace merovane::chart {
 
 struct ChartWidgetRecord {
-    ChartStore* store = nullptr;
+    std::shared_ptr<ChartStore> store; // shared with the application's state
     // An element publishing ChartOptionsEvent; none: no control.
     ui::detail::NodePtr options_control;
     ui::Handler<ChartOptionsEvent> on_options_event; // empty: events are dropped
@@ -91,8 +88,7 @@ private:
     ui::Scale scale_;
     ChartWidgetRecord record_;
     QWidget* control_host_ = nullptr;
-    std::unique_ptr<ui::OverlayHost> overlays_; // before control_: outlives it
-    std::unique_ptr<ui::Reconciler> control_;
+    ui::NestedContent control_;
     ChartLayout layout_;
     ChartPaintCache cache_;
     QRectF readout_area_; // logical pixels the read-out covered when last painted
@@ -101,11 +97,11 @@ private:
 // The chart element of a view of message type Msg.
 template <class Msg>
 ui::Element<Msg>
-chart_view(ChartStore& store, std::optional<ui::Element<ChartOptionsEvent>> control,
+chart_view(std::shared_ptr<ChartStore> store, std::optional<ui::Element<ChartOptionsEvent>> control,
            std::function<Msg(const ChartOptionsEvent&)> on_options_event = {},
            std::optional<Msg> on_view_change = std::nullopt, ChartPadding padding = {}) {
     ChartWidgetRecord r;
-    r.store = &store;
+    r.store = std::move(store);
     if (control)
         r.options_control = control->node();
     if (on_options_event)

@@ -89,7 +89,8 @@ struct ChartModel {
     ChainResponseCache chain_cache;
     std::optional<EvaluatedInput> last_input; // none: cleared
     std::optional<ChartSelection> selection;
-    std::unique_ptr<ChartStore> store;
+    // Shared with the chart widgets showing it (a refresh may replace it).
+    std::shared_ptr<ChartStore> store;
     std::uint64_t grid_points = 2048;
     Bounds grid_bounds{20.0F, 96000.0F, 0};
     // Responses computed so far (stage cascades and FIR samplings).

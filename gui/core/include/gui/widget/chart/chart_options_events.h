@@ -6,6 +6,7 @@
 #include "gui/widget/chart/chart_store.h"
 
 #include <functional>
+#include <memory>
 
 namespace merovane::chart {
 
@@ -20,12 +21,13 @@ void set_chart_frequency_range(ChartStore& store, FrequencyRange range);
                                                      const ChartOptionsEvent& event);
 
 // The mapping each chart view hands its options control: events become the
-// view's own message. `store` must outlive the mapping.
+// view's own message. The mapping shares `store`, which the application may
+// replace while a widget still holds the mapping.
 template <class Message, class Make>
 [[nodiscard]] std::function<Message(const ChartOptionsEvent&)>
-chart_options_event_to_message(ChartStore& store, ChartOptions current, Make make) {
-    return [&store, current, make](const ChartOptionsEvent& event) {
-        return make(apply_chart_options_event(store, current, event));
+chart_options_event_to_message(std::shared_ptr<ChartStore> store, ChartOptions current, Make make) {
+    return [store = std::move(store), current, make](const ChartOptionsEvent& event) {
+        return make(apply_chart_options_event(*store, current, event));
     };
 }
 
