@@ -101,7 +101,7 @@ TEST_F(OpenDevice, ANewestFirmwareUnitOpensWithItsFeatureBitsAndFingerprint) {
     ASSERT_EQ(fingerprint.size(), 1u);
     EXPECT_EQ(base::field_text(*fingerprint[0].find("release")), "v1.6");
     EXPECT_EQ(base::field_text(*fingerprint[0].find("fingerprint")),
-              "FactoryFingerprint { size: 247808, crc: 2608464355, first_user_sector: 64 }");
+              "FactoryFingerprint { size: 247808, crc: 2608464355, first_user_sector: 208896 }");
     const auto connected = logs.with_message("device connected");
     ASSERT_EQ(connected.size(), 1u);
     EXPECT_EQ(base::field_text(*connected[0].find("speed")), "High");

@@ -20,9 +20,78 @@ constexpr std::size_t max_settings_file_size = 16 * 1024 * 1024;
 std::optional<toml::table> parse_document(std::string_view text) {
     try {
         return toml::parse(text);
-    } catch (const toml::parse_error&) {
+    } catch (const toml::parse_error& e) {
+        base::warn(target, "The configuration file is not valid TOML; using the defaults",
+                   base::field("error", std::string(e.description())));
         return std::nullopt;
     }
+}
+
+// The settings of the document, or none when it is rejected (logged).
+std::optional<Config> accepted_config(std::string_view text) {
+    const Config defaults;
+    auto document = parse_document(text);
+    if (!document)
+        return std::nullopt;
+
+    std::uint32_t version;
+    if (auto raw = schema_version_of(*document)) {
+        version = *raw;
+    } else if (auto v1 = read_config_v1(*document)) {
+        // Only a file without a usable `version` is rebuilt; its other keys go.
+        *document = rebuild_v1_table(*v1);
+        version = 1;
+    } else {
+        base::warn(target, "Invalid configuration; it has no version this program can read");
+        return std::nullopt;
+    }
+
+    // Version 6 was never released, so it is as unknown as any later one.
+    if (version > current_schema_version) {
+        base::warn(target, "Invalid configuration; version greater than maximum supported",
+                   base::field("version", version),
+                   base::field("max_supported", current_schema_version));
+        return std::nullopt;
+    }
+    if (version == 0) {
+        base::warn(target, "Invalid configuration; version 0 was never a settings schema",
+                   base::field("version", version));
+        return std::nullopt;
+    }
+    if (version < current_schema_version) {
+        base::info("merovane::config::migrations",
+                   fmt::format("Migrating app configuration settings from v{} to v{}", version,
+                               current_schema_version));
+        migrations::migrate(*document, version, defaults);
+    }
+    document->insert_or_assign("version", std::int64_t{current_schema_version});
+
+    auto config = config_from_table(*document);
+    if (!config) {
+        base::warn(target, "Failed to parse raw configuration",
+                   base::field("error", config.error()));
+        return std::nullopt;
+    }
+    return std::move(config).value();
+}
+
+// The next save replaces a rejected file with the defaults; a copy beside it
+// keeps what the user had (a file from a newer version, a hand edit gone
+// wrong) so it can be mended and put back.
+void keep_rejected_file(const std::filesystem::path& path) {
+    auto kept = path;
+    kept += ".rejected";
+    std::error_code error;
+    std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error)
+        base::warn(target, "Could not keep a copy of the rejected configuration file",
+                   base::field("config_path", path.string()),
+                   base::field("error", error.message()));
+    else
+        base::warn(target, "The rejected configuration file is kept beside the new one",
+                   base::field("config_path", path.string()),
+                   base::field("kept_as", kept.string()));
 }
 
 } // namespace
@@ -66,49 +135,7 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 Config config_from_text(std::string_view text) {
-    const Config defaults;
-    auto document = parse_document(text);
-    if (!document)
-        return defaults;
-
-    std::uint32_t version;
-    if (auto raw = schema_version_of(*document)) {
-        version = *raw;
-    } else if (auto v1 = read_config_v1(*document)) {
-        // Only a file without a usable `version` is rebuilt; its other keys go.
-        *document = rebuild_v1_table(*v1);
-        version = 1;
-    } else {
-        return defaults;
-    }
-
-    // Version 6 was never released, so it is as unknown as any later one.
-    if (version > current_schema_version) {
-        base::warn(target, "Invalid configuration; version greater than maximum supported",
-                   base::field("version", version),
-                   base::field("max_supported", current_schema_version));
-        return defaults;
-    }
-    if (version == 0) {
-        base::warn(target, "Invalid configuration; version 0 was never a settings schema",
-                   base::field("version", version));
-        return defaults;
-    }
-    if (version < current_schema_version) {
-        base::info("merovane::config::migrations",
-                   fmt::format("Migrating app configuration settings from v{} to v{}", version,
-                               current_schema_version));
-        migrations::migrate(*document, version, defaults);
-    }
-    document->insert_or_assign("version", std::int64_t{current_schema_version});
-
-    auto config = config_from_table(*document);
-    if (!config) {
-        base::warn(target, "Failed to parse raw configuration",
-                   base::field("error", config.error()));
-        return defaults;
-    }
-    return std::move(config).value();
+    return accepted_config(text).value_or(Config{});
 }
 
 Config load_config(const Environment& env) {
@@ -147,7 +174,12 @@ Config load_config(const Environment& env) {
         return Config{};
     }
     base::info(target, "Configuration file found", base::field("config_path", path->string()));
-    return config_from_text(text);
+    auto config = accepted_config(text);
+    if (!config) {
+        keep_rejected_file(*path);
+        return Config{};
+    }
+    return std::move(*config);
 }
 
 } // namespace merovane::config

@@ -15,6 +15,7 @@ base::Result<void, std::string> save_config(const Config& config,
     auto written = file_ops::write_file_atomically(path, bytes);
     if (!written) {
         base::warn("merovane::config", "Failed to save config file to disk",
+                   base::field("config_path", path.string()),
                    base::field("error", written.error().text));
         return base::Err(written.error().text);
     }

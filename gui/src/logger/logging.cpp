@@ -71,7 +71,7 @@ LoggingSetup build_logging(const config::Environment& env, LoggingOptions option
     LogPipeline::Options pipeline;
     pipeline.terminal = options.terminal ? std::move(options.terminal) : write_stdout;
     auto no_color = env.non_empty("NO_COLOR");
-    pipeline.colours = !(no_color && config::is_valid_utf8(*no_color));
+    pipeline.colours = options.terminal_is_tty && !(no_color && config::is_valid_utf8(*no_color));
     pipeline.now = options.now;
     pipeline.main_thread = options.main_thread;
     pipeline.initial_level = std::string(env_log_level(env));

@@ -1,7 +1,9 @@
 #include "gui/config/loader.h"
 #include "test_support.h"
 
+#include <fstream>
 #include <gmock/gmock.h>
+#include <iterator>
 
 namespace merovane::config {
 namespace {
@@ -22,6 +24,9 @@ struct Loaded {
     Config config;
     std::vector<base::CapturedEvent> events;
     std::string path;
+    // The copy kept beside a rejected file, when there is one.
+    std::optional<std::string> kept;
+    std::string original;
 };
 
 Loaded load_fixture(const std::string& name) {
@@ -31,7 +36,16 @@ Loaded load_fixture(const std::string& name) {
     std::filesystem::copy_file(fixture("config/" + name), path);
     base::ScopedLogCapture capture;
     auto env = Environment::fixed({{"XDG_CONFIG_HOME", folder.str()}});
-    Loaded out{load_config(env), capture.events(), path.string()};
+    Loaded out{load_config(env), capture.events(), path.string(), std::nullopt, {}};
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto kept = path;
+    kept += ".rejected";
+    if (std::filesystem::exists(kept))
+        out.kept = slurp(kept);
+    out.original = slurp(fixture("config/" + name));
     return out;
 }
 
@@ -153,15 +167,30 @@ struct RejectedCase {
 
 class LoadRejected : public ::testing::TestWithParam<RejectedCase> {};
 
+const std::string not_toml =
+    "WARN merovane::config: The configuration file is not valid TOML; using the defaults";
+const std::string no_version =
+    "WARN merovane::config: Invalid configuration; it has no version this program can read";
+const std::string kept_line =
+    "WARN merovane::config: The rejected configuration file is kept beside the new one";
+
 TEST_P(LoadRejected, FallsBackToDefaultsWithTheExactWarning) {
     const auto& c = GetParam();
     auto loaded = load_fixture(c.file);
     EXPECT_EQ(loaded.config, defaults());
-    EXPECT_EQ(event_lines(loaded.events), c.lines);
+    auto lines = c.lines;
+    lines.push_back(kept_line);
+    EXPECT_EQ(event_lines(loaded.events), lines);
     if (!c.field.empty()) {
-        ASSERT_FALSE(loaded.events.empty());
-        EXPECT_EQ(field_of(loaded.events.back(), c.field), c.value);
+        ASSERT_GE(loaded.events.size(), 2U);
+        EXPECT_EQ(field_of(loaded.events[1], c.field), c.value);
     }
+    // The user's file survives the defaults that the next save writes.
+    ASSERT_TRUE(loaded.kept);
+    EXPECT_EQ(*loaded.kept, loaded.original);
+    ASSERT_FALSE(loaded.events.empty());
+    EXPECT_EQ(field_of(loaded.events.back(), "kept_as"), loaded.path + ".rejected");
+    EXPECT_EQ(field_of(loaded.events.back(), "config_path"), loaded.path);
 }
 
 const std::string found = "INFO merovane::config: Configuration file found";
@@ -191,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "error",
                      "invalid length for `window.position`: expected an array of 2 numbers, found "
                      "3 elements"},
-        RejectedCase{"not_toml.txt", {found}, "", ""},
-        RejectedCase{"version_string.toml", {found}, "", ""},
+        RejectedCase{"not_toml.txt", {found, not_toml}, "", ""},
+        RejectedCase{"version_string.toml", {found, no_version}, "", ""},
         RejectedCase{"v7.toml", {found, too_new}, "version", "7"},
         RejectedCase{"v4000000000.toml", {found, too_new}, "version", "4000000000"}),
     [](const auto& info) {
@@ -202,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadConfig, TooNewNamesTheSupportedMaximum) {
     auto loaded = load_fixture("v7.toml");
-    ASSERT_EQ(loaded.events.size(), 2u);
+    ASSERT_EQ(loaded.events.size(), 3u);
     EXPECT_EQ(field_of(loaded.events[1], "max_supported"), "5");
 }
 

@@ -82,6 +82,8 @@ TEST(ConfigDirFailure, AFileWhereTheFolderShouldBe) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].target, "merovane::config");
     EXPECT_NE(merovane::testing::field_of(events[0], "error"), "<absent>");
+    // The user can tell which file could not be written.
+    EXPECT_EQ(merovane::testing::field_of(events[0], "config_path"), path->string());
 }
 
 TEST(ConfigDirFailure, UncreatableFolderGivesTheSystemText) {

@@ -56,6 +56,10 @@ TEST(LineFormat, TheFileShowsTheSourcePlaceWhereTheTerminalDoesNot) {
     EXPECT_EQ(source_path("../../gui/src/a.cpp"), "gui/src/a.cpp");
     EXPECT_EQ(source_path("./x/../y.cpp"), "x/../y.cpp");
     EXPECT_EQ(source_path("/abs/b.cpp"), "/abs/b.cpp");
+    // However this file was handed to the compiler, its path is shown from
+    // the root of the tree.
+    EXPECT_EQ(source_path(std::source_location::current().file_name()),
+              "gui/tests/logger/line_format_test.cpp");
 }
 
 TEST(LineFormat, ColoursOnlyWhenAsked) {

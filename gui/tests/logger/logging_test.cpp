@@ -24,8 +24,9 @@ struct Harness {
     LoggingSetup setup;
     std::shared_ptr<base::Subscriber> previous;
 
-    explicit Harness(std::map<std::string, std::string, std::less<>> vars) {
+    explicit Harness(std::map<std::string, std::string, std::less<>> vars, bool tty = true) {
         LoggingOptions options;
+        options.terminal_is_tty = tty;
         auto lines = terminal;
         auto mutex = std::make_shared<std::mutex>();
         options.terminal = [lines, mutex](std::string_view l) {
@@ -99,6 +100,16 @@ TEST(Logging, ColoursUnlessNoColorIsSet) {
         EXPECT_EQ(h.terminal->front().find('\x1b') != std::string::npos, coloured) << value;
         EXPECT_EQ(h.file().find('\x1b'), std::string::npos);
     }
+}
+
+// Output redirected to a file or a pipe carries no colour codes.
+TEST(Logging, ColoursOnlyOnATerminal) {
+    TempFolder tmp;
+    Harness h({{"XDG_DATA_HOME", tmp.str()}}, false);
+    base::error("merovane", "x");
+    h.setup.pipeline->flush();
+    ASSERT_EQ(h.terminal->size(), 1u);
+    EXPECT_EQ(h.terminal->front().find('\x1b'), std::string::npos) << h.terminal->front();
 }
 
 TEST(Logging, DataFolderRules) {

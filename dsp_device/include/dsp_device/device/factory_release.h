@@ -1,6 +1,9 @@
 // The factory firmware releases whose image fingerprints this program knows,
-// so that the open can name the factory image a unit reports.
+// so that the open can name the factory image a unit reports, and whether
+// that image is still a fallback the unit's firmware can live with.
 #pragma once
+
+#include "dsp_protocol/types/fw_version.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +19,10 @@ struct FactoryRelease {
     std::uint32_t first_user_sector = 0;
     // Carried with the release; no operation reads them.
     std::array<std::uint8_t, 2> extra{};
+    // The newest firmware this factory image can take over from: a unit
+    // that falls back to it from a newer firmware loses what that firmware
+    // stored, so the image must be rewritten to finish the upgrade.
+    dsp_protocol::FwVersion fallback_until;
 };
 
 // The two known releases, oldest first. Static; never changes.
@@ -25,5 +32,9 @@ struct FactoryRelease {
 // fingerprint's, or nullptr.
 [[nodiscard]] const FactoryRelease* match_factory_release(std::uint32_t size, std::uint32_t crc,
                                                           std::uint32_t first_user_sector);
+
+// Whether a unit running `firmware` can still fall back to `release`'s
+// factory image.
+[[nodiscard]] bool viable_fallback(const FactoryRelease& release, dsp_protocol::FwVersion firmware);
 
 } // namespace dsp_device::device

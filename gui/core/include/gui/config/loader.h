@@ -10,10 +10,11 @@
 namespace merovane::config {
 
 // The Config the application runs with: read from the settings file, or the
-// defaults whenever the file cannot be used (logged under merovane::config,
-// except a file that is not TOML at all, which falls back silently). Blocks on
-// file access; does not write the file, but may create its folder and removes
-// the temporary files of saves that were killed midway.
+// defaults whenever the file cannot be used (logged under merovane::config).
+// A file that was read but rejected is copied beside itself with the suffix
+// ".rejected" before anything can overwrite it. Blocks on file access; does
+// not write the file, but may create its folder and removes the temporary
+// files of saves that were killed midway.
 [[nodiscard]] Config load_config(const Environment& env);
 
 // The same, from a document's text already read (for tests and tools).

@@ -24,8 +24,9 @@ struct LineStyle {
     bool source = false;      // the file shows where in the source it was logged
 };
 
-// The source path a log line shows: the compiler's path without the leading
-// "./" and "../" parts a build folder adds ("gui/src/app/update.cpp").
+// The source path a log line shows: the compiler's path from the source
+// root, without the build's absolute source folder or the leading "./" and
+// "../" parts a build folder adds ("gui/src/app/update.cpp").
 [[nodiscard]] std::string_view source_path(std::string_view file);
 
 // Formats events as lines: timestamp, the level right-aligned in five

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 
 namespace merovane::logger {
 
@@ -38,10 +39,13 @@ struct LoggingOptions {
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
     std::size_t queue_capacity = NonBlockingWriter::default_capacity;
     std::optional<std::thread::id> main_thread;
+    // Whether the terminal output reaches a terminal: colour codes would
+    // only clutter a file or a pipe it is redirected to.
+    bool terminal_is_tty = ::isatty(STDOUT_FILENO) == 1;
 };
 
 // Builds the outputs at the level of MEROVANE_LOG: the terminal (coloured
-// unless NO_COLOR is set and not empty) and, when the log folder can be made
+// when it is a terminal, unless NO_COLOR is set and not empty) and, when the log folder can be made
 // and today's file opened, the daily file behind the non-blocking writer.
 [[nodiscard]] LoggingSetup build_logging(const config::Environment& env, LoggingOptions options);
 
