@@ -134,7 +134,7 @@ Task selection_fallback(AppState& state) {
     if (keys.empty())
         state.selected_device.reset();
     else
-        state.selected_device = keys.front();
+        show_device(state, keys.front());
     if (keys.empty() && state.filter_editor_window)
         return Task::fire(ui::effect::CloseWindow{*state.filter_editor_window});
     return {};

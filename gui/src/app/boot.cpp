@@ -104,6 +104,8 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
     if (config.app.show_safety_message_on_startup)
         state.modal = modal::SafetyCaution{};
     state.config = std::move(config);
+    // The chart opens as it was left; the next change writes these back.
+    state.devices->chart_settings = state.config.app.chart_options;
     state.settings_path = std::move(settings_path);
     state.log_directory = std::move(log_directory);
     ui::Task<Message> prepare =

@@ -63,7 +63,7 @@ bool has_unsaved_edits(const nm::DeviceState& unit) {
 void create_demo_device(AppState& state, const AppContext& context, Model model) {
     const auto id = DeviceIdentity::demo(model);
     state.devices->units.insert_or_assign(id, demo_state(model));
-    state.selected_device = id;
+    show_device(state, id);
     (void)push_toast(state.toasts, fmt::format("Demo {} created", dsp_protocol::to_string(model)),
                      context.new_toast_id, ToastKind::Unit);
 }
@@ -87,19 +87,23 @@ ui::Task<Message> close_demo_device(AppState& state, const AppContext& context, 
         if (keys.empty())
             state.selected_device.reset();
         else
-            state.selected_device = keys.front();
+            show_device(state, keys.front());
     }
     if (!state.selected_device && state.filter_editor_window)
         return ui::Task<Message>::fire(ui::effect::CloseWindow{*state.filter_editor_window});
     return {};
 }
 
-void select_device(AppState& state, const DeviceIdentity& identity) {
+void show_device(AppState& state, const DeviceIdentity& identity) {
     auto& d = *state.devices;
     const std::uint64_t limit = identity.model == Model::Kestavo8 ? 7 : 3;
     if (d.editor_channel > limit)
         d.editor_channel = limit;
     state.selected_device = identity;
+}
+
+void select_device(AppState& state, const DeviceIdentity& identity) {
+    show_device(state, identity);
     follow_telemetry_unit(state);
 }
 

@@ -36,6 +36,15 @@ bool ends_filter_file_dialog(const nm::NormalModeMessage& message) {
     return edit && screen::editor::ends_file_dialog(edit->edit);
 }
 
+// Any answer of a filter pane's file dialog, a chosen file included.
+bool answers_filter_file_dialog(const nm::NormalModeMessage& message) {
+    const auto* editor = std::get_if<nm::message::Editor>(&message);
+    if (!editor)
+        return false;
+    const auto* edit = std::get_if<nm::profile_view::Edit>(&editor->message);
+    return edit && screen::editor::answers_file_dialog(edit->edit);
+}
+
 std::uint8_t low_bit(std::uint8_t v) {
     return v & 1U;
 }
@@ -109,8 +118,13 @@ HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
         ends_filter_file_dialog(message))
         file_dialog_open = false;
     nm::DeviceState* unit = identity ? find_unit(d.units, *identity) : nullptr;
-    if (!unit)
+    if (!unit) {
+        // A file chosen for a unit that has gone starts no read, so nothing
+        // else would end its dialog.
+        if (answers_filter_file_dialog(message))
+            file_dialog_open = false;
         return {};
+    }
     const bool estimates_change = nm::may_change_profile(message);
     nm::UpdateResult r = nm::normal_mode_update(*unit, std::move(message), file_dialog_open, now);
     if (estimates_change)

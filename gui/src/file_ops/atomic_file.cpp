@@ -1,5 +1,6 @@
 #include "gui/file_ops/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,12 @@ namespace {
 IoError io_error(int error) {
     std::error_code code(error, std::generic_category());
     return IoError{code, code.message()};
+}
+
+// What reading a pipe, a socket or a device reports: such a file may never
+// end, or block the reader for good.
+IoError not_regular_file() {
+    return IoError{std::make_error_code(std::errc::invalid_argument), "not a regular file"};
 }
 
 // Closes a descriptor on scope exit.
@@ -159,7 +166,8 @@ std::size_t remove_stale_temporary_files(const std::filesystem::path& path) {
 
 base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::path& path,
                                                          std::size_t limit) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: opening a named pipe would otherwise wait for a writer.
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0)
         return base::Err(ReadFailure{io_error(errno)});
     struct stat status {};
@@ -167,13 +175,21 @@ base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::
         return base::Err(ReadFailure{io_error(errno)});
     if (S_ISDIR(status.st_mode))
         return base::Err(ReadFailure{io_error(EISDIR)});
-    if (status.st_size > 0 && static_cast<std::uintmax_t>(status.st_size) > limit)
-        return base::Err(ReadFailure{ReadTooLarge{limit}});
-    // Read one byte past the limit so that a file that grew, or one whose size
-    // the status does not tell (a pipe), is still refused.
-    base::Bytes data(limit + 1);
+    if (!S_ISREG(status.st_mode))
+        return base::Err(ReadFailure{not_regular_file()});
+    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+    if (size > limit)
+        return base::Err(ReadFailure{ReadTooLarge{limit, size}});
+    // Room for what the file holds and one byte more, so that a file that grew
+    // since the status is seen to; it grows by doubling up to one past the limit.
+    base::Bytes data(static_cast<std::size_t>(size) + 1);
     std::size_t done = 0;
-    while (done < data.size()) {
+    for (;;) {
+        if (done == data.size()) {
+            if (data.size() > limit)
+                break;
+            data.resize(std::min(data.size() * 2, limit + 1));
+        }
         ssize_t n = ::read(file.get(), data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR)
@@ -185,7 +201,7 @@ base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::
         done += static_cast<std::size_t>(n);
     }
     if (done > limit)
-        return base::Err(ReadFailure{ReadTooLarge{limit}});
+        return base::Err(ReadFailure{ReadTooLarge{limit, done}});
     data.resize(done);
     return data;
 }

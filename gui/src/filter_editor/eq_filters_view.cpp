@@ -6,6 +6,7 @@
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_editor/filter_type_view.h"
 #include "gui/filter_editor/pane_toasts.h"
+#include "gui/screen/modal/modal_frame.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"
@@ -34,25 +35,20 @@ ui::Element<M> type_pick_list(std::optional<EqFilterType> selected, Select selec
     return fill ? element.width(ui::Length::fill()) : element;
 }
 
-ui::Element<EqFiltersMessage> ok_dialog(std::string title, ui::Element<EqFiltersMessage> body,
-                                        double width) {
+// A notice in the dialog frame and header every dialog of the application
+// shares, with its "Ok".
+ui::Element<EqFiltersMessage> ok_dialog(std::string_view title, ui::Element<EqFiltersMessage> body,
+                                        float width) {
     const EqFiltersMessage dismiss = eq_filters::DismissImportReport{};
-    auto header =
-        EqFiltersElements::row(
-            {EqFiltersElements::text(std::move(title)).size(18).width(ui::Length::fill()),
-             EqFiltersElements::button("\u00D7").padding(ui::Padding::xy(0, 6)).on_press(dismiss)})
-            .align_y(ui::Align::Center)
-            .width(ui::Length::fill());
     auto ok = EqFiltersElements::button("Ok")
                   .padding(ui::Padding::xy(5, 10))
                   .style(ui::primary_button)
                   .on_press(dismiss);
-    return EqFiltersElements::container(
-               EqFiltersElements::column({header, std::move(body), ok}).spacing(16))
-        .key("modal-frame")
-        .width(ui::Length::fixed(width))
-        .padding(ui::Padding::all(20))
-        .style(ui::ContainerStyle{ui::Color::rgb8(40, 40, 40), ui::Color{1, 1, 1, 0.3F}, 1, 5});
+    auto column = screen::modal::modal_header<EqFiltersMessage>(
+        EqFiltersElements::column({}).spacing(16), title, dismiss);
+    column = column.push(std::move(body));
+    column = column.push(std::move(ok));
+    return screen::modal::modal_frame<EqFiltersMessage>(std::move(column), width);
 }
 
 } // namespace
@@ -183,7 +179,7 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
 std::optional<ui::Element<EqFiltersMessage>>
 import_notice_dialog(const filter_import::ImportNotice& notice) {
     if (const auto* error = std::get_if<filter_import::notice::Error>(&notice))
-        return ok_dialog("Import Error", EqFiltersElements::text(error->text).wrap(), 350);
+        return ok_dialog("Import Error", EqFiltersElements::text(error->text).wrap(), 350.0F);
     if (const auto* report = std::get_if<filter_import::ImportReport>(&notice)) {
         auto lines = EqFiltersElements::column({}).spacing(4);
         for (const auto& line : report->lines)
@@ -195,7 +191,7 @@ import_notice_dialog(const filter_import::ImportNotice& notice) {
                              .padding(ui::Padding::all(10))
                              .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 1}, 1, 4})})
                         .spacing(12);
-        return ok_dialog("Warning", std::move(body), 450);
+        return ok_dialog("Warning", std::move(body), 450.0F);
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "gui/filter_editor/fir_view.h"
 #include "gui/screen/editor/profile_conversion.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "ui/style.h"
 
 namespace merovane::filter_editor {
 namespace {
@@ -122,7 +123,9 @@ std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
 }
 
 ui::Element<DeviceMessage> save_button(const SaveCell& cell) {
-    auto button = WindowElements::button(cell.label).padding(ui::Padding::xy(5, 10));
+    auto button = WindowElements::button(cell.label)
+                      .padding(ui::Padding::xy(5, 10))
+                      .style(ui::primary_button);
     if (cell.enabled)
         button = button.on_press(
             DeviceMessage(devices::device_message::NormalMode{nm::message::SaveChanges{}}));

@@ -87,26 +87,69 @@ bool fits_f32(double v) {
            std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
-FirImportOutcome decode_text(const std::filesystem::path& path,
-                             const std::vector<std::string_view>& pieces) {
+FirImportError number_error(const std::filesystem::path& path, FirNumber::Kind kind) {
+    if (kind == FirNumber::Kind::NonFinite)
+        return fir_import::NonFinite{path};
+    if (kind == FirNumber::Kind::OutOfRange)
+        return fir_import::OutOfRange{path};
+    return fir_import::Unparseable{path};
+}
+
+// Reads the pieces `next` gives one at a time: the first that is not a
+// number ends the read, and so does one piece more than a channel holds, so
+// a file of millions of pieces never becomes a list of them.
+template <class Pieces>
+FirImportOutcome decode_pieces(const std::filesystem::path& path, Pieces& pieces) {
     std::vector<double> values;
-    values.reserve(pieces.size());
-    for (auto piece : pieces) {
-        const auto n = read_fir_number(piece);
-        if (n.kind == FirNumber::Kind::NotANumber)
-            return FirImportError(fir_import::Unparseable{path});
-        if (n.kind == FirNumber::Kind::NonFinite)
-            return FirImportError(fir_import::NonFinite{path});
+    while (auto piece = pieces.next()) {
+        if (values.size() == max_imported_taps)
+            return FirImportError(fir_import::TooManyTaps{
+                path, values.size() + 1 + pieces.count_rest(), max_imported_taps});
+        const auto n = read_fir_number(*piece);
+        if (n.kind != FirNumber::Kind::Value)
+            return number_error(path, n.kind);
         values.push_back(n.value);
     }
     return values;
 }
+
+// The pieces between commas, the last one included however empty.
+class CommaPieces {
+public:
+    explicit CommaPieces(std::string_view text) : text_(text) {}
+    std::optional<std::string_view> next() {
+        if (done_)
+            return std::nullopt;
+        const auto end = text_.find(',', start_);
+        if (end == std::string_view::npos) {
+            done_ = true;
+            return text_.substr(start_);
+        }
+        auto piece = text_.substr(start_, end - start_);
+        start_ = end + 1;
+        return piece;
+    }
+    std::size_t count_rest() const {
+        if (done_)
+            return 0;
+        const auto rest = text_.substr(start_);
+        return static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')) + 1;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t start_ = 0;
+    bool done_ = false;
+};
 
 template <class F>
 FirImportOutcome decode_binary(const std::filesystem::path& path, std::string_view content) {
     constexpr std::size_t size = sizeof(F);
     if (content.size() % size != 0)
         return FirImportError(fir_import::BadLength{path, content.size(), size});
+    if (content.size() / size > max_imported_taps)
+        return FirImportError(
+            fir_import::TooManyTaps{path, content.size() / size, max_imported_taps});
     std::vector<double> values;
     values.reserve(content.size() / size);
     for (std::size_t at = 0; at < content.size(); at += size) {
@@ -117,23 +160,13 @@ FirImportOutcome decode_binary(const std::filesystem::path& path, std::string_vi
         F value{};
         std::memcpy(&value, bytes.data(), size);
         const double wide = static_cast<double>(value);
-        if (!fits_f32(wide))
+        if (!std::isfinite(wide))
             return FirImportError(fir_import::NonFinite{path});
+        if (!fits_f32(wide))
+            return FirImportError(fir_import::OutOfRange{path});
         values.push_back(wide);
     }
     return values;
-}
-
-std::vector<std::string_view> split_all(std::string_view text, char at) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const auto end = text.find(at, start);
-        pieces.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            return pieces;
-        start = end + 1;
-    }
 }
 
 std::string file_name(const std::filesystem::path& path) {
@@ -176,7 +209,7 @@ FirNumber read_fir_number(std::string_view text) {
     if (!v)
         return {};
     if (!fits_f32(*v))
-        return {FirNumber::Kind::NonFinite, 0.0};
+        return {FirNumber::Kind::OutOfRange, 0.0};
     return {FirNumber::Kind::Value, *v};
 }
 
@@ -184,7 +217,12 @@ FirWorking parse_fir_editor_text(std::string_view text) {
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t line = 0;
-    for (auto raw : split_all(text, '\n')) {
+    std::size_t start = 0;
+    for (bool last = false; !last;) {
+        auto end = text.find('\n', start);
+        last = end == std::string_view::npos;
+        const auto raw = text.substr(start, last ? std::string_view::npos : end - start);
+        start = end + 1;
         ++line;
         auto t = filter_import::trim_white_space(raw);
         if (t.empty())
@@ -229,30 +267,43 @@ FirImportOutcome decode_fir_file(const std::filesystem::path& path, std::string_
         return decode_binary<float>(path, content);
     case FirFileForm::Dbl:
         return decode_binary<double>(path, content);
-    case FirFileForm::Txt:
+    case FirFileForm::Txt: {
         if (!config::is_valid_utf8(content))
             return FirImportError(fir_import::Unparseable{path});
-        return decode_text(path, filter_import::split_lines(content));
-    case FirFileForm::Csv:
+        filter_import::LineCursor lines(content);
+        auto outcome = decode_pieces(path, lines);
+        if (const auto* values = std::get_if<std::vector<double>>(&outcome);
+            values && values->empty())
+            return FirImportError(fir_import::Empty{path});
+        return outcome;
+    }
+    case FirFileForm::Csv: {
         if (!config::is_valid_utf8(content))
             return FirImportError(fir_import::Unparseable{path});
-        return decode_text(path, split_all(content, ','));
+        // Nearly every csv ends its last line; a line feed is no separator
+        // anywhere else.
+        if (content.ends_with("\r\n"))
+            content.remove_suffix(2);
+        else if (content.ends_with('\n'))
+            content.remove_suffix(1);
+        CommaPieces pieces(content);
+        return decode_pieces(path, pieces);
+    }
     }
     return FirImportError(fir_import::UnknownExtension{path});
 }
 
 FirImportOutcome read_fir_file(const std::filesystem::path& path) {
+    if (!fir_file_form(path))
+        return FirImportError(fir_import::UnknownExtension{path});
     file_ops::LocalFileStore files;
     auto content = files.read(path, max_fir_file_bytes);
     if (!content) {
         const auto& reason = content.error().reason;
-        std::string text = std::holds_alternative<file_ops::IoError>(reason)
-                               ? std::get<file_ops::IoError>(reason).text
-                               : fmt::format("the file is larger than the {} MiB an import may "
-                                             "hold",
-                                             max_fir_file_bytes / (1024 * 1024));
-        return FirImportError(
-            fir_import::Read{std::make_shared<const std::string>(std::move(text))});
+        if (const auto* too_large = std::get_if<file_ops::ReadTooLarge>(&reason))
+            return FirImportError(fir_import::TooLarge{path, too_large->size, too_large->limit});
+        return FirImportError(fir_import::Read{
+            std::make_shared<const std::string>(std::get<file_ops::IoError>(reason).text)});
     }
     const auto& bytes = content.value();
     return decode_fir_file(
@@ -284,6 +335,25 @@ std::optional<std::string> fir_import_error_text(const FirImportError& error) {
         }
         std::optional<std::string> operator()(const fir_import::Unparseable& e) const {
             return fmt::format("\"{}\" couldn't be parsed as a list of numbers", file_name(e.path));
+        }
+        std::optional<std::string> operator()(const fir_import::TooLarge& e) const {
+            base::warn(target, "FIR coefficients file too large to import",
+                       base::field("size", e.size), base::field("limit", e.limit));
+            return fmt::format("\"{}\" is {} bytes long, more than the {} bytes a coefficient "
+                               "file may hold",
+                               file_name(e.path), e.size, e.limit);
+        }
+        std::optional<std::string> operator()(const fir_import::TooManyTaps& e) const {
+            return fmt::format("\"{}\" holds {} coefficients, more than the {} taps a channel "
+                               "can hold",
+                               file_name(e.path), e.found, e.most);
+        }
+        std::optional<std::string> operator()(const fir_import::OutOfRange& e) const {
+            return fmt::format("\"{}\" contains a coefficient too large for single precision",
+                               file_name(e.path));
+        }
+        std::optional<std::string> operator()(const fir_import::Empty& e) const {
+            return fmt::format("\"{}\" holds no coefficients", file_name(e.path));
         }
     };
     return std::visit(Texts{}, error);

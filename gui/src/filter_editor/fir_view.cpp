@@ -4,6 +4,7 @@
 #include "gui/filter_editor/editor_chart.h"
 #include "gui/filter_editor/filter_card.h"
 #include "gui/filter_editor/pane_toasts.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/telemetry/text_formats.h"
 #include "ui/style.h"
 
@@ -89,7 +90,7 @@ fir_editor_card(const FirEditor& editor, bool supports_disabled_filters, std::si
     auto apply = button("Apply", fir_can_apply(editor, max_taps)
                                      ? std::optional<FirEditorMessage>(fir::Apply{})
                                      : std::nullopt)
-                     .style(ui::primary_button);
+                     .style(screen::modal::confirm_button_style);
     right = right.push(FirElements::column(
                            {actions, horizontal_rule<FirEditorMessage>(),
                             hint_tooltip<FirEditorMessage>(apply,

@@ -226,25 +226,79 @@ bool count_accepted(const TypeEntry& entry, std::size_t count) {
     return count == entry.counts[0] || count == entry.counts[1];
 }
 
+// What a filter line after "Filter N:" says, before its type is looked at.
+struct FilterLineState {
+    std::string_view rest;  // after the colon, trimmed
+    bool described = false; // not an empty ("None") slot
+    bool enabled = false;
+};
+
+std::optional<FilterLineState> filter_line_state(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    FilterLineState state;
+    state.rest = trim_white_space(line.substr(colon + 1));
+    state.described = !starts_with(state.rest, "OFF None") && !starts_with(state.rest, "ON  None");
+    state.enabled = starts_with(state.rest, "ON");
+    return state;
+}
+
+// The equaliser line echoed in the error, shortened so that a file with one
+// enormous line cannot make an enormous dialog.
+std::string shortened_line(std::string_view line) {
+    constexpr std::size_t most_characters = 80;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (is_continuation_byte(line[i]))
+            continue;
+        if (characters == most_characters)
+            return std::string(line.substr(0, i)) + "\u2026";
+        ++characters;
+    }
+    return std::string(line);
+}
+
+ImportOutcome too_many_filters(std::size_t found) {
+    return base::Err(import_error::TooManyFilters{found, max_imported_filters});
+}
+
+// The filters the rest of a REW block would import, counted without reading
+// their values.
+std::size_t count_rew_filters(LineCursor& cursor, bool skip_disabled) {
+    std::size_t count = 0;
+    while (auto line = cursor.next()) {
+        if (!starts_with(*line, "Filter"))
+            break;
+        const auto state = filter_line_state(*line);
+        if (!state)
+            break;
+        if (state->described && !(skip_disabled && !state->enabled))
+            ++count;
+    }
+    return count;
+}
+
 ImportOutcome parse_rew(std::string_view text, bool skip_disabled) {
     const auto malformed = [] { return ImportOutcome(base::Err(import_error::Rew{})); };
-    const auto lines = split_lines(text);
-    if (lines.size() < 8)
-        return malformed();
-    if (lines[7] != "Equaliser: Extended")
-        return ImportOutcome(base::Err(import_error::Rew{std::string(lines[7])}));
-    ImportedFilters out;
-    for (std::size_t i = 9; i < lines.size() && starts_with(lines[i], "Filter"); ++i) {
-        const std::string_view line = lines[i];
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos)
+    LineCursor cursor(text);
+    std::optional<std::string_view> line;
+    for (int number = 1; number <= 8; ++number)
+        if (!(line = cursor.next()))
             return malformed();
-        const std::string_view rest = trim_white_space(line.substr(colon + 1));
-        if (starts_with(rest, "OFF None") || starts_with(rest, "ON  None"))
+    if (*line != "Equaliser: Extended")
+        return ImportOutcome(base::Err(import_error::Rew{shortened_line(*line)}));
+    (void)cursor.next();
+    ImportedFilters out;
+    while ((line = cursor.next()) && starts_with(*line, "Filter")) {
+        const auto state = filter_line_state(*line);
+        if (!state)
+            return malformed();
+        if (!state->described)
             continue;
-        if (skip_disabled && starts_with(rest, "OFF"))
+        if (skip_disabled && starts_with(state->rest, "OFF"))
             continue;
-        const bool enabled = starts_with(rest, "ON");
+        const std::string_view rest = state->rest;
         if (rest.size() < 4 || (rest.size() > 4 && is_continuation_byte(rest[4])))
             return malformed();
         const std::string_view after_state = rest.substr(4);
@@ -257,39 +311,59 @@ ImportOutcome parse_rew(std::string_view text, bool skip_disabled) {
             out.exceptions.emplace_back(exception::UnsupportedType{std::string(type)});
             continue;
         }
-        const Tokens tokens(split_white_space(after_state.substr(gap + 2)));
+        const Tokens tokens(split_white_space(after_state.substr(gap + 2), entry->counts[1] + 1));
         if (!count_accepted(*entry, tokens.size()))
             return malformed();
-        auto result = read_line(*entry, tokens, enabled);
+        auto result = read_line(*entry, tokens, state->enabled);
         if (!result)
             return malformed();
         add_result(out, std::move(*result));
+        if (out.eq_filters.size() > max_imported_filters)
+            return too_many_filters(out.eq_filters.size() +
+                                    count_rew_filters(cursor, skip_disabled));
     }
     return out;
 }
 
+// The fields of a formatted line, at most `limit`.
+std::vector<std::string_view> formatted_fields(std::string_view line, std::size_t limit) {
+    const char separator = line.find(',') != std::string_view::npos ? ',' : ' ';
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start <= line.size() && fields.size() < limit) {
+        std::size_t end = line.find(separator, start);
+        if (end == std::string_view::npos)
+            end = line.size();
+        const std::string_view piece = trim_white_space(line.substr(start, end - start));
+        if (!piece.empty())
+            fields.push_back(piece);
+        start = end + 1;
+    }
+    return fields;
+}
+
 ImportOutcome parse_formatted_rew(std::string_view text, bool skip_disabled) {
     const auto fail = [] { return ImportOutcome(base::Err(import_error::FormattedRew{})); };
-    auto lines = split_lines(text);
-    const auto block_end = std::find(lines.begin(), lines.end(), std::string_view{});
-    lines.erase(block_end, lines.end());
-    if (lines.size() < 4 || lines[1] != "Extended")
+    // The block ends at the first empty line.
+    LineCursor cursor(text);
+    std::array<std::string_view, 3> head;
+    for (auto& line : head) {
+        auto next = cursor.next();
+        if (!next || next->empty())
+            return fail();
+        line = *next;
+    }
+    if (head[1] != "Extended")
         return fail();
+    constexpr std::size_t most_fields = 4 + 4 + 1;
     ImportedFilters out;
-    for (std::size_t i = 3; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        const char separator = line.find(',') != std::string_view::npos ? ',' : ' ';
-        std::vector<std::string_view> fields;
-        std::size_t start = 0;
-        while (start <= line.size()) {
-            std::size_t end = line.find(separator, start);
-            if (end == std::string_view::npos)
-                end = line.size();
-            const std::string_view piece = trim_white_space(line.substr(start, end - start));
-            if (!piece.empty())
-                fields.push_back(piece);
-            start = end + 1;
-        }
+    bool any = false;
+    while (auto next = cursor.next()) {
+        const std::string_view line = *next;
+        if (line.empty())
+            break;
+        any = true;
+        auto fields = formatted_fields(line, most_fields);
         if (fields.size() < 4)
             return fail();
         const bool enabled = fields[1] == "True";
@@ -309,8 +383,24 @@ ImportOutcome parse_formatted_rew(std::string_view text, bool skip_disabled) {
         if (!result)
             return fail();
         add_result(out, std::move(*result));
+        if (out.eq_filters.size() > max_imported_filters) {
+            std::size_t rest = 0;
+            while (auto more = cursor.next()) {
+                if (more->empty())
+                    break;
+                ++rest;
+            }
+            return too_many_filters(out.eq_filters.size() + rest);
+        }
     }
+    if (!any)
+        return fail();
     return out;
+}
+
+// Custom filters of `sections` sections at most: one per group of four.
+std::size_t custom_filters_of(std::size_t sections) {
+    return sections / 4 + (sections % 4 != 0 ? 1 : 0);
 }
 
 } // namespace
@@ -365,6 +455,11 @@ std::optional<std::uint8_t> parse_slope(std::string_view token, bool linkwitz_ri
 
 ImportOutcome parse_filter_file(std::string_view text, bool skip_disabled) {
     if (text.size() >= 6 && starts_with(text, "biquad")) {
+        // Six lines a section: the length alone tells a file of too many.
+        const std::size_t lines = LineCursor(text).count_rest();
+        if (const auto found = custom_filters_of(lines / 6 + (lines % 6 != 0 ? 1 : 0));
+            found > max_imported_filters)
+            return too_many_filters(found);
         auto sections = parse_minidsp_sections(text);
         if (!sections)
             return base::Err(import_error::MiniDsp{});
@@ -379,6 +474,13 @@ ImportOutcome parse_filter_file(std::string_view text, bool skip_disabled) {
     if (text.size() < 2 || (text.size() > 2 && is_continuation_byte(text[2])))
         return base::Err(import_error::UnknownFormat{});
     if (parse_decimal(text.substr(0, 2))) {
+        // Five lines a section, up to the first empty line.
+        std::size_t numbers = 0;
+        for (LineCursor cursor(text); auto line = cursor.next(); ++numbers)
+            if (line->empty())
+                break;
+        if (const auto found = custom_filters_of(numbers / 5); found > max_imported_filters)
+            return too_many_filters(found);
         std::size_t left_over = 0;
         auto sections = parse_sigma_sections(text, &left_over);
         if (!sections)

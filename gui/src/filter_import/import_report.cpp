@@ -52,6 +52,18 @@ std::string error_text(const FilterImportError& error) {
                        base::field("error", e.error));
             return "Unable to read the filter file from disk";
         }
+        std::string operator()(const import_error::TooLarge& e) const {
+            base::warn(target, "EQ filters file too large to import", base::field("size", e.size),
+                       base::field("limit", e.limit));
+            return fmt::format("The file is too large to be a filter file: it is {} bytes long, "
+                               "and at most {} bytes are read.",
+                               e.size, e.limit);
+        }
+        std::string operator()(const import_error::TooManyFilters& e) const {
+            return fmt::format("The file holds {} EQ filters, more than the {} that a channel "
+                               "can hold.",
+                               e.found, e.most);
+        }
         std::string operator()(const import_error::NoFileChosen&) const { return {}; }
         std::string operator()(const import_error::NotUtf8&) const {
             return "Error parsing the file as valid UTF-8 text encoding.";

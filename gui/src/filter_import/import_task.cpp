@@ -18,6 +18,8 @@ ImportOutcome import_filters(file_ops::FileDialogs& dialogs, file_ops::FileStore
         return base::Err(import_error::NoFileChosen{});
     if (auto* failed = std::get_if<file_ops::PickReadFailed>(&picked))
         return base::Err(import_error::Read{failed->error});
+    if (auto* too_large = std::get_if<file_ops::PickTooLarge>(&picked))
+        return base::Err(import_error::TooLarge{too_large->size, too_large->limit});
     const auto& content = std::get<file_ops::PickedFile>(picked).content;
     const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
     if (!config::is_valid_utf8(text))

@@ -1,5 +1,6 @@
 #include "gui/filter_import/text_scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -65,22 +66,33 @@ bool is_digit(char c) {
 
 } // namespace
 
+std::optional<std::string_view> LineCursor::next() {
+    if (start_ >= text_.size())
+        return std::nullopt;
+    std::size_t end = text_.find('\n', start_);
+    const bool last = end == std::string_view::npos;
+    if (last)
+        end = text_.size();
+    std::string_view line = text_.substr(start_, end - start_);
+    if (!last && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    start_ = last ? text_.size() : end + 1;
+    return line;
+}
+
+std::size_t LineCursor::count_rest() const {
+    if (start_ >= text_.size())
+        return 0;
+    const std::string_view rest = text_.substr(start_);
+    const auto feeds = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
+    return rest.back() == '\n' ? feeds : feeds + 1;
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!last && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (last)
-            break;
-        start = end + 1;
-    }
+    LineCursor cursor(text);
+    while (auto line = cursor.next())
+        lines.push_back(*line);
     return lines;
 }
 
@@ -99,11 +111,13 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-std::vector<std::string_view> split_white_space(std::string_view text) {
+std::vector<std::string_view> split_white_space(std::string_view text, std::size_t limit) {
     std::vector<std::string_view> pieces;
     std::size_t i = 0;
     std::size_t start = 0;
     while (i < text.size()) {
+        if (pieces.size() >= limit)
+            return pieces;
         auto [c, length] = decode_at(text, i);
         if (length != 0 && is_white_space(c)) {
             if (i > start)
@@ -114,7 +128,7 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
             i += length == 0 ? 1 : length;
         }
     }
-    if (start < text.size())
+    if (start < text.size() && pieces.size() < limit)
         pieces.push_back(text.substr(start));
     return pieces;
 }

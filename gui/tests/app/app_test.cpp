@@ -115,6 +115,22 @@ TEST(Boot, OpensOneMainWindowWithTitleAndMinimumSize) {
     EXPECT_TRUE(app.h().find_text("Get started by plugging in your Velmora DSP").has_value());
 }
 
+TEST(Boot, TheChartOpensWithTheOptionsTheSettingsKeep) {
+    config::Config cfg;
+    cfg.app.chart_options.show_chain = true;
+    cfg.app.chart_options.eq.show_phase = true;
+    cfg.app.chart_options.eq.show_all_traces = true;
+    cfg.app.chart_options.fir.magnitude = config::MagnitudeRange::Wide;
+    auto [state, open] = boot(cfg, std::nullopt, std::nullopt);
+    (void)open;
+    // Left at the defaults, the chart would show them and the next change
+    // would write them over the other editors' saved options.
+    EXPECT_EQ(state.devices->chart_settings, cfg.app.chart_options);
+    const auto eq = state.devices->chart_settings.chart_options(config::EditorType::Eq);
+    EXPECT_TRUE(eq.show_phase);
+    EXPECT_TRUE(eq.show_all_traces);
+}
+
 TEST(Closing, SavesTheSettingsThenExitsWithZero) {
     testing::TempFolder xdg;
     const auto path = settings_file(xdg);

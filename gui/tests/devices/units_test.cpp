@@ -14,6 +14,7 @@
 #include "gui/devices/devices.h"
 #include "gui/devices/profile_files.h"
 #include "gui/devices/routing.h"
+#include "gui/screen/editor/filter_edit.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,26 @@ TEST(DemoUnits, CreatingClosingAndSelectionFollowTheSelectorOrder) {
     EXPECT_EQ(toast_texts(state).back(), "Demo Kestavo-4 closed");
 }
 
+TEST(DemoUnits, EveryWayTheSelectionMovesKeepsTheChannelOnTheUnit) {
+    // Closing the shown Kestavo-8 at its last output hands the selection to
+    // a Kestavo-4, which has four.
+    AppState closing;
+    run(closing, DeviceSelector{selector::NewDemo{Model::Kestavo4}});
+    run(closing, DeviceSelector{selector::NewDemo{Model::Kestavo8}});
+    closing.devices->editor_channel = 7;
+    run(closing, DeviceSelector{selector::CloseDemo{Model::Kestavo8}});
+    EXPECT_EQ(closing.selected_device, DeviceIdentity::demo(Model::Kestavo4));
+    EXPECT_EQ(closing.devices->editor_channel, 3U);
+
+    // A new demo Kestavo-4 is shown at once.
+    AppState creating;
+    run(creating, DeviceSelector{selector::NewDemo{Model::Kestavo8}});
+    creating.devices->editor_channel = 7;
+    run(creating, DeviceSelector{selector::NewDemo{Model::Kestavo4}});
+    EXPECT_EQ(creating.selected_device, DeviceIdentity::demo(Model::Kestavo4));
+    EXPECT_EQ(creating.devices->editor_channel, 3U);
+}
+
 TEST(DemoUnits, ClosingTheLastUnitClosesTheFilterEditor) {
     AppState state;
     state.filter_editor_window = ui::WindowId{5};
@@ -412,6 +433,26 @@ TEST(ProfileFiles, EveryOutcomeClearsTheFileDialogFlagEvenForAUnitThatHasGone) {
         run(state, m);
         EXPECT_FALSE(state.file_dialog_open);
         EXPECT_TRUE(state.toasts.empty());
+    }
+}
+
+TEST(ProfileFiles, AFilterFileChosenForAUnitThatHasGoneEndsTheFileDialog) {
+    namespace fed = filter_editor;
+    namespace pe = screen::editor::profile_edit;
+    namespace fe = screen::editor::field_edit;
+    const auto gone = DeviceIdentity::physical(serial_b, Model::Kestavo8);
+    const std::filesystem::path chosen("/tmp/filters.txt");
+    const std::vector<screen::editor::ProfileEdit> answers{
+        pe::Output{4, fe::EqFilters{fed::EqFiltersMessage(
+                          fed::eq_filters::NewFilter{fed::new_filter::FilePicked{chosen}})}},
+        pe::Input{0, fe::Fir{fed::FirEditorMessage(fed::fir::FilePicked{chosen})}},
+    };
+    for (const auto& answer : answers) {
+        AppState state;
+        state.file_dialog_open = true;
+        run(state, for_unit(gone, nm::message::Editor{nm::profile_view::Edit{slot1, answer}}));
+        // Left set, every later import and export on any unit opens nothing.
+        EXPECT_FALSE(state.file_dialog_open);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "gui/file_ops/atomic_file.h"
 #include "test_support.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace merovane::file_ops {
 namespace {
@@ -144,7 +148,9 @@ TEST(ReadFileBounded, ReadsUpToTheLimitAndRefusesMore) {
     EXPECT_EQ(exact->size(), 10u);
     auto over = read_file_bounded(tmp.path() / "ten", 9);
     ASSERT_FALSE(over);
-    EXPECT_TRUE(std::holds_alternative<ReadTooLarge>(over.error().reason));
+    ASSERT_TRUE(std::holds_alternative<ReadTooLarge>(over.error().reason));
+    // The refusal tells the file's size, not only the limit.
+    EXPECT_EQ(std::get<ReadTooLarge>(over.error().reason), (ReadTooLarge{9, 10}));
 
     auto missing = read_file_bounded(tmp.path() / "none", 10);
     ASSERT_FALSE(missing);
@@ -154,6 +160,36 @@ TEST(ReadFileBounded, ReadsUpToTheLimitAndRefusesMore) {
     auto folder = read_file_bounded(tmp.path(), 10);
     ASSERT_FALSE(folder);
     EXPECT_TRUE(std::holds_alternative<IoError>(folder.error().reason));
+}
+
+TEST(ReadFileBounded, TakesMemoryForWhatTheFileHoldsNotForTheLimit) {
+    TempFolder tmp;
+    write_text(tmp.path() / "small", "fifteen bytes!!");
+    // A buffer of the limit would be a terabyte here.
+    auto read = read_file_bounded(tmp.path() / "small", std::size_t{1} << 41);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 15u);
+}
+
+TEST(ReadFileBounded, RefusesAPipeWithoutWaitingForAWriter) {
+    TempFolder tmp;
+    const auto pipe = tmp.path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return read_file_bounded(pipe, 100); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets a blocked read end so that the test can report it.
+        const int writer = ::open(pipe.c_str(), O_WRONLY);
+        ::close(writer);
+        FAIL() << "reading a named pipe blocked";
+    }
+    auto read = reading.get();
+    ASSERT_FALSE(read);
+    ASSERT_TRUE(std::holds_alternative<IoError>(read.error().reason));
+    EXPECT_EQ(std::get<IoError>(read.error().reason).text, "not a regular file");
+
+    auto device = read_file_bounded("/dev/zero", 100);
+    ASSERT_FALSE(device);
+    EXPECT_TRUE(std::holds_alternative<IoError>(device.error().reason));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "gui/filter_editor/filter_editor_window.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "ui/style.h"
 #include "view_tree.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,11 @@ TEST(FilterEditorWindow, TheSaveCellExportsDemoUnitsAndSavesOnlyChangesOfPhysica
     const auto buttons = tree.with_text("Save Changes");
     ASSERT_EQ(buttons.size(), 1U);
     ASSERT_TRUE(static_cast<bool>(buttons[0]->node->on_press));
+    // The window's one primary action, in the primary style.
+    ASSERT_TRUE(static_cast<bool>(buttons[0]->node->button_style));
+    const ui::Theme theme;
+    EXPECT_EQ(buttons[0]->node->button_style(theme, ui::WidgetStatus::Idle),
+              ui::primary_button(theme, ui::WidgetStatus::Idle));
     const auto sent = buttons[0]->sent<devices::DeviceMessage>(buttons[0]->node->on_press());
     const auto* normal = std::get_if<devices::device_message::NormalMode>(&sent.value);
     ASSERT_NE(normal, nullptr);

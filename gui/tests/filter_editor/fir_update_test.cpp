@@ -35,10 +35,11 @@ TEST(FirNumbers, Grammar) {
         {"nan", NumberKind::NonFinite, 0},
         {"-INF", NumberKind::NonFinite, 0},
         {"Infinity", NumberKind::NonFinite, 0},
-        // Beyond single precision the unit would run an infinity.
-        {"1e39", NumberKind::NonFinite, 0},
-        {"-3.5e38", NumberKind::NonFinite, 0},
-        {"1e400", NumberKind::NonFinite, 0},
+        // Beyond single precision the unit would run an infinity; the value
+        // itself is finite.
+        {"1e39", NumberKind::OutOfRange, 0},
+        {"-3.5e38", NumberKind::OutOfRange, 0},
+        {"1e400", NumberKind::OutOfRange, 0},
         {"1e-400", NumberKind::Value, 0.0},
     };
     for (const auto& c : cases) {
@@ -94,23 +95,32 @@ TEST(FirFiles, FormsAndTheirRules) {
     const std::vector<Case> cases{
         {"a.txt", "0.5\r\n-1\r\n", std::vector<double>{0.5, -1.0}},
         {"a.TXT", "0.5\n-1", std::vector<double>{0.5, -1.0}},
-        {"a.txt", "", std::vector<double>{}},
+        // An empty text would clear the channel's filter under a success.
+        {"a.txt", "", FirImportError(Empty{"a.txt"})},
+        {"a.txt", "\n", FirImportError(Unparseable{"a.txt"})},
         {"a.txt", "1\n\n2", FirImportError(Unparseable{"a.txt"})},
         {"a.txt", "1 \n2", FirImportError(Unparseable{"a.txt"})},
         {"a.txt", "1\nnan", FirImportError(NonFinite{"a.txt"})},
         {"a.txt", "\xff\n", FirImportError(Unparseable{"a.txt"})},
         {"a.csv", "0.5,0.25", std::vector<double>{0.5, 0.25}},
-        {"a.csv", "0.5,0.25\n", FirImportError(Unparseable{"a.csv"})},
+        // One final line ending, as nearly every csv has; none other.
+        {"a.csv", "0.5,0.25\n", std::vector<double>{0.5, 0.25}},
+        {"a.csv", "0.5,0.25\r\n", std::vector<double>{0.5, 0.25}},
+        {"a.csv", "0.5,0.25\n\n", FirImportError(Unparseable{"a.csv"})},
+        {"a.csv", "0.5\n,0.25", FirImportError(Unparseable{"a.csv"})},
+        {"a.csv", "\n", FirImportError(Unparseable{"a.csv"})},
         {"a.csv", "0.5,", FirImportError(Unparseable{"a.csv"})},
         {"a.csv", "", FirImportError(Unparseable{"a.csv"})},
-        {"a.csv", "1e39", FirImportError(NonFinite{"a.csv"})},
+        {"a.csv", "1e39", FirImportError(OutOfRange{"a.csv"})},
+        {"a.csv", "1,-inf", FirImportError(NonFinite{"a.csv"})},
         {"a.bin", floats({0.5f, -2.0f}), std::vector<double>{0.5, -2.0}},
         {"a.bin", std::string(6, '\0'), FirImportError(BadLength{"a.bin", 6, 4})},
         {"a.bin", floats({1.0f, static_cast<float>(inf)}), FirImportError(NonFinite{"a.bin"})},
         {"a.dbl", "", std::vector<double>{}},
         {"a.dbl", doubles({0.125, 3.0}), std::vector<double>{0.125, 3.0}},
         {"a.dbl", std::string(12, '\0'), FirImportError(BadLength{"a.dbl", 12, 8})},
-        {"a.dbl", doubles({1e39}), FirImportError(NonFinite{"a.dbl"})},
+        {"a.dbl", doubles({1e39}), FirImportError(OutOfRange{"a.dbl"})},
+        {"a.dbl", doubles({0.5, -inf}), FirImportError(NonFinite{"a.dbl"})},
         {"a.text", "1", FirImportError(UnknownExtension{"a.text"})},
         {"noext", "1", FirImportError(UnknownExtension{"noext"})},
         {".bin", "", FirImportError(UnknownExtension{".bin"})},
@@ -138,12 +148,19 @@ TEST(FirFiles, ErrorTexts) {
         {NonFinite{"f.dbl"}, "\"f.dbl\" contains a non-finite coefficient (NaN or infinity)"},
         {Unparseable{"f.csv"}, "\"f.csv\" couldn't be parsed as a list of numbers"},
         {Unparseable{"f\xff.csv"}, "\"f\xEF\xBF\xBD.csv\" couldn't be parsed as a list of numbers"},
+        {TooLarge{"/x/f.bin", 70000000, 67108864},
+         "\"f.bin\" is 70000000 bytes long, more than the 67108864 bytes a coefficient file may "
+         "hold"},
+        {TooManyTaps{"f.txt", 16777216, 36864},
+         "\"f.txt\" holds 16777216 coefficients, more than the 36864 taps a channel can hold"},
+        {OutOfRange{"f.csv"}, "\"f.csv\" contains a coefficient too large for single precision"},
+        {Empty{"f.txt"}, "\"f.txt\" holds no coefficients"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fir_import_error_text(c.error), c.text);
 }
 
-TEST(FirFiles, ReadingIsCappedAndReportedAsAReadFailure) {
+TEST(FirFiles, ReadingIsCappedAndTooLargeIsSaidSo) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("merovane_fir_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -153,16 +170,60 @@ TEST(FirFiles, ReadingIsCappedAndReportedAsAReadFailure) {
 
     const auto big = dir / "big.bin";
     std::filesystem::resize_file((std::ofstream(big), big), max_fir_file_bytes + 4);
-    const auto outcome = read_fir_file(big);
-    const auto* error = std::get_if<FirImportError>(&outcome);
-    ASSERT_NE(error, nullptr);
-    const auto* read = std::get_if<fir_import::Read>(error);
-    ASSERT_NE(read, nullptr);
-    EXPECT_NE(read->error->find("64 MiB"), std::string::npos);
+    EXPECT_EQ(read_fir_file(big), FirImportOutcome(FirImportError(fir_import::TooLarge{
+                                      big, max_fir_file_bytes + 4, max_fir_file_bytes})));
+
+    // The extension is judged before anything is read: a film is no read
+    // failure, and a missing film is not looked for.
+    const auto film = dir / "movie.mkv";
+    std::filesystem::resize_file((std::ofstream(film), film), max_fir_file_bytes + 4);
+    EXPECT_EQ(read_fir_file(film),
+              FirImportOutcome(FirImportError(fir_import::UnknownExtension{film})));
+    EXPECT_EQ(read_fir_file(dir / "gone.mkv"),
+              FirImportOutcome(FirImportError(fir_import::UnknownExtension{dir / "gone.mkv"})));
 
     const auto missing = read_fir_file(dir / "missing.txt");
     EXPECT_TRUE(std::holds_alternative<fir_import::Read>(std::get<FirImportError>(missing)));
     std::filesystem::remove_all(dir);
+}
+
+TEST(FirFiles, MoreCoefficientsThanAnyChannelHoldsAreRefusedWithTheirCount) {
+    using namespace fir_import;
+    std::string lines;
+    std::string commas;
+    for (std::size_t i = 0; i < max_imported_taps; ++i) {
+        lines += "0.5\n";
+        commas += i == 0 ? "0.5" : ",0.5";
+    }
+    const std::string floats_full(max_imported_taps * 4, '\0');
+    const std::string doubles_full(max_imported_taps * 8, '\0');
+    struct Case {
+        std::string name;
+        std::string content;
+        FirImportOutcome outcome;
+    };
+    const std::vector<Case> cases{
+        {"full.txt", lines, std::vector<double>(max_imported_taps, 0.5)},
+        {"over.txt", lines + "1\n2\n3",
+         FirImportError(TooManyTaps{"over.txt", max_imported_taps + 3, max_imported_taps})},
+        {"full.csv", commas, std::vector<double>(max_imported_taps, 0.5)},
+        {"over.csv", commas + ",1,2",
+         FirImportError(TooManyTaps{"over.csv", max_imported_taps + 2, max_imported_taps})},
+        {"full.bin", floats_full, std::vector<double>(max_imported_taps, 0.0)},
+        {"over.bin", floats_full + floats({1.0f}),
+         FirImportError(TooManyTaps{"over.bin", max_imported_taps + 1, max_imported_taps})},
+        {"over.dbl", doubles_full + doubles({1.0}),
+         FirImportError(TooManyTaps{"over.dbl", max_imported_taps + 1, max_imported_taps})},
+        // A file that fails early says why, however long it is.
+        {"feeds.txt", std::string(max_imported_taps * 2, '\n'),
+         FirImportError(Unparseable{"feeds.txt"})},
+        {"commas.csv", std::string(max_imported_taps * 2, ','),
+         FirImportError(Unparseable{"commas.csv"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_fir_file(c.name, c.content), c.outcome);
+    }
 }
 
 struct FirUpdate : ::testing::Test {

@@ -1,8 +1,11 @@
 // The FIR editor card and the EQ pane's strip and notices as element
 // trees: what they show in each state and the messages they send.
 #include "gui/filter_editor/eq_filters_view.h"
+#include "gui/filter_editor/filter_card.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_editor/fir_view.h"
+#include "gui/screen/modal/dialog_look.h"
+#include "gui/screen/modal/modal_frame.h"
 #include "view_tree.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +37,73 @@ TEST(FirEditorCard, TapCountErrorLineAndWarning) {
     const auto* apply = button(error, "Apply");
     ASSERT_NE(apply, nullptr);
     EXPECT_FALSE(apply->node->on_press);
+}
+
+TEST(EqImportNotices, AreBuiltOnTheSharedDialogFrameAndHeader) {
+    const filter_import::ImportReport report{"1 EQ filter imported.", {"\u2022 skipped"}};
+    const std::pair<filter_import::ImportNotice, std::string> notices[] = {
+        {filter_import::notice::Error{"There was an error importing your filters."},
+         "Import Error"},
+        {report, "Warning"},
+    };
+    for (const auto& [notice, title] : notices) {
+        SCOPED_TRACE(title);
+        const auto dialog = import_notice_dialog(notice);
+        ASSERT_TRUE(dialog);
+        // Against the header and frame every other dialog has.
+        auto expected_column = screen::modal::modal_header<EqFiltersMessage>(
+            ui::Elements<EqFiltersMessage>::column({}).spacing(16), title,
+            EqFiltersMessage(eq_filters::DismissImportReport{}));
+        const ViewTree expected(screen::modal::modal_frame<EqFiltersMessage>(
+            expected_column, title == "Warning" ? 450.0F : 350.0F));
+        const ViewTree tree(*dialog);
+        const auto* frame = tree.keyed("modal-frame");
+        const auto* want_frame = expected.keyed("modal-frame");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(want_frame, nullptr);
+        EXPECT_EQ(frame->node->style, want_frame->node->style);
+        EXPECT_EQ(frame->node->padding, want_frame->node->padding);
+        EXPECT_EQ(frame->node->width, want_frame->node->width);
+        const auto* heading = tree.keyed("modal-title");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->node->text, title);
+        EXPECT_EQ(heading->node->bold, expected.keyed("modal-title")->node->bold);
+        EXPECT_EQ(heading->node->text_size, expected.keyed("modal-title")->node->text_size);
+        const auto* close = tree.keyed("modal-close");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->sent<EqFiltersMessage>(close->node->on_press()),
+                  EqFiltersMessage(eq_filters::DismissImportReport{}));
+    }
+}
+
+TEST(IconButton, AFaintWhiteSquareGreyWhileHovered) {
+    const ui::Color glyph{0.8F, 0.2F, 0.1F, 1.0F};
+    const ViewTree tree(
+        icon_button<FirEditorMessage>("\u2715", glyph, 21, FirEditorMessage(fir::Clear{})));
+    const auto* b = button(tree, "\u2715");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(static_cast<bool>(b->node->button_style));
+    const ui::Theme theme;
+    const auto idle = b->node->button_style(theme, ui::WidgetStatus::Idle);
+    EXPECT_EQ(idle.background, (ui::Color{1.0F, 1.0F, 1.0F, 0.1F}));
+    EXPECT_EQ(idle.text, glyph);
+    EXPECT_EQ(idle.radius, 2);
+    EXPECT_EQ(b->node->button_style(theme, ui::WidgetStatus::Hovered).background,
+              (ui::Color{0.313726F, 0.313726F, 0.313726F, 1.0F}));
+}
+
+TEST(FirEditorCard, ApplyIsTheGreenConfirmingButton) {
+    auto e = fir_editor_from({{0.5f}, true});
+    e.working = std::vector<double>{0.25};
+    const ViewTree tree(fir_editor_card(e, false, 10));
+    const auto* apply = button(tree, "Apply");
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(static_cast<bool>(apply->node->button_style));
+    const ui::Theme theme;
+    for (const auto status :
+         {ui::WidgetStatus::Idle, ui::WidgetStatus::Hovered, ui::WidgetStatus::Disabled})
+        EXPECT_EQ(apply->node->button_style(theme, status),
+                  screen::modal::confirm_button_style(theme, status));
 }
 
 TEST(FirEditorCard, ButtonsFollowTheEditorState) {

@@ -1,5 +1,6 @@
 #include "gui/filter_import/filter_file.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -230,6 +231,78 @@ TEST(FilterFile, DetectsTheFormatByItsFirstBytes) {
     auto sigma = ok(parse_filter_file("10\n0\n0\n0\n0\n7\n", false));
     EXPECT_EQ(sigma.eq_filters.size(), 1u);
     EXPECT_EQ(sigma.left_over_numbers, 1u);
+}
+
+std::string peak_lines(std::size_t count, std::string_view state = "ON ") {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += fmt::format("Filter {}: {} PK       Fc   100 Hz  Gain  1 dB  Q  1\n", i + 1, state);
+    return text;
+}
+
+FilterImportError too_many(std::size_t found) {
+    return import_error::TooManyFilters{found, max_imported_filters};
+}
+
+TEST(FilterFile, MoreFiltersThanAnyChannelHoldsAreRefusedWithTheirCount) {
+    const std::size_t most = max_imported_filters;
+    const std::string header = rew({});
+    std::string sigma;
+    for (std::size_t i = 0; i < (most + 1) * 4 * 5; ++i)
+        sigma += "0.5\n";
+    std::string minidsp;
+    for (std::size_t i = 0; i < (most + 1) * 4; ++i)
+        minidsp += "biquad1,\nb0=1,\nb1=0.5,\nb2=0,\na1=0,\na2=0,\n";
+    std::string formatted_over = "Notes:x\nExtended\nNumber,Enabled,Control,Type\n";
+    for (std::size_t i = 0; i < most + 5; ++i)
+        formatted_over += fmt::format("{},True,Auto,PK,100,-3,1.41,0\n", i + 1);
+    struct Case {
+        std::string name;
+        std::string text;
+        bool skip_disabled;
+        std::optional<FilterImportError> error; // none: the most a channel holds
+    };
+    const std::vector<Case> cases{
+        {"REW, full", header + peak_lines(most), false, std::nullopt},
+        {"REW, one over", header + peak_lines(most + 1), false, too_many(most + 1)},
+        {"REW, far over", header + peak_lines(most + 700), false, too_many(most + 700)},
+        // Skipped lines are no filters: the count is of what would be imported.
+        {"REW, over with skipped", header + peak_lines(most + 2) + peak_lines(40, "OFF"), true,
+         too_many(most + 2)},
+        {"REW, over with switched off", header + peak_lines(most + 2) + peak_lines(40, "OFF"),
+         false, too_many(most + 42)},
+        {"formatted REW, over", formatted_over, false, too_many(most + 5)},
+        {"Sigma, full", sigma.substr(0, most * 4 * 5 * 4), false, std::nullopt},
+        {"Sigma, over", sigma, false, too_many(most + 1)},
+        {"miniDSP, over", minidsp, false, too_many(most + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = parse_filter_file(c.text, c.skip_disabled);
+        if (c.error) {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error(), *c.error);
+        } else {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(got.value().eq_filters.size(), most);
+        }
+    }
+}
+
+TEST(RewFile, AnEnormousEqualiserLineIsEchoedShortened) {
+    const std::string line = "Equaliser: " + std::string(1 << 20, 'x');
+    auto got = parse_filter_file(rew({}, line), false);
+    ASSERT_FALSE(got.has_value());
+    const auto* error = std::get_if<import_error::Rew>(&got.error());
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(error->equaliser_line);
+    EXPECT_EQ(*error->equaliser_line, line.substr(0, 80) + "\u2026");
+    // Shortened by characters, never inside one.
+    const std::string accented = std::string(11, 'E') + std::string(68, 'x') + "\u00e9\u00e9";
+    got = parse_filter_file(rew({}, accented + "tail"), false);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(std::get<import_error::Rew>(got.error()).equaliser_line,
+              std::string(11, 'E') + std::string(68, 'x') + "\u00e9\u2026");
 }
 
 } // namespace

@@ -147,9 +147,23 @@ TEST(ImportTask, AFileOverTheCapIsNeverReadWhole) {
     OneAnswer answer(path);
     auto result = import_filters(answer, files, false);
     ASSERT_FALSE(result.has_value());
-    const auto* read = std::get_if<import_error::Read>(&result.error());
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->error, "the file is larger than the 16 MiB an import may hold");
+    EXPECT_EQ(result.error(),
+              FilterImportError(import_error::TooLarge{max_eq_file_bytes + 12, max_eq_file_bytes}));
+}
+
+TEST(ImportErrorModal, ATooLargeFileIsSaidToBeSoAndItsSizeLogged) {
+    base::ScopedLogCapture capture;
+    EXPECT_EQ(import_error_modal(import_error::TooLarge{20000000, 16777216}),
+              prefix + "The file is too large to be a filter file: it is 20000000 bytes long, and "
+                       "at most 16777216 bytes are read.");
+    ASSERT_EQ(capture.events().size(), 1u);
+    EXPECT_EQ(capture.events()[0].level, base::Level::Warn);
+    EXPECT_EQ(capture.events()[0].fields,
+              (std::vector<base::Field>{base::field("size", std::uint64_t{20000000}),
+                                        base::field("limit", std::uint64_t{16777216})}));
+    EXPECT_EQ(import_error_modal(import_error::TooManyFilters{289260, 288}),
+              prefix + "The file holds 289260 EQ filters, more than the 288 that a channel can "
+                       "hold.");
 }
 
 } // namespace

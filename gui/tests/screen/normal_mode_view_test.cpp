@@ -2,9 +2,11 @@
 // the slot notices, the output rows and their meters, the dialog layer, and
 // the menu bar's entries and enabled rules.
 #include "dsp_device/capability/capabilities.h"
+#include "dsp_protocol/default_profile.h"
 #include "element_tree.h"
 #include "filter_editor/view_tree.h"
 #include "gui/screen/editor/profile_editor_construction.h"
+#include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/normal_mode_view.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui_widget/text_input.h"
@@ -12,6 +14,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace merovane::screen::normal_mode {
 namespace {
@@ -116,6 +119,27 @@ TEST(SlotPanel, NoticesForSlotsThatAreNotLoaded) {
     EXPECT_EQ(
         std::get<profile_view::RepairProfile>(std::get<message::Editor>(*repair).message).slot,
         slot2);
+}
+
+TEST(SlotPanel, WhatWasCleanedAtLoadIsNamedUntilTheProfileIsSaved) {
+    DeviceState s = unit_of(Model::Kestavo8, false);
+    auto profile = dsp_protocol::default_channels(Model::Kestavo8);
+    profile.outputs[2].fir.taps = {0.5f, std::numeric_limits<float>::quiet_NaN()};
+    s.profiles.at(slot1) = slot::Loaded{ed::profile_editor_from_profile(slot1, profile)};
+    s.profiles.shown_slot = slot1;
+    const auto& repairs = unit_editor(s, slot1).repairs;
+    ASSERT_EQ(repairs.size(), 1U);
+    {
+        const auto v = normal_mode_view(s, 1.0F);
+        const Node* notice = testing::find_key(*v.node(), "profile-repairs");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NE(testing::find_text(*notice, "\u2022 " + repairs[0]), nullptr);
+        // The panels are still there to edit and save.
+        EXPECT_NE(testing::find_key(*v.node(), "output-channels"), nullptr);
+    }
+    ed::mark_profile_saved(unit_editor(s, slot1));
+    const auto v = normal_mode_view(s, 1.0F);
+    EXPECT_EQ(testing::find_key(*v.node(), "profile-repairs"), nullptr);
 }
 
 std::size_t output_rows(const ui::Element<NormalModeMessage>& v) {

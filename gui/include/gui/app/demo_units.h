@@ -29,4 +29,9 @@ void create_demo_device(AppState& state, const AppContext& context, dsp_protocol
 // of its model, and refreshes the telemetry window's cache while it is open.
 void select_device(AppState& state, const devices::DeviceIdentity& identity);
 
+// The selection and the channel lowering alone: every path that selects a
+// unit (a click, a new demo, the unit left when the shown one goes) must
+// lower it, or the filter editor shows a channel the unit has not got.
+void show_device(AppState& state, const devices::DeviceIdentity& identity);
+
 } // namespace merovane::app

@@ -7,6 +7,7 @@
 #include "gui/widget/chart/chain_stability.h"
 #include "gui/widget/chart/trace.h"
 #include "ui/element.h"
+#include "ui/style.h"
 
 #include <array>
 #include <functional>
@@ -66,6 +67,18 @@ ui::Element<Msg> hint_tooltip(ui::Element<Msg> content, std::string text,
     return control_tooltip<Msg>(std::move(content), std::move(text), config);
 }
 
+// The icon buttons' look: a faint white square, grey while hovered, the
+// glyph in its own colour.
+[[nodiscard]] inline ui::ButtonStyle icon_button_style(ui::Color glyph, ui::WidgetStatus status) {
+    ui::ButtonStyle s;
+    s.background = status == ui::WidgetStatus::Hovered
+                       ? ui::Color{0.313726F, 0.313726F, 0.313726F, 1.0F}
+                       : ui::Color{1.0F, 1.0F, 1.0F, 0.1F};
+    s.text = glyph;
+    s.radius = 2;
+    return s;
+}
+
 // A 20 x 19 button showing `glyph` of the icon font; none: drawn, inert.
 template <class Msg>
 ui::Element<Msg> icon_button(std::string glyph, ui::Color colour, double size,
@@ -77,7 +90,10 @@ ui::Element<Msg> icon_button(std::string glyph, ui::Color colour, double size,
                  .color(colour)
                  .width(ui::Length::fixed(20))
                  .height(ui::Length::fixed(19))
-                 .padding(ui::Padding::all(0));
+                 .padding(ui::Padding::all(0))
+                 .style([colour](const ui::Theme&, ui::WidgetStatus status) {
+                     return icon_button_style(colour, status);
+                 });
     if (message)
         b = b.on_press(std::move(*message));
     return b;

@@ -3,9 +3,11 @@
 // read cap. Pure apart from the file read; any thread.
 #pragma once
 
+#include "dsp_protocol/profile/image_layout.h"
 #include "gui/filter_editor/fir_editor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,12 +21,17 @@ namespace merovane::filter_editor {
 // its densest form, small enough that a wrong choice cannot exhaust memory.
 inline constexpr std::size_t max_fir_file_bytes = 64 * 1024 * 1024;
 
+// The most coefficients one file may bring: the longest filter the largest
+// channel of any unit holds. A file with more is refused as it is read, so
+// that no list of millions of values is ever built.
+inline constexpr std::size_t max_imported_taps = dsp_protocol::image::output_fir_capacity;
+
 // One number: a decimal (sign, digits with an optional point, exponent), or
 // the words inf, infinity and nan in any case, which read as non-finite.
-// A finite value beyond single precision is refused as non-finite too: the
-// unit would run it as an infinity.
+// A decimal beyond single precision is refused as out of range: the unit
+// would run it as an infinity.
 struct FirNumber {
-    enum class Kind : std::uint8_t { Value, NotANumber, NonFinite };
+    enum class Kind : std::uint8_t { Value, NotANumber, NonFinite, OutOfRange };
     Kind kind = Kind::NotANumber;
     double value = 0.0;
 };
@@ -39,7 +46,7 @@ namespace fir_import {
 struct NoFileChosen {
     friend bool operator==(const NoFileChosen&, const NoFileChosen&) = default;
 };
-// The system's text, or the read cap's refusal.
+// The system's text.
 struct Read {
     std::shared_ptr<const std::string> error;
     friend bool operator==(const Read& a, const Read& b) {
@@ -64,11 +71,39 @@ struct Unparseable {
     std::filesystem::path path;
     friend bool operator==(const Unparseable&, const Unparseable&) = default;
 };
+// The file holds `size` bytes, more than the `limit` read.
+struct TooLarge {
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::uintmax_t limit = 0;
+    friend bool operator==(const TooLarge&, const TooLarge&) = default;
+};
+// The file holds `found` coefficients (pieces of text or values), more than
+// the `most` a channel holds.
+struct TooManyTaps {
+    std::filesystem::path path;
+    std::size_t found = 0;
+    std::size_t most = 0;
+    friend bool operator==(const TooManyTaps&, const TooManyTaps&) = default;
+};
+// A finite value too large for single precision (1e39).
+struct OutOfRange {
+    std::filesystem::path path;
+    friend bool operator==(const OutOfRange&, const OutOfRange&) = default;
+};
+// A text file with no coefficient at all: importing it would clear the
+// channel's filter under a success notice.
+struct Empty {
+    std::filesystem::path path;
+    friend bool operator==(const Empty&, const Empty&) = default;
+};
 } // namespace fir_import
 
 using FirImportError =
     std::variant<fir_import::NoFileChosen, fir_import::Read, fir_import::UnknownExtension,
-                 fir_import::BadLength, fir_import::NonFinite, fir_import::Unparseable>;
+                 fir_import::BadLength, fir_import::NonFinite, fir_import::Unparseable,
+                 fir_import::TooLarge, fir_import::TooManyTaps, fir_import::OutOfRange,
+                 fir_import::Empty>;
 using FirImportOutcome = std::variant<std::vector<double>, FirImportError>;
 
 enum class FirFileForm : std::uint8_t { Txt, Csv, Bin, Dbl };
@@ -81,7 +116,8 @@ enum class FirFileForm : std::uint8_t { Txt, Csv, Bin, Dbl };
 [[nodiscard]] FirImportOutcome decode_fir_file(const std::filesystem::path& path,
                                                std::string_view content);
 
-// Reads the chosen file (at most max_fir_file_bytes) and decodes it.
+// Reads the chosen file (at most max_fir_file_bytes) and decodes it; a name
+// without a known extension is refused before anything is read.
 // Blocks: run it on the pool for blocking work.
 [[nodiscard]] FirImportOutcome read_fir_file(const std::filesystem::path& path);
 

@@ -40,7 +40,8 @@ struct ChannelPanes {
 
 template <class Wrap>
 FilterEditResult eq_edit(const ChannelPanes& panes, fed::EqFiltersMessage message,
-                         FilterEditContext& context, Wrap wrap, OutputChannelEditor* output) {
+                         FilterEditContext& context, Wrap wrap, OutputChannelEditor* output,
+                         OutputChannelEditor* output_partner = nullptr) {
     fed::EqFiltersContext c{panes.eq_partner, context.file_dialog_open,
                             context.supports_disabled_filters, panes.output, context.new_toast_id};
     const fed::EqFiltersUpdate u = fed::eq_filters_editor_update(panes.eq, std::move(message), c);
@@ -55,8 +56,13 @@ FilterEditResult eq_edit(const ChannelPanes& panes, fed::EqFiltersMessage messag
             [&](const fed::eq_action::CrossoversImported& a) {
                 if (!output)
                     return;
-                normal_mode::set_crossover_editor(output->high_pass, a.high_pass);
-                normal_mode::set_crossover_editor(output->low_pass, a.low_pass);
+                // The pair keeps one crossover, as it keeps one set of rows.
+                for (OutputChannelEditor* side : {output, output_partner}) {
+                    if (!side)
+                        continue;
+                    normal_mode::set_crossover_editor(side->high_pass, a.high_pass);
+                    normal_mode::set_crossover_editor(side->low_pass, a.low_pass);
+                }
             },
         },
         u.action);
@@ -102,7 +108,7 @@ FilterEditResult output_edit(ProfileEditor& e, std::size_t c, OutputFieldEdit ed
                              partner ? &partner->fir : nullptr, true};
     auto wrap = [c](OutputFieldEdit f) { return profile_edit::Output{c, std::move(f)}; };
     if (auto* m = std::get_if<field_edit::EqFilters>(&edit))
-        return eq_edit(panes, std::move(m->message), context, wrap, &out);
+        return eq_edit(panes, std::move(m->message), context, wrap, &out, partner);
     if (auto* m = std::get_if<field_edit::Fir>(&edit))
         return fir_edit(panes, std::move(m->message), context, wrap);
     if (auto* m = std::get_if<field_edit::Crossover>(&edit)) {

@@ -75,6 +75,8 @@ void commit_profile_spin_boxes(ProfileEditor& editor) {
 }
 
 void mark_profile_saved(ProfileEditor& e) {
+    // The cleaned values are now the unit's own.
+    e.repairs.clear();
     if (auto name = profile_name_from_text(e.name_text))
         e.stored_name = name.value();
     e.stored_sample_rate = e.sample_rate;
@@ -108,6 +110,7 @@ void mark_profile_saved(ProfileEditor& e) {
 }
 
 void mark_profile_saved_as(ProfileEditor& e, const dsp_protocol::DeviceProfile& written) {
+    e.repairs.clear();
     e.stored_name = written.meta.name;
     e.stored_sample_rate = written.meta.sampling_rate;
     e.stored_audio_output = written.meta.audio_output;

@@ -81,6 +81,21 @@ ui::Element<NormalModeMessage> damaged_notice(ProfileId slot) {
         .align_y(ui::Align::Center);
 }
 
+// What was cleaned out of the profile as it was read, until a save makes the
+// cleaned values the unit's own: the tab's mark alone does not say why.
+template <class M>
+ui::Element<M> repairs_notice(const std::vector<std::string>& repairs) {
+    using P = ui::Elements<M>;
+    const ui::Color warning{0.823529F, 0.823529F, 0.176471F, 1.0F};
+    std::vector<ui::Element<M>> lines;
+    lines.push_back(P::text("This profile held values that cannot be used, and they were "
+                            "replaced. Save the profile to store the replacements on the device:")
+                        .color(warning));
+    for (const auto& repair : repairs)
+        lines.push_back(P::text("\u2022 " + repair).color(text_colour));
+    return P::column(std::move(lines)).spacing(4).key("profile-repairs");
+}
+
 ui::Element<NormalModeMessage> profile_editor_panel(const DeviceState& unit,
                                                     const ed::ProfileEditor& editor) {
     using P = ui::Elements<ed::ProfileEdit>;
@@ -101,11 +116,16 @@ ui::Element<NormalModeMessage> profile_editor_panel(const DeviceState& unit,
                 }));
     }
     auto outputs = P::container(P::row(std::move(rows)).spacing(10)).key("output-channels");
-    auto content = P::container(P::row({ed::profile_settings_view(context), outputs})
-                                    .spacing(18)
-                                    .height(ui::Length::fill()))
-                       .padding(ui::Padding::all(16))
-                       .height(ui::Length::fill());
+    auto panels = P::row({ed::profile_settings_view(context), outputs})
+                      .spacing(18)
+                      .height(ui::Length::fill());
+    auto content = editor.repairs.empty()
+                       ? P::container(std::move(panels))
+                       : P::container(P::column({repairs_notice<ed::ProfileEdit>(editor.repairs),
+                                                 std::move(panels)})
+                                          .spacing(12)
+                                          .height(ui::Length::fill()));
+    content = std::move(content).padding(ui::Padding::all(16)).height(ui::Length::fill());
     const ProfileId slot = editor.slot;
     return P::scrollable(content)
         .width(ui::Length::fill())

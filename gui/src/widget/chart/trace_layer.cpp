@@ -1,27 +1,11 @@
 #include "gui/widget/chart/trace_layer.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace merovane::chart {
 
 Colour total_curve_colour() {
     return total_colour();
-}
-
-Colour total_colour_of(const ChartState& state) {
-    // A total of one filter alone is that filter's curve: drawn in the
-    // colour its card's swatch shows, not in a blue no card names.
-    if (state.new_filter_path)
-        return total_curve_colour();
-    std::optional<std::size_t> only;
-    for (std::size_t i = 0; i < state.traces.size(); ++i)
-        if (state.traces[i].enabled) {
-            if (only)
-                return total_curve_colour();
-            only = i;
-        }
-    return only ? state.traces[*only].colour : total_curve_colour();
 }
 
 Colour new_filter_curve_colour() {
@@ -40,7 +24,7 @@ std::vector<TraceStroke> trace_layer_strokes(const ChartState& state) {
                     {&state.trace_paths[i], state.trace_paths[i].colour, curve_width});
     }
     strokes.push_back(
-        {&state.total_path, total_colour_of(state),
+        {&state.total_path, total_curve_colour(),
          state.highlight_kind == highlight_total ? emphasised_curve_width : curve_width});
     if (state.new_filter_path)
         strokes.push_back(
@@ -62,7 +46,7 @@ std::vector<LegendEntry> legend_entries(const ChartState& state) {
             text = "FIR filter";
         else if (state.editor_type == EditorType::Crossover)
             text = "All crossover filters";
-        rows.push_back({text, total_colour_of(state)});
+        rows.push_back({text, total_curve_colour()});
     }
     if (state.chain_trace && state.chain_trace->label) {
         Colour colour = state.chain_trace->colour;

@@ -80,6 +80,30 @@ TEST(FilterEdits, ACrossoverShapeReachesTheLinkedOutput) {
     EXPECT_EQ(w.editor.outputs[2].high_pass.shape, fed::CrossoverEditorShape::None);
 }
 
+TEST(FilterEdits, AnImportedCrossoverReachesTheLinkedOutput) {
+    Window w;
+    (void)apply_profile_edit(w.editor, profile_edit::Output{4, field_edit::LinkTo{5}});
+    (void)w.output_eq(4, fed::eq_filters::NewFilter{fed::new_filter::Import{}});
+    dsp::Crossover high_pass;
+    high_pass.shape = dsp::CrossoverShape::Butterworth;
+    high_pass.slope = 3;
+    high_pass.frequency = 300;
+    filter_import::ImportedFilters imported;
+    imported.eq_filters.push_back(dsp::eq::Peak{true, 1000, -30, 1410});
+    imported.high_pass = high_pass;
+    (void)w.output_eq(4, fed::eq_filters::NewFilter{
+                             fed::new_filter::Imported{filter_import::ImportOutcome(imported)}});
+    // Both sides of the pair are set alike: the rows and the crossovers.
+    for (const std::size_t channel : {4U, 5U}) {
+        SCOPED_TRACE(channel);
+        const auto& out = w.editor.outputs[channel];
+        EXPECT_EQ(out.eq_filters.rows.size(), 1U);
+        EXPECT_EQ(out.high_pass.shape, fed::CrossoverEditorShape::Butterworth);
+        EXPECT_EQ(out.low_pass.shape, fed::CrossoverEditorShape::None);
+    }
+    EXPECT_EQ(w.editor.outputs[3].high_pass.shape, fed::CrossoverEditorShape::None);
+}
+
 TEST(FilterEdits, HoveringACrossoverCardMarksTheSideForTheChart) {
     Window w;
     (void)w.send(profile_edit::Output{

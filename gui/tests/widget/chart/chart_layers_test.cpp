@@ -325,30 +325,32 @@ TEST(TraceLayer, DrawOrderWidthsAndEmphasis) {
     EXPECT_EQ(trace_layer_strokes(c.state).back().width, emphasised_curve_width);
 }
 
-TEST(TraceLayer, ATotalOfOneFilterIsDrawnInThatFiltersColour) {
+TEST(TraceLayer, TheTotalIsAlwaysDrawnInItsOwnBlue) {
     Laid c(800, 500);
     auto f = std::make_shared<const std::vector<float>>(std::vector<float>{20, 200, 2000, 20000});
-    // A crossover with its high-pass side alone: the one curve is that side's.
+    // A crossover with its high-pass side alone: the total keeps the blue
+    // the legend names, and the side's own curve its colour.
     Trace high_pass = flat_trace(f, true, 0);
     high_pass.colour = crossover_colour(0);
     c.state.editor_type = EditorType::Crossover;
     c.state.traces = {high_pass};
     c.state.show_all_traces = true;
     rebuild_trace_paths(c.state);
-    EXPECT_EQ(trace_layer_strokes(c.state).back().colour, crossover_colour(0));
-    EXPECT_EQ(legend_entries(c.state).front().colour, crossover_colour(0));
-    // The other side switched off changes nothing; both on, the product is
-    // the total's own blue again.
-    Trace low_pass = flat_trace(f, false, 2);
+    const auto strokes = trace_layer_strokes(c.state);
+    ASSERT_EQ(strokes.size(), 2U); // the side, then the total
+    EXPECT_EQ(strokes.front().colour, crossover_colour(0));
+    EXPECT_EQ(strokes.back().colour, total_curve_colour());
+    EXPECT_EQ(total_curve_colour(),
+              (Colour{66.0F / 255.0F, 146.0F / 255.0F, 198.0F / 255.0F, 1.0F}));
+    EXPECT_EQ(legend_entries(c.state).front().colour, total_curve_colour());
+    // Both sides on, and no filter at all: the same.
+    Trace low_pass = flat_trace(f, true, 2);
     low_pass.colour = crossover_colour(1);
     c.state.traces.push_back(low_pass);
-    EXPECT_EQ(total_colour_of(c.state), crossover_colour(0));
-    c.state.traces[1].enabled = true;
-    EXPECT_EQ(total_colour_of(c.state), total_curve_colour());
     EXPECT_EQ(legend_entries(c.state).front().colour, total_curve_colour());
-    // No filter at all: the flat total.
     c.state.traces.clear();
-    EXPECT_EQ(total_colour_of(c.state), total_curve_colour());
+    rebuild_trace_paths(c.state);
+    EXPECT_EQ(trace_layer_strokes(c.state).back().colour, total_curve_colour());
 }
 
 TEST(TraceLayer, LegendRowsAndBox) {

@@ -35,14 +35,19 @@ struct IoError {
 // process that still runs. Returns how many it removed.
 std::size_t remove_stale_temporary_files(const std::filesystem::path& path);
 
-// Why a bounded read failed.
+// Why a bounded read failed: the file holds more than `limit` bytes. `size`
+// is what it holds (at least limit + 1 for a file that grew while read).
 struct ReadTooLarge {
     std::uintmax_t limit;
+    std::uintmax_t size = 0;
     friend bool operator==(const ReadTooLarge&, const ReadTooLarge&) = default;
 };
 
 // Reads the whole file when it holds at most `limit` bytes; a longer file is
-// refused as ReadTooLarge without being read whole.
+// refused as ReadTooLarge without being read whole. Only a regular file is
+// read: anything else (a pipe, a device, a folder) is refused as an IoError
+// without waiting for data, as the open never blocks. The memory taken is
+// what the file holds, not the limit.
 struct ReadFailure {
     std::variant<IoError, ReadTooLarge> reason;
 };

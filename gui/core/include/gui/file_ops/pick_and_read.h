@@ -6,6 +6,7 @@
 #include "gui/file_ops/file_dialogs.h"
 #include "gui/file_ops/file_store.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -17,12 +18,16 @@ struct PickedFile {
     base::Bytes content;
 };
 struct NoFileChosen {};
-// The system's text, or what the cap refused ("the file is larger than the
-// 16 MiB an import may hold").
+// The system's text.
 struct PickReadFailed {
     std::string error;
 };
-using PickAndReadOutcome = std::variant<PickedFile, NoFileChosen, PickReadFailed>;
+// The chosen file holds `size` bytes, more than the `limit` read.
+struct PickTooLarge {
+    std::uintmax_t size = 0;
+    std::uintmax_t limit = 0;
+};
+using PickAndReadOutcome = std::variant<PickedFile, NoFileChosen, PickReadFailed, PickTooLarge>;
 
 // Shows the open dialog and reads the chosen file when it holds at most
 // `limit` bytes. Blocks: run it on the pool for blocking work.

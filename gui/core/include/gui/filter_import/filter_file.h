@@ -6,7 +6,9 @@
 #include "base/result.h"
 #include "dsp/crossover.h"
 #include "dsp/eq_filter.h"
+#include "dsp_protocol/profile/image_layout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,10 +71,24 @@ struct FormattedRew {
 struct UnknownFormat {
     friend bool operator==(const UnknownFormat&, const UnknownFormat&) = default;
 };
-// The chosen file could not be read (or is too large); the system's text.
+// The chosen file could not be read; the system's text.
 struct Read {
     std::string error;
     friend bool operator==(const Read&, const Read&) = default;
+};
+// The chosen file holds `size` bytes, more than the `limit` an import reads.
+struct TooLarge {
+    std::uintmax_t size = 0;
+    std::uintmax_t limit = 0;
+    friend bool operator==(const TooLarge&, const TooLarge&) = default;
+};
+// The file describes `found` EQ filters, more than the `most` that the
+// largest channel holds. Counting stops early in a file that goes on
+// without end, so `found` is what the file holds as far as it was read.
+struct TooManyFilters {
+    std::size_t found = 0;
+    std::size_t most = 0;
+    friend bool operator==(const TooManyFilters&, const TooManyFilters&) = default;
 };
 struct NoFileChosen {
     friend bool operator==(const NoFileChosen&, const NoFileChosen&) = default;
@@ -85,9 +101,14 @@ struct NotUtf8 {
 using FilterImportError =
     std::variant<import_error::MiniDsp, import_error::SigmaStudio, import_error::Rew,
                  import_error::FormattedRew, import_error::UnknownFormat, import_error::Read,
-                 import_error::NoFileChosen, import_error::NotUtf8>;
+                 import_error::NoFileChosen, import_error::NotUtf8, import_error::TooLarge,
+                 import_error::TooManyFilters>;
 
 using ImportOutcome = base::Result<ImportedFilters, FilterImportError>;
+
+// The most EQ filters one file may bring: what the largest channel of any
+// unit holds. A file with more is refused before its rows are built.
+inline constexpr std::size_t max_imported_filters = dsp_protocol::image::output_band_limit;
 
 // Parses a decoded file. `skip_disabled` leaves out the filters the file
 // marks as off; otherwise they are imported switched off.

@@ -25,9 +25,6 @@ struct TraceStroke {
 // Blue of the combined response and green of the filter being designed.
 [[nodiscard]] Colour total_curve_colour();
 [[nodiscard]] Colour new_filter_curve_colour();
-// The total curve's colour: the one enabled item's own when it is the only
-// one (and no filter is being designed), else the total colour.
-[[nodiscard]] Colour total_colour_of(const ChartState& state);
 
 // The curves in drawing order (later on top). The pointers point into `state`.
 [[nodiscard]] std::vector<TraceStroke> trace_layer_strokes(const ChartState& state);
