@@ -1,5 +1,6 @@
 // Any text as an absolute URL. A URL that reads is written back in printable
-// ASCII only, starts with its scheme, carries its host after "//", and
+// ASCII only (spaces only in an opaque path, as the standard keeps them),
+// starts with its scheme, carries its host after "//", and
 // reads back as itself: the serialised form is what the browser and the
 // HTTP client are handed, so it must mean the same URL again.
 #include "gui/update/url.h"
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string& href = url->text;
     for (const char c : href)
-        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F ||
+            (c == ' ' && (u::is_web_url(*url) || href.find("//") == url->scheme.size() + 1)))
             std::abort();
     if (!href.starts_with(url->scheme + ":"))
         std::abort();
