@@ -23,13 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    // A widened page has one byte in front of the reply; the overview byte
-    // follows the 10-byte block.
-    const std::size_t offset = page_len == 7 ? 1 : 0;
-    const std::size_t widened = reply.size() + (page_len == 7 ? 3 : 0);
-    if (page->overview_mode.has_value() != (widened > dsp_protocol::global_settings_length))
+    // The 7-byte page is widened by one byte in front and two behind; the
+    // overview byte follows the 10-byte block of the widened page, which
+    // past the reply's own bytes is one of the added zeros.
+    base::Bytes widened(reply.begin(), reply.end());
+    if (page_len == 7) {
+        widened.insert(widened.begin(), 0);
+        widened.push_back(0);
+        widened.push_back(0);
+    }
+    if (page->overview_mode.has_value() != (widened.size() > dsp_protocol::global_settings_length))
         std::abort();
-    if (page->overview_mode && reply[dsp_protocol::global_settings_length - offset] !=
+    if (page->overview_mode && widened[dsp_protocol::global_settings_length] !=
                                    static_cast<std::uint8_t>(*page->overview_mode))
         std::abort();
     return 0;

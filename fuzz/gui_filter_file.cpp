@@ -1,7 +1,10 @@
 // Any text as an EQ filter file: a result or an error, and every imported
-// value within the ranges a profile holds.
+// value of every band kind and crossover shape within the ranges a profile
+// holds.
+#include "base/overloaded.h"
 #include "gui/filter_import/filter_file.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -13,27 +16,84 @@ void check(bool condition) {
         std::abort();
 }
 
+void frequency(std::uint32_t f) {
+    check(f >= 100 && f <= 400000);
+}
+void gain(std::int16_t g) {
+    check(g >= -1200 && g <= 300);
+}
+void q(std::uint16_t v) {
+    check(v >= 100 && v <= 50000);
+}
+void coefficient(float c) {
+    check(std::isfinite(c));
+}
+
+// Every kind's values within the profile's ranges.
 void check_filter(const dsp::EqFilter& filter) {
     namespace eq = dsp::eq;
-    auto frequency = [](std::uint32_t f) { check(f >= 100 && f <= 400000); };
-    auto gain = [](std::int16_t g) { check(g >= -1200 && g <= 300); };
-    auto q = [](std::uint16_t v) { check(v >= 100 && v <= 50000); };
-    if (auto* p = std::get_if<eq::Peak>(&filter)) {
-        frequency(p->frequency);
-        gain(p->gain);
-        q(p->q);
-    } else if (auto* s = std::get_if<eq::Shelf>(&filter)) {
-        frequency(s->frequency);
-        gain(s->gain);
-        check(s->order <= 7);
-    } else if (auto* c = std::get_if<eq::Custom>(&filter)) {
-        check(!c->sections.empty() && c->sections.size() <= 4);
-    } else if (auto* lt = std::get_if<eq::LinkwitzTransform>(&filter)) {
-        frequency(lt->f0);
-        frequency(lt->fp);
-        q(lt->q0);
-        q(lt->qp);
-    }
+    std::visit(base::Overloaded{
+                   [](const eq::Peak& p) {
+                       frequency(p.frequency);
+                       gain(p.gain);
+                       q(p.q);
+                   },
+                   [](const eq::Notch& n) {
+                       frequency(n.frequency);
+                       q(n.q);
+                   },
+                   [](const eq::Shelf& s) {
+                       frequency(s.frequency);
+                       gain(s.gain);
+                       check(s.order <= 7);
+                   },
+                   [](const eq::ShelfRbj& s) {
+                       frequency(s.frequency);
+                       gain(s.gain);
+                   },
+                   [](const eq::ShelfQ& s) {
+                       frequency(s.frequency);
+                       gain(s.gain);
+                       q(s.q);
+                   },
+                   [](const eq::AllPassFirstOrder& a) {
+                       frequency(a.frequency);
+                       coefficient(a.a1);
+                   },
+                   [](const eq::AllPassSecondOrder& a) {
+                       frequency(a.frequency);
+                       coefficient(a.a1);
+                       coefficient(a.a2);
+                   },
+                   [](const eq::AllPassQ& a) {
+                       frequency(a.frequency);
+                       q(a.q);
+                   },
+                   [](const eq::LinkwitzTransform& lt) {
+                       frequency(lt.f0);
+                       frequency(lt.fp);
+                       q(lt.q0);
+                       q(lt.qp);
+                   },
+                   [](const eq::Custom& c) {
+                       check(!c.sections.empty() && c.sections.size() <= 4);
+                       for (const auto& section : c.sections)
+                           for (float v : section.coefficients())
+                               coefficient(v);
+                   },
+               },
+               filter);
+}
+
+// A crossover as the file reader gives it: Bessel (magnitude-normalised),
+// Butterworth or Linkwitz-Riley, with the slope range of its shape.
+void check_crossover(const dsp::Crossover& c) {
+    using dsp::CrossoverShape;
+    frequency(c.frequency);
+    check(c.shape == CrossoverShape::Bessel || c.shape == CrossoverShape::Butterworth ||
+          c.shape == CrossoverShape::LinkwitzRiley);
+    check(c.slope <= (c.shape == CrossoverShape::LinkwitzRiley ? 3 : 7));
+    check(c.normalisation == dsp::BesselNormalisation::Magnitude);
 }
 
 } // namespace
@@ -50,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_filter(filter);
     for (const auto* side : {&result.value().high_pass, &result.value().low_pass})
         if (*side)
-            check((*side)->frequency >= 100 && (*side)->frequency <= 400000 && (*side)->slope <= 7);
+            check_crossover(**side);
     return 0;
 }

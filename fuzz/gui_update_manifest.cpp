@@ -1,6 +1,7 @@
 // Any bytes as an update manifest that passed its signature check: the
 // reader must give a Manifest or a ManifestError, never crash, and the
-// version check must only ever accept the version it was given.
+// version check must only ever accept the version it was given. Of what
+// may follow a valid manifest only white space is taken.
 #include "gui/update/manifest.h"
 #include "gui/update/text_decoding.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (manifest->schema != u::supported_manifest_schema)
+        std::abort();
+    for (std::string_view tail : {std::string_view("x"), std::string_view("\0", 1),
+                                  std::string_view("\0x", 2), std::string_view("[]")})
+        if (u::parse_manifest(std::string(text) + std::string(tail)))
+            std::abort();
+    if (!u::parse_manifest(std::string(text) + "\n "))
         std::abort();
     auto version = merovane::check_for_application_updates::parse_version(manifest->version);
     auto checked = u::check_manifest_version(manifest->version, {26, 9, 2});

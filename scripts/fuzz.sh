@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer tree with clang-14 (every library instrumented, ASan and
+# Builds the libFuzzer tree with clang-16 (every library instrumented, ASan and
 # UBSan on) and runs every fuzz target, or the ones named, for a while each.
 #
 #   scripts/fuzz.sh [-t SECONDS] [--merge] [--build-only] [TARGET...]
@@ -45,9 +45,11 @@ while (($#)); do
   esac
 done
 
-# clang-14 and its runtimes (libFuzzer, the sanitizers) are needed here only;
-# the ordinary build and CI use g++.
-fuzz_packages=(clang-14 libclang-rt-14-dev)
+# clang-16 and its runtimes (libFuzzer, the sanitizers) are needed here only;
+# the ordinary build and CI use g++. clang 14 cannot compile against
+# libstdc++ 12's <source_location>. llvm-16 brings the symbolizer, without
+# which a crash's stack prints as raw addresses.
+fuzz_packages=(clang-16 libclang-rt-16-dev llvm-16)
 missing=()
 for p in "${fuzz_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -64,7 +66,7 @@ fi
 ./scripts/install-deps.sh
 
 tree=build/fuzz
-cmake -S . -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMEROVANE_FUZZ=ON -DMEROVANE_BUILD_TESTS=OFF >/dev/null
 jobs=$(($(nproc) < 4 ? $(nproc) : 4))
 cmake --build "$tree" --target fuzz_targets -j "$jobs"
@@ -76,6 +78,7 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 
 failed=()

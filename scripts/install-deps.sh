@@ -19,6 +19,8 @@ packages=(
   # application
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libtomlplusplus-dev nlohmann-json3-dev
   libsodium-dev libcurl4-openssl-dev fonts-open-sans fonts-font-awesome
+  # international domain names in the update service's URLs
+  libidn2-dev
   # the update tests' loopback HTTPS server makes its certificate with OpenSSL
   libssl-dev
   # the icon font, built from Font Awesome at build time

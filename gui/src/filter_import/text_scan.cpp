@@ -64,6 +64,9 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// An exponent's digits are read up to this magnitude.
+constexpr long long exponent_limit = 1'000'000'000'000'000LL;
+
 } // namespace
 
 std::optional<std::string_view> LineCursor::next() {
@@ -142,20 +145,23 @@ std::optional<double> read_decimal(std::string_view text) {
     }
     const std::size_t mantissa_start = i;
     std::size_t digits = 0;
-    long long leading_exponent = 0; // decimal position of the first non-zero digit
-    bool seen_non_zero = false;
+    std::size_t integer_digits = 0;
+    // Where the first non-zero digit stands: its place among the integer
+    // digits (counted from the left, 1-based), or among the fraction digits.
+    std::size_t first_integer_place = 0;
+    std::size_t first_fraction_place = 0;
     bool seen_point = false;
-    long long integer_digits = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (is_digit(c)) {
             ++digits;
             if (!seen_point)
                 ++integer_digits;
-            if (c != '0' && !seen_non_zero) {
-                seen_non_zero = true;
-                leading_exponent = seen_point ? -static_cast<long long>(digits - integer_digits)
-                                              : integer_digits - 1;
+            if (c != '0' && first_integer_place == 0 && first_fraction_place == 0) {
+                if (seen_point)
+                    first_fraction_place = digits - integer_digits;
+                else
+                    first_integer_place = integer_digits;
             }
         } else if (c == '.' && !seen_point) {
             seen_point = true;
@@ -163,6 +169,7 @@ std::optional<double> read_decimal(std::string_view text) {
             break;
         }
     }
+    const bool seen_non_zero = first_integer_place != 0 || first_fraction_place != 0;
     if (digits == 0)
         return std::nullopt;
     long long exponent = 0;
@@ -174,8 +181,10 @@ std::optional<double> read_decimal(std::string_view text) {
             ++i;
         }
         const std::size_t exponent_start = i;
+        // Saturates far beyond the digit count of any text in memory, so that
+        // the sum with the mantissa's own position below keeps its sign.
         for (; i < text.size() && is_digit(text[i]); ++i)
-            if (exponent < 100000)
+            if (exponent < exponent_limit)
                 exponent = exponent * 10 + (text[i] - '0');
         if (i == exponent_start)
             return std::nullopt;
@@ -194,6 +203,11 @@ std::optional<double> read_decimal(std::string_view text) {
     const char* last = text.data() + text.size();
     auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
+        // The decimal exponent of the first non-zero digit: 0 for 1.5,
+        // 2 for 100, -3 for 0.001. Only its sign matters here.
+        const long long leading_exponent =
+            first_integer_place != 0 ? static_cast<long long>(integer_digits - first_integer_place)
+                                     : -static_cast<long long>(first_fraction_place);
         if (leading_exponent + exponent > 0)
             value = HUGE_VAL;
         else

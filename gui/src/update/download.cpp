@@ -6,6 +6,9 @@
 #include "gui/update/text_decoding.h"
 #include "gui/update/white_space.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace merovane::update {
 
 namespace {
@@ -26,12 +29,21 @@ UpdateError run_update_download(const Version& offered, const UpdateService& ser
                                 const std::atomic<bool>* cancel) {
     if (!is_configured_base(service.download_base))
         return transport("this build has no update download host configured");
+    // The time allowed covers the whole run, both requests together.
+    const auto deadline = std::chrono::steady_clock::now() + service.https.total_timeout;
     auto manifest = https_get(service.https, endpoint_url(service.download_base, manifest_path),
                               max_manifest_bytes, cancel);
     if (!manifest)
         return transport(manifest.error().text);
-    // The signature is asked for only once the whole manifest is in.
-    auto signature = https_get(service.https, endpoint_url(service.download_base, signature_path),
+    // The signature is asked for only once the whole manifest is in, with
+    // what is left of the time (at least a moment, so that the client
+    // itself reports the time-out).
+    HttpsSettings rest = service.https;
+    rest.total_timeout = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now()),
+                                  std::chrono::milliseconds(1));
+    rest.connect_timeout = std::min(rest.connect_timeout, rest.total_timeout);
+    auto signature = https_get(rest, endpoint_url(service.download_base, signature_path),
                                max_signature_bytes, cancel);
     if (!signature)
         return transport(signature.error().text);

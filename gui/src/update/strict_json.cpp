@@ -45,7 +45,8 @@ private:
 };
 
 // Builds the tree from the reader's events without recursion: open arrays
-// and objects wait on a stack until they close.
+// and objects wait on a stack until they close. Below max_kept_depth only a
+// count of the open containers is kept.
 class TreeBuilder {
 public:
     using number_integer_t = std::int64_t;
@@ -96,7 +97,8 @@ public:
     bool binary(binary_t&) { return fail("binary values are not JSON"); }
     bool start_object(std::size_t) { return open(Node::Kind::Object); }
     bool key(std::string& k) {
-        keys_.push_back(std::move(k));
+        if (dropped_depth_ == 0)
+            keys_.push_back(std::move(k));
         return true;
     }
     bool end_object() { return close(); }
@@ -122,19 +124,31 @@ private:
         return false;
     }
     bool open(Node::Kind kind) {
-        if (open_.size() >= max_depth)
-            return fail("recursion limit exceeded");
+        if (dropped_depth_ > 0 || open_.size() >= max_kept_depth) {
+            if (dropped_depth_++ == 0)
+                dropped_kind_ = kind;
+            return true;
+        }
         Node n;
         n.kind = kind;
         open_.push_back(std::move(n));
         return true;
     }
     bool close() {
+        if (dropped_depth_ > 0) {
+            if (--dropped_depth_ > 0)
+                return true;
+            Node shell;
+            shell.kind = dropped_kind_;
+            return value(std::move(shell));
+        }
         Node n = std::move(open_.back());
         open_.pop_back();
         return value(std::move(n));
     }
     bool value(Node n) {
+        if (dropped_depth_ > 0)
+            return true;
         n.end = *progress_;
         if (open_.empty()) {
             root_ = std::move(n);
@@ -154,6 +168,9 @@ private:
     const std::size_t* progress_;
     std::vector<Node> open_;
     std::vector<std::string> keys_;
+    // Containers open below max_kept_depth, and the kind of the outermost.
+    std::size_t dropped_depth_ = 0;
+    Node::Kind dropped_kind_ = Node::Kind::Null;
     Node root_;
     bool has_root_ = false;
     std::string error_;
@@ -188,6 +205,10 @@ JsonError Document::error_at(const Node& node, std::string message) const {
 base::Result<Document, JsonError> parse(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         return base::Err(JsonError{"expected value, found a byte-order mark", 1, 1});
+    // The underlying reader takes a NUL byte for the end of the input and
+    // would accept whatever follows it; no JSON text holds one.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        return base::Err(error_at_offset(text, nul + 1, "invalid character NUL"));
     std::size_t progress = 0;
     TreeBuilder builder(&progress);
     const char* begin = text.data();

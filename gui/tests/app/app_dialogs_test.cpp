@@ -596,7 +596,7 @@ TEST(ThirdPartyNotices, ComeFromTheLinkedPackages) {
     EXPECT_EQ(n.substr(0, 19), "THIRD-PARTY NOTICES");
     for (std::string_view package :
          {"libqt6core6", "libusb-1.0", "libfmt", "libasio-dev", "libtomlplusplus",
-          "nlohmann-json3-dev", "libkissfft", "libsodium", "libcurl", "fonts-open-sans",
+          "nlohmann-json3-dev", "libkissfft", "libsodium", "libcurl", "libidn2", "fonts-open-sans",
           "fonts-font-awesome"})
         EXPECT_NE(n.find(package), std::string_view::npos) << package;
     EXPECT_NE(n.find("Summary of packages"), std::string_view::npos);

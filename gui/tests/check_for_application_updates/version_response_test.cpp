@@ -1,4 +1,5 @@
 #include "gui/check_for_application_updates/version_response.h"
+#include "gui/update/update_service.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,54 @@ TEST(VersionResponse, RefusesWhatIsNotAValidReply) {
         EXPECT_FALSE(parse_version_response(body).has_value()) << body;
 }
 
-TEST(VersionResponse, DeepNestingIsRefusedNotRecursedInto) {
-    std::string deep = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
-    auto r = parse_version_response(deep);
+TEST(VersionResponse, SkipsUnknownMembersHoweverDeeplyNested) {
+    // 29,000 nested arrays and objects fit the reply cap; the skipped
+    // member is read to its end without recursion and the reply is valid.
+    const std::string arrays = std::string(29000, '[') + std::string(29000, ']');
+    std::string objects;
+    for (int i = 0; i < 5000; ++i)
+        objects += R"({"a":)";
+    objects += "1" + std::string(5000, '}');
+    const std::string bodies[] = {
+        R"({"x":)" + arrays +
+            R"(,"version":{"major":1,"minor":2,"patch":3},"url":"https://e.com/"})",
+        R"({"version":{"major":1,"y":)" + objects +
+            R"(,"minor":2,"patch":3},"url":"https://e.com/"})",
+    };
+    for (const auto& body : bodies) {
+        ASSERT_LE(body.size(), update::max_version_reply_bytes);
+        auto r = parse_version_response(body);
+        ASSERT_TRUE(r.has_value()) << update::json_error_text(r.error());
+        EXPECT_EQ(r->version, (Version{1, 2, 3}));
+    }
+    // A deep value where a number belongs is a value of the wrong type, and
+    // a deep skipped value must still be well-formed.
+    auto wrong =
+        parse_version_response(R"({"url":"https://e.com","version":[1,2,)" + arrays + "]}");
+    ASSERT_FALSE(wrong.has_value());
+    EXPECT_EQ(wrong.error().message, "invalid type: sequence, expected i64");
+    auto unclosed = parse_version_response(R"({"url":"https://e.com","version":[1,2,3],"x":)" +
+                                           std::string(29000, '[') + std::string(28999, ']') + "}");
+    EXPECT_FALSE(unclosed.has_value());
+}
+
+TEST(VersionResponse, ANulByteIsNotTheEndOfTheInput) {
+    using namespace std::string_literals;
+    const std::string bodies[] = {
+        plain + "\0"s,
+        plain + "\0garbage"s,
+        plain + "\n\0{"s,
+        "\0"s + plain,
+        R"({"version":{"major":26,"minor":10,"patch":0},"url":"https://e.com/)" + "\0"s + R"("})",
+    };
+    for (const auto& body : bodies) {
+        auto r = parse_version_response(body);
+        ASSERT_FALSE(r.has_value()) << body;
+    }
+    auto r = parse_version_response(plain + "\n\0x"s);
     ASSERT_FALSE(r.has_value());
-    EXPECT_NE(r.error().message.find("recursion limit"), std::string::npos);
+    EXPECT_EQ(r.error().line, 2u);
+    EXPECT_EQ(r.error().column, 1u);
 }
 
 TEST(VersionResponse, ErrorsNameTheFieldAndItsPosition) {

@@ -1,7 +1,9 @@
 #include "gui/filter_import/text_scan.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace merovane::filter_import {
 namespace {
@@ -59,6 +61,37 @@ TEST(ReadDecimal, TellsOverflowFromSyntax) {
     EXPECT_EQ(read_decimal("-123456e305"), -HUGE_VAL);
     EXPECT_EQ(read_decimal("0.00001e-330"), 0.0);
     EXPECT_FALSE(read_decimal("1e400x"));
+}
+
+TEST(ReadDecimal, PlacesTheMagnitudeByItsFirstNonZeroDigit) {
+    // Out of range is told apart by where the first non-zero digit stands
+    // once every digit and the exponent are counted, not where it was met;
+    // strtod, which reads the same grammar, gives the expected value.
+    const std::string zeros_310(310, '0');
+    const std::string zeros_400(400, '0');
+    const std::string zeros_150000(150000, '0');
+    const std::string cases[] = {
+        "1" + zeros_310,                  // 1e310
+        "-9" + zeros_310,                 // -9e310
+        zeros_400 + "1e-330",             // 1e-330
+        "-" + zeros_400 + "1e-330",       // -1e-330
+        "0." + zeros_400 + "1e+80",       // 1e-321, a subnormal
+        "1" + zeros_400 + "e-500",        // 1e-100
+        "1" + zeros_150000 + "e-100001",  // 1e49999
+        "0." + zeros_150000 + "1e100000", // 1e-50001
+        "1e-99999999999999999999999",
+        "0.1e99999999999999999999999",
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const auto got = read_decimal(text);
+        ASSERT_TRUE(got.has_value());
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(*got, expected);
+        EXPECT_EQ(std::signbit(*got), std::signbit(expected));
+    }
+    EXPECT_EQ(read_decimal("1" + zeros_310), HUGE_VAL);
+    EXPECT_FALSE(parse_decimal("1" + zeros_310));
 }
 
 } // namespace

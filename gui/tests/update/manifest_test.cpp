@@ -38,6 +38,15 @@ TEST(Manifest, FilesMayBeAbsentAndLaterKeysWin) {
     EXPECT_EQ(twice->files.size(), 1u);
 }
 
+TEST(Manifest, UnknownMembersAreSkippedAtAnyDepth) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    auto m = parse_manifest(R"({"schema":1,"x":)" + deep + R"(,"version":"1.2.3","files":{"k":)" +
+                            R"({"url":"https://a.org/","deep":)" + deep +
+                            R"(,"name":"n","size":1,"sha256":"x"}}})");
+    ASSERT_TRUE(m.has_value()) << manifest_error_text(m.error());
+    EXPECT_EQ(m->files.at("k").name, "n");
+}
+
 TEST(Manifest, ALaterSchemaIsUnsupportedWhateverElseItHolds) {
     auto m = parse_manifest(R"({"schema":2})");
     ASSERT_FALSE(m.has_value());
@@ -62,6 +71,8 @@ TEST(Manifest, MalformedDocuments) {
         {R"({"schema":1})", "missing field `version`"},
         {R"({"schema":1,"version":"1.2.3"} x)", ""},
         {"\xEF\xBB\xBF{\"schema\":1,\"version\":\"1.2.3\"}", "byte-order mark"},
+        {std::string(R"({"schema":1,"version":"1.2.3"})") + '\0' + "not JSON", "NUL"},
+        {std::string(R"({"schema":1,"version":"1.2.3"})") + '\0', "NUL"},
         {"[]", "invalid length 0, expected struct Probe with 1 element"},
         {"[1]", "invalid length 1, expected struct Manifest with 3 elements"},
         {R"([1,"1.2.3"])", "trailing characters"},

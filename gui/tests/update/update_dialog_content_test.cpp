@@ -68,6 +68,10 @@ TEST(DownloadsPage, OnlyWebAddressesAreOpened) {
               "https://example.com/d");
     EXPECT_EQ(downloads_page_to_open(*parse_absolute_url("http://example.com/d")),
               "http://example.com/d");
+    // The browser gets the URL as the standard writes it, not as typed.
+    EXPECT_EQ(downloads_page_to_open(
+                  *parse_absolute_url("HTTPS://Downloads.EXAMPLE.com:443/a/../b\xC3\xA9")),
+              "https://downloads.example.com/b%C3%A9");
     EXPECT_TRUE(log.with_message("Failed to open browser to show Merovane downloads page").empty());
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share"})
         EXPECT_EQ(downloads_page_to_open(*parse_absolute_url(url)), std::nullopt) << url;

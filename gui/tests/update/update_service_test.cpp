@@ -236,6 +236,22 @@ TEST_F(UpdateServiceTest, TheSignatureIsDecodedInItsNamedCharacterSet) {
                   manifest_error::BadSignature{"the manifest's signature is not readable"}}));
 }
 
+TEST_F(UpdateServiceTest, BothRequestsShareTheTimeAllowed) {
+    // Each reply alone fits the time allowed; together they do not.
+    auto slow = service();
+    slow.https.total_timeout = std::chrono::milliseconds(3000);
+    server.route("/merovane/latest.json",
+                 Reply{200, {}, good_manifest, {}, std::chrono::milliseconds(2000)});
+    server.route("/merovane/latest.json.sig",
+                 Reply{200, {}, sign(good_manifest), {}, std::chrono::milliseconds(2000)});
+    auto error = run_update_download(offered, slow);
+    auto* download = std::get_if<update_error::Download>(&error);
+    ASSERT_NE(download, nullptr) << fmt_update_error_debug(error);
+    EXPECT_NE(std::get<download_error::Transport>(download->error).text.find("imeout"),
+              std::string::npos)
+        << fmt_update_error_debug(error);
+}
+
 TEST_F(UpdateServiceTest, AnAbandonedRunAsksNothingMore) {
     publish(good_manifest, sign(good_manifest));
     std::atomic<bool> cancel{true};

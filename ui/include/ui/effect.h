@@ -19,12 +19,20 @@ concept EffectKind = std::copy_constructible<E> && std::equality_comparable<E> &
     { E::name } -> std::convertible_to<std::string_view>;
 };
 
+class AnyEffect;
+
+// An effect kind that a descriptor can hold. AnyEffect itself is ruled out
+// before EffectKind is asked: its own copy would otherwise ask whether
+// AnyEffect is an effect kind while answering that very question.
+template <class E>
+concept WrappableEffect = !std::same_as<E, AnyEffect> && EffectKind<E>;
+
 // One effect descriptor of any kind; compares equal to another of the same
 // kind and value.
 class AnyEffect {
 public:
     AnyEffect() = default;
-    template <EffectKind E>
+    template <WrappableEffect E>
     explicit AnyEffect(E effect)
         : type_(typeid(E)), value_(std::make_shared<const E>(std::move(effect))),
           equals_([](const void* a, const void* b) {

@@ -46,8 +46,12 @@ struct Node::Member {
     Node second;
 };
 
-// Nesting deeper than this is refused, so no input can exhaust the stack.
-inline constexpr std::size_t max_depth = 128;
+// Values nested deeper than this are read for well-formedness only and not
+// kept: a container at this depth stays in the tree as an empty one of its
+// kind, with its end. No record reads that deep (the deepest member any
+// reply names sits four levels down), so only skipped members are cut, and
+// any depth is read without building, or later destroying, a deep tree.
+inline constexpr std::size_t max_kept_depth = 16;
 
 // A parsed document: its text (borrowed, must outlive it) and its root.
 struct Document {
@@ -59,7 +63,8 @@ struct Document {
 };
 
 // Reads exactly one JSON value surrounded by optional white space (space,
-// tab, line feed, carriage return). A leading byte-order mark is an error.
+// tab, line feed, carriage return). A leading byte-order mark is an error,
+// and so is a NUL byte anywhere.
 [[nodiscard]] base::Result<Document, JsonError> parse(std::string_view text);
 
 // The members of a record, by the position of their key in the record's key

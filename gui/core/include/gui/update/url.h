@@ -1,5 +1,6 @@
 // Reading absolute URLs the way web browsers do (the WHATWG URL Standard's
-// basic parser, without a base URL), for the URLs the update service names.
+// basic parser, without a base URL), for the URLs the update service names,
+// and writing them back in the standard's serialised form.
 #pragma once
 
 #include "base/result.h"
@@ -14,19 +15,27 @@ namespace merovane::update {
 struct Url {
     // Lower case, without the ":".
     std::string scheme;
-    // The host as written, ASCII letters in lower case; empty for URLs
-    // without one.
+    // The serialised host: a domain in lower-case ASCII (international
+    // names in their "xn--" form), a dotted IPv4 address, a bracketed
+    // compressed IPv6 address, or an opaque host percent-encoded. Empty for
+    // URLs without one.
     std::string host;
+    // The port, absent when none was given or it is the scheme's default.
     std::optional<std::uint16_t> port;
-    // The input with surrounding spaces and control characters removed, and
-    // tabs and line breaks taken out, as the standard does.
+    // The whole URL serialised (the standard's href): scheme and host
+    // lower-cased, the default port dropped, dot segments resolved, and
+    // what must be percent-encoded encoded. This is the form to hand on.
     std::string text;
     friend bool operator==(const Url&, const Url&) = default;
 };
 
 // Parses `input` as an absolute URL; the error names the reason
 // ("relative URL without a base", "empty host", "invalid port number",
-// "invalid domain character", "invalid IPv4 address", "invalid IPv6 address").
+// "invalid domain character", "invalid international domain name",
+// "invalid IPv4 address", "invalid IPv6 address", "invalid credentials").
+// International domain names are processed by libidn2 (IDNA2008 with the
+// TR46 mapping), which refuses a few names that browsers' UTS 46 processing
+// accepts, such as symbols; such a URL is refused rather than misread.
 [[nodiscard]] base::Result<Url, std::string> parse_absolute_url(std::string_view input);
 
 // Whether the URL may be handed to the desktop's browser: http or https only.
