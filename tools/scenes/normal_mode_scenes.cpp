@@ -6,6 +6,7 @@
 #include "scene.h"
 
 #include <QTest>
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace scenes {
@@ -35,7 +36,8 @@ void demo_on_tab(EmulatedApp& a, Model model, std::size_t tab) {
                  nm::message::Editor{nm::profile_view::SelectSlot{ProfileId::iter()[tab]}});
 }
 
-// One scene per model and tab.
+// One scene per model and tab, at the default window size and at the
+// common 1280 x 800.
 struct TabScenes {
     TabScenes() {
         for (Model model : {Model::Kestavo8, Model::Kestavo4})
@@ -45,6 +47,12 @@ struct TabScenes {
                     {fmt::format("normal-demo-{}-tab{}", m, tab + 1),
                      fmt::format("a demo {} on profile tab {}", m, tab + 1),
                      [model, tab](EmulatedApp& a) { demo_on_tab(a, model, tab); }});
+                registry().push_back(
+                    {fmt::format("normal-demo-{}-tab{}-1280x800", m, tab + 1),
+                     fmt::format("a demo {} on profile tab {} in a 1280 x 800 window", m, tab + 1),
+                     [model, tab](EmulatedApp& a) { demo_on_tab(a, model, tab); },
+                     {},
+                     std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}});
             }
     }
 };
@@ -92,6 +100,25 @@ const Register unit{
     {"normal-unit-kestavo8", "a plugged Kestavo-8 with its profiles read", [](EmulatedApp& a) {
          a.plug(emulated_kestavo8(unit_serial));
          a.run_for(std::chrono::seconds(5));
+     }}};
+
+const Register unreadable_slot{
+    {"normal-unit-unreadable-slot",
+     "a plugged Kestavo-8 whose second profile does not decode, shown", [](EmulatedApp& a) {
+         auto unit = emulated_kestavo8(unit_serial);
+         // Every byte set: no field of the image holds a value the unit writes.
+         std::fill(unit.firmware->slots[1].begin(), unit.firmware->slots[1].end(),
+                   std::uint8_t{0xFF});
+         a.plug(unit);
+         a.run_for(std::chrono::seconds(5));
+         const auto id = merovane::devices::DeviceIdentity::physical(
+             *dsp_protocol::parse_serial_number(unit_serial), Model::Kestavo8);
+         a.dispatch(
+             app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
+                                merovane::devices::device_message::NormalMode{nm::message::Editor{
+                                    nm::profile_view::SelectSlot{ProfileId::iter()[1]}}}),
+                            id});
+         a.run_for(std::chrono::milliseconds(100));
      }}};
 
 const Register menu_open{
