@@ -11,6 +11,7 @@
 #include "gui/filter_import/import_report.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
+#include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_widget.h"
 #include "gui_widget/button_group.h"
 #include "gui_widget/overlay_button_widget.h"
