@@ -29,8 +29,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "gui_widget_feedback_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: tearing Qt down among the other exit handlers
+    // crashes in its input-device registry.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 ui::Element<NoMessage> view(int frame) {

@@ -34,8 +34,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "ui_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: tearing Qt down among the other exit handlers
+    // crashes in its input-device registry.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 // "prefix" followed by n. Appended rather than prefixed: g++ 12 warns

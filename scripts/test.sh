@@ -14,6 +14,10 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build/asan -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Freed blocks are overwritten (up to 1 MiB each with 0xBE): Qt is not
+# instrumented, so its reads through a pointer to a widget we freed pass
+# unseen unless the freed memory no longer looks like the widget, and with
+# the fill they crash here as they do in the Release build users run.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:max_free_fill_size=1048576:free_fill_byte=190
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300

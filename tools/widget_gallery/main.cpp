@@ -142,6 +142,16 @@ int main(int argc, char** argv) {
     QScrollArea window;
     // Pop-ups and drop-downs of the samples are laid over the window.
     ui::OverlayHost overlays(&window);
+    // Teardown in ownership order, as the runtime's windows go: the window
+    // hides while the samples and the overlay host are whole (pop-ups close
+    // on the deactivation), then the samples go, and only then the host.
+    struct SamplesGoFirst {
+        QScrollArea& window;
+        ~SamplesGoFirst() {
+            window.hide();
+            delete window.takeWidget();
+        }
+    } samples_go_first{window};
     window.setWindowTitle("Merovane widget gallery");
     window.setWidgetResizable(true);
     auto* content = new QWidget;

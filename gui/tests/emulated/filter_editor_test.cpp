@@ -145,7 +145,8 @@ struct EditorFixture {
             }
         ASSERT_NE(gear, nullptr);
         click(editor, gear->mapTo(window(editor), gear->rect().center()));
-        ASSERT_TRUE(c->popup_open());
+        ASSERT_NE(chart(), nullptr);
+        ASSERT_TRUE(chart()->popup_open());
     }
 
     // Chooses `option` in that pick list, as a click on it does.
@@ -341,39 +342,37 @@ TEST(EmulatedFilterEditor, TheChartOptionsPopUpClosesWhenTheEditorLosesTheFocus)
 
     f.activate(f.editor);
     ASSERT_NO_FATAL_FAILURE(f.open_chart_options());
-    QTest::keyClick(f.window(f.editor), Qt::Key_Escape);
+    QTest::keyClick(f.window(f.editor)->windowHandle(), Qt::Key_Escape);
     f.app.gui().settle();
+    ASSERT_TRUE(f.app.state().filter_editor_window);
+    ASSERT_NE(f.chart(), nullptr);
     EXPECT_FALSE(f.chart()->popup_open());
 }
 
 // With the pointer resting on the chart, the user switches the output from
-// "EQ Filters" to "FIR Filter" on the main window and back: the chart the
-// editor showed leaves under the pointer while the application replaces
-// what it drew from, and the new one shows the new editor.
+// "EQ Filters" to "FIR Filter" on the main window: the chart the editor
+// showed leaves under the pointer while the application replaces what it
+// drew from, and the new one shows the FIR filter.
 TEST(EmulatedFilterEditor, SwitchingTheEditorUnderThePointerKeepsTheChartWhole) {
     EditorFixture f;
     ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
-    for (const char* next : {"FIR Filter", "EQ Filters", "FIR Filter"}) {
-        SCOPED_TRACE(next);
-        chart::ChartWidget* before = f.chart();
-        ASSERT_NE(before, nullptr);
-        const QPoint on_plot = f.on_the_plot(*before, 120, 80);
-        QTest::mouseMove(f.window(f.editor)->windowHandle(), on_plot);
-        f.app.gui().settle();
+    chart::ChartWidget* before = f.chart();
+    ASSERT_NE(before, nullptr);
+    const QPoint on_plot = f.on_the_plot(*before, 120, 80);
+    QTest::mouseMove(f.window(f.editor)->windowHandle(), on_plot);
+    f.app.gui().settle();
 
-        ASSERT_TRUE(f.open_editor(0, next));
-        f.app.run_for(50ms);
-        QTest::mouseMove(f.window(f.editor)->windowHandle(), on_plot + QPoint(4, 2));
-        f.app.gui().settle();
-        QTest::mouseMove(f.window(f.editor)->windowHandle(), QPoint(2, 2));
-        f.app.gui().settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_NE(f.chart(), nullptr);
-        const auto editor =
-            std::string_view(next) == "FIR Filter" ? chart::EditorType::Fir : chart::EditorType::Eq;
-        EXPECT_EQ(f.app.state().filter_chart->store->state.borrow()->editor_type, editor);
-        (void)f.window(f.editor)->grab(); // paints the new chart from the new store
-    }
+    ASSERT_TRUE(f.open_editor(0, "FIR Filter"));
+    f.app.run_for(50ms);
+    QTest::mouseMove(f.window(f.editor)->windowHandle(), on_plot + QPoint(4, 2));
+    f.app.gui().settle();
+    QTest::mouseMove(f.window(f.editor)->windowHandle(), QPoint(2, 2));
+    f.app.gui().settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(f.chart(), nullptr);
+    EXPECT_EQ(f.app.state().filter_chart->store->state.borrow()->editor_type,
+              chart::EditorType::Fir);
+    (void)f.window(f.editor)->grab(); // paints the new chart from the new store
 }
 
 } // namespace

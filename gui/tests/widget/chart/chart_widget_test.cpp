@@ -268,7 +268,9 @@ TEST(ChartWidget, OptionsPopupClosesOnEscapeAndOnAPressOutside) {
         QWidget* popup = gear->popup_widget();
         ASSERT_NE(popup, nullptr);
         if (how == Close::Escape) {
-            QTest::keyClick(popup, Qt::Key_Escape);
+            // As the platform delivers it: to the window, whose layers see
+            // keys first.
+            QTest::keyClick(w.win->windowHandle(), Qt::Key_Escape);
         } else {
             const QPoint outside = w.plot_point(40, 150);
             QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {}, outside);
