@@ -1,7 +1,8 @@
 // Who hears a press, in a real window (offscreen) clicked where the user
 // clicks: the top-most thing under the pointer acts and nothing beneath it.
-// A dialog's backdrop and its buttons, a menu's list and the toast cards lie
-// over button groups, a pop-up button, a pick list and plain buttons.
+// A dialog's backdrop and its buttons, a menu's list (whose item opens a
+// dialog) and the toast cards lie over button groups, a pop-up button, a
+// pick list and plain buttons.
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/pick_list.h"
@@ -77,6 +78,10 @@ ui::Program<State, Msg> program() {
             s.actions.push_back(a->id);
             if (a->id == cancel || a->id == dialog_dismissed)
                 s.dialog = false;
+            // As "Exit" asks about unsaved changes: the dialog opens while
+            // the button is still down.
+            if (a->id == preferences)
+                s.dialog = true;
         }
         if (auto* d = std::get_if<Dismiss>(&m))
             std::erase(s.toasts, d->id);
@@ -221,8 +226,10 @@ TEST(PressRouting, AMenuItemOverAButtonGroupActsAlone) {
     QWidget* group = w.widget("top-group");
     ASSERT_TRUE(QRect(group->mapTo(w.win, QPoint(0, 0)), group->size()).contains(on_item));
     w.click(on_item);
-    EXPECT_EQ(w.h.state().actions, std::vector<int>{preferences});
+    EXPECT_EQ(w.h.state().actions, std::vector<int>{preferences})
+        << "the release on the dialog that opened is no click on the group";
     EXPECT_FALSE(menu->layer_open());
+    EXPECT_TRUE(w.h.state().dialog);
 }
 
 TEST(PressRouting, AnOpenListClosesOnAPressElsewhereWhichActsWhereItLands) {

@@ -7,7 +7,6 @@
 #include "ui/testing/harness.h"
 #include "ui/testing/mount.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -380,6 +379,47 @@ TEST(WidgetCore, ItsLayerLiesOverTheWindowSeesItsOwnPressesAndClosesOnOneOutside
     h.settle();
     EXPECT_FALSE(w->layer_open());
     EXPECT_GE(w->core().outside_presses, 1);
+}
+
+TEST(WidgetCore, HearsPressesElsewhereOnlyWhileItHasSomethingToEnd) {
+    struct State {
+        int value = 0;
+    };
+    ui::Program<State, Changed> p;
+    p.update = [](State& st, Changed c) {
+        st.value = c.value;
+        return ui::Task<Changed>();
+    };
+    p.view = [](const State& st, ui::WindowId) {
+        return E::column({ui::widget<CounterCore, Changed>(counter(st.value)).key("counter"),
+                          E::vertical_space(), E::button("Other").key("other")});
+    };
+    ui::testing::Harness<State, Changed> h(p, {});
+    ui::WindowSettings ws;
+    ws.size = {300, 300};
+    const ui::WindowId id = h.open_window(ws);
+    QWidget* win = h.core().window(id);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    auto* w = dynamic_cast<Core*>(h.core().reconciler(id)->widget_for_key("counter"));
+    QWidget* other = h.core().reconciler(id)->widget_for_key("other");
+    auto click = [&](QWidget* x, Qt::MouseButton b) {
+        QTest::mouseClick(win->windowHandle(), b, {}, x->mapTo(win, x->rect().center()));
+        h.settle();
+    };
+    // No layer, no press held, no focus: another widget's press is none of
+    // its business.
+    click(other, Qt::LeftButton);
+    EXPECT_EQ(w->core().outside_presses, 0);
+    click(w, Qt::RightButton);
+    ASSERT_TRUE(w->layer_open());
+    click(other, Qt::LeftButton);
+    EXPECT_EQ(w->core().outside_presses, 1) << "with its layer open it hears the press";
+    EXPECT_FALSE(w->layer_open());
+    // The right press gave it the focus (it takes focus on a click);
+    // without it, it has nothing left to end.
+    w->clearFocus();
+    click(other, Qt::LeftButton);
+    EXPECT_EQ(w->core().outside_presses, 1);
 }
 
 TEST(WidgetCore, FramesComeFromTheSharedClockAndStopWhenTheGlideEnds) {

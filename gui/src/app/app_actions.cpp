@@ -5,6 +5,7 @@
 #include "gui/app/app_action.h"
 #include "gui/app/demo_units.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/telemetry_window_view.h"
 #include "gui/app/update.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -32,9 +33,19 @@ ui::WindowSettings secondary_window(const config::PositionTuple& position,
     return s;
 }
 
-Task open_secondary(SecondaryWindowOpened::Which which, ui::WindowSettings settings) {
-    return Task::perform(ui::effect::OpenWindow{settings}, [which](ui::WindowId id) {
-        return Message(SecondaryWindowOpened{which, id});
+// The window's id is reserved before it opens, and the state set up for it,
+// so its first frame already has its title and view.
+Task open_secondary(AppState& state, SecondaryWindowOpened::Which which,
+                    ui::WindowSettings settings) {
+    const ui::WindowId id = state.window_ids.reserve();
+    if (which == SecondaryWindowOpened::Which::FilterEditor) {
+        state.filter_editor_window = id;
+    } else {
+        state.telemetry_window = id;
+        begin_telemetry_window(state);
+    }
+    return Task::perform(ui::effect::OpenWindow{settings, id}, [which](ui::WindowId opened) {
+        return Message(SecondaryWindowOpened{which, opened});
     });
 }
 
@@ -161,13 +172,13 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
             [&](app_action::ShowFilterEditor&) -> std::optional<Task> {
                 if (state.filter_editor_window)
                     return Task::fire(ui::effect::FocusWindow{*state.filter_editor_window});
-                return open_secondary(SecondaryWindowOpened::Which::FilterEditor,
+                return open_secondary(state, SecondaryWindowOpened::Which::FilterEditor,
                                       filter_editor_window_settings(state.config));
             },
             [&](app_action::ShowTelemetry&) -> std::optional<Task> {
                 if (state.telemetry_window)
                     return Task::fire(ui::effect::FocusWindow{*state.telemetry_window});
-                return open_secondary(SecondaryWindowOpened::Which::Telemetry,
+                return open_secondary(state, SecondaryWindowOpened::Which::Telemetry,
                                       telemetry_window_settings(state.config));
             },
             [&](app_action::SaveChartOptions& a) -> std::optional<Task> {

@@ -1,5 +1,6 @@
 #include "gui/app/telemetry_window_view.h"
 
+#include "gui/app/demo_units.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/telemetry/telemetry_view.h"
 
@@ -57,6 +58,12 @@ std::optional<tm::SignalGeneratorState> signal_generator_state(const nm::DeviceS
 }
 
 } // namespace
+
+void begin_telemetry_window(AppState& state) {
+    if (state.selected_device)
+        select_device(state, *state.selected_device);
+    tm::open_telemetry_window(state.telemetry, telemetry_selection(state));
+}
 
 tm::TelemetrySelection telemetry_selection(const AppState& state) {
     tm::TelemetrySelection s;

@@ -58,17 +58,14 @@ ui::Element<Message> entry(const AppState& state, const devices::DeviceIdentity&
                                       .key(fmt::format("selector-close-{}", index))
                                       .on_press(DeviceSelector{selector::CloseDemo{id.model}}))
                          .padding(ui::Padding{0, 0, 0, 12}));
-    // The entry is a list button; its label row sits over it so that
-    // "Close" sends only its own message.
-    return E::stack(
-               {E::button("")
-                    .width(ui::Length::fill())
-                    .height(ui::Length::fill())
-                    .style(button_look(style::list_item_button_style))
-                    .key(fmt::format("selector-entry-{}", index))
-                    .on_press(DeviceSelector{selector::Select{id}}),
-                E::container(content).padding(ui::Padding::xy(10, 20)).width(ui::Length::fill())})
-        .width(ui::Length::fill());
+    // The entry is a list button holding its label row; "Close" inside it
+    // takes its own press and sends only its own message.
+    return E::button(content)
+        .padding(ui::Padding::xy(10, 20))
+        .width(ui::Length::fill())
+        .style(button_look(style::list_item_button_style))
+        .key(fmt::format("selector-entry-{}", index))
+        .on_press(DeviceSelector{selector::Select{id}});
 }
 
 ui::Element<Message> selector_popup(const AppState& state,
@@ -122,14 +119,12 @@ ui::Element<Message> covered(ui::Element<Message> content, bool busy) {
     if (!busy)
         return content;
     // A layer over the controls that takes every press.
-    return E::stack(
-        {content, E::mouse_area(E::container(E::space())
-                                    .width(ui::Length::fill())
-                                    .height(ui::Length::fill())
-                                    .style(flat_container_style(
-                                        style::dialog_backdrop_style(main_window_theme()))))
-                      .on_press(DeviceSelector{selector::ClosePopups{}})
-                      .key("busy-cover")});
+    return E::stack({content, E::opaque(E::container(E::space())
+                                            .width(ui::Length::fill())
+                                            .height(ui::Length::fill())
+                                            .style(flat_container_style(
+                                                style::dialog_backdrop_style(main_window_theme()))))
+                                  .key("busy-cover")});
 }
 
 ui::Element<Message> bar_label(std::string text) {

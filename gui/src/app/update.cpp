@@ -577,11 +577,12 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                     state.filter_editor_window = m.window;
                     return query_display_metrics(m.window);
                 }
-                state.telemetry_window = m.window;
-                if (state.selected_device)
-                    select_device(state, *state.selected_device);
-                screen::telemetry::open_telemetry_window(state.telemetry,
-                                                         telemetry_selection(state));
+                // Begun when its id was reserved, unless it was opened
+                // without one.
+                if (state.telemetry_window != m.window) {
+                    state.telemetry_window = m.window;
+                    begin_telemetry_window(state);
+                }
                 return query_display_metrics(m.window);
             },
             [&](const ClipboardWritten& m) -> Task {

@@ -221,13 +221,13 @@ filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdenti
     ui::ContainerStyle cover;
     cover.background = ui::Color{0, 0, 0, 0.4F};
     cover.radius = 5;
-    auto layer = WindowElements::mouse_area(
-        WindowElements::container(dialog ? *dialog : WindowElements::space())
-            .width(ui::Length::fill())
-            .height(ui::Length::fill())
-            .align_x(ui::Align::Center)
-            .align_y(ui::Align::Center)
-            .style(cover));
+    auto layer =
+        WindowElements::opaque(WindowElements::container(dialog ? *dialog : WindowElements::space())
+                                   .width(ui::Length::fill())
+                                   .height(ui::Length::fill())
+                                   .align_x(ui::Align::Center)
+                                   .align_y(ui::Align::Center)
+                                   .style(cover));
     return WindowElements::stack({content, layer})
         .width(ui::Length::fill())
         .height(ui::Length::fill());

@@ -1,5 +1,6 @@
 // The EQ pane's card list in the real filter-editor window: a filter added
-// from the new-filter card is scrolled into view.
+// from the new-filter card is scrolled into view, and a filter switched off
+// is switched on again by a click on its switch under the card's dimming.
 #include "gui/app/response_calculations.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
@@ -7,8 +8,10 @@
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/testing/emulated_app.h"
 
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace merovane::testing {
@@ -96,6 +99,35 @@ TEST(EqCardList, AnAddedFilterIsScrolledIntoView) {
     }
     EXPECT_GT(last, 0);
     EXPECT_FALSE(pane.in_view(0)) << "the first card has scrolled out";
+}
+
+TEST(EqCardList, AFilterSwitchedOffIsSwitchedOnAgainByItsSwitch) {
+    EqPane pane;
+    pane.add_peak();
+    auto enabled = [&] {
+        const auto* unit = nm::device_map_get(pane.app.state().devices->units, demo);
+        const auto& slot = std::get<nm::slot::Loaded>(unit->profiles.at(unit->profiles.shown_slot));
+        return slot.editor.outputs.at(0).eq_filters.rows.at(0).enabled;
+    };
+    ASSERT_TRUE(enabled());
+    QWidget* card = pane.keyed(fe::eq_card_key(0));
+    ASSERT_NE(card, nullptr);
+    QAbstractButton* toggle = nullptr;
+    for (auto* b : card->findChildren<QAbstractButton*>())
+        if (b->isCheckable() && !toggle)
+            toggle = b;
+    ASSERT_NE(toggle, nullptr) << "the unit switches single filters";
+    QWidget* win = pane.app.gui().core().window(pane.window);
+    const QPoint at = toggle->mapTo(win, toggle->rect().center());
+    auto click = [&] {
+        QTest::mouseMove(win->windowHandle(), at);
+        QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, at);
+        pane.app.gui().settle();
+    };
+    click();
+    ASSERT_FALSE(enabled());
+    click();
+    EXPECT_TRUE(enabled()) << "the dimmed card's switch is still reached";
 }
 
 } // namespace

@@ -40,9 +40,11 @@ struct AppState {
     AppState();
 
     ui::WindowId main_window;
-    // Present exactly while the window is open.
+    // Present exactly while the window is open, from the moment it is asked
+    // for: its id is reserved, so its first frame has its title and view.
     std::optional<ui::WindowId> filter_editor_window;
     std::optional<ui::WindowId> telemetry_window;
+    ui::WindowIds window_ids;
     // The telemetry window's page and fault-counter baseline.
     screen::telemetry::TelemetryWindowState telemetry;
     // The notifications of the windows, oldest first.

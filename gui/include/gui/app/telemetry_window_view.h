@@ -18,6 +18,10 @@ namespace merovane::app {
 [[nodiscard]] screen::telemetry::TelemetryUnitData
 telemetry_unit_data(const screen::normal_mode::DeviceState& unit);
 
+// The window opens on the selected unit: its first page and a fresh
+// fault-counter baseline.
+void begin_telemetry_window(AppState& state);
+
 // Retakes the fault-counter baseline when the window follows a unit it
 // has none for (run after per-unit messages and selection changes).
 void follow_telemetry_unit(AppState& state);

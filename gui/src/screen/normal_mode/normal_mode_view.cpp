@@ -303,10 +303,10 @@ ui::Element<NormalModeMessage> normal_mode_menu_bar(const DeviceState& unit, flo
     if (!menu_bar_busy(unit))
         return bar;
     // The cover takes every press over the bar, so no list opens.
-    return E::stack({bar, E::container(E::space())
-                              .width(ui::Length::fill())
-                              .height(ui::Length::fill())
-                              .style(cover_style())
+    return E::stack({bar, E::opaque(E::container(E::space())
+                                        .width(ui::Length::fill())
+                                        .height(ui::Length::fill())
+                                        .style(cover_style()))
                               .key("menu-busy-cover")})
         .width(ui::Length::fill());
 }
@@ -340,12 +340,12 @@ normal_mode_view(const DeviceState& unit, float zoom,
     if (dialog) {
         // The layer dims the tabs and the panel and takes every press, so
         // only the dialog can be used; the menu bar stays usable.
-        auto layer = E::mouse_area(E::container(*dialog)
-                                       .width(ui::Length::fill())
-                                       .height(ui::Length::fill())
-                                       .align_x(ui::Align::Center)
-                                       .align_y(ui::Align::Center)
-                                       .style(cover_style()))
+        auto layer = E::opaque(E::container(*dialog)
+                                   .width(ui::Length::fill())
+                                   .height(ui::Length::fill())
+                                   .align_x(ui::Align::Center)
+                                   .align_y(ui::Align::Center)
+                                   .style(cover_style()))
                          .key("normal-mode-dialog-layer");
         content = E::stack({content, layer}).width(ui::Length::fill()).height(ui::Length::fill());
     }
