@@ -5,6 +5,8 @@
 #include "dsp_protocol/global_settings.h"
 #include "gui/app/modal_message.h"
 #include "gui/app/view_helpers.h"
+#include "gui/check_for_application_updates/check_for_updates.h"
+#include "gui/check_for_application_updates/version.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/app_dialogs.h"
@@ -143,6 +145,50 @@ update_dialog(update::InstallMethod method, update::DownloadState download = {})
             });
     };
 }
+
+// The update dialog after a check that gave `check`.
+std::function<ui::Element<app::Message>(const app::AppState&)>
+update_dialog_checked(update::UpdateCheckState check) {
+    return [check](const app::AppState& s) {
+        update::UpdateDialogState d;
+        d.check = check;
+        return modal::app_modal_view(
+                   app::modal::ApplicationUpdate{app::Boxed<update::UpdateDialogState>(d)}, s)
+            .map([](app::ModalMessage m) {
+                return app::Message(app::BoxedMessage<app::Modal>(app::Modal{std::move(m)}));
+            });
+    };
+}
+
+const Register update_failed{{"dialog-update-check-failed",
+                              "the update check could not reach the service",
+                              [](EmulatedApp&) {},
+                              {},
+                              {},
+                              false,
+                              update_dialog_checked(update::check_state::CheckFailed{std::string(
+                                  merovane::check_for_application_updates::connection_failed)})}};
+const Register update_not_configured{
+    {"dialog-update-not-configured",
+     "the update check of a build without release hosts",
+     [](EmulatedApp&) {},
+     {},
+     {},
+     false,
+     update_dialog_checked(update::check_state::CheckFailed{
+         std::string(merovane::check_for_application_updates::not_configured)})}};
+const Register update_up_to_date{
+    {"dialog-update-up-to-date",
+     "the newest release is the one running",
+     [](EmulatedApp&) {},
+     {},
+     {},
+     false,
+     update_dialog_checked(update::check_state::Checked{
+         update::VersionResponse{*merovane::check_for_application_updates::parse_version(
+                                     merovane::check_for_application_updates::running_version_text),
+                                 *update::parse_absolute_url("https://example.com/download")},
+         {}})}};
 
 const Register update_apt{{"dialog-update-apt",
                            "a newer release for an apt install",

@@ -121,6 +121,17 @@ const Register unreadable_slot{
          a.run_for(std::chrono::milliseconds(100));
      }}};
 
+// The unit bar of a plugged unit at the narrowest usual screen and at a wide
+// one: the controls use the bar's width beside the selector.
+const Register unit_bar{{"normal-unit-bar",
+                         "the unit bar of a plugged Kestavo-8 at 1883 and 1024 px",
+                         [](EmulatedApp& a) {
+                             a.plug(emulated_kestavo8(unit_serial));
+                             a.run_for(std::chrono::seconds(5));
+                         },
+                         {},
+                         std::pair{ui::Size{1883, 700}, ui::Size{1024, 700}}}};
+
 const Register menu_open{
     {"normal-menu-open", "the File menu of a demo unit open", [](EmulatedApp& a) {
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});

@@ -60,8 +60,12 @@ void WindowHost::closeEvent(QCloseEvent* event) {
 
 void WindowHost::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    on_event_(id_, window_event::Moved{static_cast<double>(event->pos().x()),
-                                       static_cast<double>(event->pos().y())});
+    // The event carries the client area's origin, but move() places the
+    // frame: reporting the frame's keeps a restored window where it was
+    // instead of a title bar lower at every start.
+    const QPoint frame = pos();
+    on_event_(id_,
+              window_event::Moved{static_cast<double>(frame.x()), static_cast<double>(frame.y())});
 }
 
 void WindowHost::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include "gui/app/update.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
+#include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/normal_mode/log_notation.h"
 #include "log_target.h"
 #include "stored_geometry.h"
@@ -128,7 +129,8 @@ bool unit_is_ready(const AppState& state, const devices::DeviceIdentity& identit
 
 void on_unit_ready(AppState& state, const AppContext& context,
                    const devices::DeviceIdentity& identity) {
-    if (auto* unit = screen::normal_mode::device_map_get(state.devices->units, identity)) {
+    auto* unit = screen::normal_mode::device_map_get(state.devices->units, identity);
+    if (unit) {
         if (unit->announced)
             return;
         unit->announced = true;
@@ -136,8 +138,22 @@ void on_unit_ready(AppState& state, const AppContext& context,
     (void)push_toast(state.toasts,
                      fmt::format("{} connected", dsp_protocol::to_string(identity.model)),
                      context.new_toast_id, ToastKind::Unit);
-    if (!state.selected_device)
+    if (unit)
+        if (const auto offered = screen::modal::recommended_upgrade(*unit))
+            (void)push_toast(state.toasts,
+                             fmt::format("Firmware {} is available for your {} - open "
+                                         "\"Device > Firmware\u2026\" to install it",
+                                         dsp_protocol::to_string(*offered),
+                                         dsp_protocol::to_string(identity.model)),
+                             context.new_toast_id, ToastKind::Unit);
+    // A unit that must be seen at once (an update running on it) takes the
+    // selection from whatever was shown.
+    if (unit && unit->announce_without_profiles)
         select_device(state, identity);
+    else if (!state.selected_device)
+        select_device(state, identity);
+    if (!identity.is_demo() && state.modal && notice_serial(*state.modal) == identity.serial)
+        state.modal.reset();
 }
 
 Task selection_fallback(AppState& state) {
@@ -200,7 +216,14 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
                     base::warn(target,
                                "The unit restarted itself since it was powered on: its liveness "
                                "supervisor found a task that had stopped responding",
-                               base::field("device_id", device), base::field("reason", reason));
+                               base::field("device_id", device), base::field("reason", reason),
+                               base::field("count", r.byte_1), base::field("uptime_ms", r.word_4));
+                    if (r.word_8 != 0)
+                        base::warn(target,
+                                   "The unit has abandoned control transfers a host left "
+                                   "unfinished since it was powered on",
+                                   base::field("device_id", device),
+                                   base::field("abandoned", r.word_8));
                 }
                 return std::nullopt;
             },

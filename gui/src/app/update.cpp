@@ -51,6 +51,18 @@ Task window_moved_or_resized(AppState& state, ui::TimePoint now, ui::WindowId wi
                              float b, bool moved) {
     const float zoom = state.config.window.scale_factor;
     auto& w = state.config.window;
+    // A report of the geometry a window already has (the one it was opened
+    // with) is no change: nothing would be saved that is not saved already.
+    const config::Pair reported{a * zoom, b * zoom};
+    const config::Pair* stored = nullptr;
+    if (is_main_window(state, window))
+        stored = moved ? &w.position : &w.size;
+    else if (window == state.filter_editor_window)
+        stored = moved ? &w.filter_editor_position : &w.filter_editor_size;
+    else if (window == state.telemetry_window)
+        stored = moved ? &w.telemetry_position : &w.telemetry_size;
+    if (stored && *stored == reported)
+        return {};
     if (is_main_window(state, window)) {
         (moved ? w.position : w.size) = {a * zoom, b * zoom};
         state.main_geometry_dirty = true;
@@ -445,8 +457,14 @@ Task query_system_information() {
 }
 
 Task change_zoom(AppState& state, ZoomDirection direction) {
-    float zoom = state.config.window.scale_factor;
-    zoom = direction == ZoomDirection::In ? zoom + zoom_step : zoom - zoom_step;
+    // Counted in whole steps from the nearest one, so that stepping there and
+    // back lands on the same factor instead of gathering each addition's
+    // rounding (1.0 must come back as 1.0, not 0.99999994).
+    const double per_unit = std::round(1.0 / static_cast<double>(zoom_step));
+    const double steps =
+        std::round(static_cast<double>(state.config.window.scale_factor) * per_unit) +
+        (direction == ZoomDirection::In ? 1.0 : -1.0);
+    auto zoom = static_cast<float>(steps / per_unit);
     // A NaN read from a damaged file would stay NaN; start again from 1.
     if (std::isnan(zoom))
         zoom = 1.0F;

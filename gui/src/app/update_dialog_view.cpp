@@ -122,9 +122,9 @@ ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogSt
     const auto running = parse_version(running_version_text);
     El latest = paragraph("pending...");
     std::optional<El> status;
-    if (const auto* failed = std::get_if<cs::CheckFailed>(&dialog.check)) {
-        latest = paragraph("n/a");
-        status = paragraph("Error fetching the latest version:\n" + failed->text);
+    if (std::holds_alternative<cs::CheckFailed>(dialog.check)) {
+        // The failure stands in the row of the version it could not fetch.
+        latest = paragraph(content.latest_version);
     } else if (const auto* checked = std::get_if<cs::Checked>(&dialog.check)) {
         const auto& found = checked->response.version;
         const bool newer = !running || found > *running;

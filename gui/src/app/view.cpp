@@ -227,7 +227,11 @@ std::optional<ui::Element<Message>> selected_unit_dialog(const AppState& state,
 ui::Element<Message> main_window(const AppState& state) {
     const auto keys = sorted_device_keys(state);
     MainContent c = main_content(state);
-    auto bar_row = E::row({device_selector(state, keys), rule(false)}).height(ui::Length::fill());
+    // The row spans the bar, so the unit controls get the room the selector
+    // leaves instead of shrinking to nothing.
+    auto bar_row = E::row({device_selector(state, keys), rule(false)})
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fill());
     if (c.controls)
         bar_row.push(*c.controls);
     auto bar = E::column({rule(true), bar_row})

@@ -15,7 +15,7 @@ CheckResult check_for_updates(const update::UpdateService& service) {
     if (!update::is_configured_base(service.api_base)) {
         base::info(target, "Updates are not configured in this build; no release is offered",
                    base::field("api_base", service.api_base));
-        return std::string(connection_failed);
+        return std::string(not_configured);
     }
     auto reply = update::https_get(
         service.https, update::endpoint_url(service.api_base, update::version_endpoint_path),

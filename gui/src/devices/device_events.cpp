@@ -92,8 +92,9 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     connected.self_reset = unit.self_reset;
     connected.firmware = unit.firmware;
     if (const auto* normal = std::get_if<session::LoadedUnit>(e.load.get())) {
-        nm::DeviceState state = nm::open_normal_mode(serial, unit, *normal, continue_upgrade,
-                                                     d.carried_firmware.kestavo8_sets);
+        nm::DeviceState state =
+            nm::open_normal_mode(serial, unit, *normal, continue_upgrade,
+                                 d.carried_firmware.kestavo8_sets, d.carried_firmware.recovery);
         const DeviceIdentity id = state.unit.identity();
         const bool deferred = state.deferred_command.has_value();
         d.units.insert_or_assign(id, std::move(state));
@@ -153,9 +154,9 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                 d.attached.insert_or_assign(serial, std::move(e.unit));
                 if (busy)
                     return {app::app_action::UpdateInProgressAtAttach{serial}, {}};
-                // A unit back from restarting into its upgrade, with nothing
-                // left in progress, closes the notice that waits for it.
-                return {app::app_action::UpgradeNoticeResolved{serial}, {}};
+                // A notice waiting for this unit closes once it is ready, not
+                // while it is still loading.
+                return {};
             },
             [&](ev::Reattached& e) -> HandlerResult {
                 if (auto id = d.attached_identity(serial))
@@ -224,7 +225,9 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                 auto id = normal_mode_identity(d, serial);
                 if (!id) {
                     base::debug(target, "Upgrade phase for a device not in normal mode; not drawn",
-                                base::field("serial_number", serial_text(serial)));
+                                base::field("serial_number", serial_text(serial)),
+                                base::field("phase", dsp_device::capability::firmware::debug_text(
+                                                         e.progress)));
                     return {};
                 }
                 return {

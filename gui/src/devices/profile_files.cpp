@@ -76,11 +76,9 @@ app::HandlerResult export_profile(Devices& d, const DeviceIdentity& identity,
     auto built = screen::editor::profile_from_editor(loaded->editor, unit->profiles.model,
                                                      unit->profiles.firmware);
     if (!built) {
-        const auto texts = screen::editor::channel_usage_texts(built.error());
-        const std::string joined = fmt::format("{}", fmt::join(texts, "; "));
-        base::warn(target, "Failed to persist profile due to a validation error",
-                   base::field("errors", joined));
-        return {app::app_action::Notify{"Failed to persist profile: " + joined}, {}};
+        base::warn(target, "Failed to export profile as it was invalid",
+                   base::field("error", nm::debug_text(built.error())));
+        return {app::app_action::Notify{"Failed to export profile as it was invalid"}, {}};
     }
     const dsp_protocol::DeviceProfile profile = std::move(built).value();
     const std::string stem = export_stem(profile.meta.name.text(), slot);

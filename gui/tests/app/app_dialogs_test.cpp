@@ -396,6 +396,19 @@ TEST(Menu, ZoomStepsClampAndResetLogs) {
         EXPECT_FLOAT_EQ(state.config.window.scale_factor, c.expected) << c.start;
         EXPECT_EQ(count_effects<SaveSettings>(effects), 1U) << "saved even at a limit";
     }
+    // Back and forth lands exactly on the steps, as the settings file shows.
+    {
+        AppState state = with_settings_path();
+        for (int i = 0; i < 9; ++i)
+            (void)run(state, AppMenu{menu::ZoomIn{}});
+        EXPECT_EQ(state.config.window.scale_factor, 1.45F);
+        for (int i = 0; i < 9; ++i)
+            (void)run(state, AppMenu{menu::ZoomOut{}});
+        EXPECT_EQ(state.config.window.scale_factor, 1.0F);
+        for (int i = 0; i < 5; ++i)
+            (void)run(state, AppMenu{menu::ZoomOut{}});
+        EXPECT_EQ(state.config.window.scale_factor, 0.75F);
+    }
     AppState state = with_settings_path();
     base::ScopedLogCapture log;
     run(state, AppMenu{menu::ResetZoom{}});

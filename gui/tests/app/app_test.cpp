@@ -3,6 +3,7 @@
 #include "app_support.h"
 #include "base/log_capture.h"
 #include "gui/app/boot.h"
+#include "gui/app/demo_units.h"
 #include "gui/app/display.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/subscription.h"
@@ -129,6 +130,32 @@ TEST(Boot, TheChartOpensWithTheOptionsTheSettingsKeep) {
     const auto eq = state.devices->chart_settings.chart_options(config::EditorType::Eq);
     EXPECT_TRUE(eq.show_phase);
     EXPECT_TRUE(eq.show_all_traces);
+}
+
+// The unit bar spans the window, so the unit controls get the room beside
+// the selector: the Active Source pick list is shown whole and the format
+// box stands to its right, wherever the bar has the room for them (a
+// narrower window scrolls them sideways).
+TEST(UnitBar, TheControlsHaveTheWidthOfTheBar) {
+    for (const int width : {1280, 1883}) {
+        App app(config::Config{}, std::nullopt, [](AppState& s) {
+            create_demo_device(s, apptest::ctx, dsp_protocol::Model::Kestavo8);
+        });
+        QWidget* window = app.h().core().window(app.state().main_window);
+        ASSERT_NE(window, nullptr);
+        window->resize(width, 700);
+        app.h().settle();
+        const auto bar = app.h().find_key("unit-bar");
+        const auto source = app.h().find_key("active-source");
+        const auto format = app.h().find_key("audio-format");
+        ASSERT_TRUE(bar && bar->widget && source && source->widget && format && format->widget);
+        EXPECT_EQ(bar->widget->width(), width);
+        const int source_right =
+            source->widget->mapTo(window, QPoint(source->widget->width(), 0)).x();
+        const int format_left = format->widget->mapTo(window, QPoint(0, 0)).x();
+        EXPECT_LE(source_right, format_left) << width << ": the pick list runs under the format";
+        EXPECT_GT(format_left, width / 2) << "the format box stands at the bar's right end";
+    }
 }
 
 TEST(Closing, SavesTheSettingsThenExitsWithZero) {
@@ -373,6 +400,34 @@ TEST(GeometryDebounce, SavesOnceThreeSecondsAfterTheLastMove) {
         EXPECT_EQ(id.rfind("every:", 0), std::string::npos) << id;
     app.h().advance(10s);
     EXPECT_EQ(app.pending_saves(), 1U);
+}
+
+// A window reporting the geometry it was opened with, as every start does,
+// leaves the settings file alone.
+TEST(GeometryDebounce, TheGeometryAWindowOpenedWithIsNoChange) {
+    testing::TempFolder xdg;
+    config::Config cfg;
+    cfg.window.position = {40, 60};
+    cfg.window.size = {800, 700};
+    App app(cfg, settings_file(xdg));
+    const ui::WindowId main = app.state().main_window;
+    app.h().advance(3250ms);
+    const auto before = app.pending_saves();
+    // Whatever the window reported while it opened is stored; the same
+    // report again changes nothing.
+    const auto stored = app.state().config.window;
+    app.h().dispatch(WindowChanged{
+        main, ui::window_event::Moved{stored.position.first, stored.position.second}});
+    app.h().dispatch(
+        WindowChanged{main, ui::window_event::Resized{stored.size.first, stored.size.second}});
+    EXPECT_FALSE(app.state().main_geometry_dirty);
+    app.h().advance(3250ms);
+    EXPECT_EQ(app.pending_saves(), before);
+    // A real move is saved as before.
+    app.h().dispatch(WindowChanged{
+        main, ui::window_event::Moved{stored.position.first + 1, stored.position.second}});
+    app.h().advance(3250ms);
+    EXPECT_EQ(app.pending_saves(), before + 1);
 }
 
 TEST(GeometryDebounce, MovesOfUnknownWindowsStoreNothingButStillSave) {

@@ -67,7 +67,7 @@ TEST(UpdateDialogView, WaitingAndFailed) {
     update::UpdateDialogState failed;
     failed.check = update::check_state::CheckFailed{"Connection failed"};
     EXPECT_EQ(dialog_texts(update_dialog_view(failed)),
-              (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "n/a",
+              (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:",
                                         "Error fetching the latest version:\nConnection failed"}));
 }
 

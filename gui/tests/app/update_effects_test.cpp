@@ -48,7 +48,7 @@ TEST(UpdateEffects, TheBuiltInServiceIsNotConfigured) {
     ui::EffectRegistry registry;
     register_update_effects(registry);
     auto checked = perform_and_wait(registry, CheckForUpdates{});
-    EXPECT_EQ(std::get<std::string>(checked), "Connection failed");
+    EXPECT_EQ(std::get<std::string>(checked), "Updates are not configured in this build");
 }
 
 } // namespace

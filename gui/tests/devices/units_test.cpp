@@ -172,19 +172,82 @@ TEST(DeviceEvents, ADetachAfterAnUpgradeWriteIsRememberedUntilTheNextLoad) {
     run(state, event(serial_a, ev::Detached{}));
     EXPECT_TRUE(state.devices->upgrade_reconnects.contains(serial_a));
 
-    // Back with nothing in progress: the notice that waited for it closes,
-    // so it never turns into the not-reconnected form.
-    state.modal = modal::DeviceNotReconnected{{}, serial_b, false};
-    run(state, event(serial_a, ev::Attached{attached()}));
-    EXPECT_TRUE(state.modal) << "another unit's notice stays";
+    // Back on the bus with nothing in progress, but not yet loaded: the
+    // notice waits until the unit is ready.
     state.modal = modal::DeviceNotReconnected{{}, serial_a, false};
+    base::ScopedLogCapture logs;
     run(state, event(serial_a, ev::Attached{attached()}));
-    EXPECT_FALSE(state.modal);
-    connect(state, serial_a);
+    EXPECT_EQ(state.modal, AppModal(modal::DeviceNotReconnected{{}, serial_a, false}));
+    run(state, event(serial_a, ev::Loaded{normal_load()}));
     EXPECT_FALSE(state.devices->upgrade_reconnects.contains(serial_a));
     EXPECT_FALSE(state.devices->units.at(id).fresh_connect);
+    auto profile = std::make_shared<const dsp_protocol::DeviceProfile>(
+        dsp_protocol::default_channels(Model::Kestavo8));
+    for (auto slot : ProfileId::iter())
+        run(state, event(serial_a, ev::ProfileRead{slot, profile}));
+    EXPECT_FALSE(state.modal) << "closed once the unit is ready";
     connect(state, serial_a);
     EXPECT_TRUE(state.devices->units.at(id).fresh_connect);
+}
+
+// What the user and the log are told when a unit is ready: the newer
+// firmware this build carries, the unit that must be seen at once, and the
+// unit's own record of restarting itself.
+TEST(DeviceEvents, TheConnectNoticesOfAReadyUnit) {
+    static const std::uint8_t image[4] = {1, 2, 3, 4};
+    AppState state;
+    state.devices->carried_firmware.kestavo8_sets = {
+        {image, std::nullopt, {1, 1}}, {image, std::span<const std::uint8_t>(image), {1, 9}}};
+    connect(state, serial_b);
+    auto profile = std::make_shared<const dsp_protocol::DeviceProfile>(
+        dsp_protocol::default_channels(Model::Kestavo8));
+    for (auto slot : ProfileId::iter())
+        run(state, event(serial_b, ev::ProfileRead{slot, profile}));
+    EXPECT_EQ(toast_texts(state), std::vector<std::string>{"Kestavo-8 connected"})
+        << "a unit on the newest firmware is offered nothing";
+
+    base::ScopedLogCapture logs;
+    auto older = attached();
+    older.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo8, {1, 8});
+    older.firmware = {1, 8};
+    older.upgrade_status = dsp_protocol::UpgradeStatus{};
+    older.upgrade_status->state = dsp_protocol::UpgradeState::Receiving;
+    older.self_reset = dsp_device::capability::SelfResetRecord{
+        dsp_device::capability::SelfResetKind::Kind1, 2, 3, 61000, 5};
+    run(state, event(serial_a, ev::Attached{older}));
+    EXPECT_EQ(state.modal, AppModal(modal::UpdateInProgress{serial_a}));
+    run(state, event(serial_a, ev::Loaded{normal_load()}));
+    // An update running on it: announced before its profiles are read,
+    // shown in place of the unit that was, and its notice closed.
+    EXPECT_EQ(toast_texts(state),
+              (std::vector<std::string>{"Kestavo-8 connected", "Kestavo-8 connected",
+                                        "Firmware v1.9 is available for your Kestavo-8 - open "
+                                        "\"Device > Firmware\u2026\" to install it"}));
+    EXPECT_EQ(state.selected_device, DeviceIdentity::physical(serial_a, Model::Kestavo8));
+    EXPECT_FALSE(state.modal);
+
+    const auto restarted =
+        logs.with_message("The unit restarted itself since it was powered on: its liveness "
+                          "supervisor found a task that had stopped responding");
+    ASSERT_EQ(restarted.size(), 1U);
+    EXPECT_EQ(base::field_text(*restarted[0].find("count")), "3");
+    EXPECT_EQ(base::field_text(*restarted[0].find("uptime_ms")), "61000");
+    const auto abandoned = logs.with_message(
+        "The unit has abandoned control transfers a host left unfinished since it was powered on");
+    ASSERT_EQ(abandoned.size(), 1U);
+    EXPECT_EQ(base::field_text(*abandoned[0].find("abandoned")), "5");
+}
+
+TEST(DeviceEvents, AnUpgradePhaseForAUnitNotShownNamesThePhase) {
+    base::ScopedLogCapture logs;
+    AppState state;
+    run(state, event(serial_a, ev::UpgradeProgress{dsp_device::capability::firmware::UpgradePhase{
+                                   dsp_device::capability::firmware::phase::Committed{}}}));
+    const auto lines =
+        logs.with_message("Upgrade phase for a device not in normal mode; not drawn");
+    ASSERT_EQ(lines.size(), 1U);
+    ASSERT_TRUE(lines[0].find("phase"));
+    EXPECT_EQ(base::field_text(*lines[0].find("phase")), "Committed");
 }
 
 TEST(DeviceEvents, ADetachedUnitHandsTheSelectionOn) {
@@ -369,6 +432,31 @@ TEST(DemoUnits, ClosingTheLastUnitClosesTheFilterEditor) {
     EXPECT_FALSE(state.selected_device);
     ASSERT_EQ(effects.size(), 1U);
     EXPECT_EQ(*effects[0].as<ui::effect::CloseWindow>(), ui::effect::CloseWindow{ui::WindowId{5}});
+}
+
+// A profile the unit could not hold is not exported, and the user is told
+// the export failed (not that a save to the unit did).
+TEST(DemoUnits, AnInvalidProfileIsNotExported) {
+    AppState state;
+    create_demo_device(state, ctx, Model::Kestavo8);
+    const auto id = DeviceIdentity::demo(Model::Kestavo8);
+    run(state,
+        for_unit(
+            id,
+            nm::message::Editor{nm::profile_view::Edit{
+                slot1,
+                screen::editor::profile_edit::Profile{screen::editor::settings_edit::DacFilterShape{
+                    dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple}}}}));
+    base::ScopedLogCapture logs;
+    const auto effects = run(state, for_unit(id, save(slot1)));
+    EXPECT_TRUE(effects.empty());
+    EXPECT_FALSE(state.file_dialog_open);
+    EXPECT_EQ(toast_texts(state).back(), "Failed to export profile as it was invalid");
+    const auto lines = logs.with_message("Failed to export profile as it was invalid");
+    ASSERT_EQ(lines.size(), 1U);
+    ASSERT_TRUE(lines[0].find("error"));
+    EXPECT_EQ(base::field_text(*lines[0].find("error")),
+              "[InvalidDacFilterShape(LinearPhaseFastRollOffLowRipple)]");
 }
 
 TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {

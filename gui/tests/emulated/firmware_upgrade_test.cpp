@@ -3,6 +3,7 @@
 // confirmation, the progress dialog through its phases, and the unit back on
 // the bus running the new firmware.
 #include "base/log_capture.h"
+#include "dsp_device/device/factory_release.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/testing/emulated_app.h"
@@ -18,6 +19,7 @@ using dsp_protocol::FwVersion;
 namespace nm = screen::normal_mode;
 
 const PluggedKestavo8 upgraded_unit{"00000000000000F3"};
+const PluggedKestavo8 rebased_unit{"00000000000000F4"};
 
 std::optional<std::string> text_of(EmulatedApp& app, std::string_view key) {
     const auto e = app.gui().find_key(key, app.state().main_window);
@@ -129,6 +131,71 @@ TEST(EmulatedFirmwareUpgrade, FromTheFirmwareDialogThroughItsPhasesToTheNewFirmw
     EXPECT_FALSE(back->busy);
     EXPECT_EQ(std::get<nm::slot::Loaded>(back->profiles.slots[0]).editor.stored_name.text(),
               "Slot 1");
+}
+
+// A unit on current firmware whose factory image is an old release it can
+// no longer fall back to: the application rewrites that image with the
+// carried recovery image as soon as the unit is connected, without the user
+// asking, and tells the user when it is done.
+TEST(EmulatedFirmwareUpgrade, AnOldFactoryImageIsRewrittenAtConnect) {
+    EmulatedAppOptions options;
+    options.carried_firmware = generated_firmware();
+    ASSERT_TRUE(options.carried_firmware->recovery);
+    EmulatedApp app(options);
+    auto unit = emulated_kestavo8(rebased_unit.serial);
+    const auto& old_release = dsp_device::device::known_factory_releases()[0];
+    auto& summary = unit.unit->state().summary;
+    summary.factory_size = old_release.size;
+    summary.factory_crc = old_release.crc;
+    summary.factory_first_user_sector = old_release.first_user_sector;
+
+    base::ScopedLogCapture log;
+    app.plug(unit);
+    // The rebase runs at once: the dialog shows while it streams.
+    bool saw_progress = false;
+    ASSERT_TRUE(app.run_until(
+        [&](const app::AppState& s) {
+            const auto* state = rebased_unit.state(s);
+            if (state && state->busy &&
+                std::holds_alternative<screen::normal_mode::busy::Rebasing>(state->busy->kind) &&
+                state->modal && std::holds_alternative<nm::dialog::UpgradeInstalled>(*state->modal))
+                saw_progress = true;
+            return has_toast(s, "Firmware upgrade complete");
+        },
+        120s));
+    EXPECT_TRUE(saw_progress);
+    EXPECT_EQ(log.with_message("Factory image is not a viable fallback for current firmware; "
+                               "rewriting it to finish the update")
+                  .size(),
+              1U);
+    EXPECT_EQ(
+        log.with_message("Finishing the firmware upgrade: rewriting the factory image").size(), 1U);
+    // The unit received the whole carried image as its factory half.
+    EXPECT_EQ(unit.firmware->upgrade.factory.size(),
+              options.carried_firmware->recovery->image.size());
+    EXPECT_TRUE(std::equal(unit.firmware->upgrade.factory.begin(),
+                           unit.firmware->upgrade.factory.end(),
+                           options.carried_firmware->recovery->image.begin()));
+    const auto* done = rebased_unit.state(app.state());
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->busy);
+    EXPECT_FALSE(done->modal);
+    EXPECT_FALSE(done->rebase_plan);
+    EXPECT_FALSE(done->deferred_command);
+}
+
+// The same unit on the newest factory image keeps it: nothing is written.
+TEST(EmulatedFirmwareUpgrade, ACurrentFactoryImageIsLeftAsItIs) {
+    EmulatedAppOptions options;
+    options.carried_firmware = generated_firmware();
+    EmulatedApp app(options);
+    auto unit = emulated_kestavo8(rebased_unit.serial);
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return rebased_unit.ready(s); }));
+    app.run_for(500ms);
+    EXPECT_TRUE(unit.firmware->upgrade.factory.empty());
+    EXPECT_FALSE(rebased_unit.state(app.state())->busy);
+    EXPECT_FALSE(rebased_unit.state(app.state())->rebase_plan);
 }
 
 } // namespace

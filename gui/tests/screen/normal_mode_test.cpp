@@ -2,6 +2,7 @@
 // the opening of a loaded unit, outcome conversion and the log notation.
 #include "base/log_capture.h"
 #include "dsp_device/capability/capabilities.h"
+#include "dsp_device/device/factory_release.h"
 #include "dsp_device/session/session_event.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/modal/reset_required.h"
@@ -118,7 +119,7 @@ TEST(OpenNormalMode, SlotsDialogAndFlags) {
                   dsp_protocol::SlotState{dsp_protocol::SlotState::Repairable{}}};
     load.global_settings.active_profile = dsp_protocol::ProfileId::iter()[2];
     const auto s = normal_mode::open_normal_mode(
-        {42}, attached_unit(upgrade_status(UpgradeState::Receiving)), load, false, {});
+        {42}, attached_unit(upgrade_status(UpgradeState::Receiving)), load, false, {}, {});
     EXPECT_TRUE(std::holds_alternative<normal_mode::slot::Reading>(s.profiles.slots[0]));
     EXPECT_EQ(std::get<normal_mode::slot::Reading>(s.profiles.slots[1]).name, std::nullopt);
     EXPECT_TRUE(std::holds_alternative<normal_mode::slot::Empty>(s.profiles.slots[2]));
@@ -134,16 +135,134 @@ TEST(OpenNormalMode, SlotsDialogAndFlags) {
 
     // A pending restart on firmware that does not restart itself.
     const auto r =
-        normal_mode::open_normal_mode({42}, attached_unit(std::nullopt, true), load, true, {});
+        normal_mode::open_normal_mode({42}, attached_unit(std::nullopt, true), load, true, {}, {});
     ASSERT_TRUE(r.modal);
     EXPECT_EQ(std::get<normal_mode::dialog::ResetRequired>(*r.modal).dialog.kind,
               ResetRequired::RestartPending);
     EXPECT_FALSE(r.fresh_connect);
     load.global_settings.in_standby = true;
     const auto standby =
-        normal_mode::open_normal_mode({42}, attached_unit(std::nullopt), load, false, {});
+        normal_mode::open_normal_mode({42}, attached_unit(std::nullopt), load, false, {}, {});
     ASSERT_TRUE(standby.modal);
     EXPECT_TRUE(std::holds_alternative<normal_mode::dialog::Standby>(*standby.modal));
+}
+
+// An upgraded unit whose factory image its firmware can no longer fall back
+// to has that image rewritten at connect, unless a prompt or standby stands
+// in the way; the plan is kept for later then.
+TEST(OpenNormalMode, PlansTheFactoryRebaseForAFactoryImageThatIsNoLongerAFallback) {
+    namespace firmware = dsp_device::capability::firmware;
+    static const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const firmware::RebaseImage recovery{bytes, 0x33000, 0x1234};
+    const auto& old_release = dsp_device::device::known_factory_releases()[0];
+    const auto& new_release = dsp_device::device::known_factory_releases()[1];
+    auto upgraded = [&](const dsp_device::device::FactoryRelease& release) {
+        auto u = attached_unit(std::nullopt);
+        u.capabilities.rebase = true;
+        u.factory_release = &release;
+        u.factory_fingerprint =
+            dsp_protocol::FactoryFingerprint{release.size, release.crc, release.first_user_sector};
+        return u;
+    };
+    session::LoadedUnit load;
+
+    {
+        base::ScopedLogCapture log;
+        const auto s =
+            normal_mode::open_normal_mode({42}, upgraded(old_release), load, false, {}, recovery);
+        ASSERT_TRUE(s.modal);
+        EXPECT_TRUE(std::holds_alternative<normal_mode::dialog::UpgradeInstalled>(*s.modal));
+        ASSERT_TRUE(s.busy);
+        const auto* rebasing = std::get_if<normal_mode::busy::Rebasing>(&s.busy->kind);
+        ASSERT_TRUE(rebasing);
+        EXPECT_TRUE(rebasing->bar.single_image);
+        EXPECT_TRUE(rebasing->bar.two_half);
+        EXPECT_FALSE(rebasing->bar.last);
+        ASSERT_TRUE(s.deferred_command);
+        EXPECT_EQ(s.deferred_command->image.data(), bytes);
+        EXPECT_EQ(s.deferred_command->first_user_sector, 0x33000U);
+        ASSERT_TRUE(s.rebase_plan);
+        EXPECT_TRUE(s.announce_without_profiles);
+        const auto planned = log.with_message(
+            "Factory image is not a viable fallback for current firmware; rewriting it to finish "
+            "the update");
+        ASSERT_EQ(planned.size(), 1U);
+        EXPECT_EQ(base::field_text(*planned[0].find("factory_release")), "v1.5");
+        const auto started =
+            log.with_message("Finishing the firmware upgrade: rewriting the factory image");
+        ASSERT_EQ(started.size(), 1U);
+        EXPECT_EQ(base::field_text(*started[0].find("first_user_sector")), "0x33000");
+        EXPECT_EQ(base::field_text(*started[0].find("len")), "8");
+        EXPECT_EQ(base::field_text(*started[0].find("after_upgrade")), "false");
+    }
+    {
+        // After the upgrade's own reconnect the bar is the rebase's alone.
+        const auto s =
+            normal_mode::open_normal_mode({42}, upgraded(old_release), load, true, {}, recovery);
+        ASSERT_TRUE(s.busy);
+        EXPECT_FALSE(std::get<normal_mode::busy::Rebasing>(s.busy->kind).bar.two_half);
+    }
+    {
+        base::ScopedLogCapture log;
+        auto standby_load = load;
+        standby_load.global_settings.in_standby = true;
+        const auto s = normal_mode::open_normal_mode({42}, upgraded(old_release), standby_load,
+                                                     false, {}, recovery);
+        ASSERT_TRUE(s.modal);
+        EXPECT_TRUE(std::holds_alternative<normal_mode::dialog::Standby>(*s.modal));
+        EXPECT_FALSE(s.busy);
+        EXPECT_FALSE(s.deferred_command);
+        EXPECT_TRUE(s.rebase_plan);
+        EXPECT_FALSE(s.announce_without_profiles);
+        EXPECT_EQ(log.with_message("The unit's update needs finishing, but it is in standby; "
+                                   "leaving the factory rebase for the next connect")
+                      .size(),
+                  1U);
+    }
+    {
+        // A prompt at connect keeps the plan for its finish answer.
+        auto unit = upgraded(old_release);
+        unit.upgrade_status = upgrade_status(UpgradeState::Receiving);
+        const auto s = normal_mode::open_normal_mode({42}, unit, load, false, {}, recovery);
+        ASSERT_TRUE(s.modal);
+        EXPECT_TRUE(std::holds_alternative<normal_mode::dialog::ResetRequired>(*s.modal));
+        EXPECT_FALSE(s.busy);
+        EXPECT_FALSE(s.deferred_command);
+        EXPECT_TRUE(s.rebase_plan);
+    }
+
+    // No plan: a viable factory image, firmware without the rebase request,
+    // no fingerprint, no carried image.
+    struct NoPlan {
+        session::AttachedUnit unit;
+        std::optional<firmware::RebaseImage> recovery;
+        std::string_view line;
+    };
+    auto without_rebase = upgraded(old_release);
+    without_rebase.capabilities.rebase = false;
+    auto without_fingerprint = upgraded(old_release);
+    without_fingerprint.factory_fingerprint.reset();
+    const NoPlan cases[] = {
+        {upgraded(new_release), recovery, ""},
+        {without_rebase, recovery,
+         "Factory image is not a viable fallback for current firmware, but this firmware has no "
+         "rebase opcode; it is rewritten once the unit is upgraded"},
+        {without_fingerprint, recovery,
+         "Factory image recognised with no fingerprint to rebase against; leaving it as it is"},
+        {upgraded(old_release), std::nullopt,
+         "Factory image is not a viable fallback for current firmware, but this build carries no "
+         "rebase image for it; leaving it as it is"},
+    };
+    for (const auto& c : cases) {
+        base::ScopedLogCapture log;
+        const auto s = normal_mode::open_normal_mode({42}, c.unit, load, false, {}, c.recovery);
+        EXPECT_FALSE(s.modal) << c.line;
+        EXPECT_FALSE(s.busy) << c.line;
+        EXPECT_FALSE(s.rebase_plan) << c.line;
+        EXPECT_FALSE(s.deferred_command) << c.line;
+        if (!c.line.empty())
+            EXPECT_EQ(log.with_message(c.line).size(), 1U) << c.line;
+    }
 }
 
 // The upgrade sets handed over at connect are what the unit is offered: all
@@ -155,14 +274,14 @@ TEST(OpenNormalMode, KeepsTheCarriedUpgradeSetsForAKestavo8Only) {
     session::LoadedUnit load;
     auto k8 = attached_unit(std::nullopt);
     k8.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo8, {1, 5});
-    const auto s = normal_mode::open_normal_mode({42}, k8, load, false, carried);
+    const auto s = normal_mode::open_normal_mode({42}, k8, load, false, carried, {});
     ASSERT_EQ(s.carried_firmware.size(), 2U);
     EXPECT_EQ(s.carried_firmware[1].version, (dsp_protocol::FwVersion{1, 9}));
     EXPECT_EQ(screen::modal::recommended_upgrade(s), (dsp_protocol::FwVersion{1, 9}));
     auto k4 = attached_unit(std::nullopt);
     k4.capabilities = dsp_device::capability::capabilities_for(Model::Kestavo4, {1, 0});
     k4.model = Model::Kestavo4;
-    const auto four = normal_mode::open_normal_mode({43}, k4, load, false, carried);
+    const auto four = normal_mode::open_normal_mode({43}, k4, load, false, carried, {});
     EXPECT_TRUE(four.carried_firmware.empty());
     EXPECT_EQ(screen::modal::recommended_upgrade(four), std::nullopt);
 }

@@ -2,6 +2,7 @@
 // controls, telemetry, operations in flight with their request numbers,
 // saving, the dialogs' logic, the firmware-upgrade start and the load
 // estimates.
+#include "app/app_support.h"
 #include "base/log_capture.h"
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/default_profile.h"
@@ -142,7 +143,7 @@ TEST(UnitControls, ADemoUnitAppliesItsSettingAndAnswersLater) {
     EXPECT_FALSE(r.action);
     EXPECT_EQ(sc.state.unit.demo_settings.volume, 30);
     EXPECT_FALSE(r.task.is_none()) << "the confirmation comes as a later message";
-    // Anything else is answered "not supported by this device".
+    // A refusal of the generator is reported as the unit's would be.
     const auto g = sc.send(controls(ControlsKind::OpenSignalGenerator));
     EXPECT_FALSE(g.action);
     EXPECT_TRUE(sc.state.signal_generator_pending);
@@ -152,6 +153,39 @@ TEST(UnitControls, ADemoUnitAppliesItsSettingAndAnswersLater) {
         sc.send(message::CommandRejected{session::CommandRejection::Unsupported, *request});
     EXPECT_EQ(notified(answer),
               "Error: could not update signal generator (audio stream may be in use?)");
+}
+
+// A demo unit's signal generator answers as a unit's does: opening reads its
+// state, Enable plays the step, Disable stops it; no error is shown.
+TEST(UnitControls, ADemoUnitsSignalGeneratorAnswersLikeAUnit) {
+    Screen sc;
+    sc.state = unit(Model::Kestavo8, true);
+    auto answer = [&](const UpdateResult& r) {
+        const auto messages = app::apptest::immediate_messages(r.task);
+        EXPECT_EQ(messages.size(), 1U);
+        std::vector<std::string> notices;
+        for (const auto& m : messages)
+            if (auto n = notified(sc.send(m)))
+                notices.push_back(*n);
+        return notices;
+    };
+    EXPECT_TRUE(answer(sc.send(controls(ControlsKind::OpenSignalGenerator))).empty());
+    ASSERT_TRUE(dialog_is<dialog::SignalGenerator>(sc.state));
+    EXPECT_FALSE(sc.state.signal_generator_pending);
+    ASSERT_TRUE(sc.state.signal_generator);
+    EXPECT_FALSE(sc.state.signal_generator->enabled);
+
+    const auto enable = sc.send(message::Modal{
+        modal_message::SignalGenerator{modal_message::SignalGeneratorKind::Enable, 0}});
+    EXPECT_TRUE(answer(enable).empty());
+    ASSERT_TRUE(sc.state.signal_generator);
+    EXPECT_TRUE(sc.state.signal_generator->enabled);
+    EXPECT_EQ(std::get<dialog::SignalGenerator>(*sc.state.modal).params.request_code, 1);
+
+    const auto disable = sc.send(message::Modal{
+        modal_message::SignalGenerator{modal_message::SignalGeneratorKind::Disable, 0}});
+    EXPECT_TRUE(answer(disable).empty());
+    EXPECT_FALSE(sc.state.signal_generator);
 }
 
 TEST(Settings, StandbyOpensOnlyWithoutAnotherDialogAndClosesWhenItEnds) {
@@ -452,7 +486,12 @@ TEST(Save, AProfileOverTheFirmwareLimitsIsRefusedWithEveryReason) {
                             "exceeded (used: 70; max: 64)");
     EXPECT_EQ(sent(r), nullptr);
     EXPECT_FALSE(sc.state.pending);
-    EXPECT_EQ(log.with_message("Failed to persist profile due to a validation error").size(), 1U);
+    const auto refused = log.with_message("Failed to persist profile due to a validation error");
+    ASSERT_EQ(refused.size(), 1U);
+    ASSERT_TRUE(refused[0].find("error"));
+    EXPECT_EQ(base::field_text(*refused[0].find("error")),
+              "[LimitExceeded(LimitViolation { resource: OutputBiquads, scope: PerChannel(2), "
+              "max: 64, used: 70 })]");
 }
 
 TEST(Repair, ADamagedSlotIsRepairedWithItsOverlay) {
@@ -675,6 +714,21 @@ TEST(Dialogs, ResetRequiredActsOnlyForTheKindsThatOfferIt) {
         EXPECT_FALSE(r.action);
         EXPECT_EQ(!sc.state.modal.has_value(), c.acts) << static_cast<int>(c.kind);
     }
+}
+
+// Finishing an update with no recovery image for the unit cannot start;
+// the prompt closes instead of offering the same answer again.
+TEST(Dialogs, FinishingWithoutARebaseImageClosesThePrompt) {
+    namespace mm = modal_message;
+    base::ScopedLogCapture log;
+    Screen sc;
+    sc.state.modal = dialog::ResetRequired{
+        {screen::modal::ResetRequired::UpdateNotFinishedDeviceRunning, false}};
+    const auto r = sc.send(message::Modal{mm::ResetRequired{mm::ResetRequiredKind::Finish}});
+    EXPECT_FALSE(sent(r));
+    EXPECT_FALSE(sc.state.modal);
+    EXPECT_FALSE(sc.state.busy);
+    EXPECT_EQ(log.with_message("Rebase requested with no rebase image resolved").size(), 1U);
 }
 
 TEST(Dialogs, AKestavo4OfferedARetryKeepsThePromptAndIsTold) {

@@ -138,7 +138,8 @@ TEST_F(UpdateServiceTest, AnUnconfiguredBuildAsksNobody) {
     base::ScopedLogCapture log;
     auto s = service();
     s.api_base = "https://api.merovane.invalid";
-    EXPECT_EQ(std::get<std::string>(check_for_updates(s)), "Connection failed");
+    EXPECT_EQ(std::get<std::string>(check_for_updates(s)),
+              "Updates are not configured in this build");
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(
         log.with_message("Updates are not configured in this build; no release is offered").size(),

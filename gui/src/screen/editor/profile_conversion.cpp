@@ -112,8 +112,7 @@ std::string channel_usage_text(const ProfileLimitError& error) {
     return std::visit(
         Overloaded{
             [](const profile_error::InvalidDacFilterShape& e) {
-                return fmt::format("\u2022 The DAC filter shape \"{}\" is not available on the "
-                                   "Kestavo-8; choose another shape",
+                return fmt::format("its DAC filter shape (\"{}\") isn't supported on this model",
                                    dsp_protocol::to_string(e.shape));
             },
             [](const dsp_protocol::LimitViolation& v) { return channel_usage_text(v); },

@@ -224,7 +224,10 @@ UpdateResult finish_upgrade(DeviceState& s) {
     base::info(target, "Retrying the step that finishes the firmware upgrade", device_field(s));
     const auto& image = s.rebase_plan ? s.rebase_plan : s.fallback_image;
     if (!image) {
+        // Nothing here can finish it; the prompt would only offer the same
+        // answer again.
         base::warn(target, "Rebase requested with no rebase image resolved", device_field(s));
+        close_modal(s);
         return {};
     }
     auto chosen = *image;

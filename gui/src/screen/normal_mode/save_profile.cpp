@@ -6,6 +6,7 @@
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
 
+#include <array>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -77,7 +78,7 @@ UpdateResult refuse_conversion(const std::vector<editor::ProfileLimitError>& err
     const std::string joined =
         fmt::format("{}", fmt::join(editor::channel_usage_texts(errors), "; "));
     base::warn(target, "Failed to persist profile due to a validation error",
-               base::field("errors", joined));
+               base::field("error", debug_text(errors)));
     return {action::Notify{"Failed to persist profile: " + joined}, {}};
 }
 
@@ -151,6 +152,42 @@ void apply_demo_setting(UnitInfo& unit, const dsp_device::capability::Setting& s
                setting);
 }
 
+// The sample rate a demo unit's generator runs at for the step's rate code,
+// in the order the dialog offers them.
+std::uint32_t demo_generator_rate(std::uint8_t code) {
+    static constexpr std::array<std::uint32_t, 4> rates{96000, 192000, 44100, 48000};
+    return code < rates.size() ? rates[code] : rates[0];
+}
+
+// What a demo unit's generator reports after the command, as a unit's would:
+// playing the step it was given, stopped, or as it last was.
+std::optional<dsp_device::capability::SiggenState>
+demo_generator_state(const DeviceState& s, const session::SignalGeneratorCommand& command) {
+    namespace sg = session::siggen_command;
+    if (const auto* play = std::get_if<sg::Play>(&command)) {
+        const auto& step = play->step;
+        dsp_device::capability::SiggenState state;
+        state.armed = true;
+        state.enabled = true;
+        state.rate = step.rate;
+        state.frequency_mode = step.frequency_mode;
+        state.fft_length = step.fft_length;
+        state.channels = step.channels;
+        state.waveform = step.waveform;
+        state.actual_rate = demo_generator_rate(step.rate);
+        state.frequency = step.frequency;
+        state.level = step.level;
+        return state;
+    }
+    if (std::holds_alternative<sg::Stop>(command))
+        return std::nullopt;
+    if (s.signal_generator)
+        return s.signal_generator;
+    dsp_device::capability::SiggenState idle;
+    idle.armed = true;
+    return idle;
+}
+
 } // namespace
 
 UpdateResult send_command(DeviceState& s, session::Command command) {
@@ -163,6 +200,11 @@ UpdateResult send_command(DeviceState& s, session::Command command) {
         return {std::nullopt, Task::done(message::CommandResult{
                                   outcome::SettingsApplied{s.unit.demo_settings}, request})};
     }
+    if (const auto* generator = std::get_if<session::command::SignalGenerator>(&command))
+        return {std::nullopt,
+                Task::done(message::CommandResult{
+                    outcome::SignalGeneratorState{demo_generator_state(s, generator->command)},
+                    request})};
     return {std::nullopt,
             Task::done(message::CommandRejected{session::CommandRejection::Unsupported, request})};
 }

@@ -93,10 +93,14 @@ ui::Element<Msg> reflash_view(const RecoveryModeState& s) {
     // The text follows what this build really carries, so a build without
     // firmware never offers a reflash it would then refuse.
     const bool carried = s.reflash_image.has_value();
-    if (!carried)
+    if (!carried && s.model == dsp_protocol::Model::Kestavo4)
         column.push(body("This version of Merovane carries no firmware image for this model, so "
                          "it cannot reflash your device.\n\nPlease update Merovane, or contact "
                          "support."));
+    else if (!carried)
+        column.push(body("This build of Merovane carries no firmware images, so it cannot "
+                         "reflash your device.\n\nPlease install an official release of "
+                         "Merovane, or contact support."));
     else
         column.push(body(fmt::format(
             "This facility allows you to reflash your device's firmware with the latest available "

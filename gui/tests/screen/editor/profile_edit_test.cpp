@@ -157,7 +157,11 @@ TEST(ProfileEditMessages, ASaveOverTheLimitsIsRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(refused.action);
     const auto* notice = std::get_if<action::Notify>(&*refused.action);
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text.rfind("Failed to persist profile: \u2022 The DAC filter shape", 0), 0U);
+    EXPECT_EQ(notice->text,
+              "Failed to persist profile: its DAC filter shape (\"" +
+                  std::string(dsp_protocol::to_string(
+                      dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple)) +
+                  "\") isn't supported on this model");
 
     (void)send(s, message::Editor{profile_view::Edit{
                       slot2, editor::profile_edit::Profile{editor::settings_edit::DacFilterShape{

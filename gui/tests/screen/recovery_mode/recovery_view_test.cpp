@@ -222,6 +222,28 @@ TEST(RecoveryScreen, HeadingAndSectionsByHowTheUnitGotHere) {
     EXPECT_EQ(count_of(screen, "Recovery Mode"), 0U);
 }
 
+// Without an image to write, the Reflash dialog says why: a Kestavo-4 has no
+// firmware in any version of Merovane, a Kestavo-8 only lacks it in this
+// build. Neither offers the flash button.
+TEST(ReflashView, SaysWhyNothingCanBeFlashed) {
+    const std::string k4_text =
+        "This version of Merovane carries no firmware image for this model, so it cannot "
+        "reflash your device.\n\nPlease update Merovane, or contact support.";
+    const std::string build_text =
+        "This build of Merovane carries no firmware images, so it cannot reflash your "
+        "device.\n\nPlease install an official release of Merovane, or contact support.";
+    auto k8 = recovery_state();
+    k8.reflash_image.reset();
+    const auto k8_view = recovery_modal_view(dialog::Reflash{}, k8);
+    EXPECT_EQ(count_of(k8_view, build_text), 1U);
+    EXPECT_EQ(count_of(k8_view, k4_text), 0U);
+    EXPECT_EQ(count_of(k8_view, "Flash v1.9"), 0U);
+    const auto k4_view =
+        recovery_modal_view(dialog::Reflash{}, recovery_state(dsp_protocol::Model::Kestavo4));
+    EXPECT_EQ(count_of(k4_view, k4_text), 1U);
+    EXPECT_EQ(count_of(k4_view, build_text), 0U);
+}
+
 TEST(FactoryResetView, TheComparisonMarksWhatTheResetChanges) {
     const std::string arrow = "\uf178";
     struct Case {

@@ -13,13 +13,15 @@ namespace merovane::check_for_application_updates {
 
 inline constexpr std::string_view connection_failed = "Connection failed";
 inline constexpr std::string_view failed_to_parse = "Failed to parse API response";
+inline constexpr std::string_view not_configured = "Updates are not configured in this build";
 
-// The service's answer, or one of the two failure texts above.
+// The service's answer, or one of the failure texts above.
 using CheckResult = std::variant<VersionResponse, std::string>;
 
 // Asks the service's version endpoint and reads its reply; logs what it
 // does under `merovane::check_for_application_updates`. A build whose API
-// host is a placeholder makes no request and fails with "Connection failed".
+// host is a placeholder makes no request and says so: nothing was contacted,
+// so no connection can have failed.
 [[nodiscard]] CheckResult check_for_updates(const update::UpdateService& service);
 
 } // namespace merovane::check_for_application_updates
