@@ -142,6 +142,12 @@ int main(int argc, char** argv) {
     QScrollArea window;
     // Pop-ups and drop-downs of the samples are laid over the window.
     ui::OverlayHost overlays(&window);
+    // The samples' reconcilers close their layers (tooltips) in the host, so
+    // the samples go before it.
+    struct DropSamples {
+        QScrollArea& window;
+        ~DropSamples() { delete window.takeWidget(); }
+    } drop_samples{window};
     window.setWindowTitle("Merovane widget gallery");
     window.setWidgetResizable(true);
     auto* content = new QWidget;
