@@ -2,6 +2,7 @@
 
 #include "gui_widget/paint_qt.h"
 #include "gui_widget/style.h"
+#include "ui/focus_ring.h"
 
 #include <QPainter>
 
@@ -133,10 +134,18 @@ void PickListCore::sync_layer(const Record&, ui::Shell& shell) {
 }
 
 void PickListCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {
+    // The wheel is the field's once the user chose it (a click or Tab), not
+    // when the window handed it the focus on opening.
+    if (const auto* g = std::get_if<ui::event::FocusGained>(&e))
+        state.focus_chosen = g->by_user;
+    else if (std::holds_alternative<ui::event::FocusLost>(e))
+        state.focus_chosen = false;
     const auto ev = bridge.translate(e, shell.surface());
     if (ignored(ev))
         return;
     const WindowPlace& place = bridge.window_place();
+    state.focused = shell.focused();
+    state.focus_chosen = state.focus_chosen && state.focused;
     pick_list_layout(state, r, within(place.widget), shell.text());
     pick_list_list_layout(state, r, place.widget, place.window);
     Reaction out = pick_list_update(state, r, *ev, bridge.cursor(), place.widget);
@@ -153,6 +162,8 @@ void PickListCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
         pick_list_layout(state, r, within(place.widget), *d.text);
     paint(p, pick_list_paint(state, r, Theme::dark(), place.widget, place.widget),
           place.widget.position());
+    if (d.focus_visible)
+        ui::paint_focus_ring(p, QRectF(0, 0, d.size.width, d.size.height), 1.0);
 }
 
 void PickListCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState&) {

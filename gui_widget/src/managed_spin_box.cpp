@@ -313,7 +313,9 @@ void on_wheel(SpinBoxContext& c, const event::WheelScrolled& w) {
     // With Alt held, X11 turns a vertical wheel into a horizontal one; the
     // wheel still steps (by 100 steps with Shift or Ctrl).
     const double dy = w.dy == 0 && s.keyboard_modifiers.alt ? w.dx : w.dy;
-    if (!c.layout.bounds.contains(c.cursor) || dy == 0 || std::isnan(dy))
+    // A wheel meant to scroll the page often passes over a field: only a
+    // field the user chose (focused) takes it, else the page scrolls.
+    if (!s.focus || !c.layout.bounds.contains(c.cursor) || dy == 0 || std::isnan(dy))
         return; // a purely horizontal scroll steps nothing
     // Touchpads send many fractions of a notch: one step per whole notch
     // in one direction (Qt's 120 angle units, or 120 pixels).
@@ -328,7 +330,9 @@ void on_wheel(SpinBoxContext& c, const event::WheelScrolled& w) {
     s.wheel_notches = 0;
     const StepSize size = step_size(s.keyboard_modifiers);
     c.publish(SpinBoxChange::value(down ? c.model().step_down(size) : c.model().step_up(size)));
-    c.unfocus();
+    // As the Up and Down keys: the field keeps the focus, so the next notch
+    // steps again instead of scrolling the page under the pointer.
+    s.cursor = TextCursor::index(end_position);
 }
 
 } // namespace

@@ -193,6 +193,103 @@ PickListStatus pick_list_status(const PickListState& s, const Cursor& cursor, co
     return {over ? PickListStatus::Kind::Hovered : PickListStatus::Kind::Active, false};
 }
 
+namespace {
+
+// The highlighted entry kept in the open list's view.
+void scroll_to_highlight(PickListState& s) {
+    if (!s.menu.hovered || s.list.entry_height <= 0)
+        return;
+    const double top = static_cast<double>(*s.menu.hovered) * s.list.entry_height;
+    const double bottom = top + s.list.entry_height;
+    if (top < s.menu.scroll)
+        s.menu.scroll = top;
+    else if (bottom > s.menu.scroll + s.list.bounds.h)
+        s.menu.scroll = bottom - s.list.bounds.h;
+    s.menu.scroll = std::clamp(s.menu.scroll, 0.0, s.list.max_scroll());
+}
+
+// The keyboard, as a desktop drop-down: a focused closed field opens on
+// Space, Enter, Up, Down or Alt+Down; in the open list Up, Down, Home, End,
+// Page Up and Page Down move the highlight, Enter or Space choose it, and
+// Escape or Tab close the list without a choice.
+void pick_list_key(PickListState& s, const PickListRecord& r, const ui::KeyPress& k,
+                   Reaction& out) {
+    using ui::NamedKey;
+    const bool space = k.named == NamedKey::None && k.text == " ";
+    const std::size_t n = r.options.size();
+    if (!s.is_open) {
+        if (!s.focused || k.modifiers.ctrl)
+            return;
+        if (space || k.named == NamedKey::Enter || k.named == NamedKey::Up ||
+            k.named == NamedKey::Down) {
+            s.is_open = true;
+            s.menu.hovered = r.selected_first;
+            s.menu.scroll = 0;
+            out.publish(r.on_open);
+            out.redraw.next_frame();
+            out.capture();
+        }
+        return;
+    }
+    const auto page = static_cast<std::size_t>(
+        s.list.entry_height > 0 ? std::max(1.0, std::floor(s.list.bounds.h / s.list.entry_height))
+                                : 1.0);
+    std::optional<std::size_t> to;
+    switch (k.named) {
+    case NamedKey::Down:
+        to = !s.menu.hovered ? 0 : std::min(*s.menu.hovered + 1, n - 1);
+        break;
+    case NamedKey::Up:
+        to = !s.menu.hovered ? n - 1 : (*s.menu.hovered == 0 ? 0 : *s.menu.hovered - 1);
+        break;
+    case NamedKey::Home:
+        to = 0;
+        break;
+    case NamedKey::End:
+        to = n - 1;
+        break;
+    case NamedKey::PageDown:
+        to = !s.menu.hovered ? std::min(page, n) - 1 : std::min(*s.menu.hovered + page, n - 1);
+        break;
+    case NamedKey::PageUp:
+        to = !s.menu.hovered || *s.menu.hovered < page ? 0 : *s.menu.hovered - page;
+        break;
+    case NamedKey::Escape:
+    case NamedKey::Tab:
+        s.is_open = false;
+        out.publish(r.on_close);
+        out.redraw.next_frame();
+        // Tab goes on to move the focus.
+        if (k.named == NamedKey::Escape)
+            out.capture();
+        return;
+    case NamedKey::Enter:
+        break;
+    default:
+        if (!space)
+            return;
+        break;
+    }
+    if (k.named == NamedKey::Enter || space) {
+        s.is_open = false;
+        if (s.menu.hovered && *s.menu.hovered < n && r.on_select)
+            out.publish(r.on_select(*s.menu.hovered));
+        else
+            out.publish(r.on_close);
+        out.redraw.next_frame();
+        out.capture();
+        return;
+    }
+    if (n > 0 && to) {
+        s.menu.hovered = to;
+        scroll_to_highlight(s);
+        out.redraw.next_frame();
+    }
+    out.capture();
+}
+
+} // namespace
+
 Reaction pick_list_update(PickListState& s, const PickListRecord& r, const CoreEvent& event,
                           const Cursor& cursor, const Box& field) {
     Reaction out;
@@ -259,7 +356,9 @@ Reaction pick_list_update(PickListState& s, const PickListRecord& r, const CoreE
             out.capture();
         }
     } else if (!out.captured && p && p->kind == ui::PointerEvent::Kind::Wheel &&
-               p->wheel_in_lines && over) {
+               p->wheel_in_lines && over && (s.is_open || s.focus_chosen)) {
+        // A closed field the user has not chosen lets a wheel meant for the
+        // page pass: it is no request to change the value.
         const double y = p->wheel_dy;
         std::optional<std::size_t> found;
         const std::size_t n = r.options.size();
@@ -290,8 +389,11 @@ Reaction pick_list_update(PickListState& s, const PickListRecord& r, const CoreE
         (p->kind == ui::PointerEvent::Kind::Pressed ||
          p->kind == ui::PointerEvent::Kind::Released || p->kind == ui::PointerEvent::Kind::Moved))
         s.modifiers = p->modifiers;
-    if (const auto* key = std::get_if<ui::KeyPress>(&event))
+    if (const auto* key = std::get_if<ui::KeyPress>(&event)) {
         s.modifiers = key->modifiers;
+        if (!out.captured)
+            pick_list_key(s, r, *key, out);
+    }
 
     const PickListStatus status = pick_list_status(s, cursor, field);
     if (is_frame(event))

@@ -21,12 +21,17 @@ void TextInputCore::update(const ui::WidgetEvent& event, const Record& record, u
     const TextInputLayout layout = layout_for(working, shell.bounds());
     Shell requests;
     const bool was_focused = tree.state.is_focused();
-    // Tab never moves the focus out of a focused field.
-    if (const auto* k = std::get_if<event::KeyPressed>(&*e);
-        k && k->named == ui::NamedKey::Tab && was_focused)
-        requests.capture();
-    update_text_input(tree, working, layout, *e, pointer, shell.now(),
-                      shaper ? *shaper : qt_paragraph_shaper(), defaults, requests);
+    // Tab leaves the field and goes on along the focus chain (what was
+    // typed is already published).
+    const auto* key = std::get_if<event::KeyPressed>(&*e);
+    const bool tabbing_out = key && key->named == ui::NamedKey::Tab && was_focused;
+    if (tabbing_out) {
+        if (working.on_unfocus.has_value())
+            requests.publish(working.on_unfocus);
+        tree.state.focus.reset();
+    } else
+        update_text_input(tree, working, layout, *e, pointer, shell.now(),
+                          shaper ? *shaper : qt_paragraph_shaper(), defaults, requests);
     if (!(working.value == record.value) || pending_)
         pending_ = working.value;
     if (tree.state.is_focused() && !was_focused) {
@@ -34,8 +39,12 @@ void TextInputCore::update(const ui::WidgetEvent& event, const Record& record, u
         // The caret blinks from now on.
         requests.request_redraw_at(next_blink_toggle(*tree.state.focus, shell.now()));
     } else if (!tree.state.is_focused() && was_focused) {
-        shell.release_focus();
+        // Tab moves the focus on itself; releasing it first would restart
+        // the chain at the window's first control.
+        if (!tabbing_out)
+            shell.release_focus();
         shell.set_ime(std::nullopt);
+        requests.request_redraw();
     }
     if (tree.state.focus && !std::holds_alternative<event::RedrawRequested>(*e)) {
         // The input method follows the caret at once, not at the next frame.

@@ -105,10 +105,13 @@ TEST(FeedbackWidgets, APressOutsideClosesThePickListWithItsCloseMessage) {
     EXPECT_EQ(w.h.state().rate, 96);
 }
 
-TEST(FeedbackWidgets, TheWheelStepsAClosedPickList) {
+TEST(FeedbackWidgets, TheWheelStepsAClosedPickListThatHasTheFocus) {
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
     QWidget* field = w.key("rate");
+    // Given by the user: the window's own first focus does not count.
+    field->clearFocus();
+    field->setFocus(Qt::TabFocusReason);
     const QPointF at(5, 5);
     QWheelEvent down(at, field->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);

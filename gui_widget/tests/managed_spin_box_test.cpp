@@ -248,6 +248,10 @@ TEST_F(SpinBoxTest, PressOutsideCommitsAndDoubleSelectsAll) {
 }
 
 TEST_F(SpinBoxTest, WheelStepsOncePerNotchAndNeverForAHorizontalScroll) {
+    // A field nobody chose lets the wheel scroll the page.
+    EXPECT_FALSE(send(event::WheelScrolled{0, 1.0, true}, Point{50, 15}).captured);
+    EXPECT_TRUE(published.empty()) << "no step while unfocused";
+    focus();
     EXPECT_FALSE(send(event::WheelScrolled{1.0, 0, true}, Point{50, 15}).captured);
     EXPECT_TRUE(published.empty()) << "a purely horizontal scroll steps nothing";
     EXPECT_TRUE(send(event::WheelScrolled{0, 1.0, true}).captured);
@@ -273,12 +277,12 @@ TEST_F(SpinBoxTest, WheelStepsOncePerNotchAndNeverForAHorizontalScroll) {
     modifiers(false, false, false);
     record.model.apply(V(100));
 
-    // Over a focused field with an edit: from the committed value, unfocused.
-    focus();
+    // Over a focused field with an edit: from the committed value; the
+    // field keeps the focus, so the next notch steps again.
     set_text("2");
     send(event::WheelScrolled{0, 1.0, true}, Point{50, 15});
     EXPECT_EQ(published.back(), V(110));
-    EXPECT_FALSE(tree.state.is_focused());
+    EXPECT_TRUE(tree.state.is_focused());
 }
 
 TEST_F(SpinBoxTest, PasteOnlyNumbersThatFit) {

@@ -182,6 +182,7 @@ TEST(PickList, WheelSteps) {
     };
     for (const Case& c : cases) {
         Field f(rates(c.selected));
+        f.state.focus_chosen = true;
         const Reaction out = f.send(wheel(110, 110, c.dy));
         EXPECT_TRUE(out.captured);
         if (c.published) {
@@ -191,8 +192,14 @@ TEST(PickList, WheelSteps) {
             EXPECT_TRUE(out.published.empty());
         }
     }
+    // A closed field without the focus leaves the wheel to the page.
+    Field unfocused(rates(96));
+    const Reaction passed = unfocused.send(wheel(110, 110, -1));
+    EXPECT_FALSE(passed.captured);
+    EXPECT_TRUE(passed.published.empty());
     // Pixel deltas are left to others.
     Field f(rates(96));
+    f.state.focus_chosen = true;
     const Reaction px = f.send(wheel(110, 110, -30, false));
     EXPECT_FALSE(px.captured);
     EXPECT_TRUE(px.published.empty());

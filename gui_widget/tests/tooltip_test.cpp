@@ -1,125 +1,138 @@
-// The tooltip's delay, suppression after a press and placement of its frame.
-#include "core_events.h"
+// The application's tooltip on a shown window: a long tip wraps its lines
+// within the 280 px box and shows them all, a narrow window narrows the tip
+// to the window less twice the padding, and a content whose list is open
+// shows no tip.
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
 #include "gui_widget/tooltip.h"
+#include "ui/testing/harness.h"
 
+#include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace gui_widget::tooltip_tests {
 namespace {
 
-using namespace testing;
+using namespace std::chrono_literals;
 
-const Box content{100, 100, 50, 20};
+struct Picked {
+    int rate;
+};
+using Msg = std::variant<Picked>;
+using E = ui::Elements<Msg>;
 
-TEST(Tooltip, ShowsStrictlyAfterTheDelayAndAsksForAFrameWhenItRunsOut) {
-    TooltipState s;
-    const TooltipConfig c;
-    Reaction r = tooltip_update(s, c, move(110, 110), Point{110, 110}, content, t0);
-    EXPECT_EQ(s.phase, TooltipState::Phase::Hovered);
-    EXPECT_EQ(r.redraw.kind, RedrawRequest::Kind::At);
-    EXPECT_EQ(r.redraw.at, t0 + 1s);
-    EXPECT_FALSE(r.captured);
-    // Moving over the content does not restart the delay.
-    r = tooltip_update(s, c, move(120, 110), Point{120, 110}, content, t0 + 400ms);
-    EXPECT_EQ(r.redraw.at, t0 + 1s);
-    EXPECT_EQ(s.since, t0);
+const char* const long_tip =
+    "This filter is unstable as designed when using single-precision (32-bit) maths. The DSP "
+    "will automatically coerce the filter back to stability.\nA second line of its own.";
 
-    EXPECT_FALSE(tooltip_shows(s, c, false, t0 + 999ms));
-    EXPECT_FALSE(tooltip_shows(s, c, false, t0 + 1s));
-    EXPECT_TRUE(tooltip_shows(s, c, false, t0 + 1s + 1ns));
-    // Never while the content shows an overlay of its own (an open list).
-    EXPECT_FALSE(tooltip_shows(s, c, true, t0 + 5s));
-    // A clock that went back shows nothing.
-    EXPECT_FALSE(tooltip_shows(s, c, false, t0 - 1s));
-}
+struct State {
+    int rate = 96;
+};
 
-TEST(Tooltip, APressHidesTheTipUntilThePointerLeftAndRestedAgain) {
-    TooltipState s;
-    const TooltipConfig c;
-    (void)tooltip_update(s, c, move(110, 110), Point{110, 110}, content, t0);
-    Reaction r = tooltip_update(s, c, press(110, 110), Point{110, 110}, content, t0 + 2s);
-    EXPECT_EQ(s.phase, TooltipState::Phase::Suppressed);
-    EXPECT_EQ(r.redraw.kind, RedrawRequest::Kind::NextFrame);
-    EXPECT_FALSE(tooltip_shows(s, c, false, t0 + 3s));
-    (void)tooltip_update(s, c, move(111, 110), Point{111, 110}, content, t0 + 4s);
-    EXPECT_EQ(s.phase, TooltipState::Phase::Suppressed);
-    (void)tooltip_update(s, c, move(10, 10), Point{10, 10}, content, t0 + 5s);
-    EXPECT_EQ(s.phase, TooltipState::Phase::Idle);
-    (void)tooltip_update(s, c, move(110, 110), Point{110, 110}, content, t0 + 6s);
-    EXPECT_FALSE(tooltip_shows(s, c, false, t0 + 6500ms));
-    EXPECT_TRUE(tooltip_shows(s, c, false, t0 + 7100ms));
-}
-
-TEST(Tooltip, LeavingGoesIdleAndTheRightEdgeIsOutside) {
-    TooltipState s;
-    const TooltipConfig c;
-    (void)tooltip_update(s, c, move(110, 110), Point{110, 110}, content, t0);
-    Reaction r = tooltip_update(s, c, move(150, 110), Point{150, 110}, content, t0 + 2s);
-    EXPECT_EQ(s.phase, TooltipState::Phase::Idle);
-    EXPECT_EQ(r.redraw.kind, RedrawRequest::Kind::NextFrame);
-    // An unavailable pointer is over nothing.
-    (void)tooltip_update(s, c, move(110, 110), Point{110, 110}, content, t0 + 3s);
-    (void)tooltip_update(s, c, frame(t0 + 3s), std::nullopt, content, t0 + 3s);
-    EXPECT_EQ(s.phase, TooltipState::Phase::Idle);
-}
-
-TEST(Tooltip, FollowCursorRecordsThePointerAfterTheDelay) {
-    TooltipState s;
-    TooltipConfig c;
-    c.position = TooltipPosition::FollowCursor;
-    (void)tooltip_update(s, c, move(110, 110), Point{110, 110}, content, t0);
-    Reaction r = tooltip_update(s, c, move(130, 112), Point{130, 112}, content, t0 + 2s);
-    EXPECT_EQ(r.redraw.kind, RedrawRequest::Kind::NextFrame);
-    EXPECT_EQ(s.cursor, (Point{130, 112}));
-    // Other positions keep their place: no redraw once the delay is over.
-    TooltipState t;
-    const TooltipConfig top;
-    (void)tooltip_update(t, top, move(110, 110), Point{110, 110}, content, t0);
-    r = tooltip_update(t, top, move(130, 112), Point{130, 112}, content, t0 + 2s);
-    EXPECT_EQ(r.redraw.kind, RedrawRequest::Kind::None);
-}
-
-TEST(Tooltip, FramePlacement) {
-    struct Case {
-        TooltipPosition position;
-        double gap;
-        Box content;
-        bool snap;
-        Box frame;
+ui::Program<State, Msg> program() {
+    ui::Program<State, Msg> p;
+    p.update = [](State& s, Msg m) {
+        s.rate = std::get<Picked>(m).rate;
+        return ui::Task<Msg>();
     };
-    const Size tip{40, 10};
-    const Size window{800, 600};
-    const Case cases[] = {
-        // The frame's lower edge lies `gap` above the content.
-        {TooltipPosition::Top, 0, {100, 100, 50, 20}, true, {100, 80, 50, 20}},
-        {TooltipPosition::Top, 4, {100, 100, 50, 20}, true, {100, 76, 50, 20}},
-        {TooltipPosition::Bottom, 4, {100, 100, 50, 20}, true, {100, 124, 50, 20}},
-        {TooltipPosition::Left, 0, {100, 100, 50, 20}, true, {50, 100, 50, 20}},
-        {TooltipPosition::Right, 4, {100, 100, 50, 20}, true, {154, 100, 50, 20}},
-        // At the top of the window a Top tip moves down onto the content.
-        {TooltipPosition::Top, 0, {100, 0, 50, 20}, true, {100, 0, 50, 20}},
-        {TooltipPosition::Top, 0, {100, 0, 50, 20}, false, {100, -20, 50, 20}},
-        // Past the right edge it moves back inside.
-        {TooltipPosition::Right, 0, {780, 100, 20, 20}, true, {750, 100, 50, 20}},
+    p.view = [](const State& s, ui::WindowId) {
+        TooltipConfig right;
+        right.position = TooltipPosition::Right;
+        PickListRecord rates = make_pick_list<int>(
+            {48, 96, 192}, s.rate, [](int v) { return std::to_string(v) + " kHz"; },
+            [](int v) { return std::any(Msg(Picked{v})); });
+        return E::column(
+                   {tooltip<Msg>(E::button("Warning").key("warning"), long_tip, right)
+                        .key("warning-tip"),
+                    tooltip<Msg>(placed_widget<PickListCore, Msg>(std::move(rates)).key("rate"),
+                                 "Sample rate")
+                        .key("rate-tip"),
+                    E::vertical_space()})
+            .padding(ui::Padding::all(20))
+            .spacing(20);
     };
-    for (const Case& k : cases) {
-        TooltipConfig c;
-        c.position = k.position;
-        c.gap = k.gap;
-        c.snap_within_viewport = k.snap;
-        EXPECT_EQ(tooltip_frame(c, k.content, {}, tip, window), k.frame)
-            << static_cast<int>(k.position) << " gap " << k.gap;
+    return p;
+}
+
+struct Window {
+    ui::testing::Harness<State, Msg> h{program(), {}};
+    ui::WindowId id;
+    QWidget* win = nullptr;
+    explicit Window(ui::Size size) {
+        ui::WindowSettings ws;
+        ws.size = size;
+        id = h.open_window(ws);
+        win = h.core().window(id);
+        // The pointer starts off every anchor: a move to where it already
+        // is (the last test's window) would bring no Enter.
+        QTest::mouseMove(win->windowHandle(), QPoint(1, 1));
+        h.settle();
     }
-    TooltipConfig follow;
-    follow.position = TooltipPosition::FollowCursor;
-    EXPECT_EQ(tooltip_frame(follow, {100, 100, 50, 20}, {300, 200}, tip, window),
-              (Box{295, 185, 50, 20}));
+    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+    void rest_on(QWidget* w) {
+        QTest::mouseMove(win->windowHandle(), w->mapTo(win, QPoint(5, 5)));
+        h.settle();
+        h.advance(1100ms);
+    }
+    // The tip's shown text, or none.
+    QLabel* shown_tip(const char* text) {
+        for (QLabel* l : win->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisibleTo(win))
+                return l;
+        return nullptr;
+    }
+};
+
+TEST(Tooltip, ALongTipWrapsWithinItsBoxAndShowsEveryLine) {
+    Window w({800, 400});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    w.rest_on(w.key("warning"));
+    QLabel* text = w.shown_tip(long_tip);
+    ASSERT_NE(text, nullptr);
+    QWidget* box = text->parentWidget();
+    EXPECT_LE(box->width(), 280) << "the box is at most 280 px wide";
+    EXPECT_LE(text->width(), 280 - 20);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "no line is cut";
+    EXPECT_GE(text->height(), 4 * text->fontMetrics().height()) << "wrapped onto lines";
+    // Beside the button, inside the window.
+    const QRect frame = box->parentWidget()->geometry();
+    const QRect warning(w.key("warning")->mapTo(w.win, QPoint(0, 0)), w.key("warning")->size());
+    EXPECT_EQ(frame.left(), warning.right() + 1);
+    EXPECT_TRUE(w.win->rect().contains(frame));
 }
 
-TEST(Tooltip, TipLimitsLeaveThePaddingInsideTheWindow) {
-    const TooltipConfig c;
-    EXPECT_EQ(tooltip_tip_limits(c, {800, 600}), (Size{790, 590}));
-    EXPECT_EQ(tooltip_tip_limits(c, {6, 4}), (Size{0, 0}));
+TEST(Tooltip, InANarrowWindowTheTipTakesTheWindowLessTwiceThePadding) {
+    Window w({230, 400});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    w.rest_on(w.key("warning"));
+    QLabel* text = w.shown_tip(long_tip);
+    ASSERT_NE(text, nullptr);
+    QWidget* box = text->parentWidget();
+    EXPECT_LE(box->width(), 230 - 2 * 5);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "no line is cut";
+    EXPECT_TRUE(w.win->rect().contains(box->parentWidget()->geometry()));
+}
+
+TEST(Tooltip, NoTipWhileTheContentsListIsOpen) {
+    Window w({400, 400});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    auto* rate = dynamic_cast<PlacedWidget<PickListCore>*>(w.key("rate"));
+    ASSERT_NE(rate, nullptr);
+    // Opened with the keyboard, so no press hides the tip.
+    rate->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.win->windowHandle(), Qt::Key_Space);
+    w.h.settle();
+    ASSERT_TRUE(rate->layer_open());
+    w.rest_on(rate);
+    EXPECT_EQ(w.shown_tip("Sample rate"), nullptr);
+    // Closed again, the resting pointer brings the tip.
+    QTest::keyClick(w.win->windowHandle(), Qt::Key_Escape);
+    w.h.settle();
+    ASSERT_FALSE(rate->layer_open());
+    QTest::mouseMove(w.win->windowHandle(), rate->mapTo(w.win, QPoint(8, 6)));
+    w.h.settle();
+    EXPECT_NE(w.shown_tip("Sample rate"), nullptr);
 }
 
 } // namespace

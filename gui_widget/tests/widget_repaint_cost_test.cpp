@@ -82,7 +82,9 @@ protected:
             QApplication::processEvents();
         }
     }
+    // The wheel steps a field the user chose: a click focuses it first.
     void wheel_up_on_spin() {
+        QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(20, 15));
         const QPointF at(20, 15);
         QWheelEvent e(at, spin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -226,6 +226,10 @@ TEST(SpinBoxWidget, WheelAndArrowCells) {
     s.show();
     auto* w = s.r->widget_for_key("gain");
     const QPointF at(20, 15);
+    // The wheel steps a field the user chose.
+    QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
+    s.later();
+    s.sent.clear();
     auto wheel = [&](QPoint angle) {
         QWheelEvent e(at, w->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);

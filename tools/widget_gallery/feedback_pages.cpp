@@ -11,9 +11,12 @@
 #include "gui_widget/tooltip.h"
 #include "ui/custom_widget.h"
 #include "ui/element.h"
+#include "ui/testing/fakes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -178,51 +181,36 @@ PaintList hovered_group(const ui::TextMeasurer& text) {
     return button_group_paint(s, r, b, {0, 0, 1000, 1000}, text_color, 1.0);
 }
 
-// Tooltip.
+// Tooltip: a button with a long, two-paragraph tip shown to its right,
+// wrapped within the tooltip box.
 
-PaintList tooltip_scene(const ui::TextMeasurer& text) {
-    PaintList out;
-    const Box button{110, 44, 90, 30};
-    FillOp box;
-    box.rect = button;
-    box.background = Theme::dark().extended().shade(Shade::S10).color;
-    box.border_color = Theme::dark().extended().shade(Shade::S20).color;
-    box.border_width = 1;
-    box.radii = Radii::all(2);
-    out.emplace_back(box);
-    out.emplace_back(TextOp{"Save",
-                            {"", 15, false},
-                            button,
-                            ui::Align::Center,
-                            ui::Align::Center,
-                            text_color,
-                            std::nullopt});
-    TooltipState state;
-    TooltipConfig config;
-    config.position = TooltipPosition::Top;
-    (void)tooltip_update(state, config, pointer_at(ui::PointerEvent::Kind::Moved, 150, 60),
-                         Point{150, 60}, button, t0);
-    if (tooltip_shows(state, config, false, t0 + 1001ms)) {
-        const std::string tip = "Save the profile to the unit";
-        const Size size{text.width(tip, {"", 14, false}), 14 * 1.3};
-        const Box frame = tooltip_frame(config, button, state.cursor, size, {320, 90});
-        FillOp f;
-        f.rect = frame;
-        f.background = ui::Color::rgb8(40, 40, 40);
-        f.border_color = ui::Color::rgb8(102, 102, 102);
-        f.border_width = 1;
-        f.radii = Radii::all(3);
-        out.emplace_back(f);
-        out.emplace_back(
-            TextOp{tip,
-                   {"", 14, false},
-                   {frame.x + config.padding, frame.y + config.padding, size.w, size.h},
-                   ui::Align::Start,
-                   ui::Align::Center,
-                   text_color,
-                   std::nullopt});
-    }
-    return out;
+gallery::Sample tooltip_sample(gallery::PageEnv& env) {
+    gallery::Sample s;
+    s.label = "Tooltip shown";
+    s.width = 420;
+    s.view = [] {
+        using E = ui::Elements<NoMessage>;
+        TooltipConfig right;
+        right.position = TooltipPosition::Right;
+        return tooltip<NoMessage>(
+                   E::button("Save").padding(ui::Padding::xy(5, 10)),
+                   "\u2022 Output Channel 3 biquads limit exceeded (used: 300; max: 256)\n"
+                   "\u2022 FIR taps limit exceeded on every output channel of the unit",
+                   right)
+            .key("sample")
+            .node();
+    };
+    ui::Clock* clock = &env.clock;
+    s.stage = [clock](QWidget& w) {
+        const QPointF at(5, 5);
+        QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&w, &move);
+        // Pictures run on a clock that stands still: let the delay pass.
+        if (auto* manual = dynamic_cast<ui::testing::ManualClock*>(clock))
+            manual->advance(std::chrono::milliseconds(1100));
+    };
+    return s;
 }
 
 // Toasts: three stacked, two seconds after they appeared.
@@ -365,7 +353,7 @@ PaintList open_menu(const ui::TextMeasurer& text) {
     return out;
 }
 
-std::vector<gallery::Sample> feedback_samples(gallery::PageEnv&) {
+std::vector<gallery::Sample> feedback_samples(gallery::PageEnv& env) {
     std::vector<gallery::Sample> out;
     out.push_back(live<SpinnerCore>("Spinner", SpinnerRecord{}, 40));
     out.push_back(scene("Peak meters and the hot gradient", 300, 150, meters));
@@ -373,7 +361,7 @@ std::vector<gallery::Sample> feedback_samples(gallery::PageEnv&) {
     out.push_back(live<ButtonGroupCore>("Button group", mute_invert(true)));
     out.push_back(live<ButtonGroupCore>("Button group, stacked", mute_invert(false)));
     out.push_back(scene("Button group, hovered", 220, 40, hovered_group));
-    out.push_back(scene("Tooltip shown", 320, 90, tooltip_scene));
+    out.push_back(tooltip_sample(env));
     out.push_back(scene("Three toasts", 360, 330, toasts));
     return out;
 }

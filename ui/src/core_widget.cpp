@@ -462,6 +462,7 @@ void CoreWidgetBase::paintEvent(QPaintEvent*) {
     d.scale = impl_->scale;
     d.now = impl_->now();
     d.focused = hasFocus();
+    d.focus_visible = d.focused && window()->testAttribute(Qt::WA_KeyboardFocusChange);
     d.window_active = window()->isActiveWindow();
     d.cursor = impl_->pointer;
     d.text = &impl_->context->text();
@@ -556,7 +557,9 @@ void CoreWidgetBase::keyReleaseEvent(QKeyEvent* e) {
 
 void CoreWidgetBase::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    deliver(event::FocusGained{});
+    const Qt::FocusReason r = e->reason();
+    deliver(event::FocusGained{r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                               r == Qt::MouseFocusReason || r == Qt::ShortcutFocusReason});
     update();
 }
 

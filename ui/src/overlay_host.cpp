@@ -121,7 +121,11 @@ OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec
         // The field under the dialog keeps its caret; it only loses focus.
         layer->focus_before = window_->focusWidget();
         const auto chain = focus_chain(layer);
-        if (!chain.empty()) {
+        // A field takes what the user types at once. Otherwise the dialog
+        // holds the focus itself: Space or Enter press nothing unseen, and
+        // the first Tab reaches the first control, never a destructive one
+        // placed after its Cancel.
+        if (!chain.empty() && chain.front()->testAttribute(Qt::WA_InputMethodEnabled)) {
             chain.front()->setFocus(Qt::PopupFocusReason);
         } else {
             layer->setFocusPolicy(Qt::StrongFocus);
@@ -190,6 +194,10 @@ void OverlayHost::place(OverlayLayer& layer) {
     }
     QSize want = layer.sizeHint().expandedTo(layer.minimumSizeHint());
     want = want.boundedTo(win.size());
+    // Wrapped text takes the height of its lines at the width it gets.
+    if (layer.hasHeightForWidth())
+        want.setHeight(
+            std::min(win.height(), std::max(want.height(), layer.heightForWidth(want.width()))));
     const QRect anchor = spec.anchor ? spec.anchor() : QRect();
     const int gap = static_cast<int>(std::lround(spec.gap));
     // Where along the anchor's edge the layer sits.

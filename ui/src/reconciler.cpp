@@ -7,6 +7,7 @@
 #include "message_chain.h"
 #include "nested.h"
 #include "pointer_input.h"
+#include "tooltip_hover.h"
 #include "ui/frame_clock.h"
 #include "ui/nested_content.h"
 #include "ui/overlay_host.h"
@@ -110,23 +111,21 @@ int stretch_of(const Length& l) {
 
 } // namespace
 
-// A tooltip's hover state, shared with its panel's pointer handler.
-struct Hover {
-    bool inside = false;
-    bool shown = false;
-    std::unique_ptr<TimerHandle> timer;
-    QPointer<OverlayLayer> layer;
-    QPoint cursor; // window coordinates
-
-    void show(bool on, OverlayHost* host) {
-        shown = on;
-        if (!layer)
-            return;
-        layer->setVisible(on);
-        if (on && host)
-            host->relayout();
-    }
+// The tooltip's hover state goes with its widget, later: an event being
+// delivered to the widget may still pass its filter.
+struct LaterDelete {
+    void operator()(TooltipHover* h) const { h->deleteLater(); }
 };
+
+namespace {
+// The room left around a tip inside its layer: the layer is the tip's frame,
+// so the window less twice the padding is what the tip may take.
+void set_tip_padding(OverlayLayer& layer, int pad) {
+    const QMargins m(pad, pad, pad, pad);
+    if (layer.layout() && layer.layout()->contentsMargins() != m)
+        layer.layout()->setContentsMargins(m);
+}
+} // namespace
 
 struct Reconciler::Realized {
     Kind kind = Kind::Space;
@@ -140,7 +139,7 @@ struct Reconciler::Realized {
     std::vector<std::unique_ptr<Realized>> kids;
     QPointer<OverlayLayer> layer;
     std::unique_ptr<Realized> layer_content;
-    std::shared_ptr<Hover> hover; // tooltips
+    std::unique_ptr<TooltipHover, LaterDelete> hover; // tooltips
 };
 
 Reconciler::Reconciler(QWidget* host, ReconcilerEnv env)
@@ -314,46 +313,7 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
 // A tooltip shows its layer once the pointer has rested over the anchor for
 // the delay, and hides it when the pointer leaves or presses.
 void Reconciler::watch_hover(Realized& r) {
-    r.hover = std::make_shared<Hover>();
-    std::weak_ptr<Hover> weak = r.hover;
-    std::shared_ptr<Slot> slot = r.slot;
-    QPointer<widgets::Panel> panel = static_cast<widgets::Panel*>(r.widget);
-    panel->set_on_pointer([this, weak, slot, panel](const PointerEvent& e) {
-        auto hover = weak.lock();
-        if (!hover || !panel)
-            return false;
-        const double f = scale_.factor();
-        if (OverlayHost* host = env_.overlays)
-            hover->cursor = panel->mapTo(
-                host->window(), QPoint(saturating_round(e.x * f), saturating_round(e.y * f)));
-        switch (e.kind) {
-        case PointerEvent::Kind::Entered:
-        case PointerEvent::Kind::Moved:
-            if (!hover->inside) {
-                hover->inside = true;
-                const double ms = slot->node->hover_delay_ms.value_or(0);
-                hover->timer = env_.clock->call_at(
-                    env_.clock->now() + std::chrono::duration_cast<Duration>(
-                                            std::chrono::duration<double, std::milli>(ms)),
-                    [this, weak] {
-                        if (auto h = weak.lock(); h && h->inside)
-                            h->show(true, env_.overlays);
-                    });
-            } else if (hover->shown && env_.overlays) {
-                env_.overlays->relayout();
-            }
-            break;
-        case PointerEvent::Kind::Left:
-        case PointerEvent::Kind::Pressed:
-            hover->inside = e.kind != PointerEvent::Kind::Left;
-            hover->timer.reset();
-            hover->show(false, env_.overlays);
-            break;
-        default:
-            break;
-        }
-        return false;
-    });
+    r.hover.reset(new TooltipHover(r.widget, *env_.clock, env_.overlays));
 }
 
 void Reconciler::patch(Realized& r, const NodePtr& node_in, ChainPtr chain_in, bool scale_changed) {
@@ -426,6 +386,12 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
             pol.setVerticalPolicy(vp);
         if (pol != w->sizePolicy())
             w->setSizePolicy(pol);
+    }
+    if (n.width.kind != Length::Kind::Fixed &&
+        (full || old->max_width != n.max_width || old->width != n.width)) {
+        const int most = n.max_width > 0 ? std::max(0, s.px(n.max_width)) : QWIDGETSIZE_MAX;
+        if (w->maximumWidth() != most)
+            w->setMaximumWidth(most);
     }
 
     // Fonts: elements without a size of their own inherit the host's font,
@@ -645,14 +611,30 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     spec.gap = scale_.fpx(now.gap);
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
-    std::weak_ptr<Hover> hover = r.hover;
     const bool follow = now.placement == OverlayPlacement::FollowCursor;
-    spec.anchor = [anchor, host, hover, follow]() -> QRect {
+    QPointer<TooltipHover> hover = r.hover.get();
+    const int pad = r.hover ? scale_.px(now.tip_padding) : 0;
+    if (r.hover) {
+        r.hover->configure(std::chrono::duration_cast<Duration>(
+                               std::chrono::duration<double, std::milli>(*now.hover_delay_ms)),
+                           follow);
+        // A tip is centred on the side of its anchor, over the anchor's own
+        // layers; following the pointer, its text starts at the pointer
+        // and ends just above it.
+        spec.index = 2.0;
+        spec.align = Align::Center;
+        if (follow) {
+            spec.placement = OverlayPlacement::Above;
+            spec.align = Align::Start;
+            spec.gap = 0;
+        }
+    }
+    spec.anchor = [anchor, host, hover, follow, pad]() -> QRect {
         // Before the anchor is placed in the window it has no position there.
         if (!anchor || !host->window()->isAncestorOf(anchor))
             return {};
-        if (auto h = hover.lock(); h && follow)
-            return QRect(h->cursor, QSize(1, 1));
+        if (hover && follow)
+            return {hover->cursor() + QPoint(-pad, pad), QSize(1, 0)};
         return QRect(anchor->mapTo(host->window(), QPoint(0, 0)), anchor->size());
     };
     std::weak_ptr<Slot> weak = r.slot;
@@ -666,6 +648,8 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     if (r.layer && r.layer_content &&
         same_kind(*res.node, r.layer_content->kind, r.layer_content->tag)) {
         patch(*r.layer_content, layer_node, chain, scale_changed);
+        if (r.hover)
+            set_tip_padding(*r.layer, pad);
         host->update_spec(r.layer, std::move(spec));
         return;
     }
@@ -681,8 +665,8 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
         // A tooltip waits, hidden, for the pointer to rest; it never takes
         // the pointer from what it describes.
         r.layer->setAttribute(Qt::WA_TransparentForMouseEvents);
-        r.hover->layer = r.layer;
-        r.hover->show(r.hover->shown, host);
+        set_tip_padding(*r.layer, pad);
+        r.hover->set_layer(r.layer);
     }
 }
 

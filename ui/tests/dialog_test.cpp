@@ -262,6 +262,72 @@ TEST(Effects, FocusAndScrollToBringAnElementForward) {
     EXPECT_EQ(QApplication::focusWidget(), far);
 }
 
+// A question with a safe and a destructive answer, as "Unsaved Changes"
+// asks before the application exits.
+namespace confirm {
+struct Ask {};
+struct Answer {
+    bool exit;
+};
+using ConfirmMsg = std::variant<Ask, Answer>;
+struct Asked {
+    bool open = false;
+    std::vector<bool> answers;
+};
+
+ui::Program<Asked, ConfirmMsg> program() {
+    ui::Program<Asked, ConfirmMsg> p;
+    p.update = [](Asked& s, ConfirmMsg m) {
+        if (std::holds_alternative<Ask>(m))
+            s.open = true;
+        if (auto* a = std::get_if<Answer>(&m)) {
+            s.open = false;
+            s.answers.push_back(a->exit);
+        }
+        return ui::Task<ConfirmMsg>();
+    };
+    p.view = [](const Asked& s, ui::WindowId) {
+        using E = ui::Elements<ConfirmMsg>;
+        auto screen = E::column({E::button("Quit").on_press(Ask{}).key("quit")});
+        std::optional<ui::Element<ConfirmMsg>> dialog;
+        if (s.open)
+            dialog = E::column({E::text("Unsaved Changes"),
+                                E::row({E::button("Cancel").on_press(Answer{false}).key("cancel"),
+                                        E::button("Exit").on_press(Answer{true}).key("exit")})})
+                         .padding(ui::Padding::all(12));
+        return E::modal(screen, dialog);
+    };
+    return p;
+}
+} // namespace confirm
+
+TEST(Dialogs, TabThenSpaceInAQuestionNeverPressesItsDestructiveButton) {
+    ui::testing::Harness<confirm::Asked, confirm::ConfirmMsg> h(confirm::program(), {});
+    ui::WindowSettings ws;
+    ws.size = {400, 300};
+    const ui::WindowId id = h.open_window(ws);
+    QWidget* win = h.core().window(id);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    QWidget* quit = h.core().reconciler(id)->widget_for_key("quit");
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, quit->mapTo(win, QPoint(5, 5)));
+    h.settle();
+    ASSERT_TRUE(h.state().open);
+    QWidget* cancel = h.core().reconciler(id)->widget_for_key("cancel");
+    QWidget* exit = h.core().reconciler(id)->widget_for_key("exit");
+    EXPECT_NE(QApplication::focusWidget(), exit) << "the destructive answer is not first";
+    EXPECT_NE(QApplication::focusWidget(), cancel) << "nothing a Space would press unseen";
+
+    const QImage unfocused = cancel->grab().toImage();
+    QTest::keyClick(win->windowHandle(), Qt::Key_Tab);
+    h.settle();
+    ASSERT_EQ(QApplication::focusWidget(), cancel) << "the first Tab reaches the safe answer";
+    EXPECT_NE(cancel->grab().toImage(), unfocused) << "and shows where it is";
+    QTest::keyClick(win->windowHandle(), Qt::Key_Space);
+    h.settle();
+    EXPECT_EQ(h.state().answers, std::vector<bool>{false});
+}
+
 } // namespace
 
 } // namespace dialog_tests

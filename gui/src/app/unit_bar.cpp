@@ -7,7 +7,7 @@
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
-#include "gui_widget/tooltip_widget.h"
+#include "gui_widget/tooltip.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -257,7 +257,8 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
                          bar_label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
                      .align_y(ui::Align::Center);
     }
-    auto mute = E::tooltip(
+    // Above the button after the pointer rested on it for a second.
+    auto mute = gui_widget::tooltip<Message>(
         E::button(unit.muted ? "\U0001F507" : "\U0001F50A")
             .font("icons")
             .size(16)
@@ -268,7 +269,7 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
             }))
             .key("mute-button")
             .on_press(control(id, unit_control::ToggleMute{})),
-        E::text(unit.muted ? "Unmute" : "Mute"));
+        unit.muted ? "Unmute" : "Mute");
     auto profiles = gui_widget::make_pick_list(
         std::vector<std::uint8_t>{1, 2, 3, 4}, std::optional(unit.active_profile.value()),
         [](std::uint8_t p) { return fmt::format("Profile {}", p); },

@@ -2,6 +2,7 @@
 
 #include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/dialog_look.h"
+#include "gui_widget/tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +50,6 @@ El website_line(const std::string& url) {
 }
 
 El command_block(const std::string& command) {
-    auto tip = DialogElements::container(
-                   DialogElements::text("Copy to clipboard").color(look::dialog_text_color()))
-                   .padding(ui::Padding::xy(5, 10))
-                   .style(look::tip_box_style());
     return DialogElements::column(
                {paragraph("Updates for Merovane arrive through your package manager:"),
                 DialogElements::row(
@@ -60,7 +57,7 @@ El command_block(const std::string& command) {
                          .font("monospace")
                          .width(ui::Length::fill())
                          .key("upgrade-command"),
-                     DialogElements::container(DialogElements::tooltip(
+                     DialogElements::container(gui_widget::tooltip<UpdateDialogMessage>(
                          DialogElements::button("\uF0C5")
                              .font("icons")
                              .size(13)
@@ -68,7 +65,7 @@ El command_block(const std::string& command) {
                              .style(look::close_button_style)
                              .key(std::string(update::copy_upgrade_command_id))
                              .on_press(update_dialog_message::CopyUpgradeCommand{command}),
-                         tip, ui::OverlayPlacement::Above, 1000))})
+                         "Copy to clipboard"))})
                     .spacing(6)
                     .align_y(ui::Align::Center)
                     .width(ui::Length::fill())})

@@ -1,6 +1,7 @@
 // The EQ parameter views as element trees (texts, tooltips, enabled
 // controls and the messages each sends), and one spin box and one
 // coefficient field realised and driven by QTest events.
+#include "filter_editor/view_tree.h"
 #include "gui/filter_editor/custom_view.h"
 #include "gui/filter_editor/filter_type_view.h"
 #include "gui/filter_editor/shelf_views.h"
@@ -16,12 +17,15 @@
 #include "ui/testing/widget_events.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace merovane::filter_editor {
+
+namespace view_testing = merovane::filter_editor::testing;
 namespace {
 
 using ui::detail::Kind;
@@ -76,14 +80,14 @@ void collect(const ui::detail::NodePtr& ptr, const Lift& lift, const std::string
             collect(c, chained, tip, out);
         return;
     }
+    if (const auto t = view_testing::tooltip_view(n)) {
+        collect(t->content, lift, t->tip, out);
+        return;
+    }
     if (n.kind == Kind::Text)
         out.push_back({ControlKind::Text, n.text, tip, ptr, lift});
     if (n.kind == Kind::Custom) {
         const std::any& r = n.record;
-        if (const auto* t = std::any_cast<gui_widget::TooltipRecord>(&r)) {
-            collect(t->content, lift, t->tip, out);
-            return;
-        }
         if (const auto* s = std::any_cast<gui_widget::ManagedSpinBox>(&r))
             out.push_back({ControlKind::SpinBox, s->model.text().to_string(), tip, ptr, lift});
         else if (const auto* p = std::any_cast<gui_widget::PickListRecord>(&r))
@@ -243,24 +247,25 @@ TEST(FilterTypeView, LinkwitzHintsShowSoonerAndFurther) {
         EXPECT_EQ(c.button().look, ButtonLook::Marker);
         EXPECT_FALSE(c.press<FilterTypeMessage>().has_value()); // a hint, never a message
     }
-    // The tooltip records of the markers carry the shorter delay and a gap.
-    std::vector<gui_widget::TooltipConfig> configs;
+    // The tooltips of the markers carry the shorter delay and a gap.
+    std::vector<view_testing::TooltipView> configs;
     std::function<void(const Node&)> walk = [&](const Node& n) {
-        if (const auto* t = std::any_cast<gui_widget::TooltipRecord>(&n.record)) {
-            configs.push_back(t->config);
+        if (const auto t = view_testing::tooltip_view(n)) {
+            configs.push_back(*t);
             walk(*t->content);
+            return;
         }
         for (const auto& ch : n.children)
             walk(*ch);
     };
     walk(*filter_type_view(p, EqFilterType::LinkwitzTransform).node());
     ASSERT_EQ(configs.size(), 8u);
-    EXPECT_EQ(configs[0].delay, std::chrono::milliseconds(500));
+    EXPECT_EQ(configs[0].delay_ms, 500);
     EXPECT_EQ(configs[0].gap, 4);
-    EXPECT_EQ(configs[1].delay, std::chrono::seconds(1)); // the spin box's range
+    EXPECT_EQ(configs[1].delay_ms, 1000); // the spin box's range
     EXPECT_EQ(configs[1].gap, 0);
-    EXPECT_EQ(configs[1].position, gui_widget::TooltipPosition::Right);
-    EXPECT_TRUE(configs[1].snap_within_viewport);
+    EXPECT_EQ(configs[1].padding, 5);
+    EXPECT_EQ(configs[1].placement, ui::OverlayPlacement::Right);
 }
 
 TEST(AllPassView, OrdersShowTheirOwnFieldsAndUndoApplyRow) {
@@ -605,30 +610,37 @@ TEST(FilterTypeViewWidgets, RangeTooltipShowsRightOfTheSpinBoxAfterOneSecond) {
     const ui::WindowId id = h.open_window(ws);
     QWidget* win = h.core().window(id);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
-    std::vector<gui_widget::TooltipWidget*> tips;
+    // The frequency box, then the Q box.
+    std::vector<QWidget*> boxes;
     for (QWidget* w : win->findChildren<QWidget*>())
-        if (auto* t = dynamic_cast<gui_widget::TooltipWidget*>(w))
-            tips.push_back(t);
-    ASSERT_EQ(tips.size(), 2u); // frequency and Q
-    gui_widget::TooltipWidget* q_tip = tips[1];
-    QWidget* q_box = nullptr;
-    for (QWidget* w : q_tip->findChildren<QWidget*>())
         if (dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
-            q_box = w;
-    ASSERT_NE(q_box, nullptr);
+            boxes.push_back(w);
+    ASSERT_EQ(boxes.size(), 2u);
+    QWidget* q_box = boxes[1];
+    QLabel* q_tip = nullptr;
+    for (QLabel* l : win->findChildren<QLabel*>())
+        if (l->text() == q_range_text)
+            q_tip = l;
+    ASSERT_NE(q_tip, nullptr);
 
     QTest::mouseMove(win->windowHandle(), q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
     h.settle();
     h.advance(999ms);
-    EXPECT_FALSE(q_tip->tip_shown());
+    EXPECT_FALSE(q_tip->isVisibleTo(win));
     h.advance(5ms);
-    ASSERT_TRUE(q_tip->tip_shown());
-    const QRect content(q_tip->mapTo(win, QPoint(0, 0)), q_tip->size());
-    const QRect layer = q_tip->tip_widget()->parentWidget()->geometry();
+    ASSERT_TRUE(q_tip->isVisibleTo(win));
+    QWidget* anchor = q_box->parentWidget();
+    const QRect content(anchor->mapTo(win, QPoint(0, 0)), anchor->size());
+    const QRect layer =
+        q_tip->window() == win ? q_tip->parentWidget()->parentWidget()->geometry() : QRect();
     EXPECT_EQ(layer.left(), content.right() + 1) << "right of the spin box, no gap";
     EXPECT_LE(layer.right(), win->width() - 1) << "inside the window";
 
-    // The wheel over the Q box steps the Notch's Q by its step (0.1).
+    // A click chooses the Q box; the wheel over it then steps the Notch's Q.
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {},
+                      q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
+    h.settle();
+    // The wheel steps the Q by its step (0.1).
     QTest::mouseMove(win->windowHandle(), q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
     const QPoint local(10, q_box->height() / 2);
     QWheelEvent wheel(local, q_box->mapToGlobal(local), {}, QPoint(0, 120), Qt::NoButton,

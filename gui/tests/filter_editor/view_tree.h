@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui_widget/pick_list.h"
-#include "gui_widget/tooltip_widget.h"
+#include "gui_widget/tooltip.h"
 #include "ui/element.h"
 
 #include <any>
@@ -14,6 +14,39 @@
 #include <vector>
 
 namespace merovane::filter_editor::testing {
+
+// A tooltip as the view built it: its content, the text its tip shows (the
+// tip's texts joined), and how it is placed.
+struct TooltipView {
+    ui::detail::NodePtr content;
+    std::string tip;
+    ui::OverlayPlacement placement = ui::OverlayPlacement::Above;
+    double delay_ms = 0;
+    double gap = 0;
+    double padding = 0;
+};
+
+inline void tip_texts(const ui::detail::Node& n, std::string& out) {
+    if (n.kind == ui::detail::Kind::Text)
+        out += n.text;
+    for (const auto& c : n.children)
+        tip_texts(*c, out);
+}
+
+// The tooltip `n` is, or none.
+[[nodiscard]] inline std::optional<TooltipView> tooltip_view(const ui::detail::Node& n) {
+    if (n.kind != ui::detail::Kind::Overlay || !n.hover_delay_ms || n.children.empty())
+        return std::nullopt;
+    TooltipView t;
+    t.content = n.children[0];
+    if (n.children.size() > 1)
+        tip_texts(*n.children[1], t.tip);
+    t.placement = n.placement;
+    t.delay_ms = *n.hover_delay_ms;
+    t.gap = n.gap;
+    t.padding = n.tip_padding;
+    return t;
+}
 
 struct ViewNode {
     ui::detail::NodePtr node;
@@ -90,7 +123,7 @@ private:
                 walk(c, tip, lifted);
             return;
         }
-        if (const auto* t = std::any_cast<gui_widget::TooltipRecord>(&node->record)) {
+        if (const auto t = tooltip_view(*node)) {
             walk(t->content, t->tip, lift);
             return;
         }

@@ -53,6 +53,8 @@ struct ButtonGroupCore {
 
 struct PickListCore {
     using Record = PickListRecord;
+    // Reached by Tab and by a click, so the keyboard opens and chooses too.
+    static constexpr ui::Focus focus = ui::Focus::TabAndClick;
     EventBridge bridge;
     PickListState state;
 

@@ -2,8 +2,10 @@
 // option's text (cut with "..." where it would run under the handle) and a
 // down-arrow handle; a press opens a list of all options below or above the
 // field, a press on an entry publishes that option's message, and the wheel
-// over the field steps through the options. The application holds the
-// value; the pick list shows it and reports choices.
+// over the field steps through the options while the list is open or the
+// user gave the field the focus (else it scrolls the page); with the focus
+// the keyboard opens the list and chooses. The application
+// holds the value; the pick list shows it and reports choices.
 #pragma once
 
 #include "gui_widget/cached_text.h"
@@ -104,6 +106,8 @@ struct PickListState {
     double displayed_for_width = -1; // the text width `displayed` was cut for
     ui::Modifiers modifiers;
     bool is_open = false;
+    bool focused = false;      // the field has the keyboard focus
+    bool focus_chosen = false; // the user gave it (a click or Tab)
     std::optional<PickListStatus> last_status;
     // Set by layout, relative to the field's top left.
     Size size;

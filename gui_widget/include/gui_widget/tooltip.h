@@ -1,13 +1,21 @@
-// The tooltip's Qt-free core: when the tip shows over a wrapped content
-// (after the pointer rested on it strictly longer than the delay, never after
-// a press until the pointer left, never while the content shows an overlay of
-// its own) and where its frame goes in the window.
+// The application's one tooltip: a content element with a tip element shown
+// beside it once the pointer has rested on the content strictly longer than
+// the delay (never while the content shows a layer of its own, and not again
+// after a press until the pointer has left). The tip's frame, the tip plus
+// `padding` on every side, lies `gap` from the content, centred on its side,
+// and is kept inside the window, so the tip is laid out within the window
+// less twice the padding. The tip is any element: most are a text in the
+// tooltip box, which wraps its lines within 280 px (`text_tip`).
 #pragma once
 
-#include "gui_widget/widget_core.h"
+#include "ui/element.h"
+#include "ui/services.h"
+#include "ui/style.h"
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace gui_widget {
 
@@ -18,42 +26,53 @@ struct TooltipConfig {
     ui::Duration delay = std::chrono::seconds(1);
     double gap = 0;
     double padding = 5;
-    bool snap_within_viewport = true;
     TooltipPosition position = TooltipPosition::Top;
     friend bool operator==(const TooltipConfig&, const TooltipConfig&) = default;
 };
 
-// The tooltip's persistent state. A fresh state is Idle.
-struct TooltipState {
-    enum class Phase : std::uint8_t {
-        Idle,       // the pointer is not resting on the content
-        Hovered,    // over the content since `since`; `cursor` is its last position
-        Suppressed, // the content was pressed: no tip until the pointer leaves
-    };
-    Phase phase = Phase::Idle;
-    Point cursor;
-    ui::TimePoint since{};
-};
+// The widest a tooltip box is, logical pixels.
+inline constexpr double tooltip_box_max_width = 280;
 
-// One event over a content laid out at `content`. Captures nothing: the
-// content gets every event after this.
-[[nodiscard]] Reaction tooltip_update(TooltipState& state, const TooltipConfig& config,
-                                      const CoreEvent& event, const Cursor& cursor,
-                                      const Box& content, ui::TimePoint now);
+// The tooltip box: opaque RGB (52, 52, 52), a 1-pixel white border, radius 4.
+[[nodiscard]] ui::ContainerStyle tooltip_box_style();
 
-// Whether the tip is shown now: hovered strictly longer than the delay, and
-// the content shows no overlay of its own.
-[[nodiscard]] bool tooltip_shows(const TooltipState& state, const TooltipConfig& config,
-                                 bool content_has_overlay, ui::TimePoint now);
+[[nodiscard]] ui::OverlayPlacement tooltip_placement(TooltipPosition position);
 
-// The largest size the tip element may take in a window of `window`
-// (unbounded, as a very large size, when snapping is off).
-[[nodiscard]] Size tooltip_tip_limits(const TooltipConfig& config, Size window);
+// `body` in the tooltip box: padding 5 above and below and 10 at the sides,
+// at most 280 px wide.
+template <class Msg>
+ui::Element<Msg> tooltip_box(ui::Element<Msg> body) {
+    return ui::Elements<Msg>::container(std::move(body))
+        .padding(ui::Padding::xy(5, 10))
+        .max_width(tooltip_box_max_width)
+        .style(tooltip_box_style());
+}
 
-// The tip's frame (the tip element sits `padding` inside it) for a tip
-// element of size `tip`, next to content at `content` (window coordinates)
-// with the pointer last recorded at `cursor`.
-[[nodiscard]] Box tooltip_frame(const TooltipConfig& config, const Box& content, Point cursor,
-                                Size tip, Size window);
+// A text in the tooltip box, its lines (and those its "\n" start) wrapped
+// within the box.
+template <class Msg>
+ui::Element<Msg> text_tip(std::string text) {
+    return tooltip_box<Msg>(ui::Elements<Msg>::text(std::move(text)).wrap());
+}
+
+// `content` with `tip` shown beside it as `config` says.
+template <class Msg>
+ui::Element<Msg> tooltip(ui::Element<Msg> content, ui::Element<Msg> tip,
+                         const TooltipConfig& config = {}) {
+    const ui::Length width = content.node()->width;
+    const double ms = std::chrono::duration<double, std::milli>(config.delay).count();
+    return ui::Elements<Msg>::tooltip(std::move(content), std::move(tip),
+                                      tooltip_placement(config.position), ms)
+        .gap(config.gap)
+        .tip_padding(config.padding)
+        .width(width);
+}
+
+// `content` with `text` in the tooltip box beside it.
+template <class Msg>
+ui::Element<Msg> tooltip(ui::Element<Msg> content, std::string text,
+                         const TooltipConfig& config = {}) {
+    return tooltip<Msg>(std::move(content), text_tip<Msg>(std::move(text)), config);
+}
 
 } // namespace gui_widget

@@ -87,6 +87,21 @@ public:
     Element gap(double g) const {
         return set([&](auto& n) { n.gap = g; });
     }
+    // Layout elements: the widest they may be, logical pixels (wrapped
+    // texts inside break their lines to stay within it).
+    Element max_width(double px) const {
+        expect(
+            {detail::Kind::Column, detail::Kind::Row, detail::Kind::Container, detail::Kind::Stack},
+            "max_width");
+        return set([&](auto& n) { n.max_width = px; });
+    }
+    // Tooltip: the space kept around the tip inside its frame; the frame,
+    // not the tip, lies `gap` beside the anchor and inside the window, so
+    // the tip may take the window less twice this.
+    Element tip_padding(double px) const {
+        expect({detail::Kind::Overlay}, "tip_padding");
+        return set([&](auto& n) { n.tip_padding = px; });
+    }
 
     // Adds a child to a column, row or stack.
     Element push(Element child) const {
@@ -298,8 +313,12 @@ struct Elements {
     static El opaque(El child) {
         return parent(detail::Kind::Opaque, std::initializer_list<El>{child});
     }
-    // `tip` laid over the window once the pointer has rested `delay_ms` over
-    // `content`, until it leaves or presses; the hover state lives in the
+    // `tip` laid over the window once the pointer has rested strictly longer
+    // than `delay_ms` over `content` (and the content shows no layer of its
+    // own), until it leaves; a press on the content hides it until the
+    // pointer has left. Centred on the given side of the content (Above,
+    // Below, Left, Right) and kept inside the window; FollowCursor puts the
+    // tip's lower left corner at the pointer. The hover state lives in the
     // realised widget, so views need not track it.
     static El tooltip(El content, std::optional<El> tip,
                       OverlayPlacement placement = OverlayPlacement::FollowCursor,

@@ -106,6 +106,11 @@ struct Node {
     // A tooltip: the layer shows only after the pointer has rested this
     // many milliseconds over the anchor, and hides when it leaves.
     std::optional<double> hover_delay_ms;
+    // A tooltip: the space kept around the tip inside its frame (logical
+    // pixels); the frame is what is placed beside the anchor.
+    double tip_padding = 0;
+    // Layout elements: the widest they may be (logical pixels; 0: no limit).
+    double max_width = 0;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;

@@ -99,6 +99,9 @@ struct DrawState {
     Scale scale;
     TimePoint now{};
     bool focused = false;
+    // Focused and reached by the keyboard: the focus ring shows
+    // (ui/focus_ring.h).
+    bool focus_visible = false;
     bool window_active = true;
     // The pointer position over the surface; none when it is elsewhere.
     std::optional<Point> cursor;

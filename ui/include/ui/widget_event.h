@@ -87,6 +87,9 @@ struct ModifiersChanged {
     friend bool operator==(const ModifiersChanged&, const ModifiersChanged&) = default;
 };
 struct FocusGained {
+    // The user moved the focus here (Tab, a click, a shortcut), rather than
+    // a window handing it to its first control on activation.
+    bool by_user = false;
     friend bool operator==(const FocusGained&, const FocusGained&) = default;
 };
 struct FocusLost {

@@ -96,6 +96,10 @@ Made create_scrollable(const Node&, const std::shared_ptr<Slot>&, const Binding&
     auto* w = new widgets::ScrollArea();
     w->setWidgetResizable(true);
     w->setFrameShape(QFrame::NoFrame);
+    // Tab moves between the controls inside, never onto the area itself (a
+    // stop that shows nothing); the area still brings the focused control
+    // into view.
+    w->setFocusPolicy(Qt::NoFocus);
     // Layers anchored inside follow their anchors when the area scrolls.
     OverlayHost* host = b.env.overlays;
     auto follow = [host] {

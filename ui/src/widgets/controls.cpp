@@ -1,6 +1,7 @@
 #include "widgets/controls.h"
 
 #include "key_translation.h"
+#include "ui/focus_ring.h"
 #include "widgets/box_layout.h"
 #include "widgets/box_painter.h"
 #include "widgets/qt_color.h"
@@ -208,6 +209,7 @@ void Button::paintEvent(QPaintEvent* e) {
     paint_box(p, QRectF(rect()), box, scale_.factor());
     p.setPen(to_qcolor(s.text));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    paint_focus_ring_if_focused(p, *this, scale_.factor());
 }
 
 QSize Button::sizeHint() const {
@@ -272,6 +274,8 @@ void Toggler::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(st ? to_qcolor(st->knob) : palette().color(QPalette::Base));
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        paint_focus_ring(p, track.adjusted(-2, -2, 2, 2), h / 20.0);
 }
 
 void LineEdit::set_status_style(TextInputStyleFn fn, const Theme* theme, Scale scale) {

@@ -6,7 +6,7 @@
 #include "gui/filter_editor/filter_type_message.h"
 #include "gui_widget/managed_spin_box.h"
 #include "gui_widget/spin_box_widget.h"
-#include "gui_widget/tooltip_widget.h"
+#include "gui_widget/tooltip.h"
 #include "ui/element.h"
 
 #include <chrono>
@@ -32,7 +32,6 @@ inline constexpr double parameter_row_spacing = 7;
     c.delay = std::chrono::seconds(1);
     c.gap = 0;
     c.padding = 5;
-    c.snap_within_viewport = true;
     c.position = gui_widget::TooltipPosition::Right;
     return c;
 }

@@ -11,7 +11,7 @@
 #include "gui_widget/spin_box_widget.h"
 #include "gui_widget/text_input.h"
 #include "gui_widget/text_input_widget.h"
-#include "gui_widget/tooltip_widget.h"
+#include "gui_widget/tooltip.h"
 #include "ui/element.h"
 
 #include <chrono>
@@ -41,22 +41,15 @@ inline constexpr double line_height = 1.3;
     c.delay = std::chrono::seconds(1);
     c.gap = 0;
     c.padding = 5;
-    c.snap_within_viewport = true;
     c.position = left ? gui_widget::TooltipPosition::Left : gui_widget::TooltipPosition::Right;
     return c;
 }
 
-// `content` with `tip` in the dark tooltip box (grey 52, white border).
+// `content` with `tip` in the tooltip box (grey 52, white border), its
+// lines wrapped within the box.
 template <class Msg>
 ui::Element<Msg> tooltip(ui::Element<Msg> content, std::string tip, bool left = false) {
-    gui_widget::TooltipRecord r;
-    r.content = content.node();
-    r.tip = std::move(tip);
-    r.config = tooltip_config(left);
-    r.background = ui::Color::rgb8(52, 52, 52);
-    r.border = ui::Color{1, 1, 1, 1};
-    auto e = ui::Elements<Msg>::template custom<gui_widget::TooltipWidget>(std::move(r));
-    return e.width(content.node()->width);
+    return gui_widget::tooltip<Msg>(std::move(content), std::move(tip), tooltip_config(left));
 }
 
 // A horizontal rule one pixel thick.

@@ -4,6 +4,7 @@
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/system_info_text.h"
 #include "gui/update/white_space.h"
+#include "gui_widget/tooltip.h"
 
 #include <fmt/format.h>
 
@@ -126,13 +127,10 @@ ui::Element<app::AboutMessage> application_section(const app::modal::About& stat
         text("Unavailable").color(secondary_text_color()).key("about-log");
     if (state.log_directory) {
         const std::string path = state.log_directory->string();
-        auto tip = AboutElements::container(text("Open containing folder"))
-                       .padding(ui::Padding::xy(5, 10))
-                       .style(tip_box_style());
         log = AboutElements::row({AboutElements::text_input("", shown_log_location(path))
                                       .width(ui::Length::fill())
                                       .key("about-log"),
-                                  AboutElements::container(AboutElements::tooltip(
+                                  AboutElements::container(gui_widget::tooltip<app::AboutMessage>(
                                       AboutElements::button("\U0001F4C2")
                                           .font("icons")
                                           .size(13)
@@ -140,7 +138,7 @@ ui::Element<app::AboutMessage> application_section(const app::modal::About& stat
                                           .style(folder_button_style)
                                           .key("about-open-log-folder")
                                           .on_press(am::OpenLogFolder{*state.log_directory}),
-                                      tip, ui::OverlayPlacement::Above, 1000))})
+                                      "Open containing folder"))})
                   .spacing(6)
                   .align_y(ui::Align::Center)
                   .width(ui::Length::fill());

@@ -6,6 +6,7 @@
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"
+#include "gui_widget/tooltip.h"
 
 #include <algorithm>
 #include <array>
@@ -45,15 +46,15 @@ NormalModeElement help_label(std::string text, NormalModeElement help, std::stri
                       return c;
                   }()))
                       .padding(ui::Padding{0, 3, 3, 3});
-    auto tip = E::container(help)
-                   .width(ui::Length::fixed(280))
-                   .padding(ui::Padding::xy(5, 10))
-                   .style(tip_box_style());
-    return E::container(E::row({E::text(std::move(text)).color(dialog_text_color()),
-                                E::tooltip(marker, tip, ui::OverlayPlacement::Right, 500)
-                                    .gap(4)
-                                    .key(std::move(key))})
-                            .align_y(ui::Align::Center))
+    gui_widget::TooltipConfig right;
+    right.delay = std::chrono::milliseconds(500);
+    right.gap = 4;
+    right.position = gui_widget::TooltipPosition::Right;
+    return E::container(
+               E::row({E::text(std::move(text)).color(dialog_text_color()),
+                       gui_widget::tooltip<Msg>(marker, gui_widget::tooltip_box<Msg>(help), right)
+                           .key(std::move(key))})
+                   .align_y(ui::Align::Center))
         .padding(ui::Padding{5, 0, 5, 0});
 }
 

@@ -57,15 +57,6 @@ ui::ContainerStyle state_dot_style(bool on) {
     return s;
 }
 
-ui::ContainerStyle tip_box_style() {
-    ui::ContainerStyle s;
-    s.background = ui::Color::rgb8(52, 52, 52);
-    s.border_color = ui::Color::rgb8(255, 255, 255);
-    s.border_width = 1;
-    s.radius = 4;
-    return s;
-}
-
 ui::ContainerStyle dim_layer_style() {
     ui::ContainerStyle s;
     s.background = ui::Color{0.0F, 0.0F, 0.0F, 0.4F};

@@ -252,13 +252,14 @@ TEST(OutputPanel, TipsOfTheLastOutputOpenInwards) {
     e.outputs[3].delay.apply(gui_widget::SpinBoxChange::value(100));
     e.outputs[3].eq_filters.rows.push_back(fe::EqFilterRow{});
     const auto side_of = [](const ui::detail::Node& root, const std::string& tip) {
-        std::optional<gui_widget::TooltipPosition> side;
+        std::optional<ui::OverlayPlacement> side;
         ui::detail::NodePtr start(&root, [](const ui::detail::Node*) {});
         std::function<void(const ui::detail::NodePtr&)> walk = [&](const ui::detail::NodePtr& n) {
-            if (const auto* r = std::any_cast<gui_widget::TooltipRecord>(&n->record)) {
-                if (r->tip == tip)
-                    side = r->config.position;
-                walk(r->content);
+            if (const auto t = fe::testing::tooltip_view(*n)) {
+                if (t->tip == tip)
+                    side = t->placement;
+                walk(t->content);
+                return;
             }
             for (const auto& c : n->children)
                 walk(c);
@@ -266,7 +267,7 @@ TEST(OutputPanel, TipsOfTheLastOutputOpenInwards) {
         walk(start);
         return side;
     };
-    using P = gui_widget::TooltipPosition;
+    using P = ui::OverlayPlacement;
     const std::string delay_tip = "0.00 to 655.35ms\n34.3cm";
     struct Case {
         std::size_t channel;

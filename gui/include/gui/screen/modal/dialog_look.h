@@ -64,9 +64,6 @@ inline constexpr ui::Color confirm_hover_color{47.0F / 255.0F, 173.0F / 255.0F, 
 // The "On"/"Off" word: the palette's text colour at 70 % alpha.
 [[nodiscard]] ui::Color state_label_color();
 
-// The box a help marker's tooltip shows: opaque RGB (52, 52, 52), a
-// 1-pixel white border, radius 4.
-[[nodiscard]] ui::ContainerStyle tip_box_style();
 // The layer that dims a control which does not apply: black at 40 %.
 [[nodiscard]] ui::ContainerStyle dim_layer_style();
 

@@ -1,6 +1,7 @@
 #include "gui/widget/chart/options/chart_options_menu.h"
 
 #include "gui_widget/overlay_button_widget.h"
+#include "gui_widget/tooltip.h"
 
 #include <cmath>
 #include <vector>
@@ -33,11 +34,11 @@ ui::Color scaled_alpha(ui::Color c, float k) {
 // The shared tip box below the element after 500 ms. The toolkit's own
 // tooltip layer, so the overlay buttons inside stay in this control's tree.
 OptionsElement with_tooltip(OptionsElement element, std::string text) {
-    auto tip =
-        E::container(E::text(std::move(text)).wrap())
-            .padding({5, 10, 5, 10})
-            .style(box_style(ui::Color::rgb8(52, 52, 52), ui::Color::rgb8(255, 255, 255), 1, 4));
-    return E::tooltip(std::move(element), tip, ui::OverlayPlacement::Below, 500).gap(4);
+    gui_widget::TooltipConfig below;
+    below.delay = std::chrono::milliseconds(500);
+    below.gap = 4;
+    below.position = gui_widget::TooltipPosition::Bottom;
+    return gui_widget::tooltip<ChartOptionsEvent>(std::move(element), std::move(text), below);
 }
 
 ui::ButtonStyle menu_item_style(const ui::Theme&, ui::WidgetStatus status) {
