@@ -10,10 +10,8 @@
 #include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/editor/profile_editor_construction.h"
 #include "gui/widget/chart/chain_traces.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
 #include "ui/testing/event_counter.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -111,25 +109,14 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
     state.SetLabel(paint ? "laid out and painted" : "laid out");
     EditedChannel channel;
     channel.refresh();
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.sink = [](std::any) {};
-    QWidget window;
-    window.resize(1280, 900);
-    ui::Reconciler reconciler(&window, env);
+    ui::testing::Mount mount(ui::Size{1280, 900});
     const auto options = chart::default_chart_options(chart::EditorType::Eq, true);
     auto view = [&] {
         const auto& eq = channel.editor.outputs[2].eq_filters;
         return fe::eq_filters_editor_view(eq, true, 64, channel.model.store, options, std::nullopt)
             .node();
     };
-    reconciler.reconcile(view(), ui::Scale(1.0));
-    window.show();
-    QApplication::processEvents();
+    mount.show_node(view());
     ui::testing::EventCounter counter;
     std::int64_t gain = 0;
     for (auto _ : state) {
@@ -141,7 +128,7 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
                           fe::PeqMessage{fe::PeqField::Gain, SpinBoxChange::value(gain)})}}));
         benchmark::DoNotOptimize(r);
         channel.refresh();
-        reconciler.reconcile(view(), ui::Scale(1.0));
+        mount.realise_node(view());
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (paint)
             QApplication::processEvents();

@@ -6,10 +6,8 @@
 #include "dsp_protocol/workload.h"
 #include "gui/screen/telemetry/telemetry_view.h"
 #include "sharc_cycles/calibration.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
 #include "ui/testing/event_counter.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -77,16 +75,7 @@ TelemetryUnitData unit_data() {
 void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
     app();
     const auto page = static_cast<TelemetryPage>(state.range(0));
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.sink = [](std::any) {};
-    QWidget window;
-    window.resize(1024, 768);
-    ui::Reconciler reconciler(&window, env);
+    ui::testing::Mount mount(ui::Size{1024, 768});
 
     TelemetryUnitData unit = unit_data();
     std::uint32_t n = 0;
@@ -95,10 +84,8 @@ void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
     FaultCounterBaseline baseline;
     if (unit.record->adsp)
         baseline = baseline_from(unit.unit, *unit.record->adsp);
-    reconciler.reconcile(telemetry_view(&unit, baseline, page).node(), ui::Scale(1.0));
     ui::testing::EventCounter counter;
-    window.show();
-    QApplication::processEvents();
+    mount.show(telemetry_view(&unit, baseline, page));
     // A frame that changes nothing on the page paints nothing, so the
     // proof that the window really draws is its first showing.
     if (counter.total_paints() == 0)
@@ -111,10 +98,10 @@ void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
         const auto bytes = frame(++n);
         unit.record = std::make_shared<const TelemetryRecord>(telemetry_record_from(bytes));
         unit.link.successful_polls = n;
-        reconciler.reconcile(telemetry_view(&unit, baseline, page).node(), ui::Scale(1.0));
+        mount.realise(telemetry_view(&unit, baseline, page));
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
-        const ui::ReconcileStats& done = reconciler.stats();
+        const ui::ReconcileStats& done = mount.stats();
         patched += done.patched;
         made += done.created;
     }

@@ -4,10 +4,8 @@
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 #include "ui/overlay_host.h"
-#include "ui/press_broadcast.h"
 #include "ui/qt_services.h"
-#include "ui/reconciler.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QImage>
@@ -57,33 +55,24 @@ ui::Element<NoMessage> view(int frame) {
 
 void BM_AnimationFrame(benchmark::State& state) {
     app();
-    ui::testing::ManualClock clock;
-    ui::QtTextMeasurer text;
-    ui::PressBroadcast presses;
-    QWidget window;
-    window.resize(800, 600);
-    ui::OverlayHost overlays(&window);
-    ui::ReconcilerEnv env;
-    env.clock = &clock;
-    env.text = &text;
-    env.presses = &presses;
-    env.overlays = &overlays;
-    env.sink = [](std::any) {};
-    ui::Reconciler reconciler(&window, env);
-    window.show();
+    ui::testing::MountOptions options;
+    options.size = {800, 600};
+    options.text = std::make_shared<ui::QtTextMeasurer>();
+    ui::testing::Mount mount(options);
+    ui::testing::ManualClock& clock = *mount.fakes().clock;
+    QWidget& window = mount.window();
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     int frame = 0;
-    reconciler.reconcile(view(frame).node(), ui::Scale(1));
-    QApplication::processEvents();
+    mount.show(view(frame));
     clock.advance(16ms);
-    if (overlays.size() != 1) {
+    if (mount.core().overlays(mount.id())->size() != 1) {
         state.SkipWithError("the toast layer did not open");
         return;
     }
     for (auto _ : state) {
         ++frame;
         clock.advance(16ms); // the frame clock's tick: meters and cards take their frames
-        reconciler.reconcile(view(frame).node(), ui::Scale(1));
+        mount.realise(view(frame));
         QPainter painter(&image);
         window.render(&painter);
         painter.end();

@@ -5,16 +5,12 @@
 #include "ui/core_widget.h"
 #include "ui/element.h"
 #include "ui/frame_clock.h"
-#include "ui/overlay_host.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
 #include "ui/testing/event_counter.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <variant>
@@ -78,24 +74,15 @@ ui::Element<Msg> view(int changed_row, int frame) {
 
 void BM_ViewAndReconcileOneChangedLeaf(benchmark::State& state) {
     app();
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.sink = [](std::any) {};
-    QWidget host;
-    host.resize(1200, 800);
-    ui::Reconciler reconciler(&host, env);
-    reconciler.reconcile(view(0, 0).node(), ui::Scale(1.0));
+    ui::testing::Mount mount(ui::Size{1200, 800});
+    mount.show(view(0, 0));
     int frame = 1;
     for (auto _ : state) {
         auto root = view(137, frame++);
-        reconciler.reconcile(root.node(), ui::Scale(1.0));
-        benchmark::DoNotOptimize(reconciler.stats().patched);
+        mount.realise(root);
+        benchmark::DoNotOptimize(mount.stats().patched);
     }
-    if (reconciler.stats().patched != 1 || reconciler.stats().created != 0)
+    if (mount.stats().patched != 1 || mount.stats().created != 0)
         state.SkipWithError("more than the one changed leaf was touched");
     state.counters["elements"] = 2001;
 }
@@ -105,27 +92,16 @@ BENCHMARK(BM_ViewAndReconcileOneChangedLeaf)->Unit(benchmark::kMicrosecond);
 // on screen: the layout pass and the paint of what changed.
 void BM_ViewReconcileLayoutAndPaintOneChangedLeaf(benchmark::State& state) {
     app();
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.sink = [](std::any) {};
-    QWidget host;
-    host.resize(1200, 800);
-    ui::Reconciler reconciler(&host, env);
-    reconciler.reconcile(view(0, 0).node(), ui::Scale(1.0));
-    host.show();
-    QApplication::processEvents();
+    ui::testing::Mount mount(ui::Size{1200, 800});
+    mount.show(view(0, 0));
     ui::testing::EventCounter counter;
     int frame = 1;
     for (auto _ : state) {
         auto root = view(137, frame++);
-        reconciler.reconcile(root.node(), ui::Scale(1.0));
+        mount.realise(root);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
-        benchmark::DoNotOptimize(reconciler.stats().patched);
+        benchmark::DoNotOptimize(mount.stats().patched);
     }
     if (counter.total_paints() == 0)
         state.SkipWithError("nothing was painted");
@@ -147,21 +123,7 @@ BENCHMARK(BM_ViewOnly)->Unit(benchmark::kMicrosecond);
 // kept (nothing under the dialog is made again), only the dialog is built.
 void BM_DialogOverTheScreen(benchmark::State& state) {
     app();
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    QWidget window;
-    window.resize(1200, 800);
-    auto* lay = new QVBoxLayout(&window);
-    auto* content = new QWidget(&window);
-    lay->addWidget(content);
-    ui::OverlayHost overlays(&window);
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.overlays = &overlays;
-    env.sink = [](std::any) {};
-    ui::Reconciler reconciler(content, env);
+    ui::testing::Mount mount(ui::Size{1200, 800});
     auto screen = [](bool open) {
         std::optional<ui::Element<Msg>> dialog;
         if (open)
@@ -172,14 +134,14 @@ void BM_DialogOverTheScreen(benchmark::State& state) {
                          .padding(ui::Padding::all(16));
         return E::modal(view(0, 0), dialog);
     };
-    reconciler.reconcile(screen(false).node(), ui::Scale(1.0));
+    mount.show(screen(false));
     bool open = false;
     std::size_t made = 0;
     for (auto _ : state) {
         open = !open;
-        reconciler.reconcile(screen(open).node(), ui::Scale(1.0));
-        made = std::max(made, reconciler.stats().created);
-        if (reconciler.stats().destroyed > (open ? 0u : 5u))
+        mount.realise(screen(open));
+        made = std::max(made, mount.stats().created);
+        if (mount.stats().destroyed > (open ? 0u : 5u))
             state.SkipWithError("the screen under the dialog was rebuilt");
     }
     if (made != 5)
@@ -216,24 +178,14 @@ struct MeterCore {
 
 void BM_FrameTickWith16AnimatedCores(benchmark::State& state) {
     app();
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    ui::FrameClock frames(*fakes.clock);
-    ui::ReconcilerEnv env;
-    env.clock = fakes.clock.get();
-    env.text = fakes.text.get();
-    env.presses = &presses;
-    env.frames = &frames;
-    env.sink = [](std::any) {};
-    QWidget host;
-    host.resize(400, 400);
-    ui::Reconciler reconciler(&host, env);
+    ui::testing::Mount mount(ui::Size{400, 400});
+    ui::testing::FakeServices& fakes = mount.fakes();
+    ui::FrameClock& frames = mount.core().frames();
     auto col = E::column();
     for (int i = 0; i < 16; ++i)
         col.push(ui::widget<MeterCore, Msg>(MeterRecord{}).key(numbered("m", i)));
-    reconciler.reconcile(col.node(), ui::Scale(1.0));
-    host.show();
-    for (const auto& e : reconciler.elements())
+    mount.show(col);
+    for (const auto& e : mount.reconciler().elements())
         if (auto* w = dynamic_cast<ui::CoreWidgetBase*>(e.widget))
             w->deliver(ui::event::Frame{fakes.clock->now()});
     const std::uint64_t before = frames.frames();

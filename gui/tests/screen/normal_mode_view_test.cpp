@@ -231,6 +231,7 @@ const gui_widget::MenuItem* menu_item(const gui_widget::MenuRecord& r, const std
 TEST(MenuBar, DemoAndPhysicalUnitsHaveTheirEntries) {
     using Menus = std::vector<std::pair<std::string, std::vector<std::string>>>;
     const std::vector<std::string> view{"Zoom In", "Zoom Out", "Reset Zoom"};
+    const std::vector<std::string> debug{"Telemetry", "Signal Generator"};
     const std::vector<std::string> help{"Visit Homepage...", "Show Safety Message",
                                         "Check for Updates", "-", "About"};
     // A new demo profile is already the reset one.
@@ -239,6 +240,7 @@ TEST(MenuBar, DemoAndPhysicalUnitsHaveTheirEntries) {
                       {"Import Profile...", "Export Profile...", "Copy Profile...", "Undo Changes!",
                        "Reset Profile!", "-", "Preferences", "-", "Exit"}},
                      {"Device", {"Settings"}},
+                     {"Debug", debug},
                      {"View", view},
                      {"Help", help}}));
     // The same values on a physical unit differ from its 96 kHz, "RCA" default.
@@ -247,12 +249,18 @@ TEST(MenuBar, DemoAndPhysicalUnitsHaveTheirEntries) {
                       {"Import Profile...", "Export Profile...", "Copy Profile...", "Save Changes!",
                        "Undo Changes!", "Reset Profile", "-", "Preferences", "-", "Exit"}},
                      {"Device", {"Settings", "Firmware\u2026"}},
+                     {"Debug", debug},
                      {"View", view},
                      {"Help", help}}));
-    EXPECT_EQ(menus(unit_of(Model::Kestavo8, false, {1, 4}))[1],
+    // Firmware 1.4 has neither telemetry nor the generator: no Debug menu.
+    const auto old_firmware = menus(unit_of(Model::Kestavo8, false, {1, 4}));
+    EXPECT_EQ(old_firmware[1],
               (std::pair<std::string, std::vector<std::string>>{"Device", {"Firmware\u2026"}}));
+    EXPECT_EQ(old_firmware[2].first, "View");
     EXPECT_EQ(menus(unit_of(Model::Kestavo4, false))[1].second,
               (std::vector<std::string>{"Settings", "Firmware\u2026"}));
+    EXPECT_EQ(menus(unit_of(Model::Kestavo4, false))[2],
+              (std::pair<std::string, std::vector<std::string>>{"Debug", debug}));
 }
 
 TEST(MenuBar, ProfileItemsNeedALoadedSlotAndSaveNeedsAFittingChange) {

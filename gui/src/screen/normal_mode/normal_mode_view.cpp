@@ -281,6 +281,15 @@ gui_widget::MenuRecord normal_mode_menus(const DeviceState& unit, float zoom) {
         device.push_back(item("Firmware\u2026", controls(ControlsKind::OpenFirmwareUpgrade)));
     if (!device.empty())
         r.entries.push_back({"Device", std::move(device)});
+    // Like the Device entries, each is offered where the unit has the requests
+    // it uses.
+    std::vector<gui_widget::MenuItem> debug;
+    if (caps.telemetry_poll)
+        debug.push_back(item("Telemetry", controls(ControlsKind::OpenTelemetry)));
+    if (caps.signal_generator)
+        debug.push_back(item("Signal Generator", controls(ControlsKind::OpenSignalGenerator)));
+    if (!debug.empty())
+        r.entries.push_back({"Debug", std::move(debug)});
     r.entries.push_back(
         {"View",
          {item("Zoom In", app_action(app::menu::ZoomIn{}, zoom < 3.0F), "Ctrl + ="),
