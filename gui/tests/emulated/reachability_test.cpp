@@ -181,6 +181,7 @@ const std::vector<Path>& paths() {
         {"Selector:ClosePopups",
          Start::PluggedUnit,
          {click("Kestavo-8 Connected"), press(Qt::Key_Escape)}},
+        {"Selector:Select", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("Kestavo-8")}},
     };
     return all;
 }
@@ -191,15 +192,11 @@ const std::set<std::string>& known_gaps() {
         // Nothing sends it: Ctrl with the keypad minus arrives as the zoom-out
         // shortcut, and no menu entry carries it.
         "Menu:ZoomOutAlternate",
-        // A unit's entry in the selector: its label row lies over the entry's
-        // button and takes the click, so only "Close" works (the selector's
-        // label click is being mended).
-        "Selector:Select",
-        // While the connect or demo toast shows, its band takes the presses
-        // on the selector's list beneath it, so neither "New" (after a click
-        // on "Kestavo-8 Connected") nor a demo entry's "Close" (after "Demo
-        // Kestavo-8") sends anything (toast layers taking input only on
-        // their cards is being mended).
+        // The selector's "New" beside "Demo Kestavo-8" (after a click on
+        // "Kestavo-8 Connected") and a demo entry's "Close" (after "Demo
+        // Kestavo-8"): the click lands on the open list and nothing is sent.
+        // The toast band once took such presses; toasts now take them only
+        // on their cards, and what still takes these is not yet found.
         "Selector:NewDemo",
         "Selector:CloseDemo",
     };
