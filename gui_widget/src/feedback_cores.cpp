@@ -28,7 +28,7 @@ Limits measuring() {
 
 // Opens, moves or closes a core's layer so that it lies at `want`.
 void sync(ui::Shell& shell, EventBridge& bridge, bool& shown, Box& at,
-          const std::optional<Box>& want, double index = 1.0) {
+          const std::optional<Box>& want, double index = ui::layer_order::popup) {
     if (!want || want->w <= 0 || want->h <= 0) {
         if (shown)
             shell.close_layer();
@@ -42,8 +42,8 @@ void sync(ui::Shell& shell, EventBridge& bridge, bool& shown, Box& at,
     at = *want;
 }
 
-// Higher than the default of pop-ups and dialogs.
-constexpr double toast_layer_index = 10.0;
+// Over dialogs, under the lists and pop-ups a user opens.
+constexpr double toast_layer_index = ui::layer_order::notice;
 
 } // namespace
 

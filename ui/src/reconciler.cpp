@@ -609,6 +609,8 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     LayerSpec spec;
     spec.placement = now.placement;
     spec.gap = scale_.fpx(now.gap);
+    if (now.placement == OverlayPlacement::Centered)
+        spec.index = layer_order::dialog;
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
     const bool follow = now.placement == OverlayPlacement::FollowCursor;
@@ -621,7 +623,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
         // A tip is centred on the side of its anchor, over the anchor's own
         // layers; following the pointer, its text starts at the pointer
         // and ends just above it.
-        spec.index = 2.0;
+        spec.index = layer_order::tip;
         spec.align = Align::Center;
         if (follow) {
             spec.placement = OverlayPlacement::Above;

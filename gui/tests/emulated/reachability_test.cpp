@@ -182,6 +182,8 @@ const std::vector<Path>& paths() {
          Start::PluggedUnit,
          {click("Kestavo-8 Connected"), press(Qt::Key_Escape)}},
         {"Selector:Select", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("Kestavo-8")}},
+        {"Selector:NewDemo", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("New")}},
+        {"Selector:CloseDemo", Start::DemoUnit, {click("Demo Kestavo-8"), click("Close")}},
     };
     return all;
 }
@@ -192,13 +194,6 @@ const std::set<std::string>& known_gaps() {
         // Nothing sends it: Ctrl with the keypad minus arrives as the zoom-out
         // shortcut, and no menu entry carries it.
         "Menu:ZoomOutAlternate",
-        // The selector's "New" beside "Demo Kestavo-8" (after a click on
-        // "Kestavo-8 Connected") and a demo entry's "Close" (after "Demo
-        // Kestavo-8"): the click lands on the open list and nothing is sent.
-        // The toast band once took such presses; toasts now take them only
-        // on their cards, and what still takes these is not yet found.
-        "Selector:NewDemo",
-        "Selector:CloseDemo",
     };
     return gaps;
 }

@@ -30,7 +30,8 @@ public:
 
     // A layer request that puts the layer exactly at `rect` (window
     // coordinates) next to this widget.
-    [[nodiscard]] ui::LayerRequest layer_at(const Box& rect, double index = 1.0) const;
+    [[nodiscard]] ui::LayerRequest layer_at(const Box& rect,
+                                            double index = ui::layer_order::popup) const;
 
 private:
     WindowPlace place_;

@@ -4,6 +4,7 @@
 // before the focused widget and close on presses outside them.
 #pragma once
 
+#include "ui/layer_order.h"
 #include "ui/metrics.h"
 #include "ui/node.h"
 
@@ -25,8 +26,8 @@ struct LayerSpec {
     OverlayPlacement placement = OverlayPlacement::Below;
     // The anchor's rectangle in window coordinates (unused when centred).
     std::function<QRect()> anchor;
-    double gap = 0;     // logical pixels between anchor and layer (zoomed by the caller)
-    double index = 1.0; // stacking order; higher is on top
+    double gap = 0; // logical pixels between anchor and layer (zoomed by the caller)
+    double index = layer_order::popup; // stacking order (ui/layer_order.h)
     // Along the anchor's edge: Start aligns left (or top) edges, End the
     // right (or bottom) ones.
     Align align = Align::Start;

@@ -3,6 +3,7 @@
 // driven the same way by the widget adaptor and by a test.
 #pragma once
 
+#include "ui/layer_order.h"
 #include "ui/metrics.h"
 #include "ui/node.h"
 #include "ui/widget_event.h"
@@ -29,7 +30,7 @@ struct LayerRequest {
     std::optional<Rect> anchor; // in the widget's logical pixels; the whole widget by default
     double gap = 0;             // logical pixels between anchor and layer
     Align align = Align::Start; // along the anchor's edge
-    double index = 1.0;         // stacking order; higher is on top
+    double index = layer_order::popup; // stacking order (ui/layer_order.h)
     // Where the layer takes the pointer, in its own logical pixels: the
     // parts it draws. Elsewhere presses, moves and the wheel reach what lies
     // beneath. Empty: the whole layer.
