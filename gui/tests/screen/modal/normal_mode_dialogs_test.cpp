@@ -190,22 +190,55 @@ TEST(ProgressDialogs, UpgradeProgressTitleWarningAndStatus) {
     EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "Sending controller firmware 50%");
     EXPECT_EQ(find_key(*e.node(), "modal-close"), nullptr);
 
-    // The step that finishes an earlier update announces itself.
-    nm::busy::Rebasing rebasing;
-    rebasing.bar.apply(phase::Committed{});
-    u.busy = nm::BusyState{rebasing, std::nullopt};
-    e = upgrade_dialog(u, t0);
-    EXPECT_EQ(find_key(*e.node(), "modal-title")->text, "Update In Progress");
-    EXPECT_TRUE(has_text(e, "Finishing the previous update - keep it powered and do not "
-                            "disconnect your device"));
-    EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "Update complete");
-    EXPECT_EQ(find_key(*e.node(), "upgrade-progress")->value, 1.0);
+    // A rebase finishes an earlier update; only one started at a fresh
+    // connect (two-half flag) announces itself as such.
+    const std::string normal_warning =
+        "Firmware upgrade in progress - do not turn off or disconnect your device";
+    const std::string finishing_warning =
+        "Finishing the previous update - keep it powered and do not disconnect your device";
+    struct Case {
+        bool rebase;
+        bool single_image;
+        bool two_half;
+        std::string title;
+        std::string warning;
+        std::string status;
+    };
+    const Case cases[] = {
+        {true, true, true, "Update In Progress", finishing_warning, "Update complete"},
+        {true, true, false, "Firmware Upgrade", normal_warning, "Update complete"},
+        // A two-image upgrade's bar is split, never single-image.
+        {false, false, true, "Firmware Upgrade", normal_warning, "Restarting"},
+        {false, true, true, "Update In Progress", finishing_warning, "Update complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rebase << c.single_image << c.two_half);
+        nm::PhaseBar bar;
+        bar.single_image = c.single_image;
+        bar.two_half = c.two_half;
+        bar.apply(phase::Committed{});
+        if (c.rebase) {
+            nm::busy::Rebasing rebasing;
+            rebasing.bar = bar;
+            u.busy = nm::BusyState{rebasing, std::nullopt};
+        } else {
+            nm::PhaseDriven phases;
+            phases.bar = bar;
+            u.busy = nm::BusyState{nm::busy::Upgrading{phases}, std::nullopt};
+        }
+        e = upgrade_dialog(u, t0);
+        EXPECT_EQ(find_key(*e.node(), "modal-title")->text, c.title);
+        EXPECT_TRUE(has_text(e, c.warning));
+        EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, c.status);
+        EXPECT_EQ(find_key(*e.node(), "upgrade-progress")->value, 1.0);
+    }
 
     // A time-based estimate shows the remaining time.
     u.busy = nm::BusyState{
         nm::busy::Upgrading{nm::TimedProgress::started(t0, milliseconds(120000))}, std::nullopt};
     e = upgrade_dialog(u, t0);
     EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "About 2 minutes remaining");
+    EXPECT_EQ(find_key(*e.node(), "modal-title")->text, "Firmware Upgrade");
 }
 
 TEST(ProgressDialogs, UpgradeResultTexts) {
