@@ -236,9 +236,11 @@ const Register upgrading{
                 })};
 
 const Register finishing{drawn_scene(
-    "dialog-upgrade-finishing", "the step that finishes an earlier update", [](nm::DeviceState& u) {
+    "dialog-upgrade-finishing", "the step that finishes an earlier update, begun at connect",
+    [](nm::DeviceState& u) {
         nm::busy::Rebasing rebasing;
         rebasing.bar.single_image = true;
+        rebasing.bar.two_half = true;
         rebasing.bar.apply(dsp_device::capability::firmware::phase::Streaming{
             dsp_protocol::ImageHalf::Factory, 30'000, 100'000});
         u.busy = nm::BusyState{rebasing, {}};

@@ -564,6 +564,19 @@ TEST(SignalGenerator, LevelTextsAndStatusLine) {
     EXPECT_EQ(generator_level_text(dsp_device::capability::siggen_full_scale), "0.0 dBFS");
     EXPECT_EQ(generator_level_text(107'374'182), "-20.0 dBFS");
     EXPECT_EQ(generator_level_text(dsp_device::capability::siggen_minus_60_dbfs), "-60.0 dBFS");
+    // Zero has no decibel level; a level that rounds to full scale is "0.0"
+    // from either side, and one just past the rounding edge is "-0.1".
+    const std::pair<std::uint32_t, std::string_view> edges[] = {
+        {0, "Silent"},
+        {1, "-180.6 dBFS"},
+        {(1U << 30) - 1, "0.0 dBFS"},
+        {1'067'581'625, "0.0 dBFS"},  // -0.04998 dB
+        {1'067'575'625, "-0.1 dBFS"}, // -0.05002 dB
+        {(1U << 30) + 1, "0.0 dBFS"},
+        {0xFFFF'FFFF, "12.0 dBFS"},
+    };
+    for (const auto& [level, text] : edges)
+        EXPECT_EQ(generator_level_text(level), text) << level;
     EXPECT_EQ(generator_status_line(std::nullopt), "No status yet");
     dsp_device::capability::SiggenState r;
     r.armed = true;
