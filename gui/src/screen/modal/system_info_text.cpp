@@ -18,10 +18,11 @@ std::optional<std::string> present(const std::string& text) {
 SystemInformationRecord system_information_record(const ui::SystemInfo& info) {
     SystemInformationRecord r;
     // The name and the version apart, so the version does not repeat the
-    // name; a source that knows only the whole product name gives that.
-    r.os_name = info.os_name.empty() ? present(info.os) : present(info.os_name);
+    // name; a source that knows only the whole product name gives it for
+    // both, as About shows the version alone.
+    r.os_name = present(info.os_name.empty() ? info.os : info.os_name);
     r.kernel_version = present(info.kernel);
-    r.os_version = present(info.os_version);
+    r.os_version = present(info.os_version.empty() ? info.os : info.os_version);
     r.cpu_brand = info.cpu;
     r.cpu_cores = info.cpu_cores;
     r.total_memory = info.memory_bytes;

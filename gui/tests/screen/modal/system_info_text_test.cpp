@@ -84,15 +84,14 @@ TEST(SystemInfoText, RecordFromTheRuntimesQuery) {
     info.memory_bytes = 1ULL << 33;
     info.graphics_adapter = "offscreen";
     info.graphics_backend = "Qt raster";
-    // A source that knows only the product name gives it once, as the name.
     auto r = system_information_record(info);
-    EXPECT_EQ(r.os_name, "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_FALSE(r.os_version);
+    EXPECT_EQ(r.os_version, "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(r.kernel_version, "linux 6.1.0");
     EXPECT_EQ(r.total_memory, 1ULL << 33);
     EXPECT_FALSE(r.used_memory);
     EXPECT_FALSE(r.cpu_cores);
 
+    // The host's name and version apart: the version does not repeat it.
     info.os_name = "Debian GNU/Linux";
     info.os_version = "12 (bookworm)";
     info.cpu_cores = 8;
