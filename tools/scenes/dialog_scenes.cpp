@@ -213,6 +213,25 @@ const Register update_download{
      false,
      update_dialog(update::InstallMethod::SelfManaged, update::download_state::Downloading{0.4F})}};
 
+const Register update_installing{
+    {"dialog-update-installing",
+     "the downloaded update being installed",
+     [](EmulatedApp&) {},
+     {},
+     {},
+     false,
+     update_dialog(update::InstallMethod::SelfManaged, update::download_state::Installing{})}};
+const Register update_install_failed{
+    {"dialog-update-install-failed",
+     "an update that could not be installed",
+     [](EmulatedApp&) {},
+     {},
+     {},
+     false,
+     update_dialog(
+         update::InstallMethod::SelfManaged,
+         update::download_state::Failed{"Merovane cannot update itself on this platform"})}};
+
 const Register saving{drawn_scene("dialog-saving", "a profile being saved", [](nm::DeviceState& u) {
     u.busy = nm::BusyState{nm::busy::Saving{nm::TimedProgress::started(started, 4s)}, {}};
     u.modal = nm::dialog::SavingProfile{};
@@ -236,9 +255,11 @@ const Register upgrading{
                 })};
 
 const Register finishing{drawn_scene(
-    "dialog-upgrade-finishing", "the step that finishes an earlier update", [](nm::DeviceState& u) {
+    "dialog-upgrade-finishing", "the step that finishes an earlier update, begun at connect",
+    [](nm::DeviceState& u) {
         nm::busy::Rebasing rebasing;
         rebasing.bar.single_image = true;
+        rebasing.bar.two_half = true;
         rebasing.bar.apply(dsp_device::capability::firmware::phase::Streaming{
             dsp_protocol::ImageHalf::Factory, 30'000, 100'000});
         u.busy = nm::BusyState{rebasing, {}};

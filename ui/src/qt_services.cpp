@@ -1,5 +1,7 @@
 #include "ui/qt_services.h"
 
+#include "ui/system_probe.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -164,7 +166,14 @@ SystemInfo QtSystemInfo::query() const {
     }
     info.memory_bytes = kib > UINT64_MAX / 1024 ? UINT64_MAX : kib * 1024;
     info.graphics_backend = "Qt raster";
-    info.graphics_adapter = QGuiApplication::platformName().toStdString();
+    const HostFacts host = probe_host();
+    info.os_name = host.os.name.value_or(QSysInfo::productType().toStdString());
+    info.os_version = host.os.version.value_or(QSysInfo::productVersion().toStdString());
+    info.cpu_cores = host.cpu_cores;
+    info.used_memory_bytes = host.resident_bytes;
+    // Qt's platform name is the window system's plug-in, not the adapter.
+    info.graphics_adapter =
+        host.graphics_adapters.empty() ? std::string("Unknown") : host.graphics_adapters;
     return info;
 }
 

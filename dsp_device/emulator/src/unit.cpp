@@ -92,6 +92,17 @@ Unit::Unit(UnitIdentity identity, Personality personality)
     install_identification_handlers();
 }
 
+std::shared_ptr<Unit> Unit::kestavo4(dsp_protocol::FwVersion firmware) {
+    auto personality = kestavo8_personality({1, 9});
+    personality.firmware = firmware;
+    personality.device_release =
+        static_cast<std::uint16_t>((firmware.major << 8) | ((firmware.minor & 0x0F) << 4));
+    UnitIdentity identity;
+    identity.product_id = 0xD594;
+    identity.device_release = personality.device_release;
+    return std::make_shared<Unit>(identity, personality);
+}
+
 std::shared_ptr<Unit> Unit::kestavo8(dsp_protocol::FwVersion firmware) {
     const auto personality = kestavo8_personality(firmware);
     UnitIdentity identity;

@@ -2,7 +2,9 @@
 
 #include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/dialog_look.h"
-#include "gui_widget/tooltip.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
+#include "gui_widget/style.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +16,6 @@ namespace {
 using DialogElements = ui::Elements<UpdateDialogMessage>;
 using El = ui::Element<UpdateDialogMessage>;
 namespace look = screen::modal;
-namespace ds = update::download_state;
-namespace cs = update::check_state;
-using check_for_application_updates::parse_version;
-using check_for_application_updates::running_version_text;
 
 El paragraph(std::string t) {
     // Texts from the version reply are shown as they are, never as markup.
@@ -37,9 +35,8 @@ ui::ButtonStyle link_style(const ui::Theme&, ui::WidgetStatus status) {
     return s;
 }
 
-El website_line(const std::string& url) {
-    return DialogElements::row({DialogElements::text("Download the latest version from ")
-                                    .color(look::dialog_text_color()),
+El website_line(const std::string& lead_in, const std::string& url) {
+    return DialogElements::row({DialogElements::text(lead_in).color(look::dialog_text_color()),
                                 DialogElements::button("our website")
                                     .padding(ui::Padding::all(0))
                                     .style(link_style)
@@ -49,88 +46,82 @@ El website_line(const std::string& url) {
         .align_y(ui::Align::Center);
 }
 
-El command_block(const std::string& command) {
+// A read-only field's box: the text inputs' base fill and border.
+ui::ContainerStyle command_field_style() {
+    const auto& p = gui_widget::Theme::dark().extended();
+    const auto ui_color = [](const gui_widget::Color& c) { return ui::Color{c.r, c.g, c.b, c.a}; };
+    ui::ContainerStyle s;
+    s.background = ui_color(p.shade(gui_widget::Shade::S0).color);
+    s.border_color = ui_color(p.shade(gui_widget::Shade::S20).color);
+    s.border_width = 1;
+    s.radius = 2;
+    s.text = ui_color(p.shade(gui_widget::Shade::S0).text);
+    return s;
+}
+
+El command_block(const std::string& lead_in, const std::string& command) {
+    // The command wraps inside its box: a one-line field of the dialog's
+    // width would cut it, and the user must read what they are to run.
     return DialogElements::column(
-               {paragraph("Updates for Merovane arrive through your package manager:"),
-                DialogElements::row(
-                    {DialogElements::text_input("", command)
-                         .font("monospace")
-                         .width(ui::Length::fill())
-                         .key("upgrade-command"),
-                     DialogElements::container(gui_widget::tooltip<UpdateDialogMessage>(
-                         DialogElements::button("\uF0C5")
-                             .font("icons")
-                             .size(13)
-                             .padding(ui::Padding::xy(4, 6))
-                             .style(look::close_button_style)
-                             .key(std::string(update::copy_upgrade_command_id))
-                             .on_press(update_dialog_message::CopyUpgradeCommand{command}),
-                         "Copy to clipboard"))})
-                    .spacing(6)
-                    .align_y(ui::Align::Center)
-                    .width(ui::Length::fill())})
+               {paragraph(lead_in),
+                DialogElements::container(DialogElements::text(command)
+                                              .font("monospace")
+                                              .wrap()
+                                              .width(ui::Length::fill())
+                                              .key("upgrade-command"))
+                    .padding(ui::Padding::all(5))
+                    .style(command_field_style())
+                    .width(ui::Length::fill()),
+                DialogElements::button("Copy to clipboard")
+                    .padding(ui::Padding::xy(5, 10))
+                    .style(look::plain_button_style)
+                    .key(std::string(update::copy_upgrade_command_id))
+                    .on_press(update_dialog_message::CopyUpgradeCommand{command})})
         .spacing(8)
         .width(ui::Length::fill());
 }
 
-std::optional<El> newer_block(const update::UpdateDialogState& dialog, const cs::Checked& checked,
-                              const update::UpdateDialogContent& content) {
-    const auto& d = checked.download;
-    if (const auto* downloading = std::get_if<ds::Downloading>(&d)) {
-        const double f = std::isnan(downloading->fraction)
-                             ? 0.0
-                             : std::clamp(static_cast<double>(downloading->fraction), 0.0, 1.0);
-        return DialogElements::column({DialogElements::progress_bar(0.0, 1.0, f)
-                                           .width(ui::Length::fill())
-                                           .height(ui::Length::fixed(10))
-                                           .key("download-progress"),
-                                       paragraph("Downloading the update...")})
-            .spacing(8)
-            .width(ui::Length::fill());
+// What follows the version rows, all of it from the dialog's content.
+std::optional<El> status_block(const update::UpdateDialogContent& c) {
+    std::vector<El> parts;
+    if (c.download_fraction)
+        parts.push_back(DialogElements::progress_bar(0.0, 1.0, *c.download_fraction)
+                            .width(ui::Length::fill())
+                            .height(ui::Length::fixed(10))
+                            .key("download-progress"));
+    if (c.download_status) {
+        if (c.installing)
+            parts.push_back(
+                DialogElements::row(
+                    {gui_widget::placed_widget<gui_widget::SpinnerCore, UpdateDialogMessage>(
+                         gui_widget::SpinnerRecord{})
+                         .key("installing-spinner"),
+                     paragraph(*c.download_status)})
+                    .spacing(8)
+                    .align_y(ui::Align::Center)
+                    .width(ui::Length::fill()));
+        else
+            parts.push_back(paragraph(*c.download_status));
     }
-    if (std::holds_alternative<ds::Downloaded>(d))
-        return paragraph(
-            "The new version has been downloaded. Restart Merovane for the update to be "
-            "applied.");
-    if (std::holds_alternative<ds::Installing>(d))
-        return paragraph("Installing the update...");
-    if (std::holds_alternative<ds::DeviceBusy>(d))
-        return paragraph(
-            "The update is downloaded, but a device operation is still running. Finish or "
-            "stop it and press Restart again.");
-    if (const auto* failed = std::get_if<ds::Failed>(&d))
-        return DialogElements::column(
-                   {paragraph("The update could not be installed.\n\n" + failed->text),
-                    website_line(checked.response.url.text)})
-            .spacing(8)
-            .width(ui::Length::fill());
-    (void)dialog;
-    if (content.upgrade_command)
-        return command_block(*content.upgrade_command);
-    if (content.downloads_url)
-        return website_line(*content.downloads_url);
-    return std::nullopt;
+    if (c.note) {
+        if (c.upgrade_command)
+            parts.push_back(command_block(*c.note, *c.upgrade_command));
+        else if (c.downloads_url)
+            parts.push_back(website_line(*c.note, *c.downloads_url));
+        else
+            parts.push_back(paragraph(*c.note));
+    }
+    if (parts.empty())
+        return std::nullopt;
+    if (parts.size() == 1)
+        return std::move(parts.front());
+    return DialogElements::column(std::move(parts)).spacing(8).width(ui::Length::fill());
 }
 
 } // namespace
 
 ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogState& dialog) {
     const auto content = update::update_dialog_content(dialog);
-    const auto running = parse_version(running_version_text);
-    El latest = paragraph("pending...");
-    std::optional<El> status;
-    if (std::holds_alternative<cs::CheckFailed>(dialog.check)) {
-        // The failure stands in the row of the version it could not fetch.
-        latest = paragraph(content.latest_version);
-    } else if (const auto* checked = std::get_if<cs::Checked>(&dialog.check)) {
-        const auto& found = checked->response.version;
-        const bool newer = !running || found > *running;
-        latest = paragraph(check_for_application_updates::version_text(found)).bold(newer);
-        if (!newer)
-            status = paragraph("You are already up to date.");
-        else
-            status = newer_block(dialog, *checked, content);
-    }
     const auto label = [](std::string l) {
         return DialogElements::text(std::move(l))
             .color(look::dialog_text_color())
@@ -140,12 +131,14 @@ ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogSt
         DialogElements::column(
             {DialogElements::row({label("Current version:"), paragraph(content.current_version)})
                  .spacing(4),
-             DialogElements::row({label("Latest version:"), latest.key("latest-version")})
+             DialogElements::row({label("Latest version:"), paragraph(content.latest_version)
+                                                                .bold(content.latest_is_newer)
+                                                                .key("latest-version")})
                  .spacing(4)})
             .spacing(4);
     auto body = DialogElements::column({grid}).spacing(12).width(ui::Length::fill());
-    if (status)
-        body.push(status->key("update-status"));
+    if (auto status = status_block(content))
+        body.push(std::move(status)->key("update-status"));
     return body;
 }
 

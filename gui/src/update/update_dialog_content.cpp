@@ -14,22 +14,27 @@ using check_for_application_updates::running_version_text;
 using check_for_application_updates::upgrade_command;
 using check_for_application_updates::version_text;
 
-std::optional<std::string> status_of(const DownloadState& state) {
-    if (const auto* d = std::get_if<download_state::Downloading>(&state))
-        return "Downloading... " +
-               std::to_string(
-                   static_cast<int>(std::floor(std::clamp(d->fraction, 0.0F, 1.0F) * 100))) +
-               "%";
-    if (std::holds_alternative<download_state::Downloaded>(state))
-        return std::string("The update has been downloaded and is ready to install.");
-    if (std::holds_alternative<download_state::Installing>(state))
-        return std::string("Installing the update...");
-    if (std::holds_alternative<download_state::DeviceBusy>(state))
-        return std::string("The update is ready, but a device operation is still running. Finish "
-                           "it, then check for updates again");
-    if (const auto* f = std::get_if<download_state::Failed>(&state))
-        return "The update could not be installed. " + f->text;
-    return std::nullopt;
+// What a download of the offered release shows, and whether the way to get
+// the release by hand stays beside it (after a failure).
+bool fill_download(UpdateDialogContent& c, const DownloadState& state) {
+    if (const auto* d = std::get_if<download_state::Downloading>(&state)) {
+        c.download_status = "Downloading the update...";
+        c.download_fraction =
+            std::isnan(d->fraction) ? 0.0 : std::clamp(static_cast<double>(d->fraction), 0.0, 1.0);
+    } else if (std::holds_alternative<download_state::Downloaded>(state)) {
+        c.download_status =
+            "The new version has been downloaded. Restart Merovane for the update to be applied.";
+    } else if (std::holds_alternative<download_state::Installing>(state)) {
+        c.download_status = "Installing the update...";
+        c.installing = true;
+    } else if (std::holds_alternative<download_state::DeviceBusy>(state)) {
+        c.download_status = "The update is downloaded, but a device operation is still running. "
+                            "Finish or stop it and press Restart again.";
+    } else if (const auto* f = std::get_if<download_state::Failed>(&state)) {
+        c.download_status = "The update could not be installed.\n\n" + f->text;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -48,13 +53,20 @@ UpdateDialogContent update_dialog_content(const UpdateDialogState& dialog) {
     }
     const auto& checked = std::get<check_state::Checked>(dialog.check);
     c.latest_version = version_text(checked.response.version);
-    if (!running || !(checked.response.version > *running)) {
+    c.latest_is_newer = !running || checked.response.version > *running;
+    if (!c.latest_is_newer) {
         c.note = "You are already up to date.";
         return c;
     }
-    c.download_status = status_of(checked.download);
-    if (!std::holds_alternative<download_state::NotStarted>(checked.download))
+    const bool not_started = std::holds_alternative<download_state::NotStarted>(checked.download);
+    if (!not_started) {
+        // Only a failed download leaves the way to get the release by hand.
+        if (fill_download(c, checked.download)) {
+            c.note = "Download the latest version from ";
+            c.downloads_url = checked.response.url.text;
+        }
         return c;
+    }
     if (dialog.self_update) {
         c.offer_update_now = true;
         return c;

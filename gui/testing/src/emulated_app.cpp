@@ -39,7 +39,8 @@ constexpr auto step_size = 10ms;
 
 // The unit with this serial number, its firmware and telemetry, and a
 // decodable default profile named "Slot N" in every slot.
-EmulatedUnit dressed_kestavo8(std::shared_ptr<emulator::Unit> unit, const std::string& serial) {
+EmulatedUnit dressed_unit(std::shared_ptr<emulator::Unit> unit, const std::string& serial,
+                          dsp_protocol::Model model) {
     EmulatedUnit e;
     e.unit = std::move(unit);
     auto identity = e.unit->identity();
@@ -49,11 +50,11 @@ EmulatedUnit dressed_kestavo8(std::shared_ptr<emulator::Unit> unit, const std::s
     e.telemetry = emulator::install_telemetry(*e.unit, e.firmware);
     std::array<emulator::SlotImage, 4> names{};
     for (std::size_t i = 0; i < e.firmware->slots.size(); ++i) {
-        auto profile = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
+        auto profile = dsp_protocol::default_channels(model);
         const std::string name = fmt::format("Slot {}", i + 1);
         profile.meta.name = *dsp_protocol::ProfileName::from_text(name);
-        e.firmware->slots[i] = *dsp_protocol::serialise_profile(
-            profile, dsp_protocol::FormatVersion::V2, dsp_protocol::Model::Kestavo8);
+        e.firmware->slots[i] =
+            *dsp_protocol::serialise_profile(profile, dsp_protocol::FormatVersion::V2, model);
         names[i] = emulator::SlotImage{0, 1, name};
     }
     e.unit->state().summary.slots = names;
@@ -84,14 +85,19 @@ EmulatedUnit emulated_recovery_kestavo8(const std::string& serial, std::uint8_t 
 }
 
 EmulatedUnit emulated_kestavo8(const std::string& serial, dsp_protocol::FwVersion firmware) {
-    return dressed_kestavo8(emulator::Unit::kestavo8(firmware), serial);
+    return dressed_unit(emulator::Unit::kestavo8(firmware), serial, dsp_protocol::Model::Kestavo8);
+}
+
+EmulatedUnit emulated_kestavo4(const std::string& serial, dsp_protocol::FwVersion firmware) {
+    return dressed_unit(emulator::Unit::kestavo4(firmware), serial, dsp_protocol::Model::Kestavo4);
 }
 
 EmulatedUnit emulated_kestavo8(const std::string& serial,
                                const emulator::Personality& personality) {
     emulator::UnitIdentity identity;
     identity.device_release = personality.device_release;
-    return dressed_kestavo8(std::make_shared<emulator::Unit>(identity, personality), serial);
+    return dressed_unit(std::make_shared<emulator::Unit>(identity, personality), serial,
+                        dsp_protocol::Model::Kestavo8);
 }
 
 EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emulator::Bus>()) {

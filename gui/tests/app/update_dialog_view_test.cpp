@@ -103,7 +103,6 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
         EXPECT_EQ(t[4], "Updates for Merovane arrive through your package manager:");
         const Node* field = find(view, "upgrade-command");
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->kind, ui::detail::Kind::TextInput);
         EXPECT_EQ(field->text, c.command);
         EXPECT_EQ(field->font_family, "monospace");
         EXPECT_NE(std::find(t.begin(), t.end(), "Copy to clipboard"), t.end());

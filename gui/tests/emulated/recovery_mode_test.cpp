@@ -14,6 +14,7 @@
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace merovane::testing {
@@ -65,6 +66,31 @@ TEST(RecoveryMode, AUnitThatBootsIntoRecoveryOpensTheRecoveryScreen) {
     for (const auto& slot : recovery_unit(app.state())->slots)
         EXPECT_EQ(slot, (dsp_protocol::DumpSlotState{dsp_protocol::DumpSlotState::Valid{false}}));
     EXPECT_TRUE(app.gui().find_text("Valid (Customised)"));
+}
+
+TEST(RecoveryMode, TheSupportAddressIsALinkInTheNoticesLastSentence) {
+    for (const ui::Size size : {ui::Size{1280, 900}, ui::Size{600, 600}}) {
+        EmulatedAppOptions options;
+        options.window_size = size;
+        options.real_text_measurer = true;
+        EmulatedApp app(options);
+        auto unit = emulated_recovery_kestavo8(recovery_serial_text);
+        open_recovery(app, unit);
+        const auto lead = app.user().find(ui::testing::text("Please contact us at "));
+        const auto address = app.user().find(ui::testing::key("recovery-support-address"));
+        const auto tail =
+            app.user().find(ui::testing::text(" for further assistance, if required."));
+        ASSERT_TRUE(lead && address && tail) << size.width;
+        // One sentence: the address follows its lead-in on the same line and
+        // the rest of the sentence follows the address.
+        EXPECT_LE(std::abs(address->rect.top() - lead->rect.top()), 3) << size.width;
+        EXPECT_LE(lead->rect.right(), address->rect.left() + 1);
+        EXPECT_LE(address->rect.right(), tail->rect.left() + 1);
+        // A click copies the address.
+        ASSERT_TRUE(app.user().click(ui::testing::key("recovery-support-address")));
+        EXPECT_EQ(app.gui().find_effect<ui::effect::WriteClipboard>(),
+                  (ui::effect::WriteClipboard{std::string(app::default_support_address)}));
+    }
 }
 
 TEST(RecoveryMode, AReflashFromTheCarriedImageBringsTheUnitBackInNormalMode) {

@@ -1,6 +1,7 @@
 #include "base/log_capture.h"
 #include "gui/update/update_dialog_content.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace merovane::update {
@@ -50,16 +51,43 @@ TEST(UpdateDialogContent, ANewerReleaseByInstallMethod) {
 }
 
 TEST(UpdateDialogContent, DownloadStates) {
-    EXPECT_EQ(update_dialog_content(checked({26, 10, 0}, InstallMethod::SelfManaged,
-                                            download_state::Downloading{0.426F}))
-                  .download_status,
-              "Downloading... 42%");
-    auto failed = update_dialog_content(
-        checked({26, 10, 0}, InstallMethod::SelfManaged,
-                download_state::Failed{"Merovane cannot update itself on this platform"}));
-    EXPECT_EQ(failed.download_status,
-              "The update could not be installed. Merovane cannot update itself on this platform");
-    EXPECT_EQ(failed.downloads_url, std::nullopt);
+    namespace ds = download_state;
+    struct Case {
+        DownloadState state;
+        std::string status;
+        std::optional<double> fraction;
+        bool installing;
+        bool by_hand;
+    };
+    const Case cases[] = {
+        {ds::Downloading{0.426F}, "Downloading the update...", 0.426F, false, false},
+        {ds::Downloading{-0.5F}, "Downloading the update...", 0.0, false, false},
+        {ds::Downloading{1.5F}, "Downloading the update...", 1.0, false, false},
+        {ds::Downloading{std::nanf("")}, "Downloading the update...", 0.0, false, false},
+        {ds::Downloaded{},
+         "The new version has been downloaded. Restart Merovane for the update to be applied.",
+         std::nullopt, false, false},
+        {ds::Installing{}, "Installing the update...", std::nullopt, true, false},
+        {ds::DeviceBusy{},
+         "The update is downloaded, but a device operation is still running. Finish or stop it "
+         "and press Restart again.",
+         std::nullopt, false, false},
+        {ds::Failed{"Merovane cannot update itself on this platform"},
+         "The update could not be installed.\n\nMerovane cannot update itself on this platform",
+         std::nullopt, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto content =
+            update_dialog_content(checked({26, 10, 0}, InstallMethod::Apt, c.state));
+        EXPECT_EQ(content.download_status, c.status);
+        EXPECT_EQ(content.download_fraction, c.fraction);
+        EXPECT_EQ(content.installing, c.installing);
+        // No command beside a download; a failure leaves the downloads page.
+        EXPECT_EQ(content.upgrade_command, std::nullopt);
+        EXPECT_EQ(content.downloads_url.has_value(), c.by_hand);
+        EXPECT_EQ(content.note.has_value(), c.by_hand);
+    }
 }
 
 TEST(DownloadsPage, OnlyWebAddressesAreOpened) {

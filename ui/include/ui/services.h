@@ -94,12 +94,18 @@ public:
 };
 
 struct SystemInfo {
-    std::string os;
+    std::string os; // the whole product name, "Debian GNU/Linux 12 (bookworm)"
     std::string kernel;
     std::string cpu;
     std::uint64_t memory_bytes = 0;
     std::string graphics_backend;
     std::string graphics_adapter;
+    // The name and version apart ("Debian GNU/Linux", "12 (bookworm)"), the
+    // processor's cores and this program's resident memory, where known.
+    std::string os_name;
+    std::string os_version;
+    std::optional<std::uint64_t> cpu_cores;
+    std::optional<std::uint64_t> used_memory_bytes;
     friend bool operator==(const SystemInfo&, const SystemInfo&) = default;
 };
 

@@ -166,28 +166,32 @@ NormalModeElement upgrade_dialog(const nm::DeviceState& unit, nm::Instant now) {
         column.push(dialog_body_text(std::move(text)).key("upgrade-result"));
         return modal_frame<Msg>(column, wide_width);
     }
-    // The step that finishes an earlier update announces itself as such.
-    const bool finishing = rebasing != nullptr;
+    // A bar the unit drives says whether the step finishes an earlier update
+    // (a rebase's single image) and whether to announce it as such (a rebase
+    // at a fresh connect); a time-based upgrade never does.
+    const nm::PhaseBar* phases = nullptr;
     double value = 0.0;
     std::string status;
     if (rebasing) {
-        value = rebasing->bar.fraction;
-        status = upgrade_status_text(rebasing->bar.last, true);
+        phases = &rebasing->bar;
     } else if (const auto* timed = std::get_if<nm::TimedProgress>(&upgrading->progress)) {
         value = timed->fraction(now);
         status = remaining_time_text(*timed, now);
     } else {
-        const auto& driven = std::get<nm::PhaseDriven>(upgrading->progress);
-        value = driven.bar.fraction;
-        status = upgrade_status_text(driven.bar.last, false);
+        phases = &std::get<nm::PhaseDriven>(upgrading->progress).bar;
     }
+    if (phases) {
+        value = phases->fraction;
+        status = upgrade_status_text(phases->last, phases->single_image);
+    }
+    const bool announce = phases && phases->single_image && phases->two_half;
     auto column = modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
-                                    finishing ? "Update In Progress" : "Firmware Upgrade");
+                                    announce ? "Update In Progress" : "Firmware Upgrade");
     column.push(E::column({dialog_body_text(
-                               finishing ? "Finishing the previous update - keep it powered and "
-                                           "do not disconnect your device"
-                                         : "Firmware upgrade in progress - do not turn off or "
-                                           "disconnect your device"),
+                               announce ? "Finishing the previous update - keep it powered and "
+                                          "do not disconnect your device"
+                                        : "Firmware upgrade in progress - do not turn off or "
+                                          "disconnect your device"),
                            bar(value, "upgrade-progress"),
                            E::text(std::move(status))
                                .size(14)

@@ -78,9 +78,14 @@ NormalModeElement note(std::string text, std::string key) {
 } // namespace
 
 std::string generator_level_text(std::uint32_t level) {
-    return fmt::format("{:.1f} dBFS",
-                       20.0 * std::log10(static_cast<double>(level) /
-                                         static_cast<double>(cap::siggen_full_scale)));
+    // Zero amplitude has no level in decibels.
+    if (level == 0)
+        return std::string(silent_level_text);
+    const double db =
+        20.0 * std::log10(static_cast<double>(level) / static_cast<double>(cap::siggen_full_scale));
+    // A level just under full scale rounds to zero and must not read "-0.0".
+    const double tenths = std::round(db * 10.0);
+    return fmt::format("{:.1f} dBFS", tenths == 0.0 ? 0.0 : tenths / 10.0);
 }
 
 std::vector<std::uint32_t> generator_levels(bool wider_generator) {

@@ -17,11 +17,16 @@ std::optional<std::string> present(const std::string& text) {
 
 SystemInformationRecord system_information_record(const ui::SystemInfo& info) {
     SystemInformationRecord r;
-    r.os_name = present(info.os);
+    // The name and the version apart, so the version does not repeat the
+    // name; a source that knows only the whole product name gives it for
+    // both, as About shows the version alone.
+    r.os_name = present(info.os_name.empty() ? info.os : info.os_name);
     r.kernel_version = present(info.kernel);
-    r.os_version = present(info.os);
+    r.os_version = present(info.os_version.empty() ? info.os : info.os_version);
     r.cpu_brand = info.cpu;
+    r.cpu_cores = info.cpu_cores;
     r.total_memory = info.memory_bytes;
+    r.used_memory = info.used_memory_bytes;
     r.graphics_adapter = info.graphics_adapter;
     r.graphics_backend = info.graphics_backend;
     return r;

@@ -101,6 +101,14 @@ ui::Element<RecoveryModeMessage> menu_bar(float zoom) {
         .key("recovery-menu");
 }
 
+// The support address reads as a link in the notice's last sentence.
+ui::ButtonStyle link_style(const ui::Theme&, ui::WidgetStatus status) {
+    ui::ButtonStyle s;
+    s.text = status == ui::WidgetStatus::Hovered ? ui::Color::rgb8(150, 190, 255)
+                                                 : ui::Color::rgb8(110, 160, 250);
+    return s;
+}
+
 ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_view address) {
     const std::string body =
         s.startup_failed()
@@ -108,19 +116,25 @@ ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_
               "after several attempts, and fell back to this mode by itself. Nothing you did put "
               "it here.\n\nThe usual cause is firmware that did not install cleanly, so "
               "reflashing the firmware below is the thing to try first. The other functions here "
-              "can result in data loss if used when they are not needed.\n\nPlease contact us at "
+              "can result in data loss if used when they are not needed."
             : "Your DSP is in Recovery Mode.\n\nIncorrect use of these functions can result in "
               "data loss. They are primarily intended to be used to in case of emergencies only, "
               "for example if power is lost during a firmware update, leaving the firmware in a "
-              "corrupted state.\n\nPlease contact us at ";
+              "corrupted state.";
+    // The last paragraph carries the address inside its sentence; its tail
+    // wraps on its own when the window is narrow.
     return RecoveryElements::column(
                {text("Warning: " + body).wrap().width(ui::Length::fill()),
-                RecoveryElements::row({RecoveryElements::button(std::string(address))
-                                           .on_press(message::CopySupportAddress{})
-                                           .key("recovery-support-address"),
-                                       text(" for further assistance, if required.")})
-                    .align_y(ui::Align::Center)})
-        .spacing(4)
+                RecoveryElements::row(
+                    {text("Please contact us at "),
+                     RecoveryElements::button(std::string(address))
+                         .padding(ui::Padding::all(0))
+                         .style(link_style)
+                         .on_press(message::CopySupportAddress{})
+                         .key("recovery-support-address"),
+                     text(" for further assistance, if required.").wrap().width(ui::Length::fill())})
+                    .align_y(ui::Align::Start)})
+        .spacing(18)
         .width(ui::Length::fill());
 }
 

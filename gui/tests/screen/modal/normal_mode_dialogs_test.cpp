@@ -190,22 +190,55 @@ TEST(ProgressDialogs, UpgradeProgressTitleWarningAndStatus) {
     EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "Sending controller firmware 50%");
     EXPECT_EQ(find_key(*e.node(), "modal-close"), nullptr);
 
-    // The step that finishes an earlier update announces itself.
-    nm::busy::Rebasing rebasing;
-    rebasing.bar.apply(phase::Committed{});
-    u.busy = nm::BusyState{rebasing, std::nullopt};
-    e = upgrade_dialog(u, t0);
-    EXPECT_EQ(find_key(*e.node(), "modal-title")->text, "Update In Progress");
-    EXPECT_TRUE(has_text(e, "Finishing the previous update - keep it powered and do not "
-                            "disconnect your device"));
-    EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "Update complete");
-    EXPECT_EQ(find_key(*e.node(), "upgrade-progress")->value, 1.0);
+    // A rebase finishes an earlier update; only one started at a fresh
+    // connect (two-half flag) announces itself as such.
+    const std::string normal_warning =
+        "Firmware upgrade in progress - do not turn off or disconnect your device";
+    const std::string finishing_warning =
+        "Finishing the previous update - keep it powered and do not disconnect your device";
+    struct Case {
+        bool rebase;
+        bool single_image;
+        bool two_half;
+        std::string title;
+        std::string warning;
+        std::string status;
+    };
+    const Case cases[] = {
+        {true, true, true, "Update In Progress", finishing_warning, "Update complete"},
+        {true, true, false, "Firmware Upgrade", normal_warning, "Update complete"},
+        // A two-image upgrade's bar is split, never single-image.
+        {false, false, true, "Firmware Upgrade", normal_warning, "Restarting"},
+        {false, true, true, "Update In Progress", finishing_warning, "Update complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rebase << c.single_image << c.two_half);
+        nm::PhaseBar bar;
+        bar.single_image = c.single_image;
+        bar.two_half = c.two_half;
+        bar.apply(phase::Committed{});
+        if (c.rebase) {
+            nm::busy::Rebasing rebasing;
+            rebasing.bar = bar;
+            u.busy = nm::BusyState{rebasing, std::nullopt};
+        } else {
+            nm::PhaseDriven phases;
+            phases.bar = bar;
+            u.busy = nm::BusyState{nm::busy::Upgrading{phases}, std::nullopt};
+        }
+        e = upgrade_dialog(u, t0);
+        EXPECT_EQ(find_key(*e.node(), "modal-title")->text, c.title);
+        EXPECT_TRUE(has_text(e, c.warning));
+        EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, c.status);
+        EXPECT_EQ(find_key(*e.node(), "upgrade-progress")->value, 1.0);
+    }
 
     // A time-based estimate shows the remaining time.
     u.busy = nm::BusyState{
         nm::busy::Upgrading{nm::TimedProgress::started(t0, milliseconds(120000))}, std::nullopt};
     e = upgrade_dialog(u, t0);
     EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "About 2 minutes remaining");
+    EXPECT_EQ(find_key(*e.node(), "modal-title")->text, "Firmware Upgrade");
 }
 
 TEST(ProgressDialogs, UpgradeResultTexts) {
@@ -531,6 +564,19 @@ TEST(SignalGenerator, LevelTextsAndStatusLine) {
     EXPECT_EQ(generator_level_text(dsp_device::capability::siggen_full_scale), "0.0 dBFS");
     EXPECT_EQ(generator_level_text(107'374'182), "-20.0 dBFS");
     EXPECT_EQ(generator_level_text(dsp_device::capability::siggen_minus_60_dbfs), "-60.0 dBFS");
+    // Zero has no decibel level; a level that rounds to full scale is "0.0"
+    // from either side, and one just past the rounding edge is "-0.1".
+    const std::pair<std::uint32_t, std::string_view> edges[] = {
+        {0, "Silent"},
+        {1, "-180.6 dBFS"},
+        {(1U << 30) - 1, "0.0 dBFS"},
+        {1'067'581'625, "0.0 dBFS"},  // -0.04998 dB
+        {1'067'575'625, "-0.1 dBFS"}, // -0.05002 dB
+        {(1U << 30) + 1, "0.0 dBFS"},
+        {0xFFFF'FFFF, "12.0 dBFS"},
+    };
+    for (const auto& [level, text] : edges)
+        EXPECT_EQ(generator_level_text(level), text) << level;
     EXPECT_EQ(generator_status_line(std::nullopt), "No status yet");
     dsp_device::capability::SiggenState r;
     r.armed = true;

@@ -84,12 +84,25 @@ TEST(SystemInfoText, RecordFromTheRuntimesQuery) {
     info.memory_bytes = 1ULL << 33;
     info.graphics_adapter = "offscreen";
     info.graphics_backend = "Qt raster";
-    const auto r = system_information_record(info);
+    auto r = system_information_record(info);
     EXPECT_EQ(r.os_version, "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(r.kernel_version, "linux 6.1.0");
     EXPECT_EQ(r.total_memory, 1ULL << 33);
     EXPECT_FALSE(r.used_memory);
     EXPECT_FALSE(r.cpu_cores);
+
+    // The host's name and version apart: the version does not repeat it.
+    info.os_name = "Debian GNU/Linux";
+    info.os_version = "12 (bookworm)";
+    info.cpu_cores = 8;
+    info.used_memory_bytes = 157'286'400;
+    r = system_information_record(info);
+    const std::string text = system_info_text({}, r);
+    EXPECT_NE(text.find("\nOS Name: Debian GNU/Linux\nKernel: linux 6.1.0\nOS version: 12 "
+                        "(bookworm)\nCPU: Example CPU\nCPU core count: 8\nRAM total: "
+                        "8.0GiB\nRAM used: 150.0MiB\n"),
+              std::string::npos)
+        << text;
     // An empty answer is an absent value, not an empty one.
     EXPECT_FALSE(system_information_record(ui::SystemInfo{}).os_version);
 }

@@ -76,8 +76,16 @@ private:
 class FakeSystemInfo final : public SystemInfoSource {
 public:
     [[nodiscard]] SystemInfo query() const override { return info; }
-    SystemInfo info{
-        "Debian GNU/Linux 12", "linux 6.1.0", "Test CPU", 8ULL << 30, "Software", "offscreen"};
+    SystemInfo info{"Debian GNU/Linux 12",
+                    "linux 6.1.0",
+                    "Test CPU",
+                    8ULL << 30,
+                    "Software",
+                    "offscreen",
+                    "",
+                    "",
+                    std::nullopt,
+                    std::nullopt};
 };
 
 // Queues work until the test runs it, on the calling thread.

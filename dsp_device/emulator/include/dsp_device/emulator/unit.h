@@ -80,6 +80,9 @@ public:
     Unit(UnitIdentity identity, Personality personality);
     // A Kestavo-8 on that firmware row, enumerating with the row's bcdDevice.
     [[nodiscard]] static std::shared_ptr<Unit> kestavo8(dsp_protocol::FwVersion firmware);
+    // A Kestavo-4 (product 0xD594) on `firmware`, answering as the newest
+    // Kestavo-8 row does.
+    [[nodiscard]] static std::shared_ptr<Unit> kestavo4(dsp_protocol::FwVersion firmware = {1, 0});
 
     // Configuration and inspection (tests; handlers use `state()` directly).
     [[nodiscard]] const UnitIdentity& identity() const { return identity_; }

@@ -16,6 +16,8 @@ struct UpdateDialogContent {
     // "Latest version:" and "pending...", the reported version, or
     // "Error fetching the latest version:\n" and the failure text.
     std::string latest_version;
+    // The reported version is newer than the running one: drawn emphasised.
+    bool latest_is_newer = false;
     // "You are already up to date.", the package-manager lead-in, or the
     // downloads lead-in "Download the latest version from ".
     std::optional<std::string> note;
@@ -26,8 +28,12 @@ struct UpdateDialogContent {
     std::optional<std::string> downloads_url;
     // "Update now": only with the dialog's self-update flag, never here.
     bool offer_update_now = false;
-    // What became of a download of the offered release, when one started.
+    // What became of a download of the offered release, when one started:
+    // its line, the bar's value (0 to 1) while it runs, and whether the
+    // update is being installed (a spinner turns beside the line).
     std::optional<std::string> download_status;
+    std::optional<double> download_fraction;
+    bool installing = false;
     friend bool operator==(const UpdateDialogContent&, const UpdateDialogContent&) = default;
 };
 

@@ -91,7 +91,11 @@ inline constexpr std::size_t unstable_lines_shown = 12;
 
 // Signal Generator.
 [[nodiscard]] NormalModeElement signal_generator_dialog(const nm::dialog::SignalGenerator& dialog);
-// "-60.0 dBFS" for a level in 1 to 2^30.
+// The amplitude label of level 0, which has no level in decibels.
+inline constexpr std::string_view silent_level_text = "Silent";
+// "-60.0 dBFS" for a level of 2^30 full scale, one decimal rounded to
+// nearest ("0.0", never "-0.0", for a level that rounds to full scale);
+// `silent_level_text` for 0.
 [[nodiscard]] std::string generator_level_text(std::uint32_t level);
 // "No status yet", or the reported flags and level.
 [[nodiscard]] std::string

@@ -47,6 +47,11 @@ struct EmulatedUnit {
 [[nodiscard]] EmulatedUnit emulated_kestavo8(const std::string& serial,
                                              const dsp_device::emulator::Personality& personality);
 
+// A Kestavo-4 with this serial number text on `firmware`, its slots holding
+// the model's decodable default profile named "Slot N".
+[[nodiscard]] EmulatedUnit emulated_kestavo4(const std::string& serial,
+                                             dsp_protocol::FwVersion firmware = {1, 0});
+
 struct EmulatedAppOptions {
     // Window effects run for real (offscreen) unless captured.
     bool capture_window_effects = false;

@@ -1,0 +1,111 @@
+// The update dialog on a shown window, measured with the real fonts: what a
+// user reads and presses in it.
+#include "app_support.h"
+#include "gui/app/modal.h"
+#include "gui/screen/modal/app_dialogs.h"
+#include "gui/update/update_dialog_content.h"
+#include "ui/qt_services.h"
+#include "ui/testing/mount.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace merovane::app {
+namespace {
+
+using ui::testing::key;
+using ui::testing::text;
+
+update::UpdateDialogState newer(update::InstallMethod method, update::DownloadState download = {}) {
+    update::UpdateDialogState d;
+    d.install_method = method;
+    d.check = update::check_state::Checked{
+        update::VersionResponse{{26, 10, 0}, *update::parse_absolute_url("https://example.com/dl")},
+        std::move(download)};
+    return d;
+}
+
+class UpdateDialogWindow {
+public:
+    UpdateDialogWindow()
+        : mount_(ui::testing::MountOptions{
+              ui::Size{640, 480}, {}, std::make_shared<ui::QtTextMeasurer>()}) {}
+
+    void show(const update::UpdateDialogState& dialog) {
+        const AppState s = apptest::plain_state();
+        mount_.show(screen::modal::app_modal_view(
+            modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(dialog)}, s));
+    }
+    ui::testing::Mount& mount() { return mount_; }
+    ui::testing::User& user() { return mount_.user(); }
+
+private:
+    ui::testing::Mount mount_;
+};
+
+TEST(UpdateDialogWindow, TheUpgradeCommandIsShownWholeAndCopiedByItsButton) {
+    for (const auto method : {update::InstallMethod::Apt, update::InstallMethod::Dnf}) {
+        UpdateDialogWindow w;
+        w.show(newer(method));
+        const auto content = update::update_dialog_content(newer(method));
+        ASSERT_TRUE(content.upgrade_command);
+        const std::string command = *content.upgrade_command;
+        SCOPED_TRACE(command);
+
+        // Every line of the command fits the widget that shows it, and that
+        // widget lies inside the dialog.
+        QWidget* shown = w.mount().reconciler().widget_for_key("upgrade-command");
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(w.user().shown(key("upgrade-command")));
+        const QFontMetrics metrics(shown->font());
+        const QRect needed = metrics.boundingRect(
+            QRect(0, 0, shown->width(), 10'000), Qt::TextWordWrap, QString::fromStdString(command));
+        EXPECT_LE(needed.width(), shown->width());
+        EXPECT_LE(needed.height(), shown->height());
+        const auto frame = w.user().find(key("modal-frame"));
+        const auto field = w.user().find(key("upgrade-command"));
+        ASSERT_TRUE(frame && field);
+        EXPECT_TRUE(frame->rect.contains(field->rect)) << field->rect.width();
+
+        // The button says what it does and copies exactly the shown command.
+        ASSERT_TRUE(w.user().click(text("Copy to clipboard")));
+        const std::vector<ModalMessage> want{modal_message::ApplicationUpdate{
+            UpdateDialogMessage{update_dialog_message::CopyUpgradeCommand{command}}}};
+        EXPECT_EQ(w.mount().sent<ModalMessage>(), want);
+    }
+}
+
+TEST(UpdateDialogWindow, DownloadStatesShowTheTextsOfTheDialogsContent) {
+    namespace ds = update::download_state;
+    const update::DownloadState states[] = {
+        ds::Downloading{0.5F}, ds::Downloaded{}, ds::Installing{}, ds::DeviceBusy{},
+        ds::Failed{"Merovane cannot update itself on this platform"}};
+    for (const auto& state : states) {
+        const auto dialog = newer(update::InstallMethod::SelfManaged, state);
+        const auto content = update::update_dialog_content(dialog);
+        ASSERT_TRUE(content.download_status);
+        SCOPED_TRACE(*content.download_status);
+        UpdateDialogWindow w;
+        w.show(dialog);
+        EXPECT_TRUE(w.user().shown(text(*content.download_status)));
+        // The way to get the release by hand stays only after a failure.
+        EXPECT_EQ(w.user().shown(text("our website")), std::holds_alternative<ds::Failed>(state));
+    }
+}
+
+TEST(UpdateDialogWindow, ASpinnerTurnsBesideInstallingTheUpdate) {
+    UpdateDialogWindow w;
+    w.show(newer(update::InstallMethod::SelfManaged, update::download_state::Installing{}));
+    const auto spinner = w.user().find(key("installing-spinner"));
+    const auto line = w.user().find(text("Installing the update..."));
+    ASSERT_TRUE(spinner && line);
+    EXPECT_EQ(spinner->rect.size(), QSize(20, 20));
+    // Beside the line, left of it and level with it.
+    EXPECT_LE(spinner->rect.right(), line->rect.left());
+    EXPECT_LE(std::abs(spinner->rect.center().y() - line->rect.center().y()), 2);
+}
+
+} // namespace
+} // namespace merovane::app
