@@ -63,9 +63,23 @@ std::vector<std::string> wrap_text(const std::string& text, const ui::FontSpec& 
             lines.push_back(line);
             line.clear();
         }
-        // A word wider than a whole line breaks between characters.
+        // A word wider than a whole line (a file's path) breaks after the
+        // last path separator that fits, so a folder's name stays whole;
+        // without one, between characters.
         std::size_t i = 0;
         while (i < word.size()) {
+            std::size_t cut = std::string::npos;
+            for (std::size_t j = word.find_first_of("/\\", i); j != std::string::npos;
+                 j = word.find_first_of("/\\", j + 1)) {
+                if (!fits(word.substr(i, j + 1 - i)))
+                    break;
+                cut = j + 1;
+            }
+            if (cut != std::string::npos && !fits(word.substr(i))) {
+                lines.push_back(word.substr(i, cut - i));
+                i = cut;
+                continue;
+            }
             const std::size_t next = next_boundary(word, i);
             const std::string longer = line + word.substr(i, next - i);
             if (!line.empty() && !fits(longer)) {

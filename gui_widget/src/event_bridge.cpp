@@ -36,6 +36,11 @@ std::optional<CoreEvent> EventBridge::translate(const ui::WidgetEvent& event, ui
         surface == ui::Surface::Layer ? layer_pointer_ : widget_pointer_;
     auto over = [&](ui::Point p) {
         pointer = in_window(p);
+        // The pointer on the widget is off the layer: a layer closed under
+        // the pointer (a menu item chosen) sends no leave, and its last
+        // point must not stand for the pointer any longer.
+        if (surface == ui::Surface::Widget)
+            layer_pointer_.reset();
         return *pointer;
     };
     return std::visit(

@@ -108,6 +108,23 @@ TEST(ToastCard, RowGeometry) {
     EXPECT_DOUBLE_EQ(c.close_box.right(), 190);
 }
 
+TEST(ToastCard, APathTooLongForALineBreaksAfterItsSeparators) {
+    // 256.5 px hold 36 characters of 7 px.
+    const std::string path = "/home/listener/.local/share/Merovane/profiles/living-room.dat";
+    const ToastCardRecord r = card("Saved to " + path);
+    ToastCardState s = at_time(r, 2s);
+    (void)toast_card_layout(s, r, {800, 600}, measurer);
+    ASSERT_GE(s.lines.size(), 2U);
+    std::string joined;
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        joined += (i == 0 ? "" : (joined.back() == '/' ? "" : " ")) + s.lines[i];
+        if (i + 1 < s.lines.size() && s.lines[i].find('/') != std::string::npos)
+            EXPECT_EQ(s.lines[i].back(), '/') << "line " << i << ": " << s.lines[i];
+    }
+    EXPECT_EQ(joined, "Saved to " + path) << "nothing lost or added";
+    EXPECT_TRUE(s.lines.back().ends_with("/living-room.dat")) << s.lines.back();
+}
+
 TEST(ToastCard, CloseGlyphPressEdgesAndPointer) {
     const ToastCardRecord r = card("Saved");
     ToastCardState s = at_time(r, 2s);

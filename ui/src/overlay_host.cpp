@@ -20,7 +20,7 @@ OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
     : QWidget(window), spec_(std::move(spec)) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    if (spec_.placement != OverlayPlacement::Centered)
+    if (!on_backdrop(spec_.placement))
         return;
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -51,7 +51,7 @@ void OverlayLayer::set_content(std::unique_ptr<QWidget> content) {
 }
 
 void OverlayLayer::paintEvent(QPaintEvent*) {
-    if (spec_.placement != OverlayPlacement::Centered)
+    if (!on_backdrop(spec_.placement))
         return;
     QPainter p(this);
     p.fillRect(rect(), widgets::to_qcolor(backdrop));
@@ -192,6 +192,14 @@ void OverlayHost::place(OverlayLayer& layer) {
             layer.setGeometry(win);
         return;
     }
+    if (spec.placement == OverlayPlacement::Covering) {
+        // Before the anchor is placed it covers nothing, so nothing is
+        // blocked that the user can see.
+        const QRect over = (spec.anchor ? spec.anchor() : QRect()).intersected(win);
+        if (layer.geometry() != over)
+            layer.setGeometry(over);
+        return;
+    }
     QSize want = layer.sizeHint().expandedTo(layer.minimumSizeHint());
     want = want.boundedTo(win.size());
     // Wrapped text takes the height of its lines at the width it gets.
@@ -245,6 +253,7 @@ void OverlayHost::place(OverlayLayer& layer) {
         at = QPoint((win.width() - want.width()) / 2, win.height() - want.height() - gap);
         break;
     case OverlayPlacement::Centered:
+    case OverlayPlacement::Covering:
         break;
     }
     if (spec.input.isEmpty())
@@ -280,6 +289,12 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
         QWidget* focus = window_->focusWidget();
         if (focus && (focus == l || l->isAncestorOf(focus)))
             return false;
+        // A dialog over part of the window leaves the keys of the controls
+        // beside it to them.
+        if (l->spec().placement == OverlayPlacement::Covering && focus &&
+            !l->geometry().contains(
+                focus->mapTo(window_, QPoint(focus->width() / 2, focus->height() / 2))))
+            continue;
         if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
             cycle_focus(l, event.key() == Qt::Key_Tab &&
                                !event.modifiers().testFlag(Qt::ShiftModifier));

@@ -555,7 +555,13 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
         // Layers see keys first; what they capture goes no further. The
         // rest reaches the focused widget, and what nobody captured comes
         // back from the window to the key subscriptions.
-        return h->overlays().deliver_key(*ke);
+        const WindowId window = h->id();
+        const bool taken = h->overlays().deliver_key(*ke);
+        if (!taken)
+            for (auto& [id, running] : sources_)
+                if (running->spec.kind == detail::SourceSpec::Kind::LayerlessKeys)
+                    enqueue(running->spec.on_key(kp, window));
+        return taken;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
@@ -642,6 +648,7 @@ void RuntimeCore::start_source(const detail::SourceSpec& spec) {
     }
     case detail::SourceSpec::Kind::Keys:
     case detail::SourceSpec::Kind::GlobalKeys:
+    case detail::SourceSpec::Kind::LayerlessKeys:
     case detail::SourceSpec::Kind::WindowEvents:
         break;
     }

@@ -549,6 +549,51 @@ TEST(KeySubscriptions, HearOnlyKeysThatNoWidgetOrLayerCaptured) {
         << "no 'key escape' while a widget or a layer holds Escape";
 }
 
+// A focused widget keeps the keys it takes from the window's key
+// subscription, but the subscription past the layers hears them; an open
+// layer keeps its keys from both.
+ui::Program<KeyState, KeyMsg> past_layers_program() {
+    ui::Program<KeyState, KeyMsg> p = key_program();
+    p.subscription = [](const KeyState&) {
+        auto heard = [](std::string source) {
+            return [source](const ui::KeyPress& k, ui::WindowId) -> std::optional<KeyMsg> {
+                if (k.named == ui::NamedKey::Escape)
+                    return Heard{source + " escape"};
+                if (k.named == ui::NamedKey::Up)
+                    return Heard{source + " up"};
+                return std::nullopt;
+            };
+        };
+        return ui::Subscription<KeyMsg>::batch({
+            ui::on_key_press<KeyMsg>(heard("key")),
+            ui::on_key_press_past_layers<KeyMsg>(heard("past")),
+        });
+    };
+    return p;
+}
+
+TEST(KeySubscriptions, PastTheLayersHearsWhatTheFocusedWidgetTookButNotWhatALayerTook) {
+    ui::testing::Harness<KeyState, KeyMsg> h(past_layers_program(), KeyState{});
+    const ui::WindowId id = h.open_window();
+    QWidget* win = h.core().window(id);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    auto* w = dynamic_cast<Core*>(h.core().reconciler(id)->widget_for_key("counter"));
+    ASSERT_NE(w, nullptr);
+    w->setFocus();
+    QTest::keyClick(win->windowHandle(), Qt::Key_Up);
+    h.settle();
+    EXPECT_EQ(h.state().value, 1);
+    EXPECT_EQ(h.state().heard, std::vector<std::string>{"past up"})
+        << "the counter took Up from the window, not from the shortcuts";
+
+    h.dispatch(Heard{"--"});
+    h.dispatch(OpenMenu{});
+    ASSERT_EQ(h.core().overlays(id)->size(), 1u);
+    QTest::keyClick(win->windowHandle(), Qt::Key_Escape);
+    h.settle();
+    EXPECT_EQ(h.state().heard, (std::vector<std::string>{"past up", "--", "menu dismissed"}));
+}
 } // namespace
 
 } // namespace core_widget_tests

@@ -1,4 +1,5 @@
 #include "ui/testing/harness.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -326,6 +327,68 @@ TEST(Dialogs, TabThenSpaceInAQuestionNeverPressesItsDestructiveButton) {
     QTest::keyClick(win->windowHandle(), Qt::Key_Space);
     h.settle();
     EXPECT_EQ(h.state().answers, std::vector<bool>{false});
+}
+
+namespace partial {
+struct Pressed {
+    std::string what;
+    friend bool operator==(const Pressed&, const Pressed&) = default;
+};
+struct Typed {
+    std::string text;
+    friend bool operator==(const Typed&, const Typed&) = default;
+};
+using PartMsg = std::variant<Pressed, Typed>;
+using P = ui::Elements<PartMsg>;
+
+// A panel with its own dialog over it, beside a bar of controls.
+ui::Element<PartMsg> screen(bool dialog) {
+    auto panel = P::container(P::button("Under").on_press(Pressed{"under"}).key("under"))
+                     .width(ui::Length::fill())
+                     .height(ui::Length::fill());
+    std::optional<ui::Element<PartMsg>> shown;
+    if (dialog)
+        shown =
+            P::column({P::text("Settings"),
+                       P::text_input("Level", "")
+                           .on_input([](std::string t) { return PartMsg(Typed{"dialog " + t}); })
+                           .key("dialog-field"),
+                       P::button("Done").on_press(Pressed{"done"})})
+                .padding(ui::Padding::all(12));
+    auto bar = P::row({P::button("Beside").on_press(Pressed{"beside"}).key("beside"),
+                       P::text_input("Name", "")
+                           .on_input([](std::string t) { return PartMsg(Typed{"bar " + t}); })
+                           .key("bar-field")})
+                   .height(ui::Length::fixed(50));
+    return P::column({P::modal_over(panel, shown), bar})
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+} // namespace partial
+
+TEST(Dialogs, ADialogOverPartOfTheWindowBlocksOnlyThatPart) {
+    using partial::PartMsg;
+    using partial::Pressed;
+    using partial::Typed;
+    using ui::testing::key;
+    using ui::testing::text;
+    ui::testing::Mount mount(ui::Size{400, 300});
+    mount.show(partial::screen(true));
+    ASSERT_TRUE(mount.user().shown(text("Settings")));
+    // The dialog takes the focus on opening, and the keys with it.
+    mount.user().key(Qt::Key_A);
+    EXPECT_EQ(mount.sent<PartMsg>(), std::vector<PartMsg>{Typed{"dialog a"}});
+    mount.clear_sent();
+
+    ASSERT_TRUE(mount.user().click(key("under")));
+    EXPECT_EQ(mount.sent<PartMsg>(), std::vector<PartMsg>{}) << "the backdrop lies over it";
+    ASSERT_TRUE(mount.user().click(key("beside")));
+    ASSERT_TRUE(mount.user().type_into(key("bar-field"), "b"));
+    EXPECT_EQ(mount.sent<PartMsg>(), (std::vector<PartMsg>{Pressed{"beside"}, Typed{"bar b"}}))
+        << "the controls beside the dialog are used as usual";
+    mount.clear_sent();
+    ASSERT_TRUE(mount.user().click(text("Done")));
+    EXPECT_EQ(mount.sent<PartMsg>(), std::vector<PartMsg>{Pressed{"done"}});
 }
 
 } // namespace

@@ -102,7 +102,8 @@ ui::Element<app::PreferencesMessage> preferences_dialog(const config::App& setti
         std::vector<config::LogLevel>(log_levels.begin(), log_levels.end()),
         std::optional(settings.log_level), log_level_label,
         [](config::LogLevel l) { return std::any(app::PreferencesMessage(pm::SetLogLevel{l})); });
-    // As wide as its widest level: at 100 px "Default" would not show whole.
+    // 100 px holds the widest level, "Default", with the handle and padding.
+    picks.width = ui::Length::fixed(100);
     auto rows =
         E::column({preference_row("Check for updates on startup:",
                                   E::toggler("", settings.check_for_updates_on_startup)

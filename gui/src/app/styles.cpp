@@ -151,6 +151,32 @@ ButtonStyle selector_button_style(const Theme& theme, std::uint8_t popup_state) 
         s.text = s.text.with_alpha_scaled(0.6F);
     return s;
 }
+TextInputStyle read_only_field_style(const Theme& theme, FieldStatus status) {
+    TextInputStyle s;
+    s.background = white(0.15F);
+    Rgba edge = theme.background_strong;
+    if (status == FieldStatus::Hovered)
+        edge = theme.text_on_background;
+    else if (status == FieldStatus::Focused || status == FieldStatus::Disabled)
+        edge = theme.primary_strong;
+    s.border = radius_all(2, edge, 1);
+    s.icon = theme.text_on_weak_background;
+    s.placeholder = theme.secondary;
+    s.value = theme.text_on_background;
+    s.selection = theme.primary_weak;
+    return s;
+}
+
+SliderStyle volume_slider_style(const Theme& theme, SliderStatus status) {
+    SliderStyle s;
+    s.rail_before = status == SliderStatus::Hovered   ? theme.primary_strong
+                    : status == SliderStatus::Dragged ? theme.primary_weak
+                                                      : theme.primary;
+    s.rail_after = theme.background_strong;
+    s.handle = white(0.85F);
+    return s;
+}
+
 ButtonStyle outline_popup_button_style(const Theme& theme, std::uint8_t popup_state) {
     ButtonStyle s;
     s.text = theme.text_on_primary;

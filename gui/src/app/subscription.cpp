@@ -109,7 +109,9 @@ ui::Subscription<Message> subscription(const AppState& state, const AppContext& 
         sources.push_back(device_session(context.device_layer));
     sources.push_back(background_panic_source(context.panic_notice));
     sources.push_back(termination_source());
-    sources.push_back(ui::on_key_press<Message>(shortcut_filter, "shortcuts"));
+    // A focused field does not keep the shortcuts: Escape in a filter-editor
+    // field closes the window (asking first); an open list keeps its Escape.
+    sources.push_back(ui::on_key_press_past_layers<Message>(shortcut_filter, "shortcuts"));
     sources.push_back(ui::on_window_event<Message>(window_event_filter, "windows"));
     return ui::Subscription<Message>::batch(std::move(sources));
 }

@@ -90,4 +90,55 @@ ui::ContainerStyleFn ui_container_style(std::function<ContainerStyle(const Theme
     };
 }
 
+ui::TextInputStyleFn
+ui_text_input_style(std::function<TextInputStyle(const Theme&, FieldStatus)> fn, Theme theme) {
+    return [fn = std::move(fn), theme](const ui::Theme&, ui::WidgetStatus status) {
+        FieldStatus field = FieldStatus::Active;
+        if (status == ui::WidgetStatus::Hovered)
+            field = FieldStatus::Hovered;
+        else if (status == ui::WidgetStatus::Focused || status == ui::WidgetStatus::Pressed)
+            field = FieldStatus::Focused;
+        else if (status == ui::WidgetStatus::Disabled)
+            field = FieldStatus::Disabled;
+        const TextInputStyle s = fn(theme, field);
+        ui::TextInputStyle out;
+        Box box = box_of(s.background);
+        out.box.background = box.background;
+        out.box.gradient = std::move(box.gradient);
+        if (s.border.width > 0 && s.border.color.a > 0) {
+            out.box.border_color = to_ui(s.border.color);
+            out.box.border_width = s.border.width;
+        }
+        out.box.radii = radii_of(s.border);
+        out.value = to_ui(s.value);
+        out.placeholder = to_ui(s.placeholder);
+        out.selection = to_ui(s.selection);
+        return out;
+    };
+}
+
+ui::SliderStyleFn ui_slider_style(std::function<SliderStyle(const Theme&, SliderStatus)> fn,
+                                  Theme theme) {
+    return [fn = std::move(fn), theme](const ui::Theme&, ui::WidgetStatus status) {
+        SliderStatus slider = SliderStatus::Active;
+        if (status == ui::WidgetStatus::Hovered)
+            slider = SliderStatus::Hovered;
+        else if (status == ui::WidgetStatus::Pressed)
+            slider = SliderStatus::Dragged;
+        const SliderStyle s = fn(theme, slider);
+        ui::SliderStyle out;
+        out.rail_filled = to_ui(s.rail_before);
+        out.rail_empty = to_ui(s.rail_after);
+        out.rail_width = s.rail_width;
+        out.handle = to_ui(s.handle);
+        if (s.handle_border_width > 0 && s.handle_border.a > 0) {
+            out.handle_border = to_ui(s.handle_border);
+            out.handle_border_width = s.handle_border_width;
+        }
+        out.handle_bar_width = s.handle_width;
+        out.handle_bar_radius = s.handle_radius;
+        return out;
+    };
+}
+
 } // namespace merovane::app::style

@@ -226,7 +226,7 @@ ui::Element<Message> device_selector(const AppState& state,
         .on_dismiss(DeviceSelector{selector::ClosePopups{}});
 }
 
-ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
+ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
     const auto id = unit.unit.identity();
     const auto* active = std::get_if<nm::slot::Loaded>(&unit.profiles.at(unit.active_profile));
     // The audio output a demo unit shows is its edited profile's; a
@@ -237,21 +237,24 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
             unit.unit.is_demo() ? active->editor.audio_output : active->editor.stored_audio_output);
     ui::Element<Message> volume = bar_label("-");
     if (output && *output == 0 && unit.settings.volume_mode == 0) {
-        volume = E::row({E::slider(-255, 0, unit.muted ? -255.0 : -static_cast<double>(unit.volume))
-                             .width(ui::Length::fixed(80))
-                             .height(ui::Length::fixed(16))
-                             .key("volume-slider")
-                             .on_change([id](double v) {
-                                 const double level = std::clamp(-v, 0.0, 255.0);
-                                 return control(
-                                     id, unit_control::SetVolume{static_cast<std::uint8_t>(level)});
-                             })
-                             .on_release(control(id, unit_control::ResendVolume{})),
-                         bar_label(volume_text(unit.volume, unit.muted))
-                             .width(ui::Length::fixed(65))
-                             .key("volume-text")})
-                     .spacing(12)
-                     .align_y(ui::Align::Center);
+        volume =
+            E::row(
+                {E::slider(-255, 0, unit.muted ? -255.0 : -static_cast<double>(unit.volume))
+                     .width(ui::Length::fixed(80))
+                     .height(ui::Length::fixed(16))
+                     .style(style::ui_slider_style(style::volume_slider_style, main_window_theme()))
+                     .key("volume-slider")
+                     .on_change([id](double v) {
+                         const double level = std::clamp(-v, 0.0, 255.0);
+                         return control(id,
+                                        unit_control::SetVolume{static_cast<std::uint8_t>(level)});
+                     })
+                     .on_release(control(id, unit_control::ResendVolume{})),
+                 bar_label(volume_text(unit.volume, unit.muted))
+                     .width(ui::Length::fixed(65))
+                     .key("volume-text")})
+                .spacing(12)
+                .align_y(ui::Align::Center);
     } else if (output) {
         volume = E::row({bar_label(unit.muted ? "Mute" : "-0.0dB").width(ui::Length::fixed(52)),
                          bar_label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
@@ -277,25 +280,27 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit) {
     auto sources = gui_widget::make_pick_list(
         std::vector<std::uint8_t>{1, 2, 0}, std::optional(unit.audio_source), audio_source_text,
         [id](std::uint8_t s) { return std::any(control(id, unit_control::SetAudioSource{s})); });
-    auto groups = E::row({E::row({bar_label("Master Volume:"),
-                                  E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)})
-                              .spacing(12)
-                              .align_y(ui::Align::Center),
-                          E::row({bar_label("Active Profile:"),
-                                  gui_widget::placed_widget<gui_widget::PickListCore, Message>(
-                                      std::move(profiles))
-                                      .key("active-profile")})
-                              .spacing(12)
-                              .align_y(ui::Align::Center),
-                          E::row({bar_label("Active Source:"),
-                                  gui_widget::placed_widget<gui_widget::PickListCore, Message>(
-                                      std::move(sources))
-                                      .key("active-source")})
-                              .spacing(12)
-                              .align_y(ui::Align::Center)})
-                      .spacing(24)
-                      .align_y(ui::Align::Center)
-                      .padding(ui::Padding::xy(0, 12));
+    // A label and its control; without the label, the label is the
+    // control's tooltip.
+    const auto group = [labelled](const char* label, ui::Element<Message> control) {
+        if (!labelled)
+            return gui_widget::tooltip<Message>(std::move(control), label);
+        return E::row({bar_label(label), std::move(control)})
+            .spacing(12)
+            .align_y(ui::Align::Center);
+    };
+    auto groups =
+        E::row(
+            {group("Master Volume:", E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)),
+             group("Active Profile:",
+                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(profiles))
+                       .key("active-profile")),
+             group("Active Source:",
+                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(sources))
+                       .key("active-source"))})
+            .spacing(24)
+            .align_y(ui::Align::Center)
+            .padding(ui::Padding::xy(0, 12));
     auto format = E::container(bar_label(sample_rate_text(unit.input_sample_rate) + "\n" +
                                          bit_depth_text(unit.input_bit_depth))
                                    .key("audio-format"))

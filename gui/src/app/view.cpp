@@ -142,10 +142,17 @@ ui::Element<Message> recovery_screen(const AppState& state,
 }
 
 // The unit's normal-mode screen, its messages addressed to the unit; its
-// dialogs are drawn over the whole window.
+// dialog lies over its tabs and panel only, so the menus, the selector and
+// the bar stay usable while it shows.
 ui::Element<Message> normal_mode_screen(const AppState& state, const nm::DeviceState& unit) {
+    std::optional<ui::Element<nm::NormalModeMessage>> dialog;
+    if (unit.modal)
+        dialog = screen::modal::normal_mode_modal_view(*unit.modal, unit, unit.drawn_at)
+                     .map([](nm::NormalModeModalMessage m) {
+                         return nm::NormalModeMessage(nm::message::Modal{std::move(m)});
+                     });
     return map_element_with_key(
-        nm::normal_mode_view(unit, state.config.window.scale_factor, std::nullopt),
+        nm::normal_mode_view(unit, state.config.window.scale_factor, std::move(dialog)),
         unit.unit.identity());
 }
 
@@ -171,8 +178,11 @@ MainContent main_content(const AppState& state) {
         const auto& id = *state.selected_device;
         if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
             MainContent c{normal_mode_screen(state, *unit), std::nullopt};
+            // The window's width in the view's pixels.
+            const float zoom = std::max(state.config.window.scale_factor, 0.1F);
+            const double width = static_cast<double>(state.config.window.size.first / zoom);
             if (unit_has_controls(*unit))
-                c.controls = unit_controls(*unit);
+                c.controls = unit_controls(*unit, width >= unit_bar_labelled_width);
             return c;
         }
         if (!id.is_demo())
@@ -186,8 +196,12 @@ MainContent main_content(const AppState& state) {
     return {empty_state(state), std::nullopt};
 }
 
-ui::Element<Message> toast_layer(const AppState& state, bool unit_notices) {
+// The main window shows every toast, 60 px above its bottom edge (clear of
+// the unit bar); the filter-editor window only the ordinary ones, 20 px up.
+ui::Element<Message> toast_layer(const AppState& state, bool main) {
+    const bool unit_notices = main;
     gui_widget::ToastLayerRecord r;
+    r.bottom_offset = main ? 60 : 20;
     auto on_close = [](const gui_widget::ToastId& id) {
         return std::any(Message(DismissToast{id}));
     };
@@ -201,17 +215,16 @@ ui::Element<Message> toast_layer(const AppState& state, bool unit_notices) {
         .key("toasts");
 }
 
-// The open dialog of the selected unit, over its screen. The filter-editor
-// window shows only the dialogs a save can open there.
-std::optional<ui::Element<Message>> selected_unit_dialog(const AppState& state,
-                                                         bool save_dialogs_only = false) {
+// The open dialog of the selected unit that a save in the filter-editor
+// window opens there, over the whole window.
+std::optional<ui::Element<Message>> selected_unit_save_dialog(const AppState& state) {
     if (!state.selected_device)
         return std::nullopt;
     const auto& id = *state.selected_device;
     const auto* unit = nm::device_map_get(state.devices->units, id);
     if (!unit || !unit->modal)
         return std::nullopt;
-    if (save_dialogs_only && !std::holds_alternative<nm::dialog::SavingProfile>(*unit->modal) &&
+    if (!std::holds_alternative<nm::dialog::SavingProfile>(*unit->modal) &&
         !std::holds_alternative<nm::dialog::UnstableFilters>(*unit->modal) &&
         !std::holds_alternative<nm::dialog::UnappliedChanges>(*unit->modal) &&
         !std::holds_alternative<nm::dialog::ProfileTooLarge>(*unit->modal))
@@ -249,8 +262,6 @@ ui::Element<Message> main_window(const AppState& state) {
         dialog = screen::modal::app_modal_view(*state.modal, state).map([](ModalMessage m) {
             return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
         });
-    else
-        dialog = selected_unit_dialog(state);
     // The toasts wrap everything: they show above the dialog too.
     return E::column({layer_window_content(column, dialog), toast_layer(state, true)})
         .width(ui::Length::fill())
@@ -291,7 +302,7 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
     if (state.filter_editor_close_pending)
         dialog = filter_editor_close_question();
     else
-        dialog = selected_unit_dialog(state, true);
+        dialog = selected_unit_save_dialog(state);
     return E::column({layer_window_content(content, dialog), toast_layer(state, false)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());

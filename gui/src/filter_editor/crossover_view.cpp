@@ -28,12 +28,16 @@ struct SideMessages {
     }
 };
 
+// The slope and normalisation lists fill their rows (the shape list keeps
+// its own width).
 template <class T, class Text, class Select>
 ui::Element<CrossoverMessage> pick_list(std::vector<T> options, T selected, Text text,
                                         Select select) {
     auto record = gui_widget::make_pick_list<T>(std::move(options), selected, text, select);
     record.padding = ui::Padding::xy(5, 10);
-    return gui_widget::placed_widget<gui_widget::PickListCore, CrossoverMessage>(std::move(record));
+    record.width = ui::Length::fill();
+    return gui_widget::placed_widget<gui_widget::PickListCore, CrossoverMessage>(std::move(record))
+        .width(ui::Length::fill());
 }
 
 ui::Element<CrossoverMessage> frequency_row(const SpinBoxValue& box, SideMessages m) {

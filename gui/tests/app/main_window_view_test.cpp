@@ -184,6 +184,11 @@ TEST(MainWindowView, ToastsWrapTheDialogLayer) {
         std::any_cast<const gui_widget::ToastLayerRecord&>(editor_toasts->record).cards;
     ASSERT_EQ(cards.size(), 1U);
     EXPECT_EQ(cards[0].card.text, "Saved");
+    // The main window's cards stand clear of the unit bar; the editor has none.
+    EXPECT_EQ(std::any_cast<const gui_widget::ToastLayerRecord&>(toasts->record).bottom_offset, 60);
+    EXPECT_EQ(
+        std::any_cast<const gui_widget::ToastLayerRecord&>(editor_toasts->record).bottom_offset,
+        20);
 }
 
 TEST(MainWindowView, SelectorPopupListsDemoEntriesWithClose) {

@@ -27,6 +27,44 @@ TEST(Styles, SelectionWinsOverHoverOnTabs) {
               (std::array<float, 4>{4, 0, 0, 4}));
 }
 
+TEST(Styles, AReadOnlyFieldsBorderFollowsItsStatus) {
+    const Theme t = Theme::dark();
+    const struct {
+        FieldStatus status;
+        Rgba border;
+    } cases[] = {{FieldStatus::Active, t.background_strong},
+                 {FieldStatus::Hovered, t.text_on_background},
+                 {FieldStatus::Focused, t.primary_strong},
+                 {FieldStatus::Disabled, t.primary_strong}};
+    for (const auto& c : cases) {
+        const TextInputStyle s = read_only_field_style(t, c.status);
+        EXPECT_EQ(s.border.color, c.border) << static_cast<int>(c.status);
+        EXPECT_EQ(s.border.width, 1);
+        EXPECT_EQ(s.border.radius, (std::array<float, 4>{2, 2, 2, 2}));
+        // Light text on a faint white box: readable on the dark dialog.
+        EXPECT_EQ(std::get<Rgba>(s.background), (Rgba{1, 1, 1, 0.15F}));
+        EXPECT_EQ(s.value, t.text_on_background);
+        EXPECT_EQ(s.placeholder, t.secondary);
+        EXPECT_EQ(s.selection, t.primary_weak);
+        EXPECT_EQ(s.icon, t.text_on_weak_background);
+    }
+}
+
+TEST(Styles, TheVolumeRailBeforeTheHandleFollowsTheSlidersStatus) {
+    const Theme t = Theme::dark();
+    EXPECT_EQ(volume_slider_style(t, SliderStatus::Active).rail_before, t.primary);
+    EXPECT_EQ(volume_slider_style(t, SliderStatus::Hovered).rail_before, t.primary_strong);
+    EXPECT_EQ(volume_slider_style(t, SliderStatus::Dragged).rail_before, t.primary_weak);
+    const SliderStyle s = volume_slider_style(t, SliderStatus::Active);
+    EXPECT_EQ(s.rail_after, t.background_strong);
+    EXPECT_EQ(s.rail_width, 4);
+    EXPECT_EQ(s.rail_radius, 2);
+    EXPECT_EQ(s.handle_width, 4);
+    EXPECT_EQ(s.handle_radius, 50);
+    EXPECT_EQ(s.handle, (Rgba{1, 1, 1, 0.85F}));
+    EXPECT_EQ(s.handle_border_width, 0);
+}
+
 TEST(Styles, ADisabledConfirmButtonIsHalfOpaque) {
     const auto s = confirm_button_style(Theme::dark(), ButtonStatus::Disabled);
     EXPECT_EQ(std::get<Rgba>(s.background), Rgba::rgb8(49, 158, 112, 0.5F));

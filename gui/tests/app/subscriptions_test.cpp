@@ -33,7 +33,7 @@ const std::string geometry_timer = "every:250000000:geometry";
 
 TEST(Subscription, TimersRunOnlyWhileTheirStateNeedsThem) {
     AppState idle;
-    const std::set<std::string> always{panic_id, "keys:shortcuts", "window:windows",
+    const std::set<std::string> always{panic_id, "layerless-keys:shortcuts", "window:windows",
                                        "stream:termination"};
     EXPECT_EQ(identities(idle), always);
 

@@ -375,5 +375,24 @@ TEST(EmulatedFilterEditor, SwitchingTheEditorUnderThePointerKeepsTheChartWhole) 
     (void)f.window(f.editor)->grab(); // paints the new chart from the new store
 }
 
+// Escape in a focused field of the editor window closes the window as its
+// close button does.
+TEST(EmulatedFilterEditor, EscapeInAFocusedSpinBoxClosesTheWindow) {
+    EditorFixture f;
+    ASSERT_TRUE(f.open_editor(2, "Crossover"));
+    f.activate(f.editor);
+    ASSERT_TRUE(f.choose("Linkwitz-Riley", 0));
+    const auto boxes = f.spin_boxes();
+    ASSERT_FALSE(boxes.empty());
+    auto& user = f.app.user();
+    user.click_at(f.editor,
+                  boxes[0]->mapTo(f.window(f.editor), QPoint(10, boxes[0]->height() / 2)));
+    ASSERT_TRUE(boxes[0]->hasFocus());
+    user.type("12");
+    user.key(Qt::Key_Escape);
+    f.app.run_for(100ms);
+    EXPECT_FALSE(f.app.state().filter_editor_window);
+}
+
 } // namespace
 } // namespace merovane::testing

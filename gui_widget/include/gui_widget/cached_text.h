@@ -50,7 +50,8 @@ private:
 };
 
 // Breaks `text` into lines no wider than `max_width`: at spaces, and inside
-// a word that does not fit on a line of its own.
+// a word that does not fit on a line of its own (after a "/" or "\\" where
+// one fits, else between characters).
 [[nodiscard]] std::vector<std::string> wrap_text(const std::string& text, const ui::FontSpec& font,
                                                  double max_width,
                                                  const ui::TextMeasurer& measurer);

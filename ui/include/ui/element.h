@@ -440,6 +440,13 @@ struct Elements {
     static El modal(El content, El dialog) {
         return modal(std::move(content), std::optional<El>(std::move(dialog)));
     }
+    // As modal(), but the backdrop covers only `content`: the rest of the
+    // window stays usable while the dialog shows (a screen's own dialog
+    // under the window's bars). The dialog still keeps the keyboard while
+    // the focus is in it.
+    static El modal_over(El content, std::optional<El> dialog) {
+        return overlay(std::move(content), std::move(dialog), OverlayPlacement::Covering);
+    }
 
     // A custom widget W: a QWidget implementing CustomWidget, constructible
     // from std::shared_ptr<WidgetContext>, with a nested `Record` type. The

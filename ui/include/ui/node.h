@@ -34,7 +34,14 @@ enum class OverlayPlacement : std::uint8_t {
     BottomCenter, // at the bottom of the window (toasts)
     Left,         // beside the anchor, on its left
     FollowCursor, // below and right of the pointer (tooltips)
+    Covering,     // over the anchor's whole rectangle, centred on a backdrop that blocks
+                  // input there only
 };
+
+// Whether the layer is a dialog on its own backdrop.
+[[nodiscard]] constexpr bool on_backdrop(OverlayPlacement p) {
+    return p == OverlayPlacement::Centered || p == OverlayPlacement::Covering;
+}
 
 namespace detail {
 

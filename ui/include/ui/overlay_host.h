@@ -40,7 +40,7 @@ struct LayerSpec {
     std::function<bool(QKeyEvent&)> on_key;
     // A dialog's trap: on opening the focus moves into the layer, keys and
     // Tab stay in it while it is the topmost trap, and the focus goes back
-    // to where it was when it closes. Centred layers always trap.
+    // to where it was when it closes. Dialogs on a backdrop always trap.
     bool trap_focus = false;
 };
 
@@ -87,8 +87,8 @@ class CentredHolder;
 }
 
 // One layer: a transparent child of the window holding its content. A
-// centred layer holds it in a scroll area, so a dialog taller or wider than
-// the window can still be read and used to its end.
+// dialog's layer holds it in a scroll area, so a dialog taller or wider than
+// its backdrop can still be read and used to its end.
 class OverlayLayer final : public QWidget {
 public:
     OverlayLayer(QWidget* window, LayerSpec spec);
@@ -97,7 +97,7 @@ public:
     void set_content(std::unique_ptr<QWidget> content);
     [[nodiscard]] QWidget* content() const { return content_; }
     [[nodiscard]] bool traps_focus() const {
-        return spec_.trap_focus || spec_.placement == OverlayPlacement::Centered;
+        return spec_.trap_focus || on_backdrop(spec_.placement);
     }
     // Where the focus was when the layer opened.
     QPointer<QWidget> focus_before;

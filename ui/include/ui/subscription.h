@@ -37,7 +37,7 @@ private:
 namespace detail {
 
 struct SourceSpec {
-    enum class Kind : std::uint8_t { Timer, Keys, GlobalKeys, WindowEvents, Stream };
+    enum class Kind : std::uint8_t { Timer, Keys, GlobalKeys, LayerlessKeys, WindowEvents, Stream };
     Kind kind = Kind::Timer;
     std::string identity;
     Duration period{};
@@ -150,6 +150,22 @@ Subscription<Msg> on_global_key_press(F f, std::string tag = {}) {
     detail::SourceSpec s;
     s.kind = detail::SourceSpec::Kind::GlobalKeys;
     s.identity = "global-keys:" + tag;
+    s.on_key = [f = std::move(f)](const KeyPress& k, WindowId w) {
+        return detail::optional_any<Msg>(f(k, w));
+    };
+    return Subscription<Msg>::from_sources({std::move(s)});
+}
+
+// The key presses of every window that no layer captured (an open list or
+// pop-up, a menu, a dialog keeping the keyboard from what lies beneath it),
+// whether or not the focused field then uses the key too: Escape in a text
+// field still reaches the window, while Escape on an open list only closes
+// the list. Sent before the focused widget handles the key.
+template <class Msg, class F>
+Subscription<Msg> on_key_press_past_layers(F f, std::string tag = {}) {
+    detail::SourceSpec s;
+    s.kind = detail::SourceSpec::Kind::LayerlessKeys;
+    s.identity = "layerless-keys:" + tag;
     s.on_key = [f = std::move(f)](const KeyPress& k, WindowId w) {
         return detail::optional_any<Msg>(f(k, w));
     };

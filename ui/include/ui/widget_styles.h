@@ -34,6 +34,11 @@ struct SliderStyle {
     Color handle = Color::rgb8(255, 255, 255);
     std::optional<Color> handle_border;
     double handle_border_width = 0;
+    // A bar this wide along the rail (logical pixels), as tall as the
+    // round handle, with this corner radius (at most half its width);
+    // none: the round handle.
+    std::optional<double> handle_bar_width;
+    double handle_bar_radius = 0;
     friend bool operator==(const SliderStyle&, const SliderStyle&) = default;
 };
 

@@ -149,6 +149,8 @@ void Slider::paintEvent(QPaintEvent*) {
     QColor knob = pal.color(QPalette::Base);
     QPen knob_pen(accent, std::max(1.0, scale_.fpx(2)));
     double groove = std::max(2.0, scale_.fpx(4));
+    std::optional<double> bar;
+    double bar_radius = 0;
     if (by_status_) {
         const SliderStyle st = by_status_.fn()(by_status_.theme(), status());
         accent = to_qcolor(st.rail_filled);
@@ -158,6 +160,10 @@ void Slider::paintEvent(QPaintEvent*) {
                        ? QPen(to_qcolor(*st.handle_border), scale_.fpx(st.handle_border_width))
                        : QPen(Qt::NoPen);
         groove = std::max(1.0, scale_.fpx(st.rail_width));
+        if (st.handle_bar_width) {
+            bar = std::max(1.0, scale_.fpx(*st.handle_bar_width));
+            bar_radius = std::min(scale_.fpx(st.handle_bar_radius), *bar / 2);
+        }
     }
     const double mid = across / 2.0;
     const double pos = handle / 2.0 + f * std::max(0.0, length);
@@ -178,6 +184,13 @@ void Slider::paintEvent(QPaintEvent*) {
     const QPointF centre = horizontal ? QPointF(pos, mid) : QPointF(mid, pos);
     p.setBrush(knob);
     p.setPen(knob_pen);
+    if (bar) {
+        const double tall = handle - 2;
+        const QSizeF size = horizontal ? QSizeF(*bar, tall) : QSizeF(tall, *bar);
+        p.drawRoundedRect(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size),
+                          bar_radius, bar_radius);
+        return;
+    }
     p.drawEllipse(centre, handle / 2 - 1, handle / 2 - 1);
 }
 

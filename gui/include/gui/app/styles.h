@@ -112,6 +112,38 @@ enum class ButtonStatus : std::uint8_t { Active, Hovered, Pressed, Disabled };
 [[nodiscard]] ButtonStyle selector_button_style(const Theme& theme, std::uint8_t popup_state);
 [[nodiscard]] ButtonStyle outline_popup_button_style(const Theme& theme, std::uint8_t popup_state);
 
+// A text field's look.
+enum class FieldStatus : std::uint8_t { Active, Hovered, Focused, Disabled };
+struct TextInputStyle {
+    Background background;
+    Border border;
+    Rgba icon;
+    Rgba placeholder;
+    Rgba value;
+    Rgba selection;
+    friend bool operator==(const TextInputStyle&, const TextInputStyle&) = default;
+};
+// The copyable texts of the About and update dialogs.
+[[nodiscard]] TextInputStyle read_only_field_style(const Theme& theme, FieldStatus status);
+
+// A slider's look: the rail before and after the handle, and the handle.
+enum class SliderStatus : std::uint8_t { Active, Hovered, Dragged };
+struct SliderStyle {
+    Rgba rail_before;
+    Rgba rail_after;
+    float rail_width = 4;
+    float rail_radius = 2;
+    // A rounded rectangle this wide with this corner radius.
+    float handle_width = 4;
+    float handle_radius = 50;
+    Rgba handle;
+    float handle_border_width = 0;
+    Rgba handle_border{0, 0, 0, 0};
+    friend bool operator==(const SliderStyle&, const SliderStyle&) = default;
+};
+// The unit bar's master volume slider.
+[[nodiscard]] SliderStyle volume_slider_style(const Theme& theme, SliderStatus status);
+
 // The colour lightened by `amount` in Oklch: chroma times 1 + 0.6 / max(L,
 // 0.05), lightness L + amount, at most 1.
 [[nodiscard]] Rgba lighten_oklch(Rgba color, float amount);

@@ -23,5 +23,11 @@ namespace merovane::app::style {
 ui_button_style(std::function<ButtonStyle(const Theme&, ButtonStatus)> fn, Theme theme);
 [[nodiscard]] ui::ContainerStyleFn
 ui_container_style(std::function<ContainerStyle(const Theme&)> fn, Theme theme);
+// A text input's look (the runtime draws no icon) and a slider's: a focused
+// field, hovered or not, is Focused; a pressed slider is Dragged.
+[[nodiscard]] ui::TextInputStyleFn
+ui_text_input_style(std::function<TextInputStyle(const Theme&, FieldStatus)> fn, Theme theme);
+[[nodiscard]] ui::SliderStyleFn
+ui_slider_style(std::function<SliderStyle(const Theme&, SliderStatus)> fn, Theme theme);
 
 } // namespace merovane::app::style

@@ -42,6 +42,14 @@ selector_labels(const std::vector<devices::DeviceIdentity>& keys);
 
 [[nodiscard]] ui::Element<Message>
 device_selector(const AppState& state, const std::vector<devices::DeviceIdentity>& keys);
-[[nodiscard]] ui::Element<Message> unit_controls(const screen::normal_mode::DeviceState& unit);
+// The window width (logical pixels at zoom 1) below which the selector and
+// the controls with their labels no longer fit in the bar side by side
+// (measured with the application's font and the longest selector text).
+inline constexpr double unit_bar_labelled_width = 1160;
+
+// With `labelled` unset the controls stand without their labels, each
+// label shown as the control's tooltip, so a narrow window holds them all.
+[[nodiscard]] ui::Element<Message> unit_controls(const screen::normal_mode::DeviceState& unit,
+                                                 bool labelled = true);
 
 } // namespace merovane::app

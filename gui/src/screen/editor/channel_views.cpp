@@ -215,11 +215,10 @@ ui::Element<OutputFieldEdit> output_channel_view(const OutputChannelEditor& outp
         [](std::uint64_t i) { return fmt::format("Output {}", i + 1); },
         [](std::uint64_t i) { return std::any(Msg(field_edit::LinkTo{i})); });
     partners.padding = ui::Padding::xy(5, 10);
-    partners.width = ui::Length::fill();
+    // As wide as its widest option, like every list that sets no width.
     header.push_back(
         E::column({link_row<Msg>(output.link.has_value()),
-                   gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(partners))
-                       .width(ui::Length::fill())})
+                   gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(partners))})
             .spacing(6)
             .width(ui::Length::fill()));
 

@@ -1,5 +1,6 @@
 #include "gui/screen/modal/about_view.h"
 
+#include "gui/app/ui_styles.h"
 #include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/system_info_text.h"
@@ -127,18 +128,22 @@ ui::Element<app::AboutMessage> application_section(const app::modal::About& stat
         text("Unavailable").color(secondary_text_color()).key("about-log");
     if (state.log_directory) {
         const std::string path = state.log_directory->string();
-        log = AboutElements::row({AboutElements::text_input("", shown_log_location(path))
-                                      .width(ui::Length::fill())
-                                      .key("about-log"),
-                                  AboutElements::container(gui_widget::tooltip<app::AboutMessage>(
-                                      AboutElements::button("\U0001F4C2")
-                                          .font("icons")
-                                          .size(13)
-                                          .padding(ui::Padding::xy(4, 6))
-                                          .style(folder_button_style)
-                                          .key("about-open-log-folder")
-                                          .on_press(am::OpenLogFolder{*state.log_directory}),
-                                      "Open containing folder"))})
+        // A copyable field in the dialog's own light-on-dark look.
+        log = AboutElements::row(
+                  {AboutElements::text_input("", shown_log_location(path))
+                       .width(ui::Length::fill())
+                       .style(app::style::ui_text_input_style(app::style::read_only_field_style,
+                                                              app::style::Theme::dark()))
+                       .key("about-log"),
+                   AboutElements::container(gui_widget::tooltip<app::AboutMessage>(
+                       AboutElements::button("\U0001F4C2")
+                           .font("icons")
+                           .size(13)
+                           .padding(ui::Padding::xy(4, 6))
+                           .style(folder_button_style)
+                           .key("about-open-log-folder")
+                           .on_press(am::OpenLogFolder{*state.log_directory}),
+                       "Open containing folder"))})
                   .spacing(6)
                   .align_y(ui::Align::Center)
                   .width(ui::Length::fill());

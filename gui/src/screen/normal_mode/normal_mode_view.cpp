@@ -175,6 +175,10 @@ ui::Element<NormalModeMessage> profile_tab(const DeviceState& unit, ProfileId id
         .on_press(message::Editor{profile_view::SelectSlot{id}});
 }
 
+// A tab's line (15 px text at line height 1.3) and padding, and the 3 px
+// scroller beneath.
+constexpr double profile_tab_row_height = 19.5 + 10 + 3;
+
 ui::Element<NormalModeMessage> body(const DeviceState& unit) {
     std::vector<ui::Element<NormalModeMessage>> tabs;
     for (auto id : ProfileId::iter())
@@ -183,11 +187,25 @@ ui::Element<NormalModeMessage> body(const DeviceState& unit) {
     panel.background = ui::Color{1, 1, 1, 0.05F};
     panel.radius = 4;
     panel.text = text_colour;
-    return E::column({E::row(std::move(tabs)), E::container(slot_content(unit))
-                                                   .width(ui::Length::fill())
-                                                   .height(ui::Length::fill())
-                                                   .style(panel)
-                                                   .key("profile-panel")})
+    // Each tab keeps its whole label and mark; a window too narrow for all
+    // four scrolls them sideways on a thin scroller below them.
+    auto thin = [](const ui::Theme&, ui::WidgetStatus status) {
+        ui::ScrollableStyle st;
+        st.width = 3;
+        st.scroller = status == ui::WidgetStatus::Idle ? ui::Color::rgb8(90, 90, 90)
+                                                       : ui::Color::rgb8(150, 150, 150);
+        return st;
+    };
+    auto tab_row = E::scrollable(E::row(std::move(tabs)))
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fixed(profile_tab_row_height))
+                       .style(ui::ScrollableStyleFn(thin))
+                       .key("profile-tabs");
+    return E::column({tab_row, E::container(slot_content(unit))
+                                   .width(ui::Length::fill())
+                                   .height(ui::Length::fill())
+                                   .style(panel)
+                                   .key("profile-panel")})
         .padding(ui::Padding{16, 0, 0, 0})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
@@ -345,19 +363,16 @@ SlotMeters slot_meters(const DeviceState& unit) {
 ui::Element<NormalModeMessage>
 normal_mode_view(const DeviceState& unit, float zoom,
                  std::optional<ui::Element<NormalModeMessage>> dialog) {
-    auto content = body(unit);
-    if (dialog) {
-        // The layer dims the tabs and the panel and takes every press, so
-        // only the dialog can be used; the menu bar stays usable.
-        auto layer = E::opaque(E::container(*dialog)
-                                   .width(ui::Length::fill())
-                                   .height(ui::Length::fill())
-                                   .align_x(ui::Align::Center)
-                                   .align_y(ui::Align::Center)
-                                   .style(cover_style()))
-                         .key("normal-mode-dialog-layer");
-        content = E::stack({content, layer}).width(ui::Length::fill()).height(ui::Length::fill());
-    }
+    // The dialog's backdrop dims the tabs and the panel and takes every
+    // press there, so only the dialog can be used; the menu bar and the
+    // rest of the window stay usable. The wrapper stays while no dialog
+    // shows, so opening one never rebuilds the screen under it.
+    if (dialog)
+        dialog = E::container(*dialog).key("normal-mode-dialog-layer");
+    auto content = E::modal_over(body(unit), std::move(dialog))
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fill())
+                       .key("normal-mode-body");
     return E::column({normal_mode_menu_bar(unit, zoom), content})
         .width(ui::Length::fill())
         .height(ui::Length::fill())
