@@ -8,11 +8,17 @@
 #include "gui/widget/chart/chart_interaction.h"
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_painter.h"
+#include "gui/widget/chart/serial_fill.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 namespace merovane::chart {
 namespace {
@@ -175,6 +181,37 @@ TEST(ChartPaintCache, RepaintWithNothingChangedDrawsNoLayer) {
     chart.paint(1.5);
     EXPECT_EQ(chart.cache.axes_draws, 2U);
     EXPECT_EQ(chart.cache.trace_draws, 2U);
+}
+
+TEST(SerialFills, PaintRunsOnceAndItsFailureReachesTheCaller) {
+    int runs = 0;
+    paint_with_serial_fills([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_THROW(paint_with_serial_fills([] { throw std::runtime_error("no memory"); }),
+                 std::runtime_error);
+}
+
+// With every pool thread taken the paint runs here rather than waiting on
+// the pool.
+TEST(SerialFills, BusyPoolPaintsOnTheCallingThread) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(threads);
+    const QThread* ran_on = nullptr;
+    paint_with_serial_fills([&] { ran_on = QThread::currentThread(); });
+    release.release(threads);
+    pool->waitForDone();
+    EXPECT_EQ(ran_on, QThread::currentThread());
+    // A free pool takes it.
+    paint_with_serial_fills([&] { ran_on = QThread::currentThread(); });
+    EXPECT_NE(ran_on, QThread::currentThread());
 }
 
 } // namespace
