@@ -89,7 +89,8 @@ void paint_all_layers(benchmark::State& state) {
         static_cast<double>(chart.model.store->state.borrow()->traces.size());
     state.counters["points"] = static_cast<double>(chart.model.grid.size());
 }
-BENCHMARK(paint_all_layers)->Unit(benchmark::kMillisecond);
+// Wall time: Qt may fill on its pool threads while this one waits.
+BENCHMARK(paint_all_layers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // As after a pan or zoom frame: every path rebuilt, then every layer.
 void paint_after_view_change(benchmark::State& state) {
@@ -101,7 +102,7 @@ void paint_after_view_change(benchmark::State& state) {
         chart.paint();
     }
 }
-BENCHMARK(paint_after_view_change)->Unit(benchmark::kMillisecond);
+BENCHMARK(paint_after_view_change)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A pointer move over the plot: the event, then the repaint of the read-out
 // areas only (the widget paints the old and new boxes' region).
@@ -128,6 +129,6 @@ void hover_readout_repaint(benchmark::State& state) {
     }
     state.counters["trace_draws"] = static_cast<double>(chart.cache.trace_draws);
 }
-BENCHMARK(hover_readout_repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hover_readout_repaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

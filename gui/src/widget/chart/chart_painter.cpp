@@ -3,6 +3,7 @@
 #include "dsp/numeric.h"
 #include "gui/widget/chart/axes_layer.h"
 #include "gui/widget/chart/readout_layer.h"
+#include "gui/widget/chart/serial_fill.h"
 #include "gui/widget/chart/trace_layer.h"
 #include "gui/widget/chart/trace_path_upkeep.h"
 
@@ -10,8 +11,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 namespace merovane::chart {
 
@@ -78,44 +83,179 @@ QPointF qpoint(PlotPoint p) {
     return {p.x, p.y};
 }
 
+// The columns a stroke is painted in, in logical pixels: pieces of a curve
+// whose points all lie farther than `margin` outside are left out.
+struct Columns {
+    double left = 0.0;
+    double right = 0.0;
+    double margin = 0.0;
+
+    [[nodiscard]] bool meet(double lo, double hi) const {
+        return hi >= left - margin && lo <= right + margin;
+    }
+};
+
+// Joins and caps reach at most the miter limit (2 widths) beside a point;
+// the peak marker 5 px.
+double stroke_reach(float width) {
+    return 4.0 * width + 8.0;
+}
+
+// The points of `chunk` a stroke needs within `columns`: from the last point
+// before them to the first one after them, or all of them where x runs
+// backwards somewhere.
+std::pair<std::size_t, std::size_t> points_reaching(std::span<const PlotPoint> chunk,
+                                                    const Columns& columns) {
+    for (std::size_t i = 1; i < chunk.size(); ++i)
+        if (chunk[i].x < chunk[i - 1].x)
+            return {0, chunk.size()};
+    std::size_t first = 0;
+    while (first + 1 < chunk.size() && chunk[first + 1].x < columns.left - columns.margin)
+        ++first;
+    std::size_t end = chunk.size();
+    while (end > first + 2 && chunk[end - 2].x > columns.right + columns.margin)
+        --end;
+    return {first, end};
+}
+
+double segment_length(const QPointF& a, const QPointF& b) {
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
 // A polyline in chunks of at most 64 points; `dashed` keeps the dash pattern
-// running across the chunk joins.
-void stroke_polyline(QPainter& p, const Polyline& full, QPen pen, bool dashed) {
-    const Polyline line = simplify_polyline(full);
+// running across the chunk joins. With `columns`, only the part of each
+// chunk that can reach them is drawn.
+void stroke_polyline(QPainter& p, const Polyline& line, QPen pen, bool dashed,
+                     const std::optional<Columns>& columns) {
     double run = 0.0;
     const double period = (dash_on + dash_off) / pen.widthF();
     QPolygonF polygon;
     for (const std::span<const PlotPoint> chunk : stroke_chunks(line)) {
+        std::size_t first = 0;
+        std::size_t end = chunk.size();
+        if (columns) {
+            if (!columns->meet(std::min(chunk.front().x, chunk.back().x),
+                               std::max(chunk.front().x, chunk.back().x)) &&
+                std::none_of(chunk.begin(), chunk.end(), [&](const PlotPoint& point) {
+                    return columns->meet(point.x, point.x);
+                })) {
+                first = end = 0;
+            } else {
+                std::tie(first, end) = points_reaching(chunk, *columns);
+            }
+        }
         polygon.clear();
         polygon.reserve(static_cast<qsizetype>(chunk.size()));
         for (const PlotPoint& point : chunk)
             polygon.push_back(qpoint(point));
-        if (dashed)
-            pen.setDashOffset(std::fmod(run / pen.widthF(), period));
-        p.setPen(pen);
-        p.drawPolyline(polygon);
+        // The dash pattern at the first point drawn.
+        double start = run;
+        for (std::size_t i = 1; i <= first && dashed; ++i)
+            start += segment_length(polygon[static_cast<qsizetype>(i - 1)],
+                                    polygon[static_cast<qsizetype>(i)]);
+        if (end > first + 1) {
+            if (dashed)
+                pen.setDashOffset(std::fmod(start / pen.widthF(), period));
+            p.setPen(pen);
+            p.drawPolyline(polygon.constData() + first, static_cast<int>(end - first));
+        }
         if (dashed)
             for (qsizetype i = 1; i < polygon.size(); ++i)
-                run += std::hypot(polygon[i].x() - polygon[i - 1].x(),
-                                  polygon[i].y() - polygon[i - 1].y());
+                run += segment_length(polygon[i - 1], polygon[i]);
     }
+}
+
+// The column painters over one layer image and a painter over all of it.
+struct LayerPainters {
+    QPainter* whole = nullptr;
+    std::span<QPainter> columns;
+    std::span<const Columns> extents;
+    double height = 0.0; // logical pixels
+};
+
+// Qt clips a path that reaches far beyond its device before rasterising
+// it, so a column draws such a stroke unlike one painter over the layer.
+bool within_height(const Polyline& line, double height) {
+    return std::all_of(line.points.begin(), line.points.end(), [height](const PlotPoint& point) {
+        return point.y >= 0.0F && point.y <= height;
+    });
+}
+
+void draw_peak_marker(QPainter& p, float x, Colour colour) {
+    QPolygonF triangle;
+    for (const PlotPoint& point : peak_marker_triangle(x))
+        triangle.push_back(qpoint(point));
+    p.setPen(Qt::NoPen);
+    p.setBrush(qcolour(colour));
+    p.drawPolygon(triangle);
+    p.setBrush(Qt::NoBrush);
+}
+
+// Long solid strokes go through the column painters; the peak marker and
+// the dashed phase, short pieces each, through the whole one.
+void draw_trace_path_on(const LayerPainters& painters, const TracePath& path, Colour colour,
+                        bool show_phase, float width) {
+    QPen pen = line_pen(colour, width);
+    if (painters.columns.empty() || !within_height(path.magnitude_stroke, painters.height)) {
+        stroke_polyline(*painters.whole, path.magnitude_stroke, pen, false, std::nullopt);
+    } else {
+        for (std::size_t i = 0; i < painters.columns.size(); ++i) {
+            Columns columns = painters.extents[i];
+            columns.margin = stroke_reach(width);
+            stroke_polyline(painters.columns[i], path.magnitude_stroke, pen, false, columns);
+        }
+    }
+    if (path.peak_marker_x)
+        draw_peak_marker(*painters.whole, *path.peak_marker_x, colour);
+    if (show_phase) {
+        pen.setDashPattern({dash_on / width, dash_off / width});
+        for (const Polyline& line : path.phase_strokes)
+            stroke_polyline(*painters.whole, line, pen, true, std::nullopt);
+    }
+}
+
+void paint_legend(QPainter& p, const ChartState& state) {
+    const QFont font = chart_font(legend_text_size);
+    const QFontMetricsF m(font);
+    const LegendLayout legend = legend_layout(legend_entries(state), [&](const std::string& text) {
+        return TextSize{static_cast<float>(m.horizontalAdvance(QString::fromStdString(text))),
+                        static_cast<float>(1.2 * legend_text_size)};
+    });
+    if (legend.rows.empty())
+        return;
+    Colour box = chart_background();
+    box[3] = 0.85F;
+    p.setPen(Qt::NoPen);
+    p.setBrush(qcolour(box));
+    p.drawRoundedRect(QRectF(legend.x, legend.y, legend.width, legend.height), 3.0, 3.0);
+    p.setBrush(Qt::NoBrush);
+    for (const LegendLayout::Row& row : legend.rows)
+        paint_text(p, CanvasText{row.entry.text, row.at, legend_text_size, AlignX::Left,
+                                 AlignY::Top, row.entry.colour, 0.0F});
 }
 
 bool image_current(const ChartPaintCache::Key& key, const ChartPaintCache::Key& wanted) {
     return key == wanted;
 }
 
-QImage blank_image(QSizeF logical, double scale) {
+// Makes `image` a transparent layer of the logical size at `scale`. An image
+// of the right size is cleared in place: a fresh one per paint costs the
+// allocation and its page faults again.
+void clear_layer(QImage& image, QSizeF logical, double scale) {
     // Far larger than any screen, or not a number: a 1 x 1 image.
     const auto side = [scale](double v) {
         const int px = dsp::saturating_cast<int>(std::ceil(v * scale));
         return px > 0 && px <= 16384 ? px : 1;
     };
     const QSize pixels(side(logical.width()), side(logical.height()));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    return image;
+    if (image.size() != pixels || image.devicePixelRatio() != scale ||
+        image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+    }
+    // Transparent premultiplied pixels are all-zero bytes.
+    if (!image.isNull())
+        std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));
 }
 
 } // namespace
@@ -142,44 +282,43 @@ void paint_canvas(QPainter& p, const Canvas& canvas) {
 
 void draw_trace_path(QPainter& p, const TracePath& path, Colour colour, bool show_phase,
                      float width) {
-    QPen pen = line_pen(colour, width);
-    stroke_polyline(p, path.magnitude_path, pen, false);
-    if (path.peak_marker_x) {
-        QPolygonF triangle;
-        for (const PlotPoint& point : peak_marker_triangle(*path.peak_marker_x))
-            triangle.push_back(qpoint(point));
-        p.setPen(Qt::NoPen);
-        p.setBrush(qcolour(colour));
-        p.drawPolygon(triangle);
-        p.setBrush(Qt::NoBrush);
-    }
-    if (show_phase) {
-        pen.setDashPattern({dash_on / width, dash_off / width});
-        for (const Polyline& line : path.phase_paths)
-            stroke_polyline(p, line, pen, true);
-    }
+    draw_trace_path_on(LayerPainters{&p, {}, {}}, path, colour, show_phase, width);
 }
 
 void paint_trace_layer(QPainter& p, const ChartState& state) {
     for (const TraceStroke& stroke : trace_layer_strokes(state))
         draw_trace_path(p, *stroke.path, stroke.colour, state.show_phase, stroke.width);
-    const QFont font = chart_font(legend_text_size);
-    const QFontMetricsF m(font);
-    const LegendLayout legend = legend_layout(legend_entries(state), [&](const std::string& text) {
-        return TextSize{static_cast<float>(m.horizontalAdvance(QString::fromStdString(text))),
-                        static_cast<float>(1.2 * legend_text_size)};
-    });
-    if (legend.rows.empty())
+    paint_legend(p, state);
+}
+
+void paint_trace_layer_in_columns(QImage& image, const ChartState& state) {
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    Colour box = chart_background();
-    box[3] = 0.85F;
-    p.setPen(Qt::NoPen);
-    p.setBrush(qcolour(box));
-    p.drawRoundedRect(QRectF(legend.x, legend.y, legend.width, legend.height), 3.0, 3.0);
-    p.setBrush(Qt::NoBrush);
-    for (const LegendLayout::Row& row : legend.rows)
-        paint_text(p, CanvasText{row.entry.text, row.at, legend_text_size, AlignX::Left,
-                                 AlignY::Top, row.entry.colour, 0.0F});
+    const double scale = image.devicePixelRatio();
+    uchar* const bits = image.bits();
+    // Views of the layer's pixels, so strokes land where one painter over
+    // the whole image would put them.
+    std::vector<QImage> views;
+    std::vector<Columns> extents;
+    for (int x0 = 0; x0 < image.width(); x0 += trace_column_pixels) {
+        const int w = std::min(trace_column_pixels, image.width() - x0);
+        views.emplace_back(bits + static_cast<std::ptrdiff_t>(x0) * 4, w, image.height(),
+                           image.bytesPerLine(), image.format());
+        extents.push_back(Columns{x0 / scale, (x0 + w) / scale, 0.0});
+    }
+    std::vector<QPainter> columns(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        columns[i].begin(&views[i]);
+        columns[i].setRenderHint(QPainter::Antialiasing);
+        columns[i].setTransform(
+            QTransform(scale, 0.0, 0.0, scale, -static_cast<double>(i) * trace_column_pixels, 0.0));
+    }
+    QPainter whole(&image);
+    whole.setRenderHint(QPainter::Antialiasing);
+    const LayerPainters painters{&whole, columns, extents, image.height() / scale};
+    for (const TraceStroke& stroke : trace_layer_strokes(state))
+        draw_trace_path_on(painters, *stroke.path, stroke.colour, state.show_phase, stroke.width);
+    paint_legend(whole, state);
 }
 
 QRectF canvas_bounds(const Canvas& canvas) {
@@ -217,28 +356,43 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
     };
 
     const ChartPaintCache::Key axes_key = key(store.axes_cache, chart_size);
-    if (!image_current(cache.axes_key, axes_key)) {
-        cache.axes = blank_image(chart_size, scale);
-        QPainter ip(&cache.axes);
-        ip.setRenderHint(QPainter::Antialiasing);
-        paint_canvas(ip, axes_layer(*state, layout, plot_origin, text));
-        cache.axes_key = axes_key;
-        ++cache.axes_draws;
+    const ChartPaintCache::Key trace_key = key(store.trace_cache, plot_size);
+    const bool draw_axes = !image_current(cache.axes_key, axes_key);
+    const bool draw_traces = !image_current(cache.traces_key, trace_key);
+    if (draw_axes || draw_traces) {
+        const Canvas axes = draw_axes ? axes_layer(*state, layout, plot_origin, text) : Canvas{};
+        paint_with_serial_fills([&] {
+            if (draw_axes) {
+                clear_layer(cache.axes, chart_size, scale);
+                QPainter ip(&cache.axes);
+                ip.setRenderHint(QPainter::Antialiasing);
+                paint_canvas(ip, axes);
+            }
+            if (draw_traces) {
+                clear_layer(cache.traces, plot_size, scale);
+                if (scale == 1.0) {
+                    paint_trace_layer_in_columns(cache.traces, *state);
+                } else {
+                    QPainter ip(&cache.traces);
+                    ip.setRenderHint(QPainter::Antialiasing);
+                    paint_trace_layer(ip, *state);
+                }
+            }
+        });
+        if (draw_axes) {
+            cache.axes_key = axes_key;
+            ++cache.axes_draws;
+        }
+        if (draw_traces) {
+            cache.traces_key = trace_key;
+            ++cache.trace_draws;
+        }
     }
     const ChartPaintCache::Key readout_key = key(store.readout_cache, chart_size);
     if (!image_current(cache.readout_key, readout_key)) {
         cache.readout = readout_layer(*state, layout, text);
         cache.readout_key = readout_key;
         ++cache.readout_draws;
-    }
-    const ChartPaintCache::Key trace_key = key(store.trace_cache, plot_size);
-    if (!image_current(cache.traces_key, trace_key)) {
-        cache.traces = blank_image(plot_size, scale);
-        QPainter ip(&cache.traces);
-        ip.setRenderHint(QPainter::Antialiasing);
-        paint_trace_layer(ip, *state);
-        cache.traces_key = trace_key;
-        ++cache.trace_draws;
     }
 
     p.drawImage(QPointF(0, 0), cache.axes);

@@ -45,6 +45,9 @@ Polyline simplify_polyline(const Polyline& line, float tolerance) {
     if (pts.size() < 3)
         return line;
     const float limit2 = tolerance * tolerance;
+    // Curves are finite but for rare faults: then the checks per point can
+    // go, which makes the search several times faster with the same result.
+    const bool all_finite = std::all_of(pts.begin(), pts.end(), finite);
     std::vector<bool> keep(pts.size(), false);
     keep.front() = true;
     keep.back() = true;
@@ -57,15 +60,27 @@ Polyline simplify_polyline(const Polyline& line, float tolerance) {
             continue;
         std::size_t farthest = first;
         float far2 = -1.0F;
-        for (std::size_t i = first + 1; i < last; ++i) {
-            // A point that is not finite is never dropped (nor are its ends
-            // judged by it).
-            const float d2 = finite(pts[i]) && finite(pts[first]) && finite(pts[last])
-                                 ? segment_distance2(pts[i], pts[first], pts[last])
-                                 : std::numeric_limits<float>::infinity();
-            if (d2 > far2) {
-                far2 = d2;
-                farthest = i;
+        if (all_finite) {
+            const PlotPoint a = pts[first];
+            const PlotPoint b = pts[last];
+            for (std::size_t i = first + 1; i < last; ++i) {
+                const float d2 = segment_distance2(pts[i], a, b);
+                if (d2 > far2) {
+                    far2 = d2;
+                    farthest = i;
+                }
+            }
+        } else {
+            for (std::size_t i = first + 1; i < last; ++i) {
+                // A point that is not finite is never dropped (nor are its
+                // ends judged by it).
+                const float d2 = finite(pts[i]) && finite(pts[first]) && finite(pts[last])
+                                     ? segment_distance2(pts[i], pts[first], pts[last])
+                                     : std::numeric_limits<float>::infinity();
+                if (d2 > far2) {
+                    far2 = d2;
+                    farthest = i;
+                }
             }
         }
         if (far2 > limit2) {

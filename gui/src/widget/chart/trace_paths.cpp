@@ -143,6 +143,10 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     }
     if (in_run)
         close_run(phase_count);
+    path.magnitude_stroke = simplify_polyline(path.magnitude_path);
+    path.phase_strokes.reserve(path.phase_paths.size());
+    for (const Polyline& line : path.phase_paths)
+        path.phase_strokes.push_back(simplify_polyline(line));
     return path;
 }
 

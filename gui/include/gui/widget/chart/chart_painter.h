@@ -49,6 +49,17 @@ void draw_trace_path(QPainter& painter, const TracePath& path, Colour colour, bo
 // Draws the trace layer (curves and legend) for a plot of the state's size.
 void paint_trace_layer(QPainter& painter, const ChartState& state);
 
+// The width in device pixels of the columns the trace layer is drawn in.
+inline constexpr int trace_column_pixels = 64;
+
+// The same drawing into `image` (premultiplied ARGB at zoom 1), pixel for
+// pixel, with the long solid curves stroked column by column: Qt's
+// rasteriser keeps the cells of a scan line in a list it walks for every
+// new cell, so one long shallow stroke costs the square of its length, and
+// a column bounds it. At other zooms Qt's stroker treats the pieces a
+// column cuts off differently, so `paint_chart` uses one painter there.
+void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
+
 // The area the read-out covers, in logical chart pixels (empty for none).
 [[nodiscard]] QRectF canvas_bounds(const Canvas& canvas);
 

@@ -1,5 +1,6 @@
 // TracePath: the drawable geometry of one chart curve in plot-area pixels,
-// as plain polylines, and their split into short strokes for painting.
+// as plain polylines and their simplified strokes, and the split of a stroke
+// into short pieces for painting.
 #pragma once
 
 #include "gui/widget/chart/axis_transform.h"
@@ -27,6 +28,10 @@ struct TracePath {
     std::optional<float> peak_marker_x;
     Polyline magnitude_path;           // empty after a non-finite value
     std::vector<Polyline> phase_paths; // one per run of plottable points
+    // The same lines as they are stroked (simplified), made once with the
+    // path so a repaint only strokes them.
+    Polyline magnitude_stroke;
+    std::vector<Polyline> phase_strokes;
     bool built = false;
 
     friend bool operator==(const TracePath&, const TracePath&) = default;

@@ -1,0 +1,218 @@
+// The chart's layer drawings: the trace layer drawn column by column has
+// the pixels of one painter over the whole layer, for wide, narrow and
+// emphasised curves with their dashed phase and peak markers, and the
+// widget's layer is that drawing at every zoom; the layer images
+// are kept and cleared between redraws, and a repaint with nothing changed
+// draws nothing again.
+#include "dsp/eq_filter.h"
+#include "gui/widget/chart/chart_interaction.h"
+#include "gui/widget/chart/chart_model.h"
+#include "gui/widget/chart/chart_painter.h"
+#include "gui/widget/chart/serial_fill.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace merovane::chart {
+namespace {
+
+// Twelve alternating EQ peaks from 30 Hz up with their phase, every trace
+// shown, on a chart of the given size.
+struct PaintedPeaks {
+    ChartModel model;
+    dsp::FftPlans plans;
+    ChartLayout layout;
+    ChartPaintCache cache;
+    QImage target;
+
+    PaintedPeaks(float width, float height, std::int16_t boost = 60)
+        : layout(chart_layout(width, height, {}, true, 200.0F, 30.0F)),
+          target(static_cast<int>(width), static_cast<int>(height),
+                 QImage::Format_ARGB32_Premultiplied) {
+        std::vector<ChainStage> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.push_back(eq_chain_stage(
+                dsp::eq::Peak{true, static_cast<std::uint32_t>(300.0 * std::pow(1.8, i)),
+                              static_cast<std::int16_t>(i % 2 == 0 ? boost : -45), 1800},
+                dsp::SampleRate::Sr96));
+        ChartRequest request;
+        request.selection = {2, 0, {2, 0, 0}, EditorType::Eq, channel_output, false};
+        request.input = EqChainInput{rows, std::nullopt};
+        request.options = default_chart_options(EditorType::Eq, false);
+        request.options.show_phase = true;
+        request.options.show_all_traces = true;
+        {
+            auto s = model.store->state.borrow_mut();
+            apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
+        }
+        refresh_chart_traces(model, request, plans);
+        // As the widget does before every paint.
+        auto s = model.store->state.borrow_mut();
+        apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
+        target.fill(Qt::black);
+    }
+
+    void paint(double scale = 1.0) {
+        target.fill(Qt::black);
+        QPainter p(&target);
+        paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
+                    {1, 1, 1, 1}, scale);
+    }
+};
+
+QImage one_painter_layer(const ChartState& state, QSize pixels, double scale) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint_trace_layer(p, state);
+    return image;
+}
+
+QImage column_layer(const ChartState& state, QSize pixels, double scale) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    paint_trace_layer_in_columns(image, state);
+    return image;
+}
+
+int differing_pixels(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST(TraceLayerColumns, SamePixelsAsOnePainterOverTheLayer) {
+    struct Case {
+        const char* name;
+        float width;
+        float height;
+        double scale;
+        std::int64_t highlight;
+        std::int16_t boost; // 0.1 dB; above the magnitude range puts up peak markers
+    };
+    const Case cases[] = {
+        {"Wide", 1600.0F, 900.0F, 1.0, highlight_none, 60},
+        {"TotalEmphasised", 1000.0F, 600.0F, 1.0, highlight_total, 60},
+        {"ItemEmphasisedAndMarkers", 900.0F, 500.0F, 1.0, highlight_item, 300},
+        {"NotAWholeNumberOfColumns", 701.0F, 420.0F, 1.0, highlight_item, 60},
+        // Narrower than one column: the plot is a single, partial column.
+        {"NarrowerThanAColumn", 180.0F, 300.0F, 1.0, highlight_none, 60},
+        // Other zooms draw with one painter.
+        {"ZoomedUp", 900.0F, 500.0F, 1.55, highlight_item, 300},
+        {"ZoomedDown", 900.0F, 500.0F, 0.75, highlight_none, 60},
+    };
+    for (const Case& c : cases) {
+        PaintedPeaks chart(c.width, c.height, c.boost);
+        {
+            auto s = chart.model.store->state.borrow_mut();
+            s->highlight_kind = c.highlight;
+            s->highlight_index = 3;
+        }
+        chart.paint(c.scale);
+        const auto state = chart.model.store->state.borrow();
+        const QSize pixels(static_cast<int>(std::ceil(state->width * c.scale)),
+                           static_cast<int>(std::ceil(state->height * c.scale)));
+        const QImage reference = one_painter_layer(*state, pixels, c.scale);
+        if (c.scale == 1.0) {
+            const QImage columns = column_layer(*state, pixels, c.scale);
+            ASSERT_EQ(columns.size(), reference.size()) << c.name;
+            EXPECT_EQ(differing_pixels(columns, reference), 0) << c.name;
+        }
+        // Not empty: the curves were drawn at all.
+        ChartState blank = *state;
+        blank.show_all_traces = false;
+        blank.total_path = TracePath{};
+        blank.highlight_kind = highlight_none;
+        EXPECT_GT(differing_pixels(reference, one_painter_layer(blank, pixels, c.scale)), 1000)
+            << c.name;
+        // What the widget shows is this drawing.
+        ASSERT_EQ(chart.cache.traces.size(), reference.size()) << c.name;
+        EXPECT_EQ(differing_pixels(chart.cache.traces, reference), 0) << c.name;
+    }
+}
+
+TEST(ChartPaintCache, LayerImagesAreKeptAndClearedBetweenRedraws) {
+    PaintedPeaks chart(800.0F, 450.0F);
+    chart.paint();
+    const uchar* axes = chart.cache.axes.constBits();
+    const uchar* traces = chart.cache.traces.constBits();
+    // The same drawing again reuses the memory; nothing of the first stays.
+    chart.model.store->state.borrow_mut()->paths_stale = true;
+    chart.model.store->clear_caches();
+    {
+        auto s = chart.model.store->state.borrow_mut();
+        s->traces.clear();
+        s->trace_paths.clear();
+        s->show_all_traces = false;
+    }
+    chart.paint();
+    EXPECT_EQ(chart.cache.trace_draws, 2U);
+    EXPECT_EQ(chart.cache.axes_draws, 2U);
+    EXPECT_EQ(chart.cache.axes.constBits(), axes);
+    EXPECT_EQ(chart.cache.traces.constBits(), traces);
+    const auto state = chart.model.store->state.borrow();
+    EXPECT_EQ(differing_pixels(chart.cache.traces,
+                               one_painter_layer(*state, chart.cache.traces.size(), 1.0)),
+              0);
+}
+
+TEST(ChartPaintCache, RepaintWithNothingChangedDrawsNoLayer) {
+    PaintedPeaks chart(800.0F, 450.0F);
+    chart.paint();
+    const QImage first = chart.target.copy();
+    chart.paint();
+    chart.paint();
+    EXPECT_EQ(chart.cache.axes_draws, 1U);
+    EXPECT_EQ(chart.cache.trace_draws, 1U);
+    EXPECT_EQ(chart.target, first);
+    // A new zoom is a new drawing.
+    chart.paint(1.5);
+    EXPECT_EQ(chart.cache.axes_draws, 2U);
+    EXPECT_EQ(chart.cache.trace_draws, 2U);
+}
+
+TEST(SerialFills, PaintRunsOnceAndItsFailureReachesTheCaller) {
+    int runs = 0;
+    paint_with_serial_fills([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_THROW(paint_with_serial_fills([] { throw std::runtime_error("no memory"); }),
+                 std::runtime_error);
+}
+
+// With every pool thread taken the paint runs here rather than waiting on
+// the pool.
+TEST(SerialFills, BusyPoolPaintsOnTheCallingThread) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(threads);
+    const QThread* ran_on = nullptr;
+    paint_with_serial_fills([&] { ran_on = QThread::currentThread(); });
+    release.release(threads);
+    pool->waitForDone();
+    EXPECT_EQ(ran_on, QThread::currentThread());
+    // A free pool takes it.
+    paint_with_serial_fills([&] { ran_on = QThread::currentThread(); });
+    EXPECT_NE(ran_on, QThread::currentThread());
+}
+
+} // namespace
+} // namespace merovane::chart
