@@ -1,6 +1,7 @@
 // The application's dialogs used from the keyboard alone once open: Tab
 // moves through their controls, Space and Enter press and pick, and a
 // question's destructive answer never takes the focus first.
+#include "dsp_device/capability/siggen.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/modal_message.h"
 #include "unit_lookup.h"
@@ -95,6 +96,51 @@ TEST(KeyboardPaths, CopyProfileIsChosenAndAppliedWithKeys) {
     EXPECT_TRUE(
         std::any_of(app.state().toasts.begin(), app.state().toasts.end(),
                     [](const app::Toast& t) { return t.text == "Copied profile 1 to profile 3"; }));
+}
+
+// A plugged unit whose screen is ready, as the tests below start.
+struct Plugged {
+    PluggedKestavo8 id;
+    EmulatedUnit unit;
+    EmulatedApp app;
+    explicit Plugged(const char* serial) : id{serial}, unit(emulated_kestavo8(serial)) {
+        app.plug(unit);
+        EXPECT_TRUE(app.run_until([this](const app::AppState& s) { return id.ready(s); }));
+        app.run_for(100ms);
+    }
+};
+
+TEST(KeyboardPaths, SignalGeneratorLevelIsChosenAndPlayedWithKeys) {
+    Plugged p("00000000000000D8");
+    ASSERT_TRUE(p.app.user().click(ui::testing::text("Debug")));
+    ASSERT_TRUE(p.app.user().click(ui::testing::text("Signal Generator")));
+    p.app.run_for(200ms);
+    ASSERT_TRUE(tab_to(p.app, "generator-amplitude")) << "Tab reaches the level list";
+    p.app.user().key(Qt::Key_Space);
+    p.app.run_for(20ms);
+    p.app.user().key(Qt::Key_Home); // 0.0 dBFS, the first level
+    p.app.user().key(Qt::Key_Return);
+    p.app.run_for(20ms);
+    ASSERT_TRUE(tab_to(p.app, "generator-action")) << "Tab reaches \"Enable\"";
+    p.app.user().key(Qt::Key_Space);
+    ASSERT_TRUE(p.app.run_until([&](const app::AppState& s) {
+        const auto& r = p.id.state(s)->signal_generator;
+        return r && r->enabled;
+    }));
+    EXPECT_EQ(p.id.state(p.app.state())->signal_generator->level,
+              dsp_device::capability::siggen_full_scale);
+}
+
+TEST(KeyboardPaths, DeviceSettingsSliderMovesWithArrowKeys) {
+    Plugged p("00000000000000D9");
+    p.unit.firmware->settings.display_brightness = 0;
+    ASSERT_TRUE(p.app.user().click(ui::testing::text("Device")));
+    ASSERT_TRUE(p.app.user().click(ui::testing::text("Settings")));
+    p.app.run_for(100ms);
+    ASSERT_TRUE(tab_to(p.app, "display-brightness")) << "Tab reaches the brightness slider";
+    p.app.user().key(Qt::Key_Right);
+    p.app.run_for(100ms);
+    EXPECT_EQ(p.unit.firmware->settings.display_brightness, 3);
 }
 
 } // namespace
