@@ -112,6 +112,7 @@ OverlayHost::~OverlayHost() = default;
 
 OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec) {
     auto* layer = new OverlayLayer(window_, std::move(spec));
+    layer->opened = ++opened_;
     layer->set_content(std::move(content));
     layers_.emplace_back(layer);
     restack();
@@ -150,6 +151,8 @@ void OverlayHost::close(OverlayLayer* layer) {
     if (it == layers_.end())
         return;
     layers_.erase(it);
+    // A pop-up the closed dialog covered comes back over the notices.
+    restack();
     QWidget* focus = window_->focusWidget();
     const bool had_focus = focus && (layer == focus || layer->isAncestorOf(focus));
     QPointer<QWidget> before = layer->focus_before;
@@ -171,8 +174,24 @@ std::vector<OverlayLayer*> OverlayHost::layers() const {
 
 void OverlayHost::restack() {
     std::erase_if(layers_, [](const QPointer<OverlayLayer>& l) { return l.isNull(); });
-    std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) {
-        return a->spec().index < b->spec().index;
+    std::uint64_t last_dialog = 0;
+    for (const auto& l : layers_)
+        if (l->spec().placement == OverlayPlacement::Centered)
+            last_dialog = std::max(last_dialog, l->opened);
+    // A dialog lies over the pop-ups opened before it (they wait beneath it,
+    // as the content does); the notices lie over every dialog, and pop-ups
+    // opened since the last dialog over the notices.
+    const auto rank = [last_dialog](const OverlayLayer& l) {
+        if (l.spec().placement == OverlayPlacement::Centered)
+            return layer_order::dialog;
+        if (l.spec().index == layer_order::popup && l.opened < last_dialog)
+            return layer_order::dialog;
+        return l.spec().index;
+    };
+    std::sort(layers_.begin(), layers_.end(), [&rank](const auto& a, const auto& b) {
+        const double ra = rank(*a);
+        const double rb = rank(*b);
+        return ra != rb ? ra < rb : a->opened < b->opened;
     });
     for (auto& l : layers_)
         l->raise();

@@ -609,8 +609,6 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     LayerSpec spec;
     spec.placement = now.placement;
     spec.gap = scale_.fpx(now.gap);
-    if (now.placement == OverlayPlacement::Centered)
-        spec.index = layer_order::dialog;
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
     const bool follow = now.placement == OverlayPlacement::FollowCursor;

@@ -401,9 +401,6 @@ Task handle_menu_action(AppState& state, const AppContext& context, MenuAction a
             },
             [&](const menu::ZoomIn&) -> Task { return change_zoom(state, ZoomDirection::In); },
             [&](const menu::ZoomOut&) -> Task { return change_zoom(state, ZoomDirection::Out); },
-            [&](const menu::ZoomOutAlternate&) -> Task {
-                return change_zoom(state, ZoomDirection::Out);
-            },
             [&](const menu::ResetZoom&) -> Task {
                 state.config.window.scale_factor = 1.0F;
                 base::info(target, "Zoom level reset", base::field("scale_factor", 1.0));

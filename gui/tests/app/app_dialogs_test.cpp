@@ -386,7 +386,7 @@ TEST(Menu, ZoomStepsClampAndResetLogs) {
     };
     const Case cases[] = {
         {2.98F, menu::ZoomIn{}, 3.0F}, {0.12F, menu::ZoomOut{}, 0.1F},
-        {1.0F, menu::ZoomIn{}, 1.05F}, {1.0F, menu::ZoomOutAlternate{}, 0.95F},
+        {1.0F, menu::ZoomIn{}, 1.05F}, {1.0F, menu::ZoomOut{}, 0.95F},
         {3.0F, menu::ZoomIn{}, 3.0F},  {2.0F, menu::ResetZoom{}, 1.0F},
     };
     for (const Case& c : cases) {

@@ -1,13 +1,20 @@
 // Every action a user can ask for is reachable by clicks and keys on the real
 // windows: each unit-bar and menu kind (`ControlsKind`), each application
-// menu action (`MenuAction`) and each device-selector message has a path from
-// the start card or from a plugged or demo unit, and walking it on the
-// emulated bus sends that very message.
+// menu action (`MenuAction`), each device-selector message, each
+// `AppAction` a user's click gives rise to and each button of the
+// application's dialogs has a path from the start card or from a plugged,
+// demo or recovery-mode unit, and walking it on the emulated bus sends that
+// very message (or, for an `AppAction`, carries it out).
 // The kinds are enumerated, so a new one without a path fails here.
+#include "base/overloaded.h"
+#include "dsp_device/session/session_event.h"
 #include "gui/devices/device_message.h"
 #include "gui/testing/emulated_app.h"
+#include "gui/vocabulary/app_action.h"
+#include "gui/vocabulary/modal_message.h"
 #include "unit_lookup.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -64,10 +71,9 @@ std::vector<std::string> every_controls_kind() {
 }
 
 // One name per MenuAction alternative, in variant order.
-constexpr std::array<const char*, 11> menu_names{
-    "NewDemo",          "CheckForUpdates",   "ZoomIn",      "ZoomOut",
-    "ZoomOutAlternate", "ResetZoom",         "Preferences", "Quit",
-    "Website",          "SafetyInformation", "About"};
+constexpr std::array<const char*, 10> menu_names{
+    "NewDemo", "CheckForUpdates",   "ZoomIn", "ZoomOut", "ResetZoom", "Preferences", "Quit",
+    "Website", "SafetyInformation", "About"};
 static_assert(menu_names.size() == std::variant_size_v<app::MenuAction>,
               "name the new menu action and give it a path below");
 
@@ -91,9 +97,146 @@ std::vector<std::string> every_selector_message() {
     return out;
 }
 
+// One name per AppAction alternative, in variant order. The handlers hand
+// the later ones back for what a unit does by itself (it arrived, left,
+// restarts, failed to load, refused its profile reads, is upgrading); a
+// user's click never asks for them, so they need no path.
+constexpr std::array<const char*, 14> app_action_names{"Menu",
+                                                       "CopySupportAddress",
+                                                       "Notify",
+                                                       "ShowFilterEditor",
+                                                       "ShowTelemetry",
+                                                       "SaveChartOptions",
+                                                       "SendCommand",
+                                                       "UnitConnected",
+                                                       "UnitDisconnected",
+                                                       "UnitRestartingForUpgrade",
+                                                       "UnitLoadFailed",
+                                                       "ProfileReadsRefused",
+                                                       "UpdateInProgressAtAttach",
+                                                       "UpgradeNoticeResolved"};
+static_assert(app_action_names.size() == std::variant_size_v<app::AppAction>,
+              "name the new app action and give it a path below, or say why a unit sends it");
+constexpr std::size_t users_app_actions = 7;
+
+std::vector<std::string> every_users_app_action() {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < users_app_actions; ++i)
+        out.push_back(std::string("Action:") + app_action_names[i]);
+    return out;
+}
+
+// The buttons and controls of the application's dialogs, by the message
+// each sends. The switches list every kind without a default.
+std::string dialog_name(const app::ModalMessage& m) {
+    namespace mm = app::modal_message;
+    namespace pm = app::preferences_message;
+    namespace am = app::about_message;
+    return std::visit(
+        base::Overloaded{
+            [](const mm::Preferences& p) -> std::string {
+                return std::visit(base::Overloaded{
+                                      [](const pm::SetCheckForUpdatesOnStartup&) {
+                                          return "Preferences:CheckForUpdates";
+                                      },
+                                      [](const pm::SetShowSafetyMessageOnStartup&) {
+                                          return "Preferences:ShowSafetyMessage";
+                                      },
+                                      [](const pm::SetLogLevel&) { return "Preferences:LogLevel"; },
+                                      [](const pm::Close&) { return "Preferences:Close"; },
+                                  },
+                                  p.message);
+            },
+            [](const mm::About& a) -> std::string {
+                return std::visit(
+                    base::Overloaded{
+                        [](const am::SelectUnit&) { return "About:SelectUnit"; },
+                        [](const am::CopyReport&) { return "About:CopyReport"; },
+                        [](const am::OpenLogFolder&) { return "About:OpenLogFolder"; },
+                        [](const am::ShowLicenses&) { return "About:ShowLicenses"; },
+                        [](const am::Close&) { return "About:Close"; },
+                    },
+                    a.message);
+            },
+            [](const mm::ThirdPartyLicenses&) -> std::string { return "Licenses:Close"; },
+            [](const mm::SafetyCaution& c) -> std::string {
+                switch (c.message) {
+                case app::CautionMessage::ShowOnStartupOff:
+                    return "Caution:ShowOnStartupOff";
+                case app::CautionMessage::ShowOnStartupOn:
+                    return "Caution:ShowOnStartupOn";
+                case app::CautionMessage::Understood:
+                    return "Caution:Understood";
+                }
+                return "Caution:?";
+            },
+            [](const mm::ApplicationUpdate& u) -> std::string {
+                if (std::holds_alternative<app::UpdateDialogClose>(u.message))
+                    return "Update:Close";
+                return std::holds_alternative<app::update_dialog_message::CopyUpgradeCommand>(
+                           std::get<app::UpdateDialogMessage>(u.message))
+                           ? "Update:CopyUpgradeCommand"
+                           : "Update:OpenDownloadsPage";
+            },
+            [](const mm::DeviceModified& d) -> std::string {
+                return d.close ? "DeviceModified:Close" : "DeviceModified:Cancel";
+            },
+            [](const mm::UnsavedChanges& u) -> std::string {
+                return u.exit ? "UnsavedChanges:Exit" : "UnsavedChanges:Cancel";
+            },
+            [](const mm::ConnectionProblem&) -> std::string { return "ConnectionProblem:OK"; },
+            [](const mm::DeviceNotReconnected&) -> std::string {
+                return "DeviceNotReconnected:Close";
+            },
+        },
+        m);
+}
+
+// Every dialog control's name; the count is checked against the variants.
+const std::vector<std::string>& every_dialog_control() {
+    static const std::vector<std::string> all{
+        "Dialog:Preferences:CheckForUpdates",
+        "Dialog:Preferences:ShowSafetyMessage",
+        "Dialog:Preferences:LogLevel",
+        "Dialog:Preferences:Close",
+        "Dialog:About:SelectUnit",
+        "Dialog:About:CopyReport",
+        "Dialog:About:OpenLogFolder",
+        "Dialog:About:ShowLicenses",
+        "Dialog:About:Close",
+        "Dialog:Licenses:Close",
+        "Dialog:Caution:ShowOnStartupOff",
+        "Dialog:Caution:ShowOnStartupOn",
+        "Dialog:Caution:Understood",
+        "Dialog:Update:CopyUpgradeCommand",
+        "Dialog:Update:OpenDownloadsPage",
+        "Dialog:Update:Close",
+        "Dialog:DeviceModified:Cancel",
+        "Dialog:DeviceModified:Close",
+        "Dialog:UnsavedChanges:Cancel",
+        "Dialog:UnsavedChanges:Exit",
+        "Dialog:ConnectionProblem:OK",
+        "Dialog:DeviceNotReconnected:Close",
+    };
+    static_assert(std::variant_size_v<app::ModalMessage> == 9);
+    static_assert(std::variant_size_v<app::PreferencesMessage> == 4);
+    static_assert(std::variant_size_v<app::AboutMessage> == 5);
+    static_assert(std::variant_size_v<app::UpdateDialogMessage> == 2);
+    return all;
+}
+
 // What a message the application handled asks for, as the names above.
 std::vector<std::string> asked_for(const app::Message& m) {
     std::vector<std::string> out;
+    if (const auto* modal = std::get_if<app::BoxedMessage<app::Modal>>(&m))
+        out.push_back("Dialog:" + dialog_name((*modal)->message));
+    if (std::holds_alternative<app::ClipboardWritten>(m))
+        out.push_back("ClipboardWritten");
+    if (const auto* session = std::get_if<app::Session>(&m); session && session->event)
+        if (const auto* unit = session->event->unit();
+            unit &&
+            std::holds_alternative<dsp_device::session::event::CommandCompleted>(unit->event))
+            out.push_back("CommandCompleted");
     if (const auto* menu = std::get_if<app::AppMenu>(&m))
         out.push_back(std::string("Menu:") + menu_names[menu->action.index()]);
     if (const auto* selector = std::get_if<app::DeviceSelector>(&m))
@@ -112,17 +255,31 @@ std::vector<std::string> asked_for(const app::Message& m) {
     return out;
 }
 
-enum class Start : std::uint8_t { StartCard, PluggedUnit, DemoUnit };
+enum class Start : std::uint8_t { StartCard, PluggedUnit, DemoUnit, RecoveryUnit };
 
-// One thing a user does: a click on a shown text or a key.
+// One thing a user does: a click on a shown text or on an element that
+// shows none (a toggler, a close glyph), or a key. Or the system answering
+// the query About waits for.
 struct Step {
     std::string click;
+    std::string click_key;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers;
+    bool system_answers = false;
 };
+Step system_answers() {
+    Step s;
+    s.system_answers = true;
+    return s;
+}
 Step click(std::string text) {
     Step s;
     s.click = std::move(text);
+    return s;
+}
+Step click_key(std::string key) {
+    Step s;
+    s.click_key = std::move(key);
     return s;
 }
 Step press(Qt::Key key) {
@@ -131,11 +288,32 @@ Step press(Qt::Key key) {
     return s;
 }
 
+// What shows that an action was carried out, where no message names it; it
+// must not hold before the path is walked.
+using Outcome = std::function<bool(EmulatedApp&, const std::vector<std::string>& sent)>;
+
 struct Path {
     std::string reaches;
     Start start = Start::StartCard;
     std::vector<Step> steps;
+    Outcome done = {};
 };
+
+bool has_toast_starting(const app::AppState& s, std::string_view text) {
+    return std::any_of(s.toasts.begin(), s.toasts.end(),
+                       [&](const app::Toast& t) { return t.text.starts_with(text); });
+}
+Outcome sent_one(std::string name) {
+    return [name](EmulatedApp&, const std::vector<std::string>& sent) {
+        return std::find(sent.begin(), sent.end(), name) != sent.end();
+    };
+}
+Outcome holds(std::function<bool(const app::AppState&)> test) {
+    return [test](EmulatedApp& app, const auto&) { return test(app.state()); };
+}
+bool clipboard_asked(EmulatedApp& app, const std::vector<std::string>&) {
+    return app.gui().find_effect<ui::effect::WriteClipboard>().has_value();
+}
 
 void PrintTo(const Path& p, std::ostream* os) {
     *os << p.reaches;
@@ -184,16 +362,105 @@ const std::vector<Path>& paths() {
         {"Selector:Select", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("Kestavo-8")}},
         {"Selector:NewDemo", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("New")}},
         {"Selector:CloseDemo", Start::DemoUnit, {click("Demo Kestavo-8"), click("Close")}},
+        // What the application carries out for a unit's screen.
+        {"Action:Menu",
+         Start::PluggedUnit,
+         {click("View"), click("Zoom In")},
+         holds([](const app::AppState& s) { return s.config.window.scale_factor > 1.0F; })},
+        {"Action:CopySupportAddress",
+         Start::RecoveryUnit,
+         {click_key("recovery-support-address")},
+         clipboard_asked},
+        {"Action:Notify",
+         Start::PluggedUnit,
+         {click("File"), click("Copy Profile..."), click("Apply")},
+         holds([](const app::AppState& s) { return has_toast_starting(s, "Copied profile"); })},
+        {"Action:ShowFilterEditor",
+         Start::PluggedUnit,
+         {click("EQ Filters")},
+         holds([](const app::AppState& s) { return s.filter_editor_window.has_value(); })},
+        {"Action:ShowTelemetry",
+         Start::PluggedUnit,
+         {click("Debug"), click("Telemetry")},
+         holds([](const app::AppState& s) { return s.telemetry_window.has_value(); })},
+        {"Action:SaveChartOptions",
+         Start::PluggedUnit,
+         {click("EQ Filters"), click_key("chart-options-button"), click("Show phase")},
+         holds([](const app::AppState& s) { return s.config.app.chart_options.eq.show_phase; })},
+        {"Action:SendCommand",
+         Start::PluggedUnit,
+         {click_key("mute-button")},
+         sent_one("CommandCompleted")},
+        // The application's dialogs.
+        {"Dialog:Preferences:CheckForUpdates",
+         Start::StartCard,
+         {click("File"), click("Preferences"), click_key("check-for-updates")}},
+        {"Dialog:Preferences:ShowSafetyMessage",
+         Start::StartCard,
+         {click("File"), click("Preferences"), click_key("show-safety-message")}},
+        {"Dialog:Preferences:LogLevel",
+         Start::StartCard,
+         {click("File"), click("Preferences"), click_key("log-level"), click("Debug")}},
+        {"Dialog:Preferences:Close",
+         Start::StartCard,
+         {click("File"), click("Preferences"), click_key("modal-close")}},
+        {"Dialog:About:CopyReport",
+         Start::StartCard,
+         {click("Help"), click("About"), system_answers(), click("Copy to Clipboard")}},
+        {"Dialog:About:ShowLicenses",
+         Start::StartCard,
+         {click("Help"), click("About"), system_answers(), click("View Third-Party Licenses")}},
+        {"Dialog:About:Close",
+         Start::StartCard,
+         {click("Help"), click("About"), system_answers(), click_key("modal-close")}},
+        {"Dialog:Licenses:Close",
+         Start::StartCard,
+         {click("Help"), click("About"), system_answers(), click("View Third-Party Licenses"),
+          click_key("modal-close")}},
+        {"Dialog:Caution:ShowOnStartupOn",
+         Start::StartCard,
+         {click("Help"), click("Show Safety Message"), click("Always show on startup")}},
+        {"Dialog:Caution:ShowOnStartupOff",
+         Start::StartCard,
+         {click("Help"), click("Show Safety Message"), click("Always show on startup"),
+          click("Always show on startup")}},
+        {"Dialog:Caution:Understood",
+         Start::StartCard,
+         {click("Help"), click("Show Safety Message"), click("I Understand")}},
+        {"Dialog:Update:Close",
+         Start::StartCard,
+         {click("Help"), click("Check for Updates"), click_key("modal-close")}},
+        {"Dialog:DeviceModified:Cancel",
+         Start::DemoUnit,
+         {click("Invert"), click("Demo Kestavo-8"), click("Close"), click("Cancel")}},
+        {"Dialog:DeviceModified:Close",
+         Start::DemoUnit,
+         {click("Invert"), click("Demo Kestavo-8"), click("Close"), click("Close")}},
+        {"Dialog:UnsavedChanges:Cancel",
+         Start::DemoUnit,
+         {click("Invert"), click("File"), click("Exit"), click("Cancel")}},
+        {"Dialog:UnsavedChanges:Exit",
+         Start::DemoUnit,
+         {click("Invert"), click("File"), click("Exit"), click("Exit")}},
     };
     return all;
 }
 
-// Reachable only once another change lands, each with the reason.
+// Reachable by a user, but only in a state the emulated application cannot
+// bring about from its start, each with the reason.
 const std::set<std::string>& known_gaps() {
     static const std::set<std::string> gaps{
-        // Nothing sends it: Ctrl with the keypad minus arrives as the zoom-out
-        // shortcut, and no menu entry carries it.
-        "Menu:ZoomOutAlternate",
+        // Tabs show only for two attached physical units.
+        "Dialog:About:SelectUnit",
+        // Shown only when file logging found a folder; the tests log to none.
+        "Dialog:About:OpenLogFolder",
+        // Shown only with a newer release offered; the build has no update service.
+        "Dialog:Update:CopyUpgradeCommand",
+        "Dialog:Update:OpenDownloadsPage",
+        // A unit that could not be opened, and one that did not come back
+        // within a minute of restarting for an upgrade.
+        "Dialog:ConnectionProblem:OK",
+        "Dialog:DeviceNotReconnected:Close",
     };
     return gaps;
 }
@@ -204,8 +471,13 @@ TEST(Reachability, EveryKindHasAPathOrIsAKnownGap) {
     wanted.insert(wanted.end(), menus.begin(), menus.end());
     const auto selector = every_selector_message();
     wanted.insert(wanted.end(), selector.begin(), selector.end());
+    const auto actions = every_users_app_action();
+    wanted.insert(wanted.end(), actions.begin(), actions.end());
+    const auto& dialogs = every_dialog_control();
+    wanted.insert(wanted.end(), dialogs.begin(), dialogs.end());
     ASSERT_EQ(wanted.size(), 11U + std::variant_size_v<app::MenuAction> +
-                                 std::variant_size_v<app::DeviceSelector>);
+                                 std::variant_size_v<app::DeviceSelector> + users_app_actions +
+                                 22U);
     std::set<std::string> covered;
     for (const auto& p : paths())
         covered.insert(p.reaches);
@@ -243,16 +515,35 @@ TEST_P(ReachabilityPath, WalkingItSendsWhatItReaches) {
         app.run_for(200ms);
         ASSERT_TRUE(app.state().selected_device.has_value());
         break;
+    case Start::RecoveryUnit: {
+        app.plug(emulated_recovery_kestavo8("00000000000000D4"));
+        ASSERT_TRUE(app.run_until(
+            [](const app::AppState& s) { return !s.devices->recovery_units.empty(); }));
+        break;
+    }
     }
     app.run_for(100ms);
     sent.clear();
+    if (path.done)
+        ASSERT_FALSE(path.done(app, sent)) << path.reaches << " holds before the path";
     for (const Step& step : path.steps) {
-        if (!step.click.empty())
+        if (step.system_answers)
+            ASSERT_TRUE(app.gui().complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{}));
+        else if (!step.click.empty())
             ASSERT_TRUE(app.user().click(ui::testing::text(step.click)))
                 << "\"" << step.click << "\" is not shown";
+        else if (!step.click_key.empty())
+            ASSERT_TRUE(app.user().click(ui::testing::key(step.click_key)))
+                << step.click_key << " is not shown";
         else
             app.user().key(step.key, step.modifiers);
         app.run_for(50ms);
+    }
+    if (path.done) {
+        app.run_for(500ms);
+        EXPECT_TRUE(path.done(app, sent))
+            << path.reaches << " was not carried out; sent: " << ::testing::PrintToString(sent);
+        return;
     }
     EXPECT_NE(std::find(sent.begin(), sent.end(), path.reaches), sent.end())
         << path.reaches << " was not sent; sent: " << ::testing::PrintToString(sent);

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,7 +28,9 @@ struct LayerSpec {
     // The anchor's rectangle in window coordinates (unused when centred).
     std::function<QRect()> anchor;
     double gap = 0; // logical pixels between anchor and layer (zoomed by the caller)
-    double index = layer_order::popup; // stacking order (ui/layer_order.h)
+    // Stacking order (ui/layer_order.h); a centred layer is a dialog whatever
+    // it says here.
+    double index = layer_order::popup;
     // Along the anchor's edge: Start aligns left (or top) edges, End the
     // right (or bottom) ones.
     Align align = Align::Start;
@@ -80,6 +83,7 @@ private:
 
     QWidget* window_;
     std::vector<QPointer<OverlayLayer>> layers_;
+    std::uint64_t opened_ = 0;
 };
 
 namespace widgets {
@@ -101,6 +105,8 @@ public:
     }
     // Where the focus was when the layer opened.
     QPointer<QWidget> focus_before;
+    // When it opened, counted per window: layers of one rank stack in this order.
+    std::uint64_t opened = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

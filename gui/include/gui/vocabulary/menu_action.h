@@ -28,10 +28,6 @@ struct ZoomIn {
 struct ZoomOut {
     friend bool operator==(const ZoomOut&, const ZoomOut&) = default;
 };
-// The second key of zooming out (Ctrl with the keypad minus).
-struct ZoomOutAlternate {
-    friend bool operator==(const ZoomOutAlternate&, const ZoomOutAlternate&) = default;
-};
 struct ResetZoom {
     friend bool operator==(const ResetZoom&, const ResetZoom&) = default;
 };
@@ -57,7 +53,7 @@ struct About {
 } // namespace menu
 
 using MenuAction = std::variant<menu::NewDemo, menu::CheckForUpdates, menu::ZoomIn, menu::ZoomOut,
-                                menu::ZoomOutAlternate, menu::ResetZoom, menu::Preferences,
+                                menu::ResetZoom, menu::Preferences,
                                 menu::Quit, menu::Website, menu::SafetyInformation, menu::About>;
 
 } // namespace merovane::app
