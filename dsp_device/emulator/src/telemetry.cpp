@@ -3,6 +3,7 @@
 #include "settings_block.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace dsp_device::emulator {
 namespace {
@@ -22,6 +23,8 @@ base::Bytes build_frame(TelemetryState& t, const FirmwareState& firmware) {
     frame[18] = t.magic[0];
     frame[19] = t.magic[1];
     put_u32(frame, adsp_at, t.block_number++);
+    for (std::size_t i = 0; i < t.output_peaks.size(); ++i)
+        put_u32(frame, adsp_at + 17 + 4 * i, std::bit_cast<std::uint32_t>(t.output_peaks[i]));
     frame[adsp_at + 57] =
         static_cast<std::uint8_t>((t.receiver_enabled ? 0x04 : 0) | (t.locked ? 0x08 : 0));
     frame[adsp_at + 58] = static_cast<std::uint8_t>((t.audio_type_bits & 0x03) | 0x04);

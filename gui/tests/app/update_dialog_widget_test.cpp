@@ -1,7 +1,7 @@
 // The update dialog on a shown window, measured with the real fonts: what a
 // user reads and presses in it.
 #include "app_support.h"
-#include "gui/screen/modal/app_dialogs.h"
+#include "gui/app/app_dialogs.h"
 #include "gui/update/update_dialog_content.h"
 #include "gui/vocabulary/modal.h"
 #include "ui/qt_services.h"

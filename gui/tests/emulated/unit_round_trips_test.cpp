@@ -2,9 +2,11 @@
 // the unit received: a save refused for the processing budget writes
 // nothing; a save cut off by an unplug leaves the slot as it was and says
 // so; the unit bar's volume, mute and source reach the unit, and what the
-// unit reports by itself (its knob, standby) reaches the screen.
+// unit reports by itself (its knob, source, peaks, standby) reaches the
+// screen.
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
+#include "gui/screen/normal_mode/normal_mode_view.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "sharc_cycles/load_check.h"
@@ -103,7 +105,7 @@ TEST(UnitRoundTrips, AnUnplugDuringASaveLeavesTheSlotAndSaysTheSaveDidNotComplet
     EXPECT_TRUE(has_toast(app.state(), "Error: failed to save profile to device"));
 }
 
-TEST(UnitRoundTrips, VolumeMuteSourceAndStandbyTravelBothWays) {
+TEST(UnitRoundTrips, VolumeMuteSourcePeaksAndStandbyTravelBothWays) {
     EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{800, 600}});
     auto u = emulated_kestavo8(serial);
     open(app, u);
@@ -134,6 +136,21 @@ TEST(UnitRoundTrips, VolumeMuteSourceAndStandbyTravelBothWays) {
     settings.volume = 40;
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return unit(s)->volume == 40; }, 3s));
     EXPECT_TRUE(app.user().shown(text("-20.0dB")));
+
+    // The outputs' peaks in the unit's telemetry drive the shown slot's
+    // meters.
+    u.telemetry->output_peaks[0] = 0.5F;
+    u.telemetry->output_peaks[7] = 1.0F;
+    ASSERT_TRUE(app.run_until(
+        [](const app::AppState& s) {
+            return unit(s)->meters && unit(s)->meters->readings[0].level == 0.5F;
+        },
+        3s));
+    const auto meters = nm::slot_meters(*unit(app.state()));
+    EXPECT_EQ(meters.outputs[0].kind, screen::editor::ChannelMeter::Kind::Live);
+    EXPECT_EQ(meters.outputs[0].level, 0.5F);
+    EXPECT_EQ(meters.outputs[7].level, 1.0F);
+    EXPECT_EQ(meters.outputs[3].level, 0.0F);
 
     // Standby reported by the unit opens the notice; waking closes it.
     settings.in_standby = true;

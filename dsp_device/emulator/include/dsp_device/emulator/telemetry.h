@@ -29,6 +29,9 @@ struct TelemetryState {
     // Channel status byte 3 bits 0-3: 2 is 48 kHz, 0 is 44.1 kHz.
     std::uint8_t frequency_bits = 2;
     std::uint8_t lockloss_count = 0;
+    // The outputs' linear peaks (1.0 = full scale), as the ADSP reports
+    // them in its payload's first float block.
+    std::array<float, 8> output_peaks{};
     // The eight ADSP fault counters (frame bytes 85..93), free to wrap.
     std::array<std::uint8_t, 8> fault_counters{};
     std::uint32_t uart_accepted = 0;
