@@ -18,7 +18,8 @@ namespace {
 using ui::testing::key;
 using ui::testing::text;
 
-update::UpdateDialogState newer(update::InstallMethod method, update::DownloadState download = {}) {
+update::UpdateDialogState offered_update(update::InstallMethod method,
+                                         update::DownloadState download = {}) {
     update::UpdateDialogState d;
     d.install_method = method;
     d.check = update::check_state::Checked{
@@ -48,8 +49,8 @@ private:
 TEST(UpdateDialogWindow, TheUpgradeCommandIsShownWholeAndCopiedByItsButton) {
     for (const auto method : {update::InstallMethod::Apt, update::InstallMethod::Dnf}) {
         UpdateDialogWindow w;
-        w.show(newer(method));
-        const auto content = update::update_dialog_content(newer(method));
+        w.show(offered_update(method));
+        const auto content = update::update_dialog_content(offered_update(method));
         ASSERT_TRUE(content.upgrade_command);
         const std::string command = *content.upgrade_command;
         SCOPED_TRACE(command);
@@ -83,7 +84,7 @@ TEST(UpdateDialogWindow, DownloadStatesShowTheTextsOfTheDialogsContent) {
         ds::Downloading{0.5F}, ds::Downloaded{}, ds::Installing{}, ds::DeviceBusy{},
         ds::Failed{"Merovane cannot update itself on this platform"}};
     for (const auto& state : states) {
-        const auto dialog = newer(update::InstallMethod::SelfManaged, state);
+        const auto dialog = offered_update(update::InstallMethod::SelfManaged, state);
         const auto content = update::update_dialog_content(dialog);
         ASSERT_TRUE(content.download_status);
         SCOPED_TRACE(*content.download_status);
@@ -97,7 +98,8 @@ TEST(UpdateDialogWindow, DownloadStatesShowTheTextsOfTheDialogsContent) {
 
 TEST(UpdateDialogWindow, ASpinnerTurnsBesideInstallingTheUpdate) {
     UpdateDialogWindow w;
-    w.show(newer(update::InstallMethod::SelfManaged, update::download_state::Installing{}));
+    w.show(
+        offered_update(update::InstallMethod::SelfManaged, update::download_state::Installing{}));
     const auto spinner = w.user().find(key("installing-spinner"));
     const auto line = w.user().find(text("Installing the update..."));
     ASSERT_TRUE(spinner && line);
