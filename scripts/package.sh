@@ -57,5 +57,7 @@ cmp packaging/70-merovane-units.rules "$root/usr/lib/udev/rules.d/70-merovane-un
 [[ -x "$root/usr/bin/merovane" ]] || { echo "/usr/bin/merovane is not executable" >&2; missing=1; }
 dpkg-deb --field "$deb" Depends | grep -q "libqt6widgets6" ||
   { echo "dpkg-shlibdeps found no Qt dependency" >&2; missing=1; }
+dpkg-deb --field "$deb" Depends | grep -q "libcurl4" ||
+  { echo "the package does not depend on libcurl4, which the update check opens" >&2; missing=1; }
 ((missing == 0))
 echo "package: $deb checked"

@@ -1,10 +1,11 @@
 #include "gui/update/https_get.h"
 
+#include "curl_library.h"
+
 #include <cctype>
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <memory>
-#include <mutex>
 
 namespace merovane::update {
 
@@ -119,7 +120,8 @@ std::string reason_phrase(long status) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void (*cleanup)(CURL*) = nullptr;
+    void operator()(CURL* c) const { cleanup(c); }
 };
 
 } // namespace
@@ -127,10 +129,13 @@ struct EasyDeleter {
 base::Result<HttpsResponse, HttpsFailure> https_get(const HttpsSettings& settings,
                                                     std::string_view url, std::size_t max_body,
                                                     const std::atomic<bool>* cancel) {
-    static std::once_flag global_init;
-    std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const auto& library = curl_library();
+    if (!library)
+        return base::Err(HttpsFailure{HttpsFailure::Stage::NoResponse,
+                                      "the HTTP client could not be loaded: " + library.error()});
+    const CurlLibrary& curl = library.value();
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{curl.easy_cleanup});
     if (!easy)
         return base::Err(
             HttpsFailure{HttpsFailure::Stage::NoResponse, "the HTTP client could not be created"});
@@ -140,38 +145,38 @@ base::Result<HttpsResponse, HttpsFailure> https_get(const HttpsSettings& setting
     t.cancel = cancel;
     std::string target(url);
     char detail[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+    curl.easy_setopt(c, CURLOPT_URL, target.c_str());
+    curl.easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+    curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings.connect_timeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Merovane");
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
+    curl.easy_setopt(c, CURLOPT_USERAGENT, "Merovane");
+    curl.easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl.easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_blob trusted{};
     if (!settings.trusted_pem_for_tests.empty()) {
         trusted.data = const_cast<char*>(settings.trusted_pem_for_tests.data());
         trusted.len = settings.trusted_pem_for_tests.size();
         trusted.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &trusted);
+        curl.easy_setopt(c, CURLOPT_CAINFO_BLOB, &trusted);
         // The loopback server must be reached directly, whatever proxy the
         // environment names.
-        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+        curl.easy_setopt(c, CURLOPT_NOPROXY, "*");
     }
 
-    CURLcode code = curl_easy_perform(c);
+    CURLcode code = curl.easy_perform(c);
     if (t.error_status) {
         std::string phrase = reason_phrase(t.status);
         return base::Err(HttpsFailure{HttpsFailure::Stage::ErrorStatus,
@@ -180,7 +185,7 @@ base::Result<HttpsResponse, HttpsFailure> https_get(const HttpsSettings& setting
                                                   phrase.empty() ? "" : " ", phrase, target)});
     }
     if (code != CURLE_OK) {
-        std::string why = curl_easy_strerror(code);
+        std::string why = curl.easy_strerror(code);
         if (t.too_large)
             why = fmt::format("the body is larger than {} bytes", max_body);
         else if (detail[0] != '\0')
