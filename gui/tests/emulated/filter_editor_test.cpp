@@ -6,6 +6,7 @@
 // under the pointer.
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
+#include "gui/app/response_calculations.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_import/import_report.h"
@@ -19,6 +20,7 @@
 #include "gui_widget/spin_box_widget.h"
 #include "unit_lookup.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -373,6 +375,42 @@ TEST(EmulatedFilterEditor, SwitchingTheEditorUnderThePointerKeepsTheChartWhole) 
     EXPECT_EQ(f.app.state().filter_chart->store->state.borrow()->editor_type,
               chart::EditorType::Fir);
     (void)f.window(f.editor)->grab(); // paints the new chart from the new store
+}
+
+// Back from the FIR editor to the EQ filters with one click on the main
+// window's buttons: the chart shows the EQ filters again.
+TEST(EmulatedFilterEditor, OneClickBackToEqFiltersBringsTheEqChartBack) {
+    EditorFixture f;
+    // What the program prepares at start in the background.
+    f.app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
+    const auto chart_type = [&] {
+        return f.app.state().filter_chart->store->state.borrow()->editor_type;
+    };
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    ASSERT_TRUE(f.open_editor(0, "FIR Filter"));
+    f.app.run_for(50ms);
+    ASSERT_EQ(chart_type(), chart::EditorType::Fir);
+    // The coefficients' text area is dark, as the window is, with light text.
+    {
+        const auto area = f.window(f.editor)->findChild<QPlainTextEdit*>();
+        ASSERT_NE(area, nullptr);
+        const QImage shown = f.window(f.editor)->grab().toImage();
+        const QPoint inside = area->mapTo(f.window(f.editor), QPoint(area->width() / 2, 20));
+        EXPECT_LT(qGray(shown.pixel(inside)), 80);
+        EXPECT_GT(area->palette().color(QPalette::PlaceholderText).lightness(), 100);
+    }
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    f.app.run_for(50ms);
+    EXPECT_EQ(chart_type(), chart::EditorType::Eq);
+    // "No filters" is readable on its dark box.
+    const auto none = f.app.user().find(ui::testing::text("No filters", f.editor));
+    ASSERT_TRUE(none);
+    const QImage shown = f.window(f.editor)->grab().toImage();
+    int lightest = 0;
+    for (int x = none->rect.left(); x <= none->rect.right(); ++x)
+        for (int y = none->rect.top(); y <= none->rect.bottom(); ++y)
+            lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+    EXPECT_GT(lightest, 150);
 }
 
 } // namespace
