@@ -413,5 +413,27 @@ TEST(EmulatedFilterEditor, OneClickBackToEqFiltersBringsTheEqChartBack) {
     EXPECT_GT(lightest, 150);
 }
 
+// The unit goes while the file dialog of its import is open: the dialog is
+// closed, and its answer (none) ends the dialog flag.
+TEST(EmulatedFilterEditor, TheImportDialogClosesWhenItsUnitLeaves) {
+    EditorFixture f;
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("Import...", f.editor)));
+    f.app.run_for(50ms);
+    ASSERT_TRUE(f.app.state().file_dialog_open);
+    ASSERT_TRUE(f.app.gui().find_effect<ui::effect::PickFile>());
+    EXPECT_FALSE(f.app.gui().find_effect<ui::effect::CloseFileDialogs>());
+
+    f.app.unplug(f.unit);
+    f.app.run_for(500ms);
+    ASSERT_TRUE(f.app.gui().find_effect<ui::effect::CloseFileDialogs>());
+    ASSERT_TRUE(f.app.gui().complete<ui::effect::CloseFileDialogs>(base::Unit{}));
+    // What the closed dialog answers.
+    ASSERT_TRUE(f.app.gui().complete<ui::effect::PickFile>(std::nullopt));
+    f.app.run_for(50ms);
+    EXPECT_FALSE(f.app.state().file_dialog_open);
+    EXPECT_FALSE(f.app.gui().find_effect<ui::effect::CloseFileDialogs>());
+}
+
 } // namespace
 } // namespace merovane::testing
