@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
@@ -118,11 +119,25 @@ void BM_WheelStepOnASpinBox(benchmark::State& state) {
     s.host.show();
     QWidget* w = s.r->widget_for_key("gain");
     const QPointF at(20, 10);
+    // A wheel steps only a spin box the user has chosen (else it scrolls the
+    // page): click it first, as a user does.
+    s.host.activateWindow();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &click);
+    }
+    s.sent.clear();
     int direction = 1;
     for (auto _ : state) {
         QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &wheel);                        // handle
+        QApplication::sendEvent(w, &wheel); // handle
+        if (s.sent.empty()) {
+            state.SkipWithError("the wheel did not step the spin box");
+            break;
+        }
         model.apply(std::any_cast<Stepped>(s.sent.back()).change); // update
         s.r->reconcile(view(), ui::Scale(1));                      // view and reconcile
         s.paint(w);                                                // paint

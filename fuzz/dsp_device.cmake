@@ -21,3 +21,10 @@ if(TARGET dsp_device)
     SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_firmware_bundle.cpp"
     DEPS dsp_device)
 endif()
+# The open's questions, telemetry polls and upgrade-status polls in sequence,
+# with the unit's answers changed transfer by transfer.
+if(TARGET dsp_device_emulator)
+  merovane_fuzz(dsp_device_reply_sequences
+    SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/dsp_device_reply_sequences.cpp"
+    DEPS dsp_device_emulator)
+endif()
