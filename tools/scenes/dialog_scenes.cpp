@@ -3,15 +3,15 @@
 // the save checks and the reset-required kinds are drawn by their real
 // views from the demo unit's state with the operation or prompt set.
 #include "dsp_protocol/global_settings.h"
-#include "gui/app/modal_message.h"
+#include "gui/app/app_dialogs.h"
 #include "gui/app/view_helpers.h"
 #include "gui/check_for_application_updates/check_for_updates.h"
 #include "gui/check_for_application_updates/version.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
-#include "gui/screen/modal/app_dialogs.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/update/hand_off.h"
+#include "gui/vocabulary/modal_message.h"
 #include "scene.h"
 
 namespace scenes {

@@ -3,10 +3,10 @@
 // new-filter card, an input's EQ pane, the crossover editor with each shape,
 // and the FIR editor with an applied filter and with a parse error.
 #include "gui/app/app_action.h"
-#include "gui/app/response_calculations.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/editor/profile_edit.h"
+#include "gui/vocabulary/response_calculations.h"
 #include "scene.h"
 
 #include <cmath>

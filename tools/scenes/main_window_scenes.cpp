@@ -1,9 +1,9 @@
 // The main window's scenes: the demo pop-up of the welcome panel, the
 // application dialogs, and the quit question over an edited demo unit.
 #include "dsp_device/session/session_event.h"
-#include "gui/app/modal_message.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/vocabulary/modal_message.h"
 #include "scene.h"
 
 namespace scenes {

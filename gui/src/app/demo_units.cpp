@@ -1,11 +1,11 @@
 #include "gui/app/demo_units.h"
 
 #include "dsp_device/capability/capabilities.h"
-#include "gui/app/app_action.h"
 #include "gui/app/device_selector.h"
 #include "gui/app/telemetry_window_view.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/editor/profile_editor_construction.h"
+#include "gui/vocabulary/app_action.h"
 #include "ui/effects.h"
 
 #include <fmt/format.h>

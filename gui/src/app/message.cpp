@@ -1,4 +1,4 @@
-#include "gui/app/message.h"
+#include "gui/vocabulary/message.h"
 
 #include "gui/app/update_messages.h"
 

@@ -1,7 +1,7 @@
-#include "gui/app/modal_message.h"
+#include "gui/vocabulary/modal_message.h"
 
 #include "base/overloaded.h"
-#include "gui/app/message.h"
+#include "gui/vocabulary/message.h"
 
 namespace merovane::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/app/response_calculations.h"
+#include "gui/vocabulary/response_calculations.h"
 
 namespace merovane::app {
 

@@ -1,4 +1,4 @@
-#include "gui/app/toast.h"
+#include "gui/vocabulary/toast.h"
 
 #include <algorithm>
 #include <random>

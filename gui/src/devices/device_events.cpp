@@ -2,9 +2,9 @@
 
 #include "base/log.h"
 #include "base/overloaded.h"
-#include "gui/app/message.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
 #include "gui/screen/recovery_mode/update.h"
+#include "gui/vocabulary/message.h"
 #include "log_target.h"
 
 #include <QString>

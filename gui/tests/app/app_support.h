@@ -4,8 +4,8 @@
 
 #include "gui/app/boot.h"
 #include "gui/app/context.h"
-#include "gui/app/message.h"
 #include "gui/app/update.h"
+#include "gui/vocabulary/message.h"
 #include "ui/task.h"
 
 #include <any>

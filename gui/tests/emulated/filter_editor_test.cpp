@@ -6,12 +6,12 @@
 // under the pointer.
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
-#include "gui/app/response_calculations.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_import/import_report.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
+#include "gui/vocabulary/response_calculations.h"
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_widget.h"
 #include "gui_widget/button_group.h"

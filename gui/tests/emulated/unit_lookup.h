@@ -4,10 +4,10 @@
 // `PluggedKestavo8` asks all of it of one unit, named by its role in a test.
 #pragma once
 
-#include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/vocabulary/message.h"
 
 #include <memory>
 #include <string>

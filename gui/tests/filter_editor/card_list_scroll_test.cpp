@@ -1,12 +1,12 @@
 // The EQ pane's card list in the real filter-editor window: a filter added
 // from the new-filter card is scrolled into view, and a filter switched off
 // is switched on again by a click on its switch under the card's dimming.
-#include "gui/app/response_calculations.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/testing/emulated_app.h"
+#include "gui/vocabulary/response_calculations.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>

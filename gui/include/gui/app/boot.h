@@ -3,11 +3,11 @@
 #pragma once
 
 #include "gui/app/context.h"
-#include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/config/config.h"
 #include "gui/file_ops/file_dialogs.h"
 #include "gui/file_ops/file_store.h"
+#include "gui/vocabulary/message.h"
 #include "ui/executor.h"
 #include "ui/runtime.h"
 #include "ui/task.h"

@@ -5,7 +5,7 @@
 // context and message, and a message can be replayed in a test.
 #pragma once
 
-#include "gui/app/toast.h"
+#include "gui/vocabulary/toast.h"
 #include "ui/services.h"
 
 #include <chrono>

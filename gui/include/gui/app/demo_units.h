@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gui/app/context.h"
-#include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/vocabulary/message.h"
 #include "ui/task.h"
 
 namespace merovane::app {

@@ -3,8 +3,8 @@
 // be used any more.
 #pragma once
 
-#include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/vocabulary/message.h"
 
 #include <optional>
 

@@ -4,8 +4,8 @@
 
 #include "dsp_device/device/open_error.h"
 #include "dsp_protocol/types/model.h"
-#include "gui/app/modal_message.h"
 #include "gui/app/update.h"
+#include "gui/vocabulary/modal_message.h"
 
 #include <optional>
 #include <string>

@@ -5,9 +5,9 @@
 
 #include "gui/app/context.h"
 #include "gui/app/device_layer.h"
-#include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/app/update.h"
+#include "gui/vocabulary/message.h"
 #include "ui/subscription.h"
 
 #include <memory>

@@ -4,13 +4,13 @@
 // AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
-#include "gui/app/boxed.h"
-#include "gui/app/modal.h"
-#include "gui/app/response_calculations.h"
-#include "gui/app/toast.h"
 #include "gui/config/config.h"
 #include "gui/devices/device_identity.h"
 #include "gui/screen/telemetry/telemetry_window.h"
+#include "gui/vocabulary/boxed.h"
+#include "gui/vocabulary/modal.h"
+#include "gui/vocabulary/response_calculations.h"
+#include "gui/vocabulary/toast.h"
 #include "ui/services.h"
 #include "ui/window.h"
 

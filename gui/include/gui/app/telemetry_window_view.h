@@ -2,10 +2,10 @@
 // selected unit, and its element with page bytes lifted into messages.
 #pragma once
 
-#include "gui/app/message.h"
 #include "gui/app/state.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/telemetry/telemetry_page_content.h"
+#include "gui/vocabulary/message.h"
 #include "ui/element.h"
 
 namespace merovane::app {

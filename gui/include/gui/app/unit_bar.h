@@ -3,8 +3,8 @@
 // profile, audio source, the USB audio format).
 #pragma once
 
-#include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/vocabulary/message.h"
 #include "ui/element.h"
 
 #include <string>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "gui/app/context.h"
-#include "gui/app/menu_action.h"
-#include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/vocabulary/menu_action.h"
+#include "gui/vocabulary/message.h"
 #include "ui/task.h"
 
 #include <chrono>

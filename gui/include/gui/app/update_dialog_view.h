@@ -1,31 +1,12 @@
-// The update dialog's content as an element tree, and the messages it
-// sends. The dialog frame (title row, close button) wraps it.
+// The update dialog's content as an element tree. The dialog frame (title
+// row, close button) wraps it.
 #pragma once
 
 #include "gui/update/update_dialog_content.h"
+#include "gui/vocabulary/update_dialog_message.h"
 #include "ui/element.h"
 
-#include <string>
-#include <variant>
-
 namespace merovane::app {
-
-namespace update_dialog_message {
-// "Copy to clipboard": put the upgrade command on the clipboard.
-struct CopyUpgradeCommand {
-    std::string command;
-    friend bool operator==(const CopyUpgradeCommand&, const CopyUpgradeCommand&) = default;
-};
-// The link "our website": the handler opens it only when
-// update::downloads_page_to_open allows it.
-struct OpenDownloadsPage {
-    std::string url;
-    friend bool operator==(const OpenDownloadsPage&, const OpenDownloadsPage&) = default;
-};
-} // namespace update_dialog_message
-
-using UpdateDialogMessage = std::variant<update_dialog_message::CopyUpgradeCommand,
-                                         update_dialog_message::OpenDownloadsPage>;
 
 [[nodiscard]] ui::Element<UpdateDialogMessage>
 update_dialog_view(const update::UpdateDialogState& dialog);

@@ -1,8 +1,8 @@
 // What each window shows and is titled.
 #pragma once
 
-#include "gui/app/message.h"
 #include "gui/app/state.h"
+#include "gui/vocabulary/message.h"
 #include "ui/element.h"
 
 #include <optional>

@@ -2,11 +2,11 @@
 // that unit, and the main window's theme and rules.
 #pragma once
 
-#include "gui/app/message.h"
 #include "gui/app/styles.h"
 #include "gui/devices/device_identity.h"
 #include "gui/screen/normal_mode/message.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "gui/vocabulary/message.h"
 #include "ui/element.h"
 
 namespace merovane::app {

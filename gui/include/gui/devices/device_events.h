@@ -5,9 +5,9 @@
 #pragma once
 
 #include "dsp_device/session/session_event.h"
-#include "gui/app/app_action.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/vocabulary/app_action.h"
 
 namespace merovane::devices {
 

@@ -6,10 +6,10 @@
 #include "base/bytes.h"
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/profile_id.h"
-#include "gui/app/app_action.h"
 #include "gui/devices/device_identity.h"
 #include "gui/devices/devices.h"
 #include "gui/file_ops/profile_transfer.h"
+#include "gui/vocabulary/app_action.h"
 
 #include <memory>
 #include <optional>

@@ -6,9 +6,9 @@
 // the same unit; a message for a unit that has gone is dropped.
 #pragma once
 
-#include "gui/app/app_action.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/vocabulary/app_action.h"
 
 #include <chrono>
 

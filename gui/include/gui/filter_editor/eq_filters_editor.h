@@ -4,9 +4,9 @@
 #pragma once
 
 #include "dsp/eq_filter.h"
-#include "gui/app/toast.h"
 #include "gui/filter_editor/eq_filter_row.h"
 #include "gui/filter_import/import_report.h"
+#include "gui/vocabulary/toast.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // the copy into a linked channel.
 #pragma once
 
-#include "gui/app/toast.h"
 #include "gui/filter_editor/eq_filters_editor.h"
 #include "gui/filter_editor/filter_type_message.h"
 #include "gui/filter_import/filter_file.h"
+#include "gui/vocabulary/toast.h"
 #include "gui/widget/chart/chart_options.h"
 
 #include <cstddef>

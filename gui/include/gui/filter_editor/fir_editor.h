@@ -6,7 +6,7 @@
 
 #include "dsp/fir_response.h"
 #include "dsp_protocol/profile/device_profile.h"
-#include "gui/app/toast.h"
+#include "gui/vocabulary/toast.h"
 
 #include <cstddef>
 #include <string>

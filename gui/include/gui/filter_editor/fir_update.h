@@ -3,9 +3,9 @@
 // the copy of committed changes into a linked channel.
 #pragma once
 
-#include "gui/app/toast.h"
 #include "gui/filter_editor/fir_coefficient_files.h"
 #include "gui/filter_editor/fir_editor.h"
+#include "gui/vocabulary/toast.h"
 #include "gui/widget/chart/chart_options.h"
 
 #include <filesystem>

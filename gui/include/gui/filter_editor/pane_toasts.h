@@ -2,7 +2,7 @@
 // the pane's dismiss message.
 #pragma once
 
-#include "gui/app/toast.h"
+#include "gui/vocabulary/toast.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 #include "gui_widget/toast.h"

@@ -4,8 +4,8 @@
 // come back as edits of the same channel.
 #pragma once
 
-#include "gui/app/toast.h"
 #include "gui/screen/editor/profile_edit.h"
+#include "gui/vocabulary/toast.h"
 #include "gui/widget/chart/chart_options.h"
 #include "ui/task.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "dsp_protocol/types/fw_version.h"
-#include "gui/app/modal.h"
-#include "gui/app/modal_message.h"
 #include "gui/devices/device_identity.h"
+#include "gui/vocabulary/modal.h"
+#include "gui/vocabulary/modal_message.h"
 #include "ui/element.h"
 
 #include <optional>

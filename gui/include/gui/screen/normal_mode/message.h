@@ -13,10 +13,10 @@
 #include "dsp_protocol/telemetry.h"
 #include "dsp_protocol/types/profile_id.h"
 #include "dsp_protocol/types/serial_number.h"
-#include "gui/app/menu_action.h"
 #include "gui/file_ops/profile_transfer.h"
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/screen/normal_mode/command_outcome.h"
+#include "gui/vocabulary/menu_action.h"
 
 #include <cstdint>
 #include <memory>

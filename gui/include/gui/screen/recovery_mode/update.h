@@ -7,9 +7,9 @@
 #include "base/bytes.h"
 #include "dsp_device/session/command.h"
 #include "dsp_device/session/command_rejection.h"
-#include "gui/app/menu_action.h"
 #include "gui/screen/recovery_mode/message.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "gui/vocabulary/menu_action.h"
 
 #include <memory>
 #include <optional>

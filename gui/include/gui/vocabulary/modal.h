@@ -4,8 +4,8 @@
 
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/serial_number.h"
-#include "gui/app/boxed.h"
 #include "gui/devices/device_identity.h"
+#include "gui/vocabulary/boxed.h"
 #include "ui/services.h"
 
 #include <filesystem>

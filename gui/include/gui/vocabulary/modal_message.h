@@ -3,9 +3,9 @@
 #pragma once
 
 #include "dsp_protocol/types/model.h"
-#include "gui/app/modal.h"
-#include "gui/app/update_dialog_view.h"
 #include "gui/config/config.h"
+#include "gui/vocabulary/modal.h"
+#include "gui/vocabulary/update_dialog_message.h"
 
 #include <cstdint>
 #include <filesystem>

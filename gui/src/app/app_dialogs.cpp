@@ -1,4 +1,4 @@
-#include "gui/screen/modal/app_dialogs.h"
+#include "gui/app/app_dialogs.h"
 
 #include "gui/app/device_selector.h"
 #include "gui/app/update_dialog_view.h"

@@ -2,11 +2,11 @@
 // the application as one of these.
 #pragma once
 
-#include "gui/app/boxed.h"
-#include "gui/app/menu_action.h"
-#include "gui/app/response_calculations.h"
-#include "gui/app/toast.h"
 #include "gui/devices/device_identity.h"
+#include "gui/vocabulary/boxed.h"
+#include "gui/vocabulary/menu_action.h"
+#include "gui/vocabulary/response_calculations.h"
+#include "gui/vocabulary/toast.h"
 #include "ui/effects.h"
 #include "ui/services.h"
 #include "ui/window.h"

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "dsp_protocol/types/model.h"
-#include "gui/app/modal_message.h"
 #include "gui/app/state.h"
 #include "gui/config/config.h"
+#include "gui/vocabulary/modal_message.h"
 #include "ui/element.h"
 
 #include <string>
