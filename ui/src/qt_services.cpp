@@ -141,8 +141,19 @@ void QtFileDialogs::pick(const FileDialogRequest& request,
         if (!*answered)
             done(std::nullopt);
     });
+    std::erase_if(open_, [](const QPointer<QFileDialog>& d) { return d.isNull(); });
+    open_.emplace_back(dialog);
     // open() shows it without a nested event loop.
     dialog->open();
+}
+
+void QtFileDialogs::close_all() {
+    // A rejected dialog answers none and deletes itself on close.
+    auto open = std::move(open_);
+    open_.clear();
+    for (const QPointer<QFileDialog>& dialog : open)
+        if (dialog)
+            dialog->reject();
 }
 
 SystemInfo QtSystemInfo::query() const {

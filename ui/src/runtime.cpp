@@ -418,6 +418,10 @@ void RuntimeCore::register_builtin_effects() {
             done(std::any(std::move(p)));
         });
     });
+    registry_.on<CloseFileDialogs>(Affinity::Gui, [this](const CloseFileDialogs&) {
+        env_.services.file_dialogs->close_all();
+        return base::Unit{};
+    });
     registry_.on<OpenUrl>(Affinity::Gui,
                           [this](const OpenUrl& e) { return env_.services.urls->open(e.url); });
     registry_.on<QuerySystemInfo>(

@@ -1,7 +1,10 @@
 #include "base/log_capture.h"
+#include "ui/qt_services.h"
 #include "ui/runtime.h"
 #include "ui/testing/harness.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -245,8 +248,9 @@ struct Picked {
 };
 struct Visit {};
 struct Unknown {};
-using FxMsg =
-    std::variant<Copy, Copied, Quit, Saved, Info, AskInfo, Import, Picked, Visit, Unknown>;
+struct CloseDialogs {};
+using FxMsg = std::variant<Copy, Copied, Quit, Saved, Info, AskInfo, Import, Picked, Visit, Unknown,
+                           CloseDialogs>;
 
 // A kind nobody performs.
 struct Unperformed {
@@ -296,6 +300,8 @@ ui::Program<FxState, FxMsg> fx_program() {
             s.picked.push_back(pk->path);
         if (std::holds_alternative<Visit>(m))
             return T::fire(ui::effect::OpenUrl{"https://example.org/"});
+        if (std::holds_alternative<CloseDialogs>(m))
+            return T::fire(ui::effect::CloseFileDialogs{});
         if (std::holds_alternative<Unknown>(m))
             return T::perform(Unperformed{}, [](int) { return Unknown{}; });
         return T();
@@ -366,6 +372,50 @@ TEST(Effects, GuiEffectsRunOnTheGuiThreadAndOthersOnTheBackgroundExecutor) {
 
     rt.dispatch(Visit{});
     EXPECT_EQ(fakes.urls->opened, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST(Effects, ClosingTheFileDialogsAnswersEveryOpenOneAsCancelled) {
+    ui::testing::FakeServices fakes;
+    ui::RuntimeEnv env;
+    env.services = fakes.services();
+    env.background = std::make_shared<ui::testing::ManualExecutor>();
+    ui::Runtime<FxState, FxMsg> rt(fx_program(), {}, std::move(env));
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    rt.dispatch(Import{});
+    rt.dispatch(Import{});
+    settle();
+    ASSERT_EQ(fakes.file_dialogs->open_count(), 2u);
+    rt.dispatch(CloseDialogs{});
+    settle();
+    EXPECT_EQ(fakes.file_dialogs->open_count(), 0u);
+    EXPECT_EQ(rt.state().picked,
+              (std::vector<std::optional<std::filesystem::path>>{std::nullopt, std::nullopt}));
+}
+
+// The platform's dialogs: one still open when they are closed answers none
+// and goes away.
+TEST(Effects, TheQtFileDialogsCloseWhenAskedAndAnswerNone) {
+    ui::QtFileDialogs dialogs;
+    std::vector<std::optional<std::filesystem::path>> answers;
+    ui::FileDialogRequest request;
+    request.title = "Select Biquads";
+    dialogs.pick(request, [&](std::optional<std::filesystem::path> p) { answers.push_back(p); });
+    const auto shown = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += dynamic_cast<QFileDialog*>(w) != nullptr && w->isVisible();
+        return n;
+    };
+    ASSERT_EQ(shown(), 1);
+    dialogs.close_all();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(answers, (std::vector<std::optional<std::filesystem::path>>{std::nullopt}));
+    EXPECT_EQ(shown(), 0);
+    dialogs.close_all(); // nothing left to close
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST(Effects, AnEffectWithoutAPerformerIsLoggedAndDropped) {

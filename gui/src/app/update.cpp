@@ -7,6 +7,7 @@
 #include "gui/app/closing.h"
 #include "gui/app/delay.h"
 #include "gui/app/demo_units.h"
+#include "gui/app/file_dialog_owner.h"
 #include "gui/app/filter_chart.h"
 #include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
@@ -480,7 +481,11 @@ Task update_state(AppState& state, const AppContext& context, Message message);
 } // namespace
 
 Task update(AppState& state, const AppContext& context, Message message) {
+    const bool dialog_was_open = state.file_dialog_open;
+    const auto addressed = addressed_unit(message);
     Task task = update_state(state, context, std::move(message));
+    if (Task close = follow_file_dialog_owner(state, dialog_was_open, addressed); !close.is_none())
+        task = Task::batch({std::move(task), std::move(close)});
     // The chart follows every change of the open editor; an unchanged
     // editor evaluates nothing.
     refresh_filter_chart(state);

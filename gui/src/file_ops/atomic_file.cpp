@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,25 +165,53 @@ std::size_t remove_stale_temporary_files(const std::filesystem::path& path) {
     return removed;
 }
 
-base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::path& path,
-                                                         std::size_t limit) {
+namespace {
+
+// Opens a regular file for reading and learns its size; refuses anything
+// else and a file over the limit, without waiting or reading.
+struct OpenedForRead {
+    Fd file;
+    std::uintmax_t size = 0;
+};
+base::Result<std::unique_ptr<OpenedForRead>, ReadFailure>
+open_for_read(const std::filesystem::path& path, std::size_t limit) {
     // Non-blocking: opening a named pipe would otherwise wait for a writer.
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
+    std::unique_ptr<OpenedForRead> opened(new OpenedForRead{
+        Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)), 0});
+    if (opened->file.get() < 0)
         return base::Err(ReadFailure{io_error(errno)});
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(opened->file.get(), &status) != 0)
         return base::Err(ReadFailure{io_error(errno)});
     if (S_ISDIR(status.st_mode))
         return base::Err(ReadFailure{io_error(EISDIR)});
     if (!S_ISREG(status.st_mode))
         return base::Err(ReadFailure{not_regular_file()});
-    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
-    if (size > limit)
-        return base::Err(ReadFailure{ReadTooLarge{limit, size}});
+    opened->size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+    if (opened->size > limit)
+        return base::Err(ReadFailure{ReadTooLarge{limit, opened->size}});
+    return opened;
+}
+
+// One read into `into`, retried when a signal interrupts it.
+base::Result<std::size_t, ReadFailure> read_some(int fd, std::uint8_t* into, std::size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, room);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            return base::Err(ReadFailure{io_error(errno)});
+    }
+}
+
+} // namespace
+
+base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::path& path,
+                                                         std::size_t limit) {
+    auto opened = BASE_TRY(open_for_read(path, limit));
     // Room for what the file holds and one byte more, so that a file that grew
     // since the status is seen to; it grows by doubling up to one past the limit.
-    base::Bytes data(static_cast<std::size_t>(size) + 1);
+    base::Bytes data(static_cast<std::size_t>(opened->size) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == data.size()) {
@@ -190,20 +219,34 @@ base::Result<base::Bytes, ReadFailure> read_file_bounded(const std::filesystem::
                 break;
             data.resize(std::min(data.size() * 2, limit + 1));
         }
-        ssize_t n = ::read(file.get(), data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return base::Err(ReadFailure{io_error(errno)});
-        }
+        const std::size_t n =
+            BASE_TRY(read_some(opened->file.get(), data.data() + done, data.size() - done));
         if (n == 0)
             break;
-        done += static_cast<std::size_t>(n);
+        done += n;
     }
     if (done > limit)
         return base::Err(ReadFailure{ReadTooLarge{limit, done}});
     data.resize(done);
     return data;
+}
+
+base::Result<std::uintmax_t, ReadFailure>
+read_file_in_chunks(const std::filesystem::path& path, std::size_t limit, std::size_t chunk_bytes,
+                    const std::function<bool(std::string_view)>& take) {
+    auto opened = BASE_TRY(open_for_read(path, limit));
+    base::Bytes buffer(std::max<std::size_t>(chunk_bytes, 1));
+    std::uintmax_t done = 0;
+    for (;;) {
+        const std::size_t n = BASE_TRY(read_some(opened->file.get(), buffer.data(), buffer.size()));
+        if (n == 0)
+            return done;
+        if (done + n > limit)
+            return base::Err(ReadFailure{ReadTooLarge{limit, done + n}});
+        done += n;
+        if (!take(std::string_view(reinterpret_cast<const char*>(buffer.data()), n)))
+            return done;
+    }
 }
 
 } // namespace merovane::file_ops

@@ -1,8 +1,13 @@
 #include "gui/filter_editor/coefficient_text_editor.h"
 
+#include "gui_widget/style.h"
+
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace merovane::filter_editor {
 
@@ -48,16 +53,42 @@ void CoefficientTextEditor::set_scale(ui::Scale scale) {
     apply_style();
 }
 
+namespace {
+QString css(ui::Color c) {
+    const auto channel = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255));
+    };
+    return QString("rgba(%1, %2, %3, %4)")
+        .arg(channel(c.r))
+        .arg(channel(c.g))
+        .arg(channel(c.b))
+        .arg(channel(c.a));
+}
+} // namespace
+
 void CoefficientTextEditor::apply_style() {
     const double k = scale_.factor();
+    // The dark theme's field colours, as the text inputs use them.
+    const gui_widget::ExtendedPalette& palette = gui_widget::Theme::dark().extended();
+    const gui_widget::PaletteSlot& base = palette.shade(gui_widget::Shade::S0);
     const QString border = record_.warn ? "rgb(210, 210, 45)" : "rgba(255, 255, 255, 60)";
     edit_->setStyleSheet(QString("QPlainTextEdit { border: %1px solid %2; border-radius: %3px; "
-                                 "padding: %4px; font-size: %5px; }")
+                                 "padding: %4px; font-size: %5px; background-color: %6; "
+                                 "color: %7; selection-background-color: %8; }")
                              .arg(std::max(1.0, k))
                              .arg(border)
                              .arg(2 * k)
                              .arg(5 * k)
-                             .arg(14 * k));
+                             .arg(14 * k)
+                             .arg(css(base.color))
+                             .arg(css(base.text))
+                             .arg(css(palette.primary_weak.color)));
+    // The placeholder is drawn in the palette's colour, not the sheet's.
+    QPalette shades = edit_->palette();
+    ui::Color faint = palette.shade(gui_widget::Shade::S10).text;
+    shades.setColor(QPalette::PlaceholderText,
+                    QColor::fromRgbF(faint.r, faint.g, faint.b, faint.a * 0.6F));
+    edit_->setPalette(shades);
 }
 
 } // namespace merovane::filter_editor

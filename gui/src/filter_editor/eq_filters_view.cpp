@@ -10,6 +10,7 @@
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"
+#include "gui_widget/style.h"
 #include "ui/style.h"
 
 #include <fmt/format.h>
@@ -152,7 +153,8 @@ ui::Element<EqFiltersMessage>
 eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
                 const std::optional<chart::EqStabilityReport>& report) {
     if (editor.rows.empty())
-        return EqFiltersElements::container(EqFiltersElements::text("No filters"))
+        return EqFiltersElements::container(EqFiltersElements::text("No filters")
+                                                .color(gui_widget::Theme::dark().base().text))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "gui/config/loader.h"
-#include "gui/file_ops/file_store.h"
+#include "gui/file_ops/atomic_file.h"
 #include "gui/filter_import/text_scan.h"
 
 #include <algorithm>
@@ -94,53 +94,6 @@ FirImportError number_error(const std::filesystem::path& path, FirNumber::Kind k
         return fir_import::OutOfRange{path};
     return fir_import::Unparseable{path};
 }
-
-// Reads the pieces `next` gives one at a time: the first that is not a
-// number ends the read, and so does one piece more than a channel holds, so
-// a file of millions of pieces never becomes a list of them.
-template <class Pieces>
-FirImportOutcome decode_pieces(const std::filesystem::path& path, Pieces& pieces) {
-    std::vector<double> values;
-    while (auto piece = pieces.next()) {
-        if (values.size() == max_imported_taps)
-            return FirImportError(fir_import::TooManyTaps{
-                path, values.size() + 1 + pieces.count_rest(), max_imported_taps});
-        const auto n = read_fir_number(*piece);
-        if (n.kind != FirNumber::Kind::Value)
-            return number_error(path, n.kind);
-        values.push_back(n.value);
-    }
-    return values;
-}
-
-// The pieces between commas, the last one included however empty.
-class CommaPieces {
-public:
-    explicit CommaPieces(std::string_view text) : text_(text) {}
-    std::optional<std::string_view> next() {
-        if (done_)
-            return std::nullopt;
-        const auto end = text_.find(',', start_);
-        if (end == std::string_view::npos) {
-            done_ = true;
-            return text_.substr(start_);
-        }
-        auto piece = text_.substr(start_, end - start_);
-        start_ = end + 1;
-        return piece;
-    }
-    std::size_t count_rest() const {
-        if (done_)
-            return 0;
-        const auto rest = text_.substr(start_);
-        return static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')) + 1;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t start_ = 0;
-    bool done_ = false;
-};
 
 template <class F>
 FirImportOutcome decode_binary(const std::filesystem::path& path, std::string_view content) {
@@ -258,6 +211,103 @@ std::optional<FirFileForm> fir_file_form(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+FirTextDecoder::FirTextDecoder(std::filesystem::path path, FirFileForm form)
+    : path_(std::move(path)), csv_(form == FirFileForm::Csv), separator_(csv_ ? ',' : '\n') {}
+
+bool FirTextDecoder::push(std::string_view chunk) {
+    if (error_)
+        return false;
+    if (counting_) {
+        count(chunk);
+        return true;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = chunk.find(separator_, start);
+        if (end == std::string_view::npos)
+            break;
+        const auto piece = chunk.substr(start, end - start);
+        if (carry_.empty()) {
+            take(piece, true);
+        } else {
+            carry_.append(piece);
+            take(carry_, true);
+            carry_.clear();
+        }
+        start = end + 1;
+        if (error_)
+            return false;
+        if (counting_) {
+            counted_past_separator_ = true;
+            count(chunk.substr(start));
+            return true;
+        }
+    }
+    const auto rest = chunk.substr(start);
+    // Room for the line end a last piece may still lose.
+    if (carry_.size() + rest.size() > max_fir_text_piece + 2) {
+        error_ = fir_import::Unparseable{path_};
+        return false;
+    }
+    carry_.append(rest);
+    return true;
+}
+
+void FirTextDecoder::take(std::string_view piece, bool terminated) {
+    if (!csv_ && terminated && piece.ends_with('\r'))
+        piece.remove_suffix(1);
+    if (piece.size() > max_fir_text_piece || !config::is_valid_utf8(piece)) {
+        error_ = fir_import::Unparseable{path_};
+        return;
+    }
+    if (values_.size() == max_imported_taps) {
+        counting_ = true;
+        found_ = values_.size() + 1;
+        return;
+    }
+    const auto n = read_fir_number(piece);
+    if (n.kind != FirNumber::Kind::Value) {
+        error_ = number_error(path_, n.kind);
+        return;
+    }
+    values_.push_back(n.value);
+}
+
+void FirTextDecoder::count(std::string_view rest) {
+    found_ += static_cast<std::size_t>(std::count(rest.begin(), rest.end(), separator_));
+    if (!rest.empty())
+        open_tail_ = rest.back() != separator_;
+}
+
+FirImportOutcome FirTextDecoder::finish() {
+    if (!error_ && !counting_) {
+        std::string_view last = carry_;
+        if (csv_) {
+            // Nearly every csv ends its last line; a line feed is no
+            // separator anywhere else.
+            if (last.ends_with("\r\n"))
+                last.remove_suffix(2);
+            else if (last.ends_with('\n'))
+                last.remove_suffix(1);
+            take(last, false);
+        } else if (!last.empty()) {
+            take(last, false);
+        }
+    } else if (counting_ && counted_past_separator_) {
+        // The last piece: a csv always has one after its last comma, a txt
+        // when bytes follow its last line feed.
+        if (csv_ || open_tail_)
+            ++found_;
+    }
+    if (error_)
+        return *error_;
+    if (counting_)
+        return FirImportError(fir_import::TooManyTaps{path_, found_, max_imported_taps});
+    if (!csv_ && values_.empty())
+        return FirImportError(fir_import::Empty{path_});
+    return std::move(values_);
+}
+
 FirImportOutcome decode_fir_file(const std::filesystem::path& path, std::string_view content) {
     const auto form = fir_file_form(path);
     if (!form)
@@ -267,47 +317,68 @@ FirImportOutcome decode_fir_file(const std::filesystem::path& path, std::string_
         return decode_binary<float>(path, content);
     case FirFileForm::Dbl:
         return decode_binary<double>(path, content);
-    case FirFileForm::Txt: {
-        if (!config::is_valid_utf8(content))
-            return FirImportError(fir_import::Unparseable{path});
-        filter_import::LineCursor lines(content);
-        auto outcome = decode_pieces(path, lines);
-        if (const auto* values = std::get_if<std::vector<double>>(&outcome);
-            values && values->empty())
-            return FirImportError(fir_import::Empty{path});
-        return outcome;
-    }
+    case FirFileForm::Txt:
     case FirFileForm::Csv: {
-        if (!config::is_valid_utf8(content))
-            return FirImportError(fir_import::Unparseable{path});
-        // Nearly every csv ends its last line; a line feed is no separator
-        // anywhere else.
-        if (content.ends_with("\r\n"))
-            content.remove_suffix(2);
-        else if (content.ends_with('\n'))
-            content.remove_suffix(1);
-        CommaPieces pieces(content);
-        return decode_pieces(path, pieces);
+        FirTextDecoder decoder(path, *form);
+        decoder.push(content);
+        return decoder.finish();
     }
     }
     return FirImportError(fir_import::UnknownExtension{path});
 }
 
-FirImportOutcome read_fir_file(const std::filesystem::path& path) {
-    if (!fir_file_form(path))
-        return FirImportError(fir_import::UnknownExtension{path});
-    file_ops::LocalFileStore files;
-    auto content = files.read(path, max_fir_file_bytes);
+namespace {
+
+FirImportError read_failure(const std::filesystem::path& path,
+                            const file_ops::ReadFailure& failure) {
+    if (const auto* too_large = std::get_if<file_ops::ReadTooLarge>(&failure.reason))
+        return fir_import::TooLarge{path, too_large->size, too_large->limit};
+    return fir_import::Read{
+        std::make_shared<const std::string>(std::get<file_ops::IoError>(failure.reason).text)};
+}
+
+// A binary file's taps are known from its size, so one too long for any
+// channel is refused without being read.
+FirImportOutcome read_binary_file(const std::filesystem::path& path, std::size_t element_size) {
+    auto content = file_ops::read_file_bounded(path, max_imported_taps * element_size);
     if (!content) {
-        const auto& reason = content.error().reason;
-        if (const auto* too_large = std::get_if<file_ops::ReadTooLarge>(&reason))
-            return FirImportError(fir_import::TooLarge{path, too_large->size, too_large->limit});
-        return FirImportError(fir_import::Read{
-            std::make_shared<const std::string>(std::get<file_ops::IoError>(reason).text)});
+        const auto* over = std::get_if<file_ops::ReadTooLarge>(&content.error().reason);
+        if (!over)
+            return read_failure(path, content.error());
+        if (over->size > max_fir_file_bytes)
+            return FirImportError(fir_import::TooLarge{path, over->size, max_fir_file_bytes});
+        const auto size = static_cast<std::size_t>(over->size);
+        if (size % element_size != 0)
+            return FirImportError(fir_import::BadLength{path, size, element_size});
+        return FirImportError(
+            fir_import::TooManyTaps{path, size / element_size, max_imported_taps});
     }
     const auto& bytes = content.value();
     return decode_fir_file(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The text is decoded as it is read, in chunks small enough to stay in the
+// cache.
+constexpr std::size_t text_chunk_bytes = 256 * 1024;
+
+} // namespace
+
+FirImportOutcome read_fir_file(const std::filesystem::path& path) {
+    const auto form = fir_file_form(path);
+    if (!form)
+        return FirImportError(fir_import::UnknownExtension{path});
+    if (*form == FirFileForm::Bin)
+        return read_binary_file(path, sizeof(float));
+    if (*form == FirFileForm::Dbl)
+        return read_binary_file(path, sizeof(double));
+    FirTextDecoder decoder(path, *form);
+    auto read = file_ops::read_file_in_chunks(
+        path, max_fir_file_bytes, text_chunk_bytes,
+        [&decoder](std::string_view chunk) { return decoder.push(chunk); });
+    if (!read)
+        return read_failure(path, read.error());
+    return decoder.finish();
 }
 
 std::optional<std::string> fir_import_error_text(const FirImportError& error) {

@@ -6,12 +6,16 @@
 #include "gui/filter_editor/pane_toasts.h"
 #include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/telemetry/text_formats.h"
+#include "gui_widget/style.h"
 #include "ui/style.h"
 
 namespace merovane::filter_editor {
 namespace {
 
 using FirElements = ui::Elements<FirEditorMessage>;
+
+// The window is dark: texts take the dark theme's text colour.
+const ui::Color text_colour = gui_widget::Theme::dark().base().text;
 
 bool too_long(const FirEditor& editor, std::size_t max_taps) {
     const auto* list = std::get_if<std::vector<double>>(&editor.working);
@@ -55,13 +59,15 @@ fir_editor_card(const FirEditor& editor, bool supports_disabled_filters, std::si
     auto count = FirElements::row({}).spacing(6).align_y(ui::Align::Center);
     if (too_long(editor, max_taps))
         count = count.push(warning_glyph());
-    count = count.push(FirElements::text(fir_taps_text(editor, max_taps)).size(12));
+    count =
+        count.push(FirElements::text(fir_taps_text(editor, max_taps)).size(12).color(text_colour));
     auto left = FirElements::column({text, count}).spacing(6).width(ui::Length::fill());
     if (error)
         left = left.push(
             FirElements::row(
-                {warning_glyph(),
-                 FirElements::text("Error on line " + std::to_string(error->line)).size(12)})
+                {warning_glyph(), FirElements::text("Error on line " + std::to_string(error->line))
+                                      .size(12)
+                                      .color(text_colour)})
                 .spacing(6)
                 .align_y(ui::Align::Center));
 

@@ -67,6 +67,7 @@ public:
         requests.push_back(request);
         answers.push_back(std::move(done));
     }
+    void close_all() override {}
     std::vector<ui::FileDialogRequest> requests;
     std::vector<std::function<void(std::optional<std::filesystem::path>)>> answers;
 };

@@ -11,6 +11,7 @@
 #include "gui/filter_import/import_report.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
+#include "gui/vocabulary/response_calculations.h"
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_widget.h"
 #include "gui_widget/button_group.h"
@@ -19,6 +20,7 @@
 #include "gui_widget/spin_box_widget.h"
 #include "unit_lookup.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -392,6 +394,64 @@ TEST(EmulatedFilterEditor, EscapeInAFocusedSpinBoxClosesTheWindow) {
     user.key(Qt::Key_Escape);
     f.app.run_for(100ms);
     EXPECT_FALSE(f.app.state().filter_editor_window);
+}
+
+// Back from the FIR editor to the EQ filters with one click on the main
+// window's buttons: the chart shows the EQ filters again.
+TEST(EmulatedFilterEditor, OneClickBackToEqFiltersBringsTheEqChartBack) {
+    EditorFixture f;
+    // What the program prepares at start in the background.
+    f.app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
+    const auto chart_type = [&] {
+        return f.app.state().filter_chart->store->state.borrow()->editor_type;
+    };
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    ASSERT_TRUE(f.open_editor(0, "FIR Filter"));
+    f.app.run_for(50ms);
+    ASSERT_EQ(chart_type(), chart::EditorType::Fir);
+    // The coefficients' text area is dark, as the window is, with light text.
+    {
+        const auto area = f.window(f.editor)->findChild<QPlainTextEdit*>();
+        ASSERT_NE(area, nullptr);
+        const QImage shown = f.window(f.editor)->grab().toImage();
+        const QPoint inside = area->mapTo(f.window(f.editor), QPoint(area->width() / 2, 20));
+        EXPECT_LT(qGray(shown.pixel(inside)), 80);
+        EXPECT_GT(area->palette().color(QPalette::PlaceholderText).lightness(), 100);
+    }
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    f.app.run_for(50ms);
+    EXPECT_EQ(chart_type(), chart::EditorType::Eq);
+    // "No filters" is readable on its dark box.
+    const auto none = f.app.user().find(ui::testing::text("No filters", f.editor));
+    ASSERT_TRUE(none);
+    const QImage shown = f.window(f.editor)->grab().toImage();
+    int lightest = 0;
+    for (int x = none->rect.left(); x <= none->rect.right(); ++x)
+        for (int y = none->rect.top(); y <= none->rect.bottom(); ++y)
+            lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+    EXPECT_GT(lightest, 150);
+}
+
+// The unit goes while the file dialog of its import is open: the dialog is
+// closed, and its answer (none) ends the dialog flag.
+TEST(EmulatedFilterEditor, TheImportDialogClosesWhenItsUnitLeaves) {
+    EditorFixture f;
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("Import...", f.editor)));
+    f.app.run_for(50ms);
+    ASSERT_TRUE(f.app.state().file_dialog_open);
+    ASSERT_TRUE(f.app.gui().find_effect<ui::effect::PickFile>());
+    EXPECT_FALSE(f.app.gui().find_effect<ui::effect::CloseFileDialogs>());
+
+    f.app.unplug(f.unit);
+    f.app.run_for(500ms);
+    ASSERT_TRUE(f.app.gui().find_effect<ui::effect::CloseFileDialogs>());
+    ASSERT_TRUE(f.app.gui().complete<ui::effect::CloseFileDialogs>(base::Unit{}));
+    // What the closed dialog answers.
+    ASSERT_TRUE(f.app.gui().complete<ui::effect::PickFile>(std::nullopt));
+    f.app.run_for(50ms);
+    EXPECT_FALSE(f.app.state().file_dialog_open);
+    EXPECT_FALSE(f.app.gui().find_effect<ui::effect::CloseFileDialogs>());
 }
 
 } // namespace

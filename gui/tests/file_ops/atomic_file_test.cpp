@@ -192,5 +192,47 @@ TEST(ReadFileBounded, RefusesAPipeWithoutWaitingForAWriter) {
     EXPECT_TRUE(std::holds_alternative<IoError>(device.error().reason));
 }
 
+TEST(ReadFileInChunks, HandsOnTheFileInOrderUntilToldToStop) {
+    TempFolder tmp;
+    write_text(tmp.path() / "ten", "0123456789");
+    std::vector<std::string> chunks;
+    auto all = read_file_in_chunks(tmp.path() / "ten", 10, 4, [&](std::string_view c) {
+        chunks.emplace_back(c);
+        return true;
+    });
+    ASSERT_TRUE(all);
+    EXPECT_EQ(*all, 10u);
+    EXPECT_EQ(chunks, (std::vector<std::string>{"0123", "4567", "89"}));
+
+    chunks.clear();
+    auto stopped = read_file_in_chunks(tmp.path() / "ten", 10, 4, [&](std::string_view c) {
+        chunks.emplace_back(c);
+        return false;
+    });
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(*stopped, 4u);
+    EXPECT_EQ(chunks, (std::vector<std::string>{"0123"}));
+}
+
+TEST(ReadFileInChunks, RefusesWhatTheBoundedReadRefusesBeforeReading) {
+    TempFolder tmp;
+    write_text(tmp.path() / "ten", "0123456789");
+    const auto pipe = tmp.path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    bool handed = false;
+    const auto take = [&](std::string_view) { return handed = true; };
+
+    auto over = read_file_in_chunks(tmp.path() / "ten", 9, 4, take);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(std::get<ReadTooLarge>(over.error().reason), (ReadTooLarge{9, 10}));
+    auto fifo = read_file_in_chunks(pipe, 100, 4, take);
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(std::get<IoError>(fifo.error().reason).text, "not a regular file");
+    auto folder = read_file_in_chunks(tmp.path(), 100, 4, take);
+    ASSERT_FALSE(folder);
+    EXPECT_TRUE(std::holds_alternative<IoError>(folder.error().reason));
+    EXPECT_FALSE(handed);
+}
+
 } // namespace
 } // namespace merovane::file_ops

@@ -226,6 +226,130 @@ TEST(FirFiles, MoreCoefficientsThanAnyChannelHoldsAreRefusedWithTheirCount) {
     }
 }
 
+// What the decoder makes of `content` handed on in chunks of `size` bytes.
+FirImportOutcome decode_in_chunks(const std::string& name, std::string_view content,
+                                  std::size_t size) {
+    FirTextDecoder decoder(name, *fir_file_form(name));
+    for (std::size_t at = 0; at < content.size(); at += size)
+        if (!decoder.push(content.substr(at, size)))
+            break;
+    return decoder.finish();
+}
+
+TEST(FirFiles, TextReadInChunksDecodesAsTheWholeText) {
+    using namespace fir_import;
+    std::string lines;
+    std::string commas;
+    for (std::size_t i = 0; i < max_imported_taps; ++i) {
+        lines += "0.5\r\n";
+        commas += i == 0 ? "0.5" : ",0.5";
+    }
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"a.txt", "0.5\r\n-1\r\n"},
+        {"a.txt", "0.5\n-1"},
+        {"a.txt", "0.5\n-1\r"},
+        {"a.txt", ""},
+        {"a.txt", "\n"},
+        {"a.txt", "1\n\n2"},
+        {"a.txt", "1\nnan\n\xff"},
+        {"a.txt", "1\n\xe2\x82\xac\n"},
+        {"a.csv", "0.5,0.25\r\n"},
+        {"a.csv", "0.5,0.25\n\n"},
+        {"a.csv", "0.5\n,0.25"},
+        {"a.csv", "0.5,"},
+        {"a.csv", ""},
+        {"a.csv", "1,1e39"},
+        {"over.txt", lines + "1\n2\n3"},
+        {"over.txt", lines + "1\n2\n"},
+        {"over.txt", lines + "1"},
+        {"over.csv", commas + ",1,2\n"},
+        {"over.csv", commas + ",1"},
+    };
+    for (const auto& [name, content] : files) {
+        const auto whole = decode_fir_file(name, content);
+        for (const std::size_t size : {1, 2, 3, 5, 4096}) {
+            SCOPED_TRACE(name + " " + std::to_string(content.size()) + " in chunks of " +
+                         std::to_string(size));
+            EXPECT_EQ(decode_in_chunks(name, content, size), whole);
+        }
+    }
+    // The counts above are those of the whole text.
+    EXPECT_EQ(decode_fir_file("over.txt", lines + "1\n2\n"),
+              FirImportOutcome(FirImportError(
+                  TooManyTaps{"over.txt", max_imported_taps + 2, max_imported_taps})));
+    EXPECT_EQ(decode_fir_file("over.txt", lines + "1"),
+              FirImportOutcome(FirImportError(
+                  TooManyTaps{"over.txt", max_imported_taps + 1, max_imported_taps})));
+}
+
+TEST(FirFiles, APieceLongerThanAnyNumberNeedsIsRefusedUngathered) {
+    using namespace fir_import;
+    const std::string longest = "0." + std::string(max_fir_text_piece - 3, '0') + "5";
+    ASSERT_EQ(longest.size(), max_fir_text_piece);
+    EXPECT_EQ(decode_fir_file("a.txt", longest + "\r\n" + longest),
+              FirImportOutcome(std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(decode_fir_file("a.csv", longest + "," + longest + "\r\n"),
+              FirImportOutcome(std::vector<double>{0.0, 0.0}));
+    for (const std::string name : {"a.txt", "a.csv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(decode_fir_file(name, longest + "0"),
+                  FirImportOutcome(FirImportError(Unparseable{name})));
+        // A digit-only piece of megabytes: settled by its first chunks.
+        FirTextDecoder decoder(name, *fir_file_form(name));
+        const std::string digits(4096, '1');
+        std::size_t pushed = 0;
+        while (pushed < 1000 && decoder.push(digits))
+            ++pushed;
+        EXPECT_LT(pushed, 1u);
+        EXPECT_EQ(decoder.finish(), FirImportOutcome(FirImportError(Unparseable{name})));
+    }
+}
+
+TEST(FirFiles, FilesAreDecodedAsTheyAreReadAndBinaryOnesJudgedByTheirSize) {
+    using namespace fir_import;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("merovane_fir_sizes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // Numbers across the reader's chunks: one long text file decodes whole.
+    std::string lines;
+    std::vector<double> values;
+    for (std::size_t i = 0; i < max_imported_taps; ++i) {
+        lines += "0.123456789012345\n";
+        values.push_back(0.123456789012345);
+    }
+    std::ofstream(dir / "long.txt") << lines;
+    EXPECT_EQ(read_fir_file(dir / "long.txt"), FirImportOutcome(values));
+    std::ofstream(dir / "over.txt") << lines << "1\n2";
+    EXPECT_EQ(read_fir_file(dir / "over.txt"),
+              FirImportOutcome(FirImportError(
+                  TooManyTaps{dir / "over.txt", max_imported_taps + 2, max_imported_taps})));
+
+    // Binary files of sizes no channel takes (sparse, so nothing is written).
+    struct Case {
+        std::string name;
+        std::uintmax_t size;
+        FirImportError error;
+    };
+    const std::uintmax_t cap = max_fir_file_bytes;
+    const std::vector<Case> cases{
+        {"over.bin", max_imported_taps * 4 + 4,
+         TooManyTaps{dir / "over.bin", max_imported_taps + 1, max_imported_taps}},
+        {"cap.bin", cap, TooManyTaps{dir / "cap.bin", cap / 4, max_imported_taps}},
+        {"cap.dbl", cap, TooManyTaps{dir / "cap.dbl", cap / 8, max_imported_taps}},
+        {"odd.bin", cap - 1, BadLength{dir / "odd.bin", cap - 1, 4}},
+        {"odd.dbl", max_imported_taps * 8 + 4,
+         BadLength{dir / "odd.dbl", max_imported_taps * 8 + 4, 8}},
+        {"huge.dbl", cap + 8, TooLarge{dir / "huge.dbl", cap + 8, cap}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / c.name;
+        std::filesystem::resize_file((std::ofstream(path), path), c.size);
+        EXPECT_EQ(read_fir_file(path), FirImportOutcome(c.error));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 struct FirUpdate : ::testing::Test {
     FirEditor editor = fir_editor_from({{0.5f, 0.25f}, true});
     FirEditor partner = fir_editor_from({{1.0f}, true});

@@ -122,6 +122,14 @@ struct QuerySystemInfo {
     friend bool operator==(const QuerySystemInfo&, const QuerySystemInfo&) = default;
 };
 
+// Closes every file dialog still open (each answers its PickFile with none,
+// as if cancelled): the work it was asked for has gone.
+struct CloseFileDialogs {
+    using Output = base::Unit;
+    static constexpr std::string_view name = "close file dialogs";
+    friend bool operator==(const CloseFileDialogs&, const CloseFileDialogs&) = default;
+};
+
 // Stops the runtime with `status` once the current batch is finished.
 struct Exit {
     using Output = base::Unit;

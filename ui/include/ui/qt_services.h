@@ -3,7 +3,10 @@
 
 #include "ui/services.h"
 
+#include <QFileDialog>
+#include <QPointer>
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -36,6 +39,10 @@ class QtFileDialogs final : public FileDialogs {
 public:
     void pick(const FileDialogRequest& request,
               std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void close_all() override;
+
+private:
+    std::vector<QPointer<QFileDialog>> open_;
 };
 
 class QtSystemInfo final : public SystemInfoSource {

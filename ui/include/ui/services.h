@@ -91,6 +91,8 @@ public:
     virtual ~FileDialogs() = default;
     virtual void pick(const FileDialogRequest& request,
                       std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+    // Closes every dialog still open; each answers none, as if cancelled.
+    virtual void close_all() = 0;
 };
 
 struct SystemInfo {

@@ -103,6 +103,11 @@ bool FakeFileDialogs::answer(std::optional<std::filesystem::path> path) {
     return true;
 }
 
+void FakeFileDialogs::close_all() {
+    while (answer(std::nullopt)) {
+    }
+}
+
 std::size_t ManualExecutor::run_all() {
     std::size_t n = 0;
     while (!queue_.empty()) {

@@ -88,6 +88,8 @@ struct AppState {
     std::optional<devices::DeviceIdentity> selected_device;
     // A profile file dialog is open; further exports and imports wait.
     bool file_dialog_open = false;
+    // The unit the open file dialog was opened for, if any.
+    std::optional<devices::DeviceIdentity> file_dialog_unit;
     // The device selector's pop-up is open.
     bool selector_open = false;
     // The welcome panel's "New..." pop-up is open.

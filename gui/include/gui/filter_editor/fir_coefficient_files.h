@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -111,6 +112,44 @@ enum class FirFileForm : std::uint8_t { Txt, Csv, Bin, Dbl };
 // The form named by the last path component's extension (after its last
 // ".", which must not be the first character; three letters, any case).
 [[nodiscard]] std::optional<FirFileForm> fir_file_form(const std::filesystem::path& path);
+
+// The longest piece of a txt or csv file read as a number: far more than
+// any coefficient needs, so a longer piece is refused as it is read rather
+// than gathered.
+inline constexpr std::size_t max_fir_text_piece = 1024;
+
+// Decodes a txt or csv file from chunks of any size, in order, as they are
+// read, so that a file is never held whole. The pieces (txt: lines, a
+// carriage return before the line feed dropped; csv: between commas, one
+// final line feed dropped) are read as numbers; the first that is not one,
+// is not UTF-8 or is longer than max_fir_text_piece settles the outcome,
+// and so does the piece one more than a channel holds, after which the
+// rest is only counted.
+class FirTextDecoder {
+public:
+    // `form` is Txt or Csv.
+    FirTextDecoder(std::filesystem::path path, FirFileForm form);
+    // Takes the next chunk; false once the outcome is settled and the rest
+    // of the file need not be read.
+    bool push(std::string_view chunk);
+    [[nodiscard]] FirImportOutcome finish();
+
+private:
+    void take(std::string_view piece, bool terminated);
+    void count(std::string_view rest);
+
+    std::filesystem::path path_;
+    bool csv_;
+    char separator_;
+    std::string carry_; // the piece not yet ended by a separator
+    std::vector<double> values_;
+    std::optional<FirImportError> error_;
+    // Counting: the pieces found since one more than a channel holds.
+    bool counting_ = false;
+    bool counted_past_separator_ = false;
+    bool open_tail_ = false; // counted bytes after the last separator
+    std::size_t found_ = 0;
+};
 
 // Decodes a file's content by its form.
 [[nodiscard]] FirImportOutcome decode_fir_file(const std::filesystem::path& path,

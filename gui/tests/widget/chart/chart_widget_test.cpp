@@ -6,6 +6,7 @@
 #include "gui/widget/chart/chart_widget.h"
 #include "gui/widget/chart/options/chart_options_menu.h"
 #include "gui_widget/overlay_button_widget.h"
+#include "ui/overlay_host.h"
 #include "ui/testing/harness.h"
 
 #include <QAbstractButton>
@@ -350,6 +351,111 @@ TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
         EXPECT_LE(cache.axes.width(), 16384) << v;
         EXPECT_LE(cache.traces.width(), 16384) << v;
     }
+}
+
+std::vector<gui_widget::OverlayButtonWidget*> chips(ChartWidget* chart) {
+    std::vector<gui_widget::OverlayButtonWidget*> out;
+    for (QWidget* w : chart->options_host()->findChildren<QWidget*>())
+        if (auto* b = dynamic_cast<gui_widget::OverlayButtonWidget*>(w))
+            out.push_back(b); // options, range, magnitude
+    return out;
+}
+
+QRect in_window(QWidget* w) {
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
+int lightness(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y));
+}
+
+// The toolbar and its pop-ups as drawn: the divider between the options
+// button and the range chip, the options pop-up's content across its whole
+// width with room between each label and its check box, and the hover
+// shade of the range choices.
+TEST(ChartOptionsMenu, TheControlIsDrawnAsLaidOut) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    const auto buttons = chips(w.chart());
+    ASSERT_EQ(buttons.size(), 3U);
+    const QRect gear = in_window(buttons[0]);
+    const QRect range = in_window(buttons[1]);
+    // Two gaps of 2 px around a divider of 6 + 1 + 6 px.
+    EXPECT_EQ(range.left() - gear.right() - 1, 2 + 13 + 2);
+    {
+        const QImage shown = w.win->grab().toImage();
+        const int y = gear.center().y();
+        int brightest = 0;
+        int at = -1;
+        for (int x = gear.right() + 1; x < range.left(); ++x)
+            if (lightness(shown, x, y) > brightest)
+                brightest = lightness(shown, x, y), at = x;
+        const int background = lightness(shown, gear.right() + 2, y);
+        EXPECT_GT(brightest, background + 20) << "no divider is drawn";
+        EXPECT_EQ(at, gear.right() + 1 + 2 + 6);
+        // 19.5 px high, centred on the chips' line.
+        int high = 0;
+        for (int yy = gear.top(); yy <= gear.bottom(); ++yy)
+            high += lightness(shown, at, yy) > background + 10;
+        EXPECT_NEAR(high, 19.5, 1.0);
+    }
+
+    QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {}, gear.center());
+    w.h.settle();
+    QWidget* popup = buttons[0]->popup_widget();
+    ASSERT_NE(popup, nullptr);
+    auto* layer = dynamic_cast<ui::OverlayLayer*>(popup->window() == w.win ? popup : nullptr);
+    for (QWidget* p = popup; p && !layer; p = p->parentWidget())
+        layer = dynamic_cast<ui::OverlayLayer*>(p);
+    ASSERT_NE(layer, nullptr);
+    const QRect box = layer->visible_geometry();
+    EXPECT_EQ(box.width(), 210);
+    EXPECT_EQ(box.left(), gear.left());
+    EXPECT_EQ(box.top(), gear.bottom() + 1 + 4);
+    // Check boxes 12 px in from the box's inner edge; each label ends before
+    // its check box.
+    const auto boxes = check_boxes(popup);
+    ASSERT_EQ(boxes.size(), 3U);
+    for (QAbstractButton* b : boxes)
+        EXPECT_EQ(box.right() - in_window(b).right(), 1 + 12);
+    {
+        const QImage shown = w.win->grab().toImage();
+        // The rule runs from border to border.
+        const int rule_y = [&] {
+            for (int y = in_window(boxes.back()).bottom() + 1; y < box.bottom(); ++y)
+                if (lightness(shown, box.center().x(), y) > 80)
+                    return y;
+            return -1;
+        }();
+        ASSERT_GT(rule_y, 0);
+        EXPECT_GT(lightness(shown, box.left() + 2, rule_y), 80);
+        EXPECT_GT(lightness(shown, box.right() - 2, rule_y), 80);
+        // Nothing of the label "Show all filter traces" touches its box.
+        const QRect last = in_window(boxes.back());
+        for (int x = last.left() - 4; x < last.left(); ++x)
+            for (int y = last.top(); y <= last.bottom(); ++y)
+                EXPECT_LT(lightness(shown, x, y), 80) << x << "," << y;
+    }
+    QTest::keyClick(w.win->windowHandle(), Qt::Key_Escape);
+    w.h.settle();
+    ASSERT_EQ(buttons[0]->popup_widget(), nullptr);
+
+    // A range choice is shaded under the pointer.
+    QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {}, range.center());
+    w.h.settle();
+    QWidget* choices = buttons[1]->popup_widget();
+    ASSERT_NE(choices, nullptr);
+    ui::OverlayLayer* choice_layer = nullptr;
+    for (QWidget* p = choices; p && !choice_layer; p = p->parentWidget())
+        choice_layer = dynamic_cast<ui::OverlayLayer*>(p);
+    ASSERT_NE(choice_layer, nullptr);
+    const QRect list = choice_layer->visible_geometry();
+    EXPECT_EQ(list.width(), 150);
+    const QPoint first(list.left() + 20, list.top() + 6 + 4);
+    const int idle = lightness(w.win->grab().toImage(), first.x(), first.y());
+    QTest::mouseMove(w.win->windowHandle(), first);
+    w.h.settle();
+    EXPECT_GT(lightness(w.win->grab().toImage(), first.x(), first.y()), idle + 10);
 }
 
 TEST(ChartOptionsMenu, ViewAtHome) {

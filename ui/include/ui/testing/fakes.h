@@ -66,6 +66,10 @@ public:
               std::function<void(std::optional<std::filesystem::path>)> done) override;
     // Answers the oldest open request; false when there is none.
     bool answer(std::optional<std::filesystem::path> path);
+    // Answers every open request with none.
+    void close_all() override;
+    // How many requests are still unanswered.
+    [[nodiscard]] std::size_t open_count() const { return open_.size(); }
     std::vector<FileDialogRequest> requests;
     std::deque<std::optional<std::filesystem::path>> answers;
 

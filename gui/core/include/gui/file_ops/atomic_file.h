@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 
@@ -53,5 +55,15 @@ struct ReadFailure {
 };
 [[nodiscard]] base::Result<base::Bytes, ReadFailure>
 read_file_bounded(const std::filesystem::path& path, std::size_t limit);
+
+// Reads the file as read_file_bounded does, handing `take` one piece of at
+// most `chunk_bytes` at a time in order, until the file ends or `take`
+// returns false; a large file is never held whole (fresh memory the size
+// of the file costs more than reading it). Returns the bytes handed on. A
+// file that turns out longer than `limit` fails as ReadTooLarge; `take`
+// has then seen at most the first `limit` bytes.
+[[nodiscard]] base::Result<std::uintmax_t, ReadFailure>
+read_file_in_chunks(const std::filesystem::path& path, std::size_t limit, std::size_t chunk_bytes,
+                    const std::function<bool(std::string_view)>& take);
 
 } // namespace merovane::file_ops

@@ -70,8 +70,11 @@ gui_widget::OverlayButtonRecord chip(std::string label, std::vector<std::string>
 OptionsElement choice_button(const std::string& label, bool checked, ChartOptionsEvent event) {
     auto check = E::text(checked ? "\u2713" : "").font(icons).size(12).width(ui::Length::fixed(12));
     auto row = E::row({check, E::text(label)}).spacing(8).align_y(ui::Align::Center);
-    return E::mouse_area(E::container(row).padding({6, 12, 6, 12}).width(ui::Length::fill()))
+    return E::button(row)
         .on_press(event)
+        .style(menu_item_style)
+        .padding({6, 12, 6, 12})
+        .width(ui::Length::fill())
         .key(label);
 }
 
@@ -79,7 +82,7 @@ OptionsElement choice_list(std::string id, const std::vector<OptionsElement>& bu
     auto column = E::column();
     for (const OptionsElement& b : buttons)
         column.push(b);
-    return E::container(column)
+    return E::container(column.width(ui::Length::fill()))
         .padding({6, 1, 6, 1})
         .width(ui::Length::fixed(150))
         .style(options_popup_style())
@@ -98,6 +101,7 @@ OptionsElement chart_option_item(std::string label, bool checked, ChartOptions e
     const ChartOptionsEvent event = ChartOptionsEvent::options_changed(emit);
     auto row = E::row({E::text(label).width(ui::Length::fill()),
                        E::checkbox("", checked).on_toggle([event](bool) { return event; })})
+                   .spacing(8)
                    .align_y(ui::Align::Center)
                    .width(ui::Length::fill());
     return E::mouse_area(row).on_press(event).key(std::move(label));
@@ -141,7 +145,8 @@ OptionsElement chart_options_menu(const ChartOptions& options, EditorType editor
     phase.show_phase = !options.show_phase;
     auto toggles =
         E::column({chain_row, chart_option_item("Show phase", options.show_phase, phase)})
-            .spacing(10);
+            .spacing(10)
+            .width(ui::Length::fill());
     if (editor != EditorType::Fir) {
         ChartOptions all = options;
         all.show_all_traces = !options.show_all_traces;
@@ -158,7 +163,10 @@ OptionsElement chart_options_menu(const ChartOptions& options, EditorType editor
                     .width(ui::Length::fill());
     auto popup =
         E::container(
-            E::column({E::container(toggles).padding({0, 12, 0, 12}), rule, defaults}).spacing(6))
+            E::column({E::container(toggles).padding({0, 12, 0, 12}).width(ui::Length::fill()),
+                       rule, defaults})
+                .spacing(6)
+                .width(ui::Length::fill()))
             .padding({12, 1, 6, 1})
             .width(ui::Length::fixed(210))
             .style(options_popup_style())
@@ -171,12 +179,14 @@ OptionsElement chart_options_menu(const ChartOptions& options, EditorType editor
                          .key("chart-options-button"),
                      "Chart options");
 
-    // Divider.
-    auto divider = E::container(E::container(E::space(ui::Length::fixed(1), ui::Length::fill()))
-                                    .style(divider_style(text_colour))
-                                    .height(ui::Length::fill()))
-                       .padding({0, 6, 0, 6})
-                       .height(ui::Length::fixed(19.5));
+    // Divider: a rule of one pixel the height of a chip's line. The padded
+    // box sizes to its content: a container would take the rule's width.
+    auto divider =
+        E::container(E::container(E::space(ui::Length::fixed(1), ui::Length::fixed(19.5)))
+                         .style(divider_style(text_colour)))
+            .padding({0, 6, 0, 6})
+            .width(ui::Length::shrink())
+            .height(ui::Length::shrink());
 
     // Frequency range.
     std::vector<OptionsElement> ranges;
@@ -254,7 +264,10 @@ ui::ButtonStyle reset_view_button_style(const ui::Theme&, ui::WidgetStatus statu
 }
 
 ui::ContainerStyle options_popup_style() {
-    return box_style(ui::Color::rgb8(40, 40, 40), ui::Color::rgb8(102, 102, 102), 1, 5);
+    ui::ContainerStyle style =
+        box_style(ui::Color::rgb8(40, 40, 40), ui::Color::rgb8(102, 102, 102), 1, 5);
+    style.shadow = ui::Shadow{ui::Color::rgb8(0, 0, 0), 0, 0, 16};
+    return style;
 }
 
 ui::ContainerStyle divider_style(ui::Color text) {
