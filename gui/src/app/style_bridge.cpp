@@ -51,4 +51,24 @@ button_look(std::function<style::ButtonStyle(const style::Theme&, style::ButtonS
     };
 }
 
+std::function<gui_widget::OverlayButtonStyle(const gui_widget::Theme&,
+                                             gui_widget::OverlayButtonStatus)>
+popup_button_look(style::ButtonStyle (*fn)(const style::Theme&, std::uint8_t)) {
+    return [fn](const gui_widget::Theme&, gui_widget::OverlayButtonStatus status) {
+        const std::uint8_t state = status == gui_widget::OverlayButtonStatus::Opened    ? 0
+                                   : status == gui_widget::OverlayButtonStatus::Hovered ? 1
+                                                                                        : 2;
+        const style::ButtonStyle b = fn(style::Theme::dark(), state);
+        gui_widget::OverlayButtonStyle out;
+        if (const auto* c = std::get_if<style::Rgba>(&b.background))
+            out.background = style::to_ui(*c);
+        out.text_color = style::to_ui(b.text);
+        out.border.color = style::to_ui(b.border.color);
+        out.border.width = b.border.width;
+        out.border.radius = {b.border.radius[0], b.border.radius[1], b.border.radius[2],
+                             b.border.radius[3]};
+        return out;
+    };
+}
+
 } // namespace merovane::app

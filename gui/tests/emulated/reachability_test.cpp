@@ -79,8 +79,7 @@ std::vector<std::string> every_menu_action() {
 }
 
 // One name per device-selector message, in variant order.
-constexpr std::array<const char*, 6> selector_names{"Select",      "NewDemo",        "CloseDemo",
-                                                    "TogglePopup", "ToggleDemoMenu", "ClosePopups"};
+constexpr std::array<const char*, 3> selector_names{"Select", "NewDemo", "CloseDemo"};
 static_assert(selector_names.size() == std::variant_size_v<app::DeviceSelector>,
               "name the new selector message and give it a path below");
 
@@ -176,12 +175,8 @@ const std::vector<Path>& paths() {
          Start::PluggedUnit,
          {click("Debug"), click("Signal Generator")}},
         // The device selector in the unit bar and the welcome panel's demo list.
-        {"Selector:TogglePopup", Start::PluggedUnit, {click("Kestavo-8 Connected")}},
-        {"Selector:ToggleDemoMenu", Start::StartCard, {click("New...")}},
-        {"Selector:ClosePopups",
-         Start::PluggedUnit,
-         {click("Kestavo-8 Connected"), press(Qt::Key_Escape)}},
         {"Selector:Select", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("Kestavo-8")}},
+        {"Selector:NewDemo", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("New")}},
     };
     return all;
 }
@@ -192,12 +187,10 @@ const std::set<std::string>& known_gaps() {
         // Nothing sends it: Ctrl with the keypad minus arrives as the zoom-out
         // shortcut, and no menu entry carries it.
         "Menu:ZoomOutAlternate",
-        // The selector's "New" beside "Demo Kestavo-8" (after a click on
-        // "Kestavo-8 Connected") and a demo entry's "Close" (after "Demo
-        // Kestavo-8"): the click lands on the open list and nothing is sent.
-        // The toast band once took such presses; toasts now take them only
-        // on their cards, and what still takes these is not yet found.
-        "Selector:NewDemo",
+        // A demo entry's "Close" (after "Demo Kestavo-8"): the click lands on
+        // something over the list's last row and nothing is sent. "New" was
+        // covered by the unit's connect notices until they timed out; whether
+        // the demo unit's own notices cover "Close" is still to be checked.
         "Selector:CloseDemo",
     };
     return gaps;
@@ -241,6 +234,9 @@ TEST_P(ReachabilityPath, WalkingItSendsWhatItReaches) {
     case Start::PluggedUnit:
         app.plug(emulated_kestavo8(reached_unit.serial));
         ASSERT_TRUE(app.run_until([](const app::AppState& s) { return reached_unit.ready(s); }));
+        // The connect notices lie over the selector's lower rows until they
+        // time out, as a user sees them go.
+        app.run_for(6s);
         break;
     case Start::DemoUnit:
         ASSERT_TRUE(app.user().click(ui::testing::text("New...")));

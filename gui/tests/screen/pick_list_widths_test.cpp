@@ -1,10 +1,10 @@
 // The widths pick lists take on a shown window: the crossover slope and
 // normalisation lists fill their rows beside the label, the link list of an
 // output is as wide as its options, and the log-level list is 100 px.
+#include "gui/app/app_dialogs.h"
 #include "gui/filter_editor/crossover_view.h"
 #include "gui/screen/editor/channel_views.h"
 #include "gui/screen/editor/profile_editor_construction.h"
-#include "gui/screen/modal/app_dialogs.h"
 #include "gui_widget/button_group.h"
 #include "gui_widget/pick_list.h"
 #include "ui/testing/mount.h"

@@ -88,10 +88,6 @@ struct AppState {
     std::optional<devices::DeviceIdentity> selected_device;
     // A profile file dialog is open; further exports and imports wait.
     bool file_dialog_open = false;
-    // The device selector's pop-up is open.
-    bool selector_open = false;
-    // The welcome panel's "New..." pop-up is open.
-    bool demo_menu_open = false;
     // The downloaded update and the staging flag of the self-update.
     Boxed<update::SelfUpdateState> self_update;
     // The only folder a stale downloaded update may be deleted from.
