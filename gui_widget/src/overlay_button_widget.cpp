@@ -101,7 +101,7 @@ Box OverlayButtonWidget::popup_box() const {
     const ui::OverlayLayer* layer = popup_.layer();
     if (!layer)
         return {};
-    const QRect g = layer->geometry();
+    const QRect g = layer->visible_geometry();
     const double f = scale_.factor();
     return {g.x() / f, g.y() / f, g.width() / f, g.height() / f};
 }

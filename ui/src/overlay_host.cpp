@@ -1,6 +1,7 @@
 #include "ui/overlay_host.h"
 
 #include "widgets/centred_holder.h"
+#include "widgets/panel.h"
 #include "widgets/qt_color.h"
 
 #include <QKeyEvent>
@@ -48,6 +49,28 @@ void OverlayLayer::set_content(std::unique_ptr<QWidget> content) {
     else
         layout()->addWidget(content_);
     content_->show();
+}
+
+int OverlayLayer::shadow_margin() const {
+    // The layer's content holds the element's widget alone, perhaps in a
+    // host of its own: the outermost container is the one that may cast.
+    const QWidget* w = content_;
+    for (int depth = 0; w && depth < 4; ++depth) {
+        if (const auto* panel = dynamic_cast<const widgets::Panel*>(w);
+            panel && panel->shadow_margin() > 0)
+            return panel->shadow_margin();
+        const QLayout* lay = w->layout();
+        if (!lay || lay->count() != 1 || !lay->itemAt(0)->widget() ||
+            !lay->contentsMargins().isNull())
+            return 0;
+        w = lay->itemAt(0)->widget();
+    }
+    return 0;
+}
+
+QRect OverlayLayer::visible_geometry() const {
+    const int m = shadow_margin();
+    return geometry().marginsRemoved(QMargins(m, m, m, m));
 }
 
 void OverlayLayer::paintEvent(QPaintEvent*) {
@@ -200,7 +223,11 @@ void OverlayHost::place(OverlayLayer& layer) {
             layer.setGeometry(over);
         return;
     }
-    QSize want = layer.sizeHint().expandedTo(layer.minimumSizeHint());
+    // A shadow lies around the box; the box is placed, the shadow spills
+    // past it (and past the window's edge, which cuts it).
+    const int shadow = layer.shadow_margin();
+    const QMargins around(shadow, shadow, shadow, shadow);
+    QSize want = layer.sizeHint().expandedTo(layer.minimumSizeHint()).shrunkBy(around);
     want = want.boundedTo(win.size());
     // Wrapped text takes the height of its lines at the width it gets.
     if (layer.hasHeightForWidth())
@@ -256,6 +283,9 @@ void OverlayHost::place(OverlayLayer& layer) {
     case OverlayPlacement::Covering:
         break;
     }
+    // A mask would cut the shadow too: a press on the shadow lands in the
+    // layer, which leaves it unhandled, and closes the pop-up as a press
+    // outside it does.
     if (spec.input.isEmpty())
         layer.clearMask();
     else if (layer.mask() != spec.input)
@@ -263,7 +293,7 @@ void OverlayHost::place(OverlayLayer& layer) {
     // Kept inside the window on both axes, so every item stays reachable.
     at.setX(std::clamp(at.x(), 0, std::max(0, win.width() - want.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, win.height() - want.height())));
-    const QRect g(at, want);
+    const QRect g = QRect(at, want).marginsAdded(around);
     if (layer.geometry() != g)
         layer.setGeometry(g);
 }
@@ -309,7 +339,7 @@ void OverlayHost::deliver_press(QPoint window_pos) {
         OverlayLayer* l = *it;
         if (!l->isVisible())
             continue;
-        if (l->geometry().contains(window_pos))
+        if (l->visible_geometry().contains(window_pos))
             return;
         const QRect anchor = l->spec().anchor ? l->spec().anchor() : QRect();
         if (anchor.contains(window_pos))

@@ -351,9 +351,11 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
 
     const Scale s = scale_;
     // Sizes.
+    // A container's shadow lies in a margin around the box its length gives.
+    const int shadow_margins = 2 * widgets::shadow_margin(n.style, s.factor());
     auto size_axis = [&](const Length& l, bool is_width) {
         if (l.kind == Length::Kind::Fixed) {
-            const int px = std::max(0, s.px(l.value));
+            const int px = std::max(0, s.px(l.value)) + shadow_margins;
             if (is_width)
                 w->setFixedWidth(px);
             else
@@ -376,7 +378,8 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
             return QSizePolicy::Expanding;
         return binder.shrink;
     };
-    if (full || old->width != n.width || old->height != n.height) {
+    if (full || old->width != n.width || old->height != n.height ||
+        old->style.shadow != n.style.shadow) {
         const QSizePolicy::Policy hp = size_axis(n.width, true);
         const QSizePolicy::Policy vp = size_axis(n.height, false);
         QSizePolicy pol = w->sizePolicy();

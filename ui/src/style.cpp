@@ -1,6 +1,7 @@
 #include "ui/style.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -10,6 +11,11 @@ Color scaled(Color c, float f) {
     return {ch(c.r), ch(c.g), ch(c.b), c.a};
 }
 } // namespace
+
+double shadow_reach(const Shadow& shadow) {
+    return std::max(0.0, shadow.blur_radius) +
+           std::max(std::abs(shadow.offset_x), std::abs(shadow.offset_y));
+}
 
 ButtonStyle primary_button(const Theme& theme, WidgetStatus status) {
     ButtonStyle s;

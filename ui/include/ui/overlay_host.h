@@ -98,6 +98,10 @@ public:
     [[nodiscard]] bool traps_focus() const {
         return spec_.trap_focus || on_backdrop(spec_.placement);
     }
+    // The margin the content keeps around its box for a shadow (device
+    // pixels on every side; 0 without one), and the box in the window.
+    [[nodiscard]] int shadow_margin() const;
+    [[nodiscard]] QRect visible_geometry() const;
     // Where the focus was when the layer opened.
     QPointer<QWidget> focus_before;
 

@@ -44,8 +44,26 @@ struct Gradient {
     friend bool operator==(const Gradient&, const Gradient&) = default;
 };
 
+// A soft shadow behind a box: the box's shape moved by the offset and
+// faded out over the blur radius (logical pixels).
+struct Shadow {
+    Color color = Color::rgb8(0, 0, 0);
+    double offset_x = 0;
+    double offset_y = 0;
+    double blur_radius = 0;
+    friend bool operator==(const Shadow&, const Shadow&) = default;
+};
+
+// How far a shadow reaches past its box on every side, in logical pixels.
+[[nodiscard]] double shadow_reach(const Shadow& shadow);
+
 // A filled, bordered box: the look of containers, and the box part of the
-// controls' styles. Drawn without shadow, snapped to whole pixels.
+// controls' styles. Snapped to whole pixels. A container's shadow is drawn
+// by the container itself in a margin it keeps around its box (inside its
+// own rectangle: a layer holding it grows by the margin and places the box
+// where it would be without); a press on a pop-up's shadow is a press
+// outside the pop-up.
+// Only a container's fixed style has a shadow; controls draw none.
 struct ContainerStyle {
     std::optional<Color> background;
     std::optional<Color> border_color;
@@ -54,6 +72,7 @@ struct ContainerStyle {
     std::optional<Radii> radii;       // per corner; overrides `radius`
     std::optional<Gradient> gradient; // drawn instead of `background`
     std::optional<Color> text;        // the colour of texts inside (containers)
+    std::optional<Shadow> shadow;     // containers only
     friend bool operator==(const ContainerStyle&, const ContainerStyle&) = default;
 };
 

@@ -48,6 +48,51 @@ QBrush gradient_brush(const Gradient& g, const QRectF& r) {
 }
 } // namespace
 
+int shadow_margin(const ContainerStyle& style, double factor) {
+    return style.shadow ? static_cast<int>(std::ceil(shadow_reach(*style.shadow) * factor)) : 0;
+}
+
+void paint_shadow(QPainter& p, const QRectF& box, const Radii& radii, const Shadow& shadow,
+                  double factor) {
+    const double blur = std::max(0.0, shadow.blur_radius) * factor;
+    const QRectF moved = box.translated(shadow.offset_x * factor, shadow.offset_y * factor);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    QPainterPath outside;
+    outside.addRect(box.adjusted(-blur - std::abs(shadow.offset_x * factor) - 1,
+                                 -blur - std::abs(shadow.offset_y * factor) - 1,
+                                 blur + std::abs(shadow.offset_x * factor) + 1,
+                                 blur + std::abs(shadow.offset_y * factor) + 1));
+    p.setClipPath(outside.subtracted(rounded_path(box, radii)));
+    const auto grown = [&](double by) {
+        return rounded_path(moved.adjusted(-by, -by, by, by),
+                            {radii.top_left + by, radii.top_right + by, radii.bottom_right + by,
+                             radii.bottom_left + by});
+    };
+    const float full = shadow.color.a;
+    if (blur < 0.5) {
+        p.fillPath(grown(0), to_qcolor(shadow.color));
+        p.restore();
+        return;
+    }
+    // Rings from the outermost in, each darkening what lies under it so that
+    // the shade grows smoothly from nothing at the blur's reach to half the
+    // colour at the box's edge, as a blur centred on the edge does.
+    const int rings = std::max(2, static_cast<int>(std::ceil(blur / 1.5)));
+    double below = 0.0; // the shade the outer rings have laid
+    for (int i = 0; i < rings; ++i) {
+        const double t = (i + 1.0) / rings; // 0 at the reach, 1 at the edge
+        const double want = full * 0.5 * t * t;
+        const double alpha = below >= 1.0 ? 0.0 : (want - below) / (1.0 - below);
+        below = want;
+        Color c = shadow.color;
+        c.a = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+        p.fillPath(grown(blur * (1.0 - t + 0.5 / rings)), to_qcolor(c));
+    }
+    p.restore();
+}
+
 void paint_box(QPainter& p, const QRectF& area, const ContainerStyle& s, double factor) {
     const bool fill = s.background || (s.gradient && !s.gradient->stops.empty());
     const double bw = s.border_color && s.border_width > 0 ? s.border_width * factor : 0.0;

@@ -25,6 +25,16 @@ namespace ui::widgets {
 // border lies inside the area. Nothing is painted for an empty style.
 void paint_box(QPainter& p, const QRectF& area, const ContainerStyle& style, double factor);
 
+// Paints `shadow` of a box over `box` with `radii` (device pixels, zoomed
+// by `factor`) outside the box only, so a translucent box shows no shadow
+// through it.
+void paint_shadow(QPainter& p, const QRectF& box, const Radii& radii, const Shadow& shadow,
+                  double factor);
+
+// The margin a container keeps around its box for its shadow, in device
+// pixels; none without a shadow.
+[[nodiscard]] int shadow_margin(const ContainerStyle& style, double factor);
+
 // A widget's style function and theme; the status is read from the widget.
 template <class Fn>
 class StatusStyle {

@@ -19,6 +19,10 @@ void Panel::set_style(const ContainerStyle& style, double scale) {
         return;
     style_ = style;
     scale_ = scale;
+    if (const int m = widgets::shadow_margin(style_, scale_); m != shadow_margin_) {
+        shadow_margin_ = m;
+        setContentsMargins(m, m, m, m);
+    }
     follow_text_colour();
     update();
 }
@@ -77,10 +81,19 @@ bool Panel::event(QEvent* e) {
 
 void Panel::paintEvent(QPaintEvent*) {
     const ContainerStyle s = current_style();
-    if (!s.background && !s.gradient && !(s.border_color && s.border_width > 0))
+    const bool shadow = style_.shadow && shadow_margin_ > 0;
+    if (!shadow && !s.background && !s.gradient && !(s.border_color && s.border_width > 0))
         return;
     QPainter p(this);
-    paint_box(p, QRectF(rect()), s, scale_);
+    const QRectF box(rect().marginsRemoved(contentsMargins()));
+    if (shadow) {
+        const Radii r = radii_of(s.radii, s.radius);
+        paint_shadow(p, box,
+                     {r.top_left * scale_, r.top_right * scale_, r.bottom_right * scale_,
+                      r.bottom_left * scale_},
+                     *style_.shadow, scale_);
+    }
+    paint_box(p, box, s, scale_);
 }
 
 void Panel::set_on_pointer(std::function<bool(const PointerEvent&)> fn) {

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     // What is drawn now.
     [[nodiscard]] ContainerStyle current_style() const;
+    // The margin kept around the box for the fixed style's shadow (device
+    // pixels on every side; 0 without one). The box lies inside it.
+    [[nodiscard]] int shadow_margin() const { return shadow_margin_; }
     void set_on_geometry(std::function<void()> fn) { on_geometry_ = std::move(fn); }
     // Hears the pointer over the panel (and presses its children ignore);
     // returns whether it acted, which captures the event.
@@ -54,6 +57,7 @@ private:
     StatusStyle<ContainerStyleFn> by_status_;
     std::optional<Color> text_; // the text colour set on the palette
     double scale_ = 1.0;
+    int shadow_margin_ = 0;
     std::function<void()> on_geometry_;
     std::function<bool(const PointerEvent&)> on_pointer_;
     bool opaque_ = false;
