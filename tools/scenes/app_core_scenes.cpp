@@ -30,7 +30,7 @@ const Register selector{
          a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
          // The connect and demo notices would lie over the pop-up.
          a.run_for(std::chrono::seconds(6));
-         a.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
+         (void)a.user().click(ui::testing::key("device-selector-button"));
      }}};
 
 const Register reset{{"reset-required", "a unit that holds a restart pending", [](EmulatedApp& a) {

@@ -28,7 +28,7 @@ void edited_demo(EmulatedApp& a) {
 
 const Register demo_menu{
     {"demo-popup", "the welcome panel's \"New...\" pop-up open",
-     [](EmulatedApp& a) { a.dispatch(app::DeviceSelector{app::selector::ToggleDemoMenu{}}); }}};
+     [](EmulatedApp& a) { (void)a.user().click(ui::testing::key("demo-device-button")); }}};
 
 const Register preferences{{"dialog-preferences", "Application Preferences", [](EmulatedApp& a) {
                                 a.dispatch(app::AppMenu{app::menu::Preferences{}});

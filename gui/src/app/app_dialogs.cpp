@@ -1,6 +1,7 @@
 #include "gui/app/app_dialogs.h"
 
 #include "gui/app/device_selector.h"
+#include "gui/app/ui_styles.h"
 #include "gui/app/update_dialog_view.h"
 #include "gui/check_for_application_updates/version.h"
 #include "gui/devices/devices.h"
@@ -252,7 +253,9 @@ ui::Element<app::ModalMessage> app_modal_view(const app::AppModal& dialog,
                     return M(app_modal::Preferences{std::move(m)});
                 });
             else if constexpr (std::is_same_v<D, app::modal::About>)
-                return about_view(d, about_units(state), state.selected_device)
+                return about_view(d, about_units(state), state.selected_device,
+                                  app::style::ui_text_input_style(app::style::read_only_field_style,
+                                                                  app::style::Theme::dark()))
                     .map([](app::AboutMessage m) { return M(app_modal::About{std::move(m)}); });
             else if constexpr (std::is_same_v<D, app::modal::ThirdPartyLicenses>)
                 return third_party_licenses_dialog().map(

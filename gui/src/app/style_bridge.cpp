@@ -13,6 +13,9 @@ ui::ContainerStyle flat_container_style(const style::ContainerStyle& s) {
         out.border_width = s.border.width;
     }
     out.radius = s.border.radius[0];
+    if (s.shadow.blur > 0 && s.shadow.color.a > 0)
+        out.shadow =
+            ui::Shadow{style::to_ui(s.shadow.color), s.shadow.dx, s.shadow.dy, s.shadow.blur};
     return out;
 }
 
@@ -48,6 +51,26 @@ ui::ButtonStyleFn
 button_look(std::function<style::ButtonStyle(const style::Theme&, style::ButtonStatus)> fn) {
     return [fn = std::move(fn)](const ui::Theme&, ui::WidgetStatus status) {
         return flat_button_style(fn(style::Theme::dark(), to_status(status)));
+    };
+}
+
+std::function<gui_widget::OverlayButtonStyle(const gui_widget::Theme&,
+                                             gui_widget::OverlayButtonStatus)>
+popup_button_look(style::ButtonStyle (*fn)(const style::Theme&, std::uint8_t)) {
+    return [fn](const gui_widget::Theme&, gui_widget::OverlayButtonStatus status) {
+        const std::uint8_t state = status == gui_widget::OverlayButtonStatus::Opened    ? 0
+                                   : status == gui_widget::OverlayButtonStatus::Hovered ? 1
+                                                                                        : 2;
+        const style::ButtonStyle b = fn(style::Theme::dark(), state);
+        gui_widget::OverlayButtonStyle out;
+        if (const auto* c = std::get_if<style::Rgba>(&b.background))
+            out.background = style::to_ui(*c);
+        out.text_color = style::to_ui(b.text);
+        out.border.color = style::to_ui(b.border.color);
+        out.border.width = b.border.width;
+        out.border.radius = {b.border.radius[0], b.border.radius[1], b.border.radius[2],
+                             b.border.radius[3]};
+        return out;
     };
 }
 

@@ -44,6 +44,8 @@ ui::ContainerStyle to_ui(const ContainerStyle& s) {
     out.radii = radii_of(s.border);
     if (s.text)
         out.text = to_ui(*s.text);
+    if (s.shadow.blur > 0 && s.shadow.color.a > 0)
+        out.shadow = ui::Shadow{to_ui(s.shadow.color), s.shadow.dx, s.shadow.dy, s.shadow.blur};
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui_widget/feedback_cores.h"
+#include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/placed_widget.h"
 #include "gui_widget/tooltip.h"
 
@@ -208,22 +209,19 @@ bool unit_controls_busy(const nm::DeviceState& unit) {
 
 ui::Element<Message> device_selector(const AppState& state,
                                      const std::vector<devices::DeviceIdentity>& keys) {
-    const std::uint8_t popup_state = state.selector_open ? 0 : 2;
-    auto button =
-        E::button(selector_button_text(state, keys))
-            .padding(ui::Padding::all(15))
-            .style(button_look([popup_state](const style::Theme& t, style::ButtonStatus s) {
-                return style::selector_button_style(
-                    t, popup_state == 0 ? 0 : (s == style::ButtonStatus::Hovered ? 1 : 2));
-            }))
-            .key("device-selector-button")
-            .on_press(DeviceSelector{selector::TogglePopup{}});
-    std::optional<ui::Element<Message>> popup;
-    if (state.selector_open)
-        popup = selector_popup(state, keys);
-    return E::overlay(button, popup, ui::OverlayPlacement::Above)
-        .gap(10)
-        .on_dismiss(DeviceSelector{selector::ClosePopups{}});
+    // The button keeps its own open state; its list opens upwards, flush
+    // with its top edge.
+    gui_widget::OverlayButtonRecord r;
+    r.label = selector_button_text(state, keys);
+    r.padding = ui::Padding::all(15);
+    r.spacing = 10;
+    r.popup_gap = 0;
+    r.popup_side = gui_widget::PopupSide::Above;
+    r.popup_align = gui_widget::PopupAlign::Start;
+    r.style = popup_button_look(style::selector_button_style);
+    return E::container(
+               gui_widget::overlay_button<Message>(std::move(r), selector_popup(state, keys)))
+        .key("device-selector-button");
 }
 
 ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {

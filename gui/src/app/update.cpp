@@ -286,31 +286,15 @@ Task route_device_message(AppState& state, const AppContext& context, const ForD
 Task device_selector_input(AppState& state, const AppContext& context, const DeviceSelector& m) {
     return std::visit(Overloaded{
                           [&](const selector::Select& s) -> Task {
-                              state.selector_open = false;
                               select_device(state, s.identity);
                               return {};
                           },
                           [&](const selector::NewDemo& s) -> Task {
-                              state.selector_open = false;
-                              state.demo_menu_open = false;
                               create_demo_device(state, context, s.model);
                               return {};
                           },
                           [&](const selector::CloseDemo& s) -> Task {
                               return request_close_demo(state, context, s.model);
-                          },
-                          [&](const selector::TogglePopup&) -> Task {
-                              state.selector_open = !state.selector_open;
-                              return {};
-                          },
-                          [&](const selector::ToggleDemoMenu&) -> Task {
-                              state.demo_menu_open = !state.demo_menu_open;
-                              return {};
-                          },
-                          [&](const selector::ClosePopups&) -> Task {
-                              state.selector_open = false;
-                              state.demo_menu_open = false;
-                              return {};
                           },
                       },
                       m);
@@ -393,7 +377,6 @@ Task handle_menu_action(AppState& state, const AppContext& context, MenuAction a
     return std::visit(
         Overloaded{
             [&](const menu::NewDemo& a) -> Task {
-                state.demo_menu_open = false;
                 create_demo_device(state, context, a.model);
                 return {};
             },

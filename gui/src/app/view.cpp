@@ -18,6 +18,7 @@
 #include "gui/screen/recovery_mode/recovery_mode_view.h"
 #include "gui/vocabulary/modal_message.h"
 #include "gui_widget/feedback_cores.h"
+#include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/placed_widget.h"
 
 #include <fmt/format.h>
@@ -83,20 +84,19 @@ ui::Element<Message> demo_menu() {
         .style(flat_container_style(style::popup_panel_style(main_window_theme())));
 }
 
-ui::Element<Message> welcome_panel(const AppState& state) {
-    const std::uint8_t popup_state = state.demo_menu_open ? 0 : 2;
-    auto new_button =
-        E::button("New...")
-            .padding(ui::Padding::xy(5, 10))
-            .style(button_look([popup_state](const style::Theme& t, style::ButtonStatus s) {
-                return style::outline_popup_button_style(
-                    t, popup_state == 0 ? 0 : (s == style::ButtonStatus::Hovered ? 1 : 2));
-            }))
-            .key("demo-device-button")
-            .on_press(DeviceSelector{selector::ToggleDemoMenu{}});
-    std::optional<ui::Element<Message>> popup;
-    if (state.demo_menu_open)
-        popup = demo_menu();
+ui::Element<Message> welcome_panel() {
+    // The button keeps its own open state; the model list opens to its
+    // right, 8 px away.
+    gui_widget::OverlayButtonRecord r;
+    r.label = "New...";
+    r.padding = ui::Padding::xy(5, 10);
+    r.spacing = 10;
+    r.popup_gap = 8;
+    r.popup_side = gui_widget::PopupSide::Right;
+    r.popup_align = gui_widget::PopupAlign::Start;
+    r.style = popup_button_look(style::outline_popup_button_style);
+    auto new_button = E::container(gui_widget::overlay_button<Message>(std::move(r), demo_menu()))
+                          .key("demo-device-button");
     auto content =
         E::column(
             {E::text("Get started by plugging in your Velmora DSP")
@@ -105,9 +105,7 @@ ui::Element<Message> welcome_panel(const AppState& state) {
              E::container(E::text("\u2014 or \u2014").size(18).color(main_window_text_color()))
                  .padding(ui::Padding::xy(5, 0)),
              E::row({E::text("Try out a demo device:").size(24).color(main_window_text_color()),
-                     E::overlay(new_button, popup, ui::OverlayPlacement::Below)
-                         .gap(10)
-                         .on_dismiss(DeviceSelector{selector::ClosePopups{}})})
+                     new_button})
                  .spacing(12)
                  .align_y(ui::Align::Center)})
             .spacing(48)
@@ -121,7 +119,7 @@ ui::Element<Message> welcome_panel(const AppState& state) {
 ui::Element<Message> empty_state(const AppState& state) {
     // The margin keeps the panel's border clear of the window's edges in
     // the narrowest window.
-    return E::column({main_menu_bar(state), E::container(welcome_panel(state))
+    return E::column({main_menu_bar(state), E::container(welcome_panel())
                                                 .width(ui::Length::fill())
                                                 .height(ui::Length::fill())
                                                 .padding(ui::Padding::all(16))

@@ -7,6 +7,7 @@
 #include "gui/app/view.h"
 #include "gui/devices/devices.h"
 #include "gui_widget/menu.h"
+#include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/toast.h"
 
 #include <functional>
@@ -60,21 +61,34 @@ TEST(UnitBarTexts, VolumeAndFormat) {
     EXPECT_EQ(audio_source_text(2), "S/PDIF Optical");
 }
 
+// The overlay button held by the element keyed `key`.
+const gui_widget::OverlayButtonElementRecord& overlay_button_of(const Node& root,
+                                                                std::string_view key) {
+    static const gui_widget::OverlayButtonElementRecord none{};
+    const Node* holder = find_key(root, key);
+    if (!holder || holder->children.empty())
+        return none;
+    const auto* r =
+        std::any_cast<gui_widget::OverlayButtonElementRecord>(&holder->children[0]->record);
+    return r ? *r : none;
+}
+
 TEST(MainWindowView, EmptyStateHasMenuWelcomeAndSelectDevice) {
     AppState s = main_state();
     const auto v = view(s, s.main_window);
     EXPECT_NE(find_key(*v.node(), "application-menu"), nullptr);
     EXPECT_NE(find_key(*v.node(), "welcome-panel"), nullptr);
     EXPECT_NE(find_text(*v.node(), "Get started by plugging in your Velmora DSP"), nullptr);
-    const Node* selector = find_key(*v.node(), "device-selector-button");
-    ASSERT_NE(selector, nullptr);
-    EXPECT_EQ(selector->text, "Select Device...");
-    EXPECT_EQ(find_key(*v.node(), "demo-device-menu"), nullptr);
-    EXPECT_EQ(press<Message>(find_key(*v.node(), "demo-device-button")),
-              Message(DeviceSelector{selector::ToggleDemoMenu{}}));
-    s.demo_menu_open = true;
-    const auto open = view(s, s.main_window);
-    const Node* entry = find_key(*open.node(), "new-demo-kestavo8");
+    const auto& selector = overlay_button_of(*v.node(), "device-selector-button");
+    EXPECT_EQ(selector.button.label, "Select Device...");
+    // "New..." opens its model list to its right, 8 px away, with a chevron.
+    const auto& demo = overlay_button_of(*v.node(), "demo-device-button");
+    EXPECT_EQ(demo.button.label, "New...");
+    EXPECT_EQ(demo.button.popup_side, gui_widget::PopupSide::Right);
+    EXPECT_EQ(demo.button.popup_gap, 8);
+    EXPECT_TRUE(demo.button.show_chevron);
+    ASSERT_NE(demo.popup, nullptr);
+    const Node* entry = find_key(*demo.popup, "new-demo-kestavo8");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text, "Kestavo-8");
     EXPECT_EQ(press<Message>(entry), Message(AppMenu{menu::NewDemo{Model::Kestavo8}}));
@@ -111,7 +125,8 @@ TEST(MainWindowView, DemoUnitGetsControlsAndABusyCover) {
     AppState s = main_state();
     create_demo_device(s, ctx, Model::Kestavo8);
     auto v = view(s, s.main_window);
-    EXPECT_EQ(find_key(*v.node(), "device-selector-button")->text, "Demo Kestavo-8");
+    EXPECT_EQ(overlay_button_of(*v.node(), "device-selector-button").button.label,
+              "Demo Kestavo-8");
     EXPECT_NE(find_key(*v.node(), "mute-button"), nullptr);
     EXPECT_EQ(find_key(*v.node(), "busy-cover"), nullptr);
     EXPECT_EQ(
@@ -193,14 +208,18 @@ TEST(MainWindowView, ToastsWrapTheDialogLayer) {
 
 TEST(MainWindowView, SelectorPopupListsDemoEntriesWithClose) {
     AppState s = main_state();
-    s.selector_open = true;
     auto v = view(s, s.main_window);
-    EXPECT_EQ(texts(*find_key(*v.node(), "device-selector-menu")),
+    const auto& selector = overlay_button_of(*v.node(), "device-selector-button");
+    // The list opens upwards, flush with the button, which shows a chevron.
+    EXPECT_EQ(selector.button.popup_side, gui_widget::PopupSide::Above);
+    EXPECT_EQ(selector.button.popup_gap, 0);
+    EXPECT_TRUE(selector.button.show_chevron);
+    EXPECT_EQ(texts(*find_key(*selector.popup, "device-selector-menu")),
               (std::vector<std::string>{"Demo Devices", "Demo Kestavo-8", "New"}));
     create_demo_device(s, ctx, Model::Kestavo8);
-    s.selector_open = true;
     v = view(s, s.main_window);
-    const Node* menu = find_key(*v.node(), "device-selector-menu");
+    const Node* menu = find_key(*overlay_button_of(*v.node(), "device-selector-button").popup,
+                                "device-selector-menu");
     EXPECT_NE(find_key(*menu, "selected-dot"), nullptr);
     EXPECT_EQ(press<Message>(find_key(*menu, "selector-close-0")),
               Message(DeviceSelector{selector::CloseDemo{Model::Kestavo8}}));

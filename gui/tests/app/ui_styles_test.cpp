@@ -1,5 +1,6 @@
 // The application's looks on the runtime's elements: every field of a
 // record reaches the runtime's record, and the statuses map across.
+#include "gui/app/style_bridge.h"
 #include "gui/app/ui_styles.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,15 @@ TEST(UiStyles, AContainerLookKeepsItsGradientCornersBorderAndText) {
     EXPECT_EQ(got.text, ui::Color::rgb8(4, 5, 6));
     EXPECT_EQ(got.radii, (ui::Radii{1, 2, 3, 4}));
     EXPECT_FALSE(got.border_color) << "a border of no width is not drawn";
+}
+
+TEST(UiStyles, ThePopupPanelCastsItsShadowAndOtherPanelsNone) {
+    const style::Theme t = style::Theme::dark();
+    const ui::Shadow cast{ui::Color{0, 0, 0, 1}, 0, 0, 16};
+    EXPECT_EQ(style::to_ui(style::popup_panel_style(t)).shadow, cast);
+    EXPECT_EQ(merovane::app::flat_container_style(style::popup_panel_style(t)).shadow, cast);
+    EXPECT_FALSE(style::to_ui(style::tooltip_panel_style(t)).shadow);
+    EXPECT_FALSE(merovane::app::flat_container_style(style::welcome_panel_style(t)).shadow);
 }
 
 TEST(UiStyles, ButtonLooksFollowTheStatusOfTheElement) {

@@ -9,6 +9,7 @@
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
+#include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/spin_box_widget.h"
 #include "unit_lookup.h"
 
@@ -18,6 +19,16 @@
 
 namespace merovane::testing {
 namespace {
+
+// The device selector's label as shown.
+std::string selector_label(EmulatedApp& app) {
+    const auto holder = app.gui().find_key("device-selector-button");
+    if (!holder || holder->node->children.empty())
+        return {};
+    const auto* r =
+        std::any_cast<gui_widget::OverlayButtonElementRecord>(&holder->node->children[0]->record);
+    return r ? r->button.label : std::string();
+}
 
 using namespace std::chrono_literals;
 using devices::DeviceIdentity;
@@ -67,7 +78,7 @@ TEST(EmulatedApp, UnitsAndADemoUnitAppearInTheSelectorsOrder) {
     app.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
     ASSERT_TRUE(app.run_until(
         [](const app::AppState& s) { return all_loaded(s, serial_a) && all_loaded(s, serial_b); }));
-    app.dispatch(app::DeviceSelector{app::selector::TogglePopup{}});
+    ASSERT_TRUE(app.user().click(ui::testing::key("device-selector-button")));
     const auto menu = app.gui().find_key("device-selector-menu");
     ASSERT_TRUE(menu);
     std::vector<std::string> texts;
@@ -83,7 +94,7 @@ TEST(EmulatedApp, UnitsAndADemoUnitAppearInTheSelectorsOrder) {
               (std::vector<std::string>{"Connected Devices", "Kestavo-8 (1)", "Kestavo-8 (2)",
                                         "Demo Devices", "Demo Kestavo-8", "Close"}));
     // The demo unit was opened last and is the selected one.
-    EXPECT_EQ(app.gui().find_key("device-selector-button")->node->text, "Demo Kestavo-8");
+    EXPECT_EQ(selector_label(app), "Demo Kestavo-8");
 }
 
 TEST(EmulatedApp, UnpluggingTheSelectedUnitSelectsTheNext) {
@@ -98,7 +109,7 @@ TEST(EmulatedApp, UnpluggingTheSelectedUnitSelectsTheNext) {
     app.unplug(a);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return !unit_of(s, serial_a); }));
     EXPECT_EQ(app.state().selected_device, identity_of(serial_b));
-    EXPECT_EQ(app.gui().find_key("device-selector-button")->node->text, "Kestavo-8 Connected");
+    EXPECT_EQ(selector_label(app), "Kestavo-8 Connected");
 }
 
 TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {

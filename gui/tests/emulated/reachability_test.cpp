@@ -85,8 +85,7 @@ std::vector<std::string> every_menu_action() {
 }
 
 // One name per device-selector message, in variant order.
-constexpr std::array<const char*, 6> selector_names{"Select",      "NewDemo",        "CloseDemo",
-                                                    "TogglePopup", "ToggleDemoMenu", "ClosePopups"};
+constexpr std::array<const char*, 3> selector_names{"Select", "NewDemo", "CloseDemo"};
 static_assert(selector_names.size() == std::variant_size_v<app::DeviceSelector>,
               "name the new selector message and give it a path below");
 
@@ -354,11 +353,6 @@ const std::vector<Path>& paths() {
          Start::PluggedUnit,
          {click("Debug"), click("Signal Generator")}},
         // The device selector in the unit bar and the welcome panel's demo list.
-        {"Selector:TogglePopup", Start::PluggedUnit, {click("Kestavo-8 Connected")}},
-        {"Selector:ToggleDemoMenu", Start::StartCard, {click("New...")}},
-        {"Selector:ClosePopups",
-         Start::PluggedUnit,
-         {click("Kestavo-8 Connected"), press(Qt::Key_Escape)}},
         {"Selector:Select", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("Kestavo-8")}},
         {"Selector:NewDemo", Start::PluggedUnit, {click("Kestavo-8 Connected"), click("New")}},
         {"Selector:CloseDemo", Start::DemoUnit, {click("Demo Kestavo-8"), click("Close")}},

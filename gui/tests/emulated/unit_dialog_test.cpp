@@ -51,13 +51,14 @@ TEST(UnitDialog, TheDeviceSelectorSwitchesUnitsWhileItShows) {
     TwoUnits t;
     t.open_device_settings();
     ASSERT_TRUE(t.app.user().click(key("device-selector-button")));
-    ASSERT_TRUE(t.app.state().selector_open) << "the selector is not under the dialog";
+    ASSERT_TRUE(t.app.user().shown(key("device-selector-menu")))
+        << "the selector is not under the dialog";
     ASSERT_TRUE(t.app.user().click(text("Kestavo-8 (2)")));
     t.app.run_for(100ms);
     EXPECT_EQ(t.app.state().selected_device, other_unit.id());
     EXPECT_FALSE(t.app.user().shown(key("modal-frame"))) << "the other unit has no dialog open";
-    // The first unit's dialog waits for it.
-    ASSERT_TRUE(t.app.user().click(key("device-selector-button")));
+    // The list stays open after a choice; the first unit's dialog waits
+    // for it.
     ASSERT_TRUE(t.app.user().click(text("Kestavo-8 (1)")));
     t.app.run_for(100ms);
     EXPECT_TRUE(t.app.user().shown(key("modal-frame")));

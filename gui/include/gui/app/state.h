@@ -90,10 +90,6 @@ struct AppState {
     bool file_dialog_open = false;
     // The unit the open file dialog was opened for, if any.
     std::optional<devices::DeviceIdentity> file_dialog_unit;
-    // The device selector's pop-up is open.
-    bool selector_open = false;
-    // The welcome panel's "New..." pop-up is open.
-    bool demo_menu_open = false;
     // The downloaded update and the staging flag of the self-update.
     Boxed<update::SelfUpdateState> self_update;
     // The only folder a stale downloaded update may be deleted from.

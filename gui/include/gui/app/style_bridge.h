@@ -6,6 +6,7 @@
 
 #include "gui/app/styles.h"
 #include "gui/app/ui_styles.h"
+#include "gui_widget/overlay_button.h"
 #include "ui/node.h"
 #include "ui/style.h"
 
@@ -21,5 +22,10 @@ namespace merovane::app {
 // dark theme.
 [[nodiscard]] ui::ButtonStyleFn
 button_look(std::function<style::ButtonStyle(const style::Theme&, style::ButtonStatus)> fn);
+// An overlay button's look from a pop-up button style (which takes 0 while
+// the pop-up is open, 1 while hovered, 2 when idle), over the dark theme.
+[[nodiscard]] std::function<gui_widget::OverlayButtonStyle(const gui_widget::Theme&,
+                                                           gui_widget::OverlayButtonStatus)>
+    popup_button_look(style::ButtonStyle (*fn)(const style::Theme&, std::uint8_t));
 
 } // namespace merovane::app

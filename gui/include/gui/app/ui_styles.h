@@ -1,7 +1,7 @@
 // The application's style records on the runtime's built-in elements: each
 // look of styles.h converted to the runtime's record, and the style
-// functions wrapped as the runtime's functions by status. Shadows are not
-// drawn (the runtime draws boxes without shadow).
+// functions wrapped as the runtime's functions by status. A container's
+// shadow is kept (the pop-up panels cast one); buttons draw none.
 #pragma once
 
 #include "gui/app/styles.h"

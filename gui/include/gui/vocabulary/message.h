@@ -183,21 +183,8 @@ struct CloseDemo {
     dsp_protocol::Model model = dsp_protocol::Model::Kestavo8;
     friend bool operator==(const CloseDemo&, const CloseDemo&) = default;
 };
-struct TogglePopup {
-    friend bool operator==(const TogglePopup&, const TogglePopup&) = default;
-};
-// The welcome panel's "New..." pop-up.
-struct ToggleDemoMenu {
-    friend bool operator==(const ToggleDemoMenu&, const ToggleDemoMenu&) = default;
-};
-// A press outside an open pop-up, or Escape: every pop-up closes.
-struct ClosePopups {
-    friend bool operator==(const ClosePopups&, const ClosePopups&) = default;
-};
 } // namespace selector
-using DeviceSelector =
-    std::variant<selector::Select, selector::NewDemo, selector::CloseDemo, selector::TogglePopup,
-                 selector::ToggleDemoMenu, selector::ClosePopups>;
+using DeviceSelector = std::variant<selector::Select, selector::NewDemo, selector::CloseDemo>;
 
 // An entry of the application menu or the welcome panel's pop-up.
 struct AppMenu {

@@ -1,6 +1,5 @@
 #include "gui/screen/modal/about_view.h"
 
-#include "gui/app/ui_styles.h"
 #include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/system_info_text.h"
@@ -123,27 +122,27 @@ ui::ButtonStyle folder_button_style(const ui::Theme& theme, ui::WidgetStatus sta
     return close_button_style(theme, status);
 }
 
-ui::Element<app::AboutMessage> application_section(const app::modal::About& state) {
+ui::Element<app::AboutMessage> application_section(const app::modal::About& state,
+                                                   const ui::TextInputStyleFn& field_style) {
     ui::Element<app::AboutMessage> log =
         text("Unavailable").color(secondary_text_color()).key("about-log");
     if (state.log_directory) {
         const std::string path = state.log_directory->string();
-        // A copyable field in the dialog's own light-on-dark look.
+        auto field = AboutElements::text_input("", shown_log_location(path))
+                         .width(ui::Length::fill())
+                         .key("about-log");
+        if (field_style)
+            field = field.style(field_style);
         log = AboutElements::row(
-                  {AboutElements::text_input("", shown_log_location(path))
-                       .width(ui::Length::fill())
-                       .style(app::style::ui_text_input_style(app::style::read_only_field_style,
-                                                              app::style::Theme::dark()))
-                       .key("about-log"),
-                   AboutElements::container(gui_widget::tooltip<app::AboutMessage>(
-                       AboutElements::button("\U0001F4C2")
-                           .font("icons")
-                           .size(13)
-                           .padding(ui::Padding::xy(4, 6))
-                           .style(folder_button_style)
-                           .key("about-open-log-folder")
-                           .on_press(am::OpenLogFolder{*state.log_directory}),
-                       "Open containing folder"))})
+                  {field, AboutElements::container(gui_widget::tooltip<app::AboutMessage>(
+                              AboutElements::button("\U0001F4C2")
+                                  .font("icons")
+                                  .size(13)
+                                  .padding(ui::Padding::xy(4, 6))
+                                  .style(folder_button_style)
+                                  .key("about-open-log-folder")
+                                  .on_press(am::OpenLogFolder{*state.log_directory}),
+                              "Open containing folder"))})
                   .spacing(6)
                   .align_y(ui::Align::Center)
                   .width(ui::Length::fill());
@@ -224,22 +223,24 @@ std::string about_ram_text(std::optional<std::uint64_t> used, std::uint64_t tota
 
 ui::Element<app::AboutMessage> about_view(const app::modal::About& state,
                                           const std::vector<AboutUnit>& units,
-                                          const std::optional<DeviceIdentity>& selected) {
+                                          const std::optional<DeviceIdentity>& selected,
+                                          ui::TextInputStyleFn field_style) {
     const auto shown = about_shown_unit(units, state.picked_unit, selected);
     const SystemInformationRecord system = system_information_record(state.system);
     auto column = modal_header<app::AboutMessage>(
         AboutElements::column().spacing(24).align_x(ui::Align::Center).width(ui::Length::fill()),
         "About", app::AboutMessage(am::Close{}));
-    column.push(AboutElements::container(
-                    AboutElements::scrollable(
-                        AboutElements::column({units_section(units, shown),
-                                               application_section(state), system_section(system)})
-                            .spacing(24)
-                            .width(ui::Length::fill()))
-                        .width(ui::Length::fill())
-                        .key("about-sections"))
-                    .width(ui::Length::fill())
-                    .height(ui::Length::shrink()));
+    column.push(
+        AboutElements::container(AboutElements::scrollable(
+                                     AboutElements::column({units_section(units, shown),
+                                                            application_section(state, field_style),
+                                                            system_section(system)})
+                                         .spacing(24)
+                                         .width(ui::Length::fill()))
+                                     .width(ui::Length::fill())
+                                     .key("about-sections"))
+            .width(ui::Length::fill())
+            .height(ui::Length::shrink()));
     // The report is built when the button is pressed, from what is shown now.
     std::vector<UnitSummary> summaries;
     for (const auto& u : units)

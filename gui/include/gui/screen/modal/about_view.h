@@ -40,8 +40,11 @@ about_shown_unit(const std::vector<AboutUnit>& units,
 // "Intel(R) Core(TM) (8 cores)", "1.5MiB / 8.0GiB", ...
 [[nodiscard]] std::string about_ram_text(std::optional<std::uint64_t> used, std::uint64_t total);
 
+// `field_style` is the look of the copyable log-file field (the
+// application's read-only field style); none: the plain text input.
 [[nodiscard]] ui::Element<app::AboutMessage>
 about_view(const app::modal::About& state, const std::vector<AboutUnit>& units,
-           const std::optional<devices::DeviceIdentity>& selected);
+           const std::optional<devices::DeviceIdentity>& selected,
+           ui::TextInputStyleFn field_style = {});
 
 } // namespace merovane::screen::modal
