@@ -82,6 +82,10 @@ struct Window {
             QTest::keyClick(win->windowHandle(), *c);
         h.settle();
     }
+    void click(QPoint at) {
+        QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, at);
+        h.settle();
+    }
     void wheel_down(QWidget* target) {
         const QPointF local = target->rect().center();
         QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -141,23 +145,27 @@ TEST(FieldTabStops, AFieldReachedByTabTakesTheWheel) {
     EXPECT_EQ(w.h.state().trim.value(), 0) << "the field nobody chose is left";
 }
 
-TEST(FieldTabStops, TheKeyboardFocusIsDrawn) {
-    Window w;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+TEST(FieldTabStops, TheKeyboardFocusIsDrawnAndAClickDrawsNoRing) {
     for (const char* k : {"name", "gain"}) {
         SCOPED_TRACE(k);
+        Window w; // never Tabbed in: a click shows no ring
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
         QWidget* field = w.key(k);
-        w.key("before")->setFocus(Qt::OtherFocusReason);
-        w.h.settle();
-        const QImage before = field->grab().toImage();
-        w.tab_to(k);
-        const QImage after = field->grab().toImage();
-        // The ring runs along the edge; the caret and selection lie inside.
-        const int y = after.height() / 2;
-        bool edge_changed = false;
-        for (int x : {0, 1, after.width() - 2, after.width() - 1})
-            edge_changed = edge_changed || before.pixel(x, y) != after.pixel(x, y);
-        EXPECT_TRUE(edge_changed);
+        w.click(w.centre(field));
+        ASSERT_TRUE(field->hasFocus());
+        const QImage by_click = field->grab().toImage();
+        // Out and back with the keyboard, the pointer still over the field.
+        w.press(Qt::Key_Tab);
+        w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(field->hasFocus());
+        const QImage by_tab = field->grab().toImage();
+        // Both focused; the ring runs along the edge, caret and selection
+        // lie inside the padding.
+        const int y = by_tab.height() / 2;
+        bool ring = false;
+        for (int x : {0, 1, 2, by_tab.width() - 2, by_tab.width() - 1})
+            ring = ring || by_tab.pixel(x, y) != by_click.pixel(x, y);
+        EXPECT_TRUE(ring);
     }
 }
 
