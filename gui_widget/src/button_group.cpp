@@ -65,6 +65,19 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
         state.hovered.reset();
     if (state.pressed && *state.pressed >= n)
         state.pressed.reset();
+    if (state.keyed && *state.keyed >= n)
+        state.keyed.reset();
+}
+
+std::size_t button_group_key_segment(const ButtonGroupState& state,
+                                     const ButtonGroupRecord& record) {
+    const std::size_t n = record.options.size();
+    if (state.keyed && *state.keyed < n)
+        return *state.keyed;
+    for (std::size_t i = 0; i < n; ++i)
+        if (record.options[i].selected)
+            return i;
+    return 0;
 }
 
 Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& record,
@@ -90,6 +103,30 @@ Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& r
     } else if (state.hovered) {
         state.hovered.reset();
         r.redraw.next_frame();
+    }
+
+    // Arrows move among the segments without pressing any (a group may hold
+    // toggles, not only one choice); Space or Enter presses the one reached.
+    if (const auto* key = std::get_if<ui::KeyPress>(&event); key && !record.options.empty()) {
+        const std::size_t at = button_group_key_segment(state, record);
+        const bool back = key->named == ui::NamedKey::Left || key->named == ui::NamedKey::Up;
+        const bool on = key->named == ui::NamedKey::Right || key->named == ui::NamedKey::Down;
+        const bool press = key->named == ui::NamedKey::Enter ||
+                           (key->named == ui::NamedKey::None && key->text == " ");
+        if (back || on) {
+            if (back && at > 0)
+                state.keyed = at - 1;
+            else if (on && at + 1 < record.options.size())
+                state.keyed = at + 1;
+            r.redraw.next_frame();
+            r.capture();
+        } else if (press) {
+            state.keyed = at;
+            r.publish(record.options[at].message);
+            r.redraw.next_frame();
+            r.capture();
+        }
+        return r;
     }
 
     if (is_left_press(event)) {

@@ -118,6 +118,14 @@ void ButtonGroupCore::draw(QPainter& p, const Record& r, const ui::DrawState& d)
         button_group_layout(state, r, within(w), *d.text);
     paint(p, button_group_paint(state, r, w, w, inherited_text_color(), d.scale.factor()),
           w.position());
+    // The ring marks the segment Space would press.
+    if (d.focus_visible && !r.options.empty()) {
+        const std::size_t at = button_group_key_segment(state, r);
+        if (at < state.segments.size()) {
+            const Box& s = state.segments[at];
+            ui::paint_focus_ring(p, QRectF(s.x, s.y, s.w, s.h), 1.0);
+        }
+    }
 }
 
 ui::SizeHint ButtonGroupCore::size_hint(const Record& r, const ui::MeasureContext& m) {

@@ -1,6 +1,7 @@
 #include "gui_widget/spin_box_widget.h"
 
 #include "gui_widget/qt_paint.h"
+#include "ui/focus_ring.h"
 
 #include <QPainter>
 
@@ -76,6 +77,8 @@ void SpinBoxCore::draw(QPainter& painter, const Record& record, const ui::DrawSt
     update_spin_box(tree, working, layout, event::RedrawRequested{state.now}, pointer, state.now,
                     shaper ? *shaper : qt_paragraph_shaper(), defaults, ignored);
     paint(painter, draw_spin_box(tree, working, layout, Theme::dark(), state.scale.factor()));
+    if (state.focus_visible)
+        ui::paint_focus_ring(painter, QRectF(0, 0, state.size.width, state.size.height), 1.0);
 }
 
 ui::SizeHint SpinBoxCore::size_hint(const Record& record, const ui::MeasureContext& measure) {

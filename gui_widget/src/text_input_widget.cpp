@@ -1,6 +1,7 @@
 #include "gui_widget/text_input_widget.h"
 
 #include "gui_widget/qt_paint.h"
+#include "ui/focus_ring.h"
 
 #include <QPainter>
 
@@ -12,6 +13,28 @@ TextInputLayout TextInputCore::layout_for(const Record& record, ui::Size size) {
 }
 
 void TextInputCore::update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell) {
+    // Reached by Tab, the field is ready to type over, as a desktop field
+    // (a click places the caret right after).
+    if (const auto* g = std::get_if<ui::event::FocusGained>(&event);
+        g && g->by_user && !tree.state.is_focused() && record.on_input) {
+        TextInput working = record;
+        if (pending_)
+            working.value = *pending_;
+        const TextInputLayout layout = layout_for(working, shell.bounds());
+        const ui::TimePoint now = shell.now();
+        tree.state.focus = FocusRecord{now, now, true};
+        tree.state.cursor = TextCursor::selection(0, working.value.len());
+        // The input method follows the caret from the first key.
+        Shell frame;
+        update_text_input(tree, working, layout, event::RedrawRequested{now}, pointer, now,
+                          shaper ? *shaper : qt_paragraph_shaper(), defaults, frame);
+        Shell requests;
+        requests.ime = frame.ime;
+        requests.request_redraw();
+        requests.request_redraw_at(next_blink_toggle(*tree.state.focus, now));
+        forward(requests, shell);
+        return;
+    }
     const auto e = translate(event, pointer);
     if (!e)
         return;
@@ -70,6 +93,8 @@ void TextInputCore::draw(QPainter& painter, const Record& record, const ui::Draw
     update_text_input(tree, working, layout, event::RedrawRequested{state.now}, pointer, state.now,
                       shaper ? *shaper : qt_paragraph_shaper(), defaults, ignored);
     paint(painter, draw_text_input(tree, working, layout, Theme::dark()));
+    if (state.focus_visible)
+        ui::paint_focus_ring(painter, QRectF(0, 0, state.size.width, state.size.height), 1.0);
 }
 
 ui::SizeHint TextInputCore::size_hint(const Record& record, const ui::MeasureContext& measure) {

@@ -360,6 +360,15 @@ std::vector<gallery::Sample> feedback_samples(gallery::PageEnv& env) {
     out.push_back(scene("Meter falling, marker holding", 220, 20, falling_meter));
     out.push_back(live<ButtonGroupCore>("Button group", mute_invert(true)));
     out.push_back(live<ButtonGroupCore>("Button group, stacked", mute_invert(false)));
+    // As Tab leaves it; the only sample on the page holding the focus.
+    gallery::Sample tabbed =
+        live<ButtonGroupCore>("Button group, reached by Tab", mute_invert(true));
+    tabbed.stage = [](QWidget& w) {
+        w.window()->activateWindow();
+        w.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        w.setFocus(Qt::TabFocusReason);
+    };
+    out.push_back(std::move(tabbed));
     out.push_back(scene("Button group, hovered", 220, 40, hovered_group));
     out.push_back(tooltip_sample(env));
     out.push_back(scene("Three toasts", 360, 330, toasts));

@@ -152,6 +152,12 @@ std::vector<gallery::Sample> text_input_samples(gallery::PageEnv&) {
         text_sample("Focused, selection", editable("Profile 1", "Bedroom left"), [](QWidget& w) {
             show_focused<TextInputCore>(w, TextCursor::selection(0, 7));
         }));
+    // As Tab leaves it; the only sample on the page holding the focus.
+    out.push_back(text_sample("Reached by Tab", editable("Profile 1", "Kitchen"), [](QWidget& w) {
+        w.window()->activateWindow();
+        w.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        w.setFocus(Qt::TabFocusReason);
+    }));
     out.push_back(
         text_sample("Long text, scrolled", editable("", "1.0, -1.99, 0.9801, 0.5, -0.25, 0.125"),
                     [](QWidget& w) { show_focused<TextInputCore>(w, TextCursor::index(38)); }));
@@ -209,6 +215,13 @@ std::vector<gallery::Sample> spin_box_samples(gallery::PageEnv&) {
     }));
     out.push_back(spin_sample("Focused, selection", gain(125), [](QWidget& w) {
         show_focused<SpinBoxCore>(w, TextCursor::selection(0, 4));
+    }));
+    // As Tab leaves it: ready to type over, with the focus ring. Only one
+    // widget holds the keyboard focus, so only this sample shows the ring.
+    out.push_back(spin_sample("Reached by Tab", gain(125), [](QWidget& w) {
+        w.window()->activateWindow();
+        w.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        w.setFocus(Qt::TabFocusReason);
     }));
     out.push_back(spin_sample("At the maximum", gain(300)));
     out.push_back(spin_sample("At the minimum", gain(-1200)));

@@ -35,6 +35,8 @@ struct ButtonGroupState {
     // group's size (one pixel of frame around the segments).
     std::vector<Box> segments;
     Size size;
+    // The segment the arrow keys moved to; none: the selected one.
+    std::optional<std::size_t> keyed;
 };
 
 void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& record,
@@ -44,6 +46,11 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
 [[nodiscard]] Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& record,
                                            const CoreEvent& event, const Cursor& cursor,
                                            const Box& bounds);
+
+// The segment Space and Enter press: the one the arrows moved to, else the
+// first selected, else the first. Only meaningful with options.
+[[nodiscard]] std::size_t button_group_key_segment(const ButtonGroupState& state,
+                                                   const ButtonGroupRecord& record);
 
 // `scale_factor` is the renderer's: separators stay one physical pixel thick.
 [[nodiscard]] PaintList button_group_paint(const ButtonGroupState& state,

@@ -42,6 +42,8 @@ struct PeakMeterCore {
 
 struct ButtonGroupCore {
     using Record = ButtonGroupRecord;
+    // One Tab stop for the whole group; the arrows move within it.
+    static constexpr ui::Focus focus = ui::Focus::TabAndClick;
     EventBridge bridge;
     ButtonGroupState state;
 

@@ -11,7 +11,8 @@ namespace gui_widget {
 
 struct SpinBoxCore {
     using Record = ManagedSpinBox;
-    static constexpr ui::Focus focus = ui::Focus::Click;
+    // A Tab stop in layout order: a keyboard user reaches every number.
+    static constexpr ui::Focus focus = ui::Focus::TabAndClick;
 
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);

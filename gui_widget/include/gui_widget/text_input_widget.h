@@ -13,7 +13,7 @@ namespace gui_widget {
 // another.
 struct TextInputCore {
     using Record = TextInput;
-    static constexpr ui::Focus focus = ui::Focus::Click;
+    static constexpr ui::Focus focus = ui::Focus::TabAndClick;
 
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
