@@ -254,7 +254,11 @@ std::string graphics_adapters(const std::filesystem::path& drm, std::string_view
     return out;
 }
 
-HostFacts probe_host() {
+namespace {
+
+// What stays as it is while the program runs: read once, since About asks
+// every few seconds and pci.ids alone is about 1.5 MB.
+HostFacts probe_fixed_facts() {
     HostFacts f;
     auto os = read_text("/etc/os-release");
     if (!os)
@@ -263,8 +267,6 @@ HostFacts probe_host() {
         f.os = parse_os_release(*os);
     if (const auto cpu = read_text("/proc/cpuinfo"))
         f.cpu_cores = count_cpu_cores(*cpu);
-    if (const auto status = read_text("/proc/self/status"))
-        f.resident_bytes = kib_field_bytes(*status, "VmRSS");
     std::string ids;
     for (const char* path : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"})
         if (auto text = read_text(path)) {
@@ -272,6 +274,16 @@ HostFacts probe_host() {
             break;
         }
     f.graphics_adapters = graphics_adapters("/sys/class/drm", ids);
+    return f;
+}
+
+} // namespace
+
+HostFacts probe_host() {
+    static const HostFacts fixed = probe_fixed_facts();
+    HostFacts f = fixed;
+    if (const auto status = read_text("/proc/self/status"))
+        f.resident_bytes = kib_field_bytes(*status, "VmRSS");
     return f;
 }
 

@@ -52,7 +52,8 @@ struct HostFacts {
 // Reads /etc/os-release (else /usr/lib/os-release), /proc/cpuinfo,
 // /proc/self/status, /sys/class/drm and the pci.ids database where the
 // system has one. Blocks on file reads; never fails (what it cannot read
-// stays absent).
+// stays absent). Only the resident memory is read again on later calls;
+// the rest is read by the first.
 [[nodiscard]] HostFacts probe_host();
 
 } // namespace ui
