@@ -159,6 +159,7 @@ Reconciler::~Reconciler() {
     // and its environment, so none may outlive it: the tree goes now, and
     // so does everything still waiting for deferred deletion, nested
     // content included.
+    busy_ = true;
     if (root_) {
         detach(*root_);
         if (host_)
@@ -674,6 +675,13 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
 }
 
 void Reconciler::reconcile(const NodePtr& root, Scale scale) {
+    const bool was_busy = busy_;
+    busy_ = true;
+    struct Done {
+        bool& busy;
+        bool was;
+        ~Done() { busy = was; }
+    } done{busy_, was_busy};
     stats_ = {};
     const bool scale_changed = first_ || scale != scale_;
     scale_ = scale;
@@ -699,49 +707,34 @@ void Reconciler::reconcile(const NodePtr& root, Scale scale) {
     }
     if (env_.overlays)
         env_.overlays->relayout();
-    order_focus_chain();
 }
 
 namespace {
-void collect_focus(const Reconciler::Realized& r,
+bool collect_focus(const Reconciler::Realized& r,
                    const std::vector<std::shared_ptr<detail::Nested>>& nested,
                    std::vector<QWidget*>& out) {
     if (r.widget && r.widget->focusPolicy() != Qt::NoFocus)
         out.push_back(r.widget);
     if (r.context)
         for (const auto& n : nested)
-            if (n->widget == r.context.get() && n->content)
-                n->content->collect_focus_order(out);
+            if (n->widget == r.context.get() && n->content && !n->content->collect_focus_order(out))
+                return false;
     for (const auto& k : r.kids)
-        collect_focus(*k, nested, out);
-    if (r.layer_content)
-        collect_focus(*r.layer_content, nested, out);
+        if (!collect_focus(*k, nested, out))
+            return false;
+    return !r.layer_content || collect_focus(*r.layer_content, nested, out);
 }
 } // namespace
 
-void Reconciler::collect_focus_order(std::vector<QWidget*>& out) const {
-    if (root_)
-        collect_focus(*root_, nested_, out);
-}
-
-void Reconciler::order_focus_chain() {
-    if (!host_)
-        return;
-    std::vector<QWidget*> order;
-    collect_focus_order(order);
-    // Only widgets of this window can be chained (content waiting for its
-    // layer is still a window of its own).
-    QWidget* window = host_->window();
-    std::erase_if(order, [window](QWidget* w) { return w->window() != window; });
-    const bool same =
-        order.size() == focus_order_.size() &&
-        std::equal(order.begin(), order.end(), focus_order_.begin(),
-                   [](QWidget* a, const QPointer<QWidget>& b) { return a == b.data(); });
-    if (same)
-        return;
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    focus_order_.assign(order.begin(), order.end());
+bool Reconciler::collect_focus_order(std::vector<QWidget*>& out) const {
+    if (busy_)
+        return false;
+    const std::size_t before = out.size();
+    if (root_ && !collect_focus(*root_, nested_, out)) {
+        out.resize(before);
+        return false;
+    }
+    return true;
 }
 
 namespace {
