@@ -215,6 +215,11 @@ void MenuCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
         menu_layout(state, r, within(place.widget), *d.text);
     paint(p, menu_paint(state, r, place.widget, place.widget, inherited_text_color()),
           place.widget.position());
+    // The ring marks the entry the keys act on.
+    if (d.focus_visible && state.key_entry < state.entry_slots.size()) {
+        const Box& s = state.entry_slots[state.key_entry];
+        ui::paint_focus_ring(p, QRectF(s.x, s.y, s.w, s.h), 1.0);
+    }
 }
 
 void MenuCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState&) {

@@ -37,6 +37,130 @@ void toggled(Reaction& out, const MenuRecord& r, bool open) {
         out.publish(r.on_toggle(open));
 }
 
+// The enabled item `step` places from `from` (none: from before the first or
+// after the last), wrapping around; none when no item is enabled.
+std::optional<std::size_t> enabled_item(const std::vector<MenuItem>& items,
+                                        std::optional<std::size_t> from, int step) {
+    const std::size_t n = items.size();
+    if (n == 0)
+        return std::nullopt;
+    std::size_t at = from ? *from % n : (step > 0 ? n - 1 : 0);
+    for (std::size_t tried = 0; tried < n; ++tried) {
+        at = step > 0 ? (at + 1) % n : (at + n - 1) % n;
+        if (items[at].enabled())
+            return at;
+    }
+    return std::nullopt;
+}
+
+// Scrolls the open list so that the highlighted item shows whole.
+void scroll_to_item(MenuListState& l) {
+    if (!l.hovered_item || *l.hovered_item >= l.items.size())
+        return;
+    const Box& item = l.items[*l.hovered_item];
+    if (item.y - l.scroll < l.bounds.y + list_padding)
+        l.scroll = item.y - l.bounds.y - list_padding;
+    else if (item.bottom() - l.scroll > l.bounds.bottom() - list_padding)
+        l.scroll = item.bottom() - l.bounds.bottom() + list_padding;
+    l.scroll = std::clamp(l.scroll, 0.0, l.max_scroll());
+}
+
+void close_list(MenuState& s, const MenuRecord& r, Reaction& out) {
+    s.open_entry.reset();
+    s.hovered_entry.reset();
+    s.list.hovered_item.reset();
+    toggled(out, r, false);
+    out.redraw.next_frame();
+}
+
+Reaction menu_key(MenuState& s, const MenuRecord& r, const ui::KeyPress& k) {
+    using ui::NamedKey;
+    Reaction out;
+    const std::size_t n = r.entries.size();
+    if (n == 0 || k.modifiers.ctrl || k.modifiers.alt)
+        return out;
+    const bool space = k.named == NamedKey::None && k.text == " ";
+    s.key_entry = s.open_entry ? *s.open_entry : std::min(s.key_entry, n - 1);
+    MenuListState& l = s.list;
+    // Opens (or switches to) an entry's list with its first or last
+    // enabled item highlighted.
+    auto open = [&](std::size_t entry, int from_end) {
+        if (!s.open_entry)
+            toggled(out, r, true);
+        s.open_entry = s.hovered_entry = s.key_entry = entry;
+        l.scroll = 0;
+        l.items.clear(); // laid out anew for this entry
+        l.hovered_item = enabled_item(r.entries[entry].items, std::nullopt, from_end);
+        out.redraw.next_frame();
+        out.capture();
+    };
+    if (!s.open_entry) {
+        switch (k.named) {
+        case NamedKey::Left:
+        case NamedKey::Right:
+            s.key_entry =
+                k.named == NamedKey::Left ? (s.key_entry + n - 1) % n : (s.key_entry + 1) % n;
+            out.redraw.next_frame();
+            out.capture();
+            break;
+        case NamedKey::Down:
+        case NamedKey::Enter:
+            open(s.key_entry, 1);
+            break;
+        case NamedKey::Up:
+            open(s.key_entry, -1);
+            break;
+        default:
+            if (space)
+                open(s.key_entry, 1);
+            break;
+        }
+        return out;
+    }
+    const std::vector<MenuItem>& items = r.entries[*s.open_entry].items;
+    switch (k.named) {
+    case NamedKey::Down:
+    case NamedKey::Up:
+        l.hovered_item = enabled_item(items, l.hovered_item, k.named == NamedKey::Down ? 1 : -1);
+        scroll_to_item(l);
+        out.redraw.next_frame();
+        out.capture();
+        return out;
+    case NamedKey::Home:
+    case NamedKey::End:
+        l.hovered_item = enabled_item(items, std::nullopt, k.named == NamedKey::Home ? 1 : -1);
+        scroll_to_item(l);
+        out.redraw.next_frame();
+        out.capture();
+        return out;
+    case NamedKey::Left:
+        open((*s.open_entry + n - 1) % n, 1);
+        return out;
+    case NamedKey::Right:
+        open((*s.open_entry + 1) % n, 1);
+        return out;
+    case NamedKey::Escape:
+        close_list(s, r, out);
+        out.capture();
+        return out;
+    case NamedKey::Tab:
+        close_list(s, r, out); // Tab goes on to move the focus
+        return out;
+    case NamedKey::Enter:
+        break;
+    default:
+        if (!space)
+            return out;
+        break;
+    }
+    out.capture();
+    if (l.hovered_item && *l.hovered_item < items.size() && items[*l.hovered_item].enabled()) {
+        out.publish(items[*l.hovered_item].message);
+        close_list(s, r, out);
+    }
+    return out;
+}
+
 } // namespace
 
 void menu_layout(MenuState& s, const MenuRecord& r, const Limits& limits,
@@ -109,6 +233,8 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Box& bar, Size wi
 
 Reaction menu_update(MenuState& s, const MenuRecord& r, const CoreEvent& event,
                      const Cursor& cursor, const Box& bar) {
+    if (const auto* key = std::get_if<ui::KeyPress>(&event))
+        return menu_key(s, r, *key);
     Reaction out;
     const auto* p = pointer(event);
     if (!p)
@@ -153,7 +279,7 @@ Reaction menu_update(MenuState& s, const MenuRecord& r, const CoreEvent& event,
         if (hit) {
             out.capture();
             if (!s.open_entry) {
-                s.open_entry = s.hovered_entry = *hit;
+                s.open_entry = s.hovered_entry = s.key_entry = *hit;
                 l.scroll = 0;
                 l.hovered_item.reset();
                 toggled(out, r, true);
@@ -172,7 +298,7 @@ Reaction menu_update(MenuState& s, const MenuRecord& r, const CoreEvent& event,
     } else if (p->kind == Kind::Moved) {
         if (in_bar && hit) {
             if (s.open_entry && *s.open_entry != *hit) {
-                s.open_entry = *hit;
+                s.open_entry = s.key_entry = *hit;
                 l.scroll = 0;
                 l.hovered_item.reset();
                 out.redraw.next_frame();

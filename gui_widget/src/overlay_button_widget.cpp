@@ -2,11 +2,14 @@
 
 #include "gui_widget/paint_qt.h"
 #include "gui_widget/style.h"
+#include "ui/focus_ring.h"
 #include "ui/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace gui_widget {
 
@@ -30,6 +33,7 @@ ui::PointerButton left_or_other_button(Qt::MouseButton b) {
 OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> context)
     : context_(std::move(context)), scale_(context_->scale()) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     QPointer<OverlayButtonWidget> self(this);
     listening_ = context_->presses().listen(this, [self](const ui::PressNotice& n) {
         // Only an open pop-up hears presses elsewhere: one made on another
@@ -134,9 +138,120 @@ void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, 
     update();
 }
 
+bool OverlayButtonWidget::focus_in_popup() const {
+    QWidget* focus = window()->focusWidget();
+    QWidget* host = popup_.host();
+    return focus && host && host->isAncestorOf(focus);
+}
+
+std::vector<QWidget*> OverlayButtonWidget::popup_controls() const {
+    std::vector<QWidget*> out;
+    QWidget* host = popup_.host();
+    if (!host)
+        return out;
+    QWidget* start = host->nextInFocusChain();
+    for (QWidget* w = start; w; w = w->nextInFocusChain()) {
+        if (host->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(window()) &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            out.push_back(w);
+        if (w->nextInFocusChain() == start)
+            break;
+    }
+    return out;
+}
+
+void OverlayButtonWidget::focus_popup_control(QWidget* control) {
+    // Moved by a key: the ring shows where the next Enter acts.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::TabFocusReason);
+}
+
+void OverlayButtonWidget::close_popup() {
+    if (focus_in_popup())
+        setFocus(Qt::OtherFocusReason);
+    state_.is_open = false;
+    sync_popup();
+    update();
+}
+
+void OverlayButtonWidget::keyPressEvent(QKeyEvent* e) {
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const int k = e->key();
+    if (popup_.layer() || !plain ||
+        (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Down)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    state_.is_open = true;
+    sync_popup();
+    update();
+    if (const auto controls = popup_controls(); !controls.empty())
+        focus_popup_control(controls.front());
+    e->accept();
+}
+
+bool OverlayButtonWidget::popup_key(QKeyEvent& e) {
+    const int k = e.key();
+    const bool inside = focus_in_popup();
+    if (k == Qt::Key_Escape) {
+        close_popup();
+        return true;
+    }
+    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (k) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const auto controls = popup_controls();
+        if (controls.empty())
+            return true;
+        const auto at = std::find(controls.begin(), controls.end(), window()->focusWidget());
+        const std::size_t n = controls.size();
+        std::size_t to = k == Qt::Key_Down || k == Qt::Key_Home ? 0 : n - 1;
+        if (at != controls.end() && (k == Qt::Key_Down || k == Qt::Key_Up)) {
+            const auto i = static_cast<std::size_t>(at - controls.begin());
+            to = k == Qt::Key_Down ? (i + 1) % n : (i + n - 1) % n;
+        }
+        focus_popup_control(controls[to]);
+        return true;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Closed, then Tab goes on from the button.
+        if (inside || hasFocus())
+            close_popup();
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        if (!inside) {
+            if (!hasFocus())
+                return false;
+            close_popup(); // as a second press on the button
+            return true;
+        }
+        auto* button = qobject_cast<QAbstractButton*>(window()->focusWidget());
+        if (!button)
+            return false; // the control handles its own keys
+        QPointer<OverlayButtonWidget> self(this);
+        button->click();
+        if (self && record_.button.close_on_content_click && popup_.layer())
+            close_popup();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void OverlayButtonWidget::sync_popup() {
     ui::OverlayHost* host = context_->overlays();
     if (!state_.is_open || !host || !record_.popup) {
+        // The focus inside a closing pop-up comes back to the button.
+        if (focus_in_popup())
+            setFocus(Qt::OtherFocusReason);
         popup_.remove();
         return;
     }
@@ -156,14 +271,7 @@ void OverlayButtonWidget::sync_popup() {
                 return {};
             return {self->mapTo(self->window(), QPoint(0, 0)), self->size()};
         };
-        spec.on_key = [self](QKeyEvent& e) {
-            if (!self || e.key() != Qt::Key_Escape)
-                return false;
-            ui::KeyPress k;
-            k.named = ui::NamedKey::Escape;
-            self->deliver(k, std::nullopt, false, false);
-            return true;
-        };
+        spec.on_key = [self](QKeyEvent& e) { return self && self->popup_key(e); };
         popup_ = context_->nest_in_layer(std::move(spec));
     }
     popup_.reconcile(record_.popup, scale_);
@@ -179,6 +287,8 @@ void OverlayButtonWidget::paintEvent(QPaintEvent*) {
     p.scale(scale_.factor(), scale_.factor());
     const Box b = button_box();
     paint(p, overlay_button_paint(state_, record_.button, Theme::dark(), b, b), b.position());
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        ui::paint_focus_ring(p, QRectF(0, 0, b.w, b.h), 1.0);
 }
 
 bool OverlayButtonWidget::event(QEvent* e) {
@@ -196,6 +306,8 @@ bool OverlayButtonWidget::event(QEvent* e) {
         return true; // it toggles on the release
     case QEvent::Enter:
     case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
         update();
         break;
     case QEvent::WindowDeactivate:

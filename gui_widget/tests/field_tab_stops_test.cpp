@@ -169,5 +169,29 @@ TEST(FieldTabStops, TheKeyboardFocusIsDrawnAndAClickDrawsNoRing) {
     }
 }
 
+TEST(FieldTabStops, AClickAfterTheKeyboardWasUsedDrawsNoRing) {
+    // The same click on a field, in a window never Tabbed in and in one
+    // where Tab was used before: both draw the field as a click focuses it.
+    Window plain;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plain.win));
+    plain.click(plain.centre(plain.key("trim")));
+    ASSERT_TRUE(plain.key("trim")->hasFocus());
+    const QImage by_click = plain.key("trim")->grab().toImage();
+
+    Window tabbed;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tabbed.win));
+    tabbed.tab_to("gain");
+    tabbed.click(tabbed.centre(tabbed.key("trim")));
+    ASSERT_TRUE(tabbed.key("trim")->hasFocus());
+    EXPECT_EQ(tabbed.key("trim")->grab().toImage(), by_click);
+    const QImage gain_idle = tabbed.key("gain")->grab().toImage();
+    tabbed.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(tabbed.key("gain")->hasFocus());
+    const QImage gain_tabbed = tabbed.key("gain")->grab().toImage();
+    const int y = gain_tabbed.height() / 2;
+    EXPECT_NE(gain_tabbed.pixel(0, y), gain_idle.pixel(0, y))
+        << "the next Tab draws the ring again";
+}
+
 } // namespace
 } // namespace gui_widget::field_tab_stops_tests

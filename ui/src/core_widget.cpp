@@ -48,6 +48,8 @@ private:
 struct CoreWidgetBase::Impl {
     std::shared_ptr<WidgetContext> context;
     Scale scale;
+    Focus focus = Focus::None;
+    bool focusable = true;
     SizeHint hint;
     ClickTracker clicks;
     ClickTracker layer_clicks;
@@ -156,6 +158,8 @@ Qt::FocusPolicy qt_focus(Focus f) {
         return Qt::ClickFocus;
     case Focus::TabAndClick:
         return Qt::StrongFocus;
+    case Focus::Tab:
+        return Qt::TabFocus;
     case Focus::None:
         break;
     }
@@ -197,6 +201,7 @@ CoreWidgetBase::CoreWidgetBase(std::shared_ptr<WidgetContext> context, Focus foc
     : impl_(std::make_unique<Impl>()) {
     impl_->context = std::move(context);
     impl_->scale = impl_->context->scale();
+    impl_->focus = focus;
     setMouseTracking(true);
     setFocusPolicy(qt_focus(focus));
     setAttribute(Qt::WA_Hover, false);
@@ -281,6 +286,17 @@ void CoreWidgetBase::record_changed() {
     update();
     if (impl_->surface)
         impl_->surface->update();
+}
+
+void CoreWidgetBase::set_focusable(bool focusable) {
+    if (focusable == impl_->focusable)
+        return;
+    impl_->focusable = focusable;
+    setFocusPolicy(focusable ? qt_focus(impl_->focus) : Qt::NoFocus);
+    // As Qt does for a widget disabled while it has the focus: the next
+    // control takes it, so the keyboard is not left on a dead control.
+    if (!focusable && hasFocus() && !focusNextChild())
+        clearFocus();
 }
 
 CursorShape CoreWidgetBase::cursor_shape() const {

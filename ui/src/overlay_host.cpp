@@ -1,5 +1,6 @@
 #include "ui/overlay_host.h"
 
+#include "focus_order.h"
 #include "widgets/centred_holder.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
@@ -80,19 +81,15 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), widgets::to_qcolor(backdrop));
 }
 
-namespace {
-
-bool focusable(const QWidget* w) {
-    return w->isVisibleTo(w->window()) && w->isEnabled() &&
-           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
-// The focusable widgets inside `root`, in the window's focus chain order.
-std::vector<QWidget*> focus_chain(QWidget* root) {
+std::vector<QWidget*> OverlayLayer::tab_stops() {
+    std::vector<QWidget*> order;
+    if (const auto f = focus_order.lock(); f && (*f)(order))
+        return detail::tab_stops(order, *this);
+    // Qt's chain, from the layer on.
     std::vector<QWidget*> out;
-    QWidget* start = root->nextInFocusChain();
+    QWidget* start = nextInFocusChain();
     for (QWidget* w = start; w; w = w->nextInFocusChain()) {
-        if (root->isAncestorOf(w) && focusable(w))
+        if (isAncestorOf(w) && detail::tab_stop(*w))
             out.push_back(w);
         if (w->nextInFocusChain() == start)
             break;
@@ -100,22 +97,14 @@ std::vector<QWidget*> focus_chain(QWidget* root) {
     return out;
 }
 
-// Moves the focus to the next (or previous) focusable widget inside `root`,
+namespace {
+
+// Moves the focus to the next (or previous) control inside `layer`,
 // wrapping around.
-void cycle_focus(QWidget* root, bool forward) {
-    const auto chain = focus_chain(root);
-    if (chain.empty())
-        return;
-    QWidget* focus = root->window()->focusWidget();
-    auto at = std::find(chain.begin(), chain.end(), focus);
-    QWidget* next = nullptr;
-    if (at == chain.end())
-        next = forward ? chain.front() : chain.back();
-    else if (forward)
-        next = std::next(at) == chain.end() ? chain.front() : *std::next(at);
-    else
-        next = at == chain.begin() ? chain.back() : *std::prev(at);
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+void cycle_focus(OverlayLayer& layer, bool forward) {
+    if (QWidget* next =
+            detail::next_tab_stop(layer.tab_stops(), layer.window()->focusWidget(), forward))
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 } // namespace
@@ -123,7 +112,7 @@ void cycle_focus(QWidget* root, bool forward) {
 bool OverlayLayer::focusNextPrevChild(bool next) {
     if (!traps_focus())
         return QWidget::focusNextPrevChild(next);
-    cycle_focus(this, next);
+    cycle_focus(*this, next);
     if (QWidget* focus = window()->focusWidget(); scroll_ && focus && isAncestorOf(focus))
         scroll_->ensureWidgetVisible(focus);
     return true;
@@ -136,6 +125,7 @@ OverlayHost::~OverlayHost() = default;
 OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec) {
     auto* layer = new OverlayLayer(window_, std::move(spec));
     layer->opened = ++opened_;
+    layer->focus_order = focus_order_;
     layer->set_content(std::move(content));
     layers_.emplace_back(layer);
     restack();
@@ -144,7 +134,7 @@ OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec
     if (layer->traps_focus()) {
         // The field under the dialog keeps its caret; it only loses focus.
         layer->focus_before = window_->focusWidget();
-        const auto chain = focus_chain(layer);
+        const auto chain = layer->tab_stops();
         // A field takes what the user types at once. Otherwise the dialog
         // holds the focus itself: Space or Enter press nothing unseen, and
         // the first Tab reaches the first control, never a destructive one
@@ -345,8 +335,8 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
                 focus->mapTo(window_, QPoint(focus->width() / 2, focus->height() / 2))))
             continue;
         if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
-            cycle_focus(l, event.key() == Qt::Key_Tab &&
-                               !event.modifiers().testFlag(Qt::ShiftModifier));
+            cycle_focus(*l, event.key() == Qt::Key_Tab &&
+                                !event.modifiers().testFlag(Qt::ShiftModifier));
         return true;
     }
     return false;

@@ -159,6 +159,7 @@ Reconciler::~Reconciler() {
     // and its environment, so none may outlive it: the tree goes now, and
     // so does everything still waiting for deferred deletion, nested
     // content included.
+    busy_ = true;
     if (root_) {
         detach(*root_);
         if (host_)
@@ -674,6 +675,13 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
 }
 
 void Reconciler::reconcile(const NodePtr& root, Scale scale) {
+    const bool was_busy = busy_;
+    busy_ = true;
+    struct Done {
+        bool& busy;
+        bool was;
+        ~Done() { busy = was; }
+    } done{busy_, was_busy};
     stats_ = {};
     const bool scale_changed = first_ || scale != scale_;
     scale_ = scale;
@@ -699,6 +707,34 @@ void Reconciler::reconcile(const NodePtr& root, Scale scale) {
     }
     if (env_.overlays)
         env_.overlays->relayout();
+}
+
+namespace {
+bool collect_focus(const Reconciler::Realized& r,
+                   const std::vector<std::shared_ptr<detail::Nested>>& nested,
+                   std::vector<QWidget*>& out) {
+    if (r.widget && r.widget->focusPolicy() != Qt::NoFocus)
+        out.push_back(r.widget);
+    if (r.context)
+        for (const auto& n : nested)
+            if (n->widget == r.context.get() && n->content && !n->content->collect_focus_order(out))
+                return false;
+    for (const auto& k : r.kids)
+        if (!collect_focus(*k, nested, out))
+            return false;
+    return !r.layer_content || collect_focus(*r.layer_content, nested, out);
+}
+} // namespace
+
+bool Reconciler::collect_focus_order(std::vector<QWidget*>& out) const {
+    if (busy_)
+        return false;
+    const std::size_t before = out.size();
+    if (root_ && !collect_focus(*root_, nested_, out)) {
+        out.resize(before);
+        return false;
+    }
+    return true;
 }
 
 namespace {

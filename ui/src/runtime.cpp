@@ -573,6 +573,14 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
         const QPoint pos = me->position().toPoint();
         QWidget* under = h->childAt(pos);
         const bool pressed = event->type() == QEvent::MouseButtonPress;
+        if (pressed && h->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            // A click ends the keyboard's turn: Qt keeps its flag for the
+            // window's life, so a field clicked after one Tab would still
+            // draw the ring. The next Tab sets it again.
+            h->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            if (QWidget* focus = h->focusWidget())
+                focus->update();
+        }
         presses_.broadcast(under ? under : h,
                            PressNotice{me->globalPosition().toPoint(), me->button(), pressed});
         if (pressed)

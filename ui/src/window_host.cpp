@@ -1,5 +1,7 @@
 #include "window_host.h"
 
+#include "focus_order.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMoveEvent>
@@ -23,6 +25,9 @@ WindowHost::WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEn
     lay->addWidget(content_);
     env.overlays = &overlays_;
     reconciler_ = std::make_unique<Reconciler>(content_, std::move(env));
+    overlays_.set_focus_order([this](std::vector<QWidget*>& out) {
+        return reconciler_ && reconciler_->collect_focus_order(out);
+    });
 
     if (!settings.decorated)
         setWindowFlag(Qt::FramelessWindowHint);
@@ -81,6 +86,17 @@ void WindowHost::keyPressEvent(QKeyEvent* event) {
     if (on_uncaptured_key_)
         on_uncaptured_key_(*event);
     event->ignore();
+}
+
+bool WindowHost::focusNextPrevChild(bool next) {
+    std::vector<QWidget*> order;
+    if (!reconciler_ || !reconciler_->collect_focus_order(order))
+        return QWidget::focusNextPrevChild(next);
+    QWidget* to = detail::next_tab_stop(detail::tab_stops(order, *this), focusWidget(), next);
+    if (!to)
+        return QWidget::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void WindowHost::changeEvent(QEvent* event) {

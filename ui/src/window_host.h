@@ -35,6 +35,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab follow the order the view reads.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     WindowId id_;

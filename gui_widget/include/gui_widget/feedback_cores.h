@@ -57,6 +57,8 @@ struct PickListCore {
     using Record = PickListRecord;
     // Reached by Tab and by a click, so the keyboard opens and chooses too.
     static constexpr ui::Focus focus = ui::Focus::TabAndClick;
+    // One with nothing to choose (no handler) is no Tab stop.
+    [[nodiscard]] bool takes_focus(const Record& r) const { return static_cast<bool>(r.on_select); }
     EventBridge bridge;
     PickListState state;
 
@@ -77,6 +79,9 @@ private:
 
 struct MenuCore {
     using Record = MenuRecord;
+    // A Tab stop; a click opens a list without taking the focus from the
+    // field the user was in.
+    static constexpr ui::Focus focus = ui::Focus::Tab;
     EventBridge bridge;
     MenuState state;
 

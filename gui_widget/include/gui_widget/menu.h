@@ -4,6 +4,13 @@
 // an enabled item publishes its message and closes the list; a press
 // anywhere else closes it. A list longer than the room below the bar
 // scrolls. Fixed dark colours; only the text colour is inherited.
+//
+// The keyboard, as a desktop menu bar reached by Tab: Left and Right move
+// between the entries, Space, Enter or Down open one; in the open list Up,
+// Down, Home and End move the highlight over the enabled items, Left and
+// Right open the neighbouring entry's list, Enter or Space choose, Escape
+// closes the list (the focus stays on the bar) and Tab closes it and goes
+// on.
 #pragma once
 
 #include "gui_widget/cached_text.h"
@@ -56,6 +63,8 @@ struct MenuListState {
 struct MenuState {
     std::optional<std::size_t> hovered_entry;
     std::optional<std::size_t> open_entry;
+    // The entry the keys act on (and the focus ring marks).
+    std::size_t key_entry = 0;
     std::vector<CachedText> entry_labels;
     // Set by layout, relative to the bar's top left.
     std::vector<Box> entry_slots;

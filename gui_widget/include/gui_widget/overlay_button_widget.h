@@ -4,6 +4,13 @@
 // receiving the event that closed it). Releases
 // toggle it; presses and releases in the pop-up and elsewhere reach the core
 // through the press broadcast, so it closes on a release outside it.
+//
+// The keyboard, as a desktop drop-down button: it is a Tab stop with the
+// focus ring; Space, Enter or Down open the pop-up with the focus on its
+// first control; while it is open Up, Down, Home and End move the focus
+// between its controls, Enter or Space press the button focused there,
+// Escape closes it and gives the focus back to the button, and Tab closes it
+// and moves on from the button.
 #pragma once
 
 #include "gui_widget/overlay_button.h"
@@ -15,6 +22,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace gui_widget {
 
@@ -44,8 +52,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A key while the pop-up is open; true when it took it.
+    bool popup_key(QKeyEvent& event);
+    // The pop-up's controls Tab could reach, in their order.
+    [[nodiscard]] std::vector<QWidget*> popup_controls() const;
+    // Moves the keyboard focus onto a control of the open pop-up.
+    void focus_popup_control(QWidget* control);
+    [[nodiscard]] bool focus_in_popup() const;
+    // Closes the pop-up; the focus comes back to the button first when it
+    // was inside, so Qt does not pass it on along its chain.
+    void close_popup();
     void deliver(const CoreEvent& event, const Cursor& cursor, bool in_popup,
                  bool content_captured);
     void sync_popup();

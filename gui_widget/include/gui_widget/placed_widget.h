@@ -64,6 +64,7 @@ public:
         // A record that draws as the last one starts nothing new either.
         const bool same = record_ && ui::draws_same(core_, *record_, r);
         record_.emplace(r);
+        set_focusable(ui::takes_focus(core_, *record_));
         if (same)
             return;
         record_changed();

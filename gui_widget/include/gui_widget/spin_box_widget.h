@@ -13,6 +13,10 @@ struct SpinBoxCore {
     using Record = ManagedSpinBox;
     // A Tab stop in layout order: a keyboard user reaches every number.
     static constexpr ui::Focus focus = ui::Focus::TabAndClick;
+    // One that changes nothing (no handler) is no Tab stop.
+    [[nodiscard]] bool takes_focus(const Record& record) const {
+        return static_cast<bool>(record.on_change);
+    }
 
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);

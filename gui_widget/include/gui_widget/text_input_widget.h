@@ -14,6 +14,10 @@ namespace gui_widget {
 struct TextInputCore {
     using Record = TextInput;
     static constexpr ui::Focus focus = ui::Focus::TabAndClick;
+    // A disabled field is no Tab stop.
+    [[nodiscard]] bool takes_focus(const Record& record) const {
+        return static_cast<bool>(record.on_input);
+    }
 
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);

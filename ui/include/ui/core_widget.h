@@ -7,6 +7,7 @@
 //   struct Core {
 //       using Record = ...;                     // values and handlers from the view
 //       static constexpr ui::Focus focus = ...; // optional: ui::Focus::None
+//       bool takes_focus(const Record&) const;  // optional: true
 //       void update(const ui::WidgetEvent&, const Record&, ui::Shell&);
 //       void draw(QPainter&, const Record&, const ui::DrawState&);
 //       ui::SizeHint size_hint(const Record&);  // or (const Record&, const ui::MeasureContext&)
@@ -59,6 +60,9 @@ protected:
     [[nodiscard]] virtual SizeHint core_size_hint(const MeasureContext& measure) = 0;
     // The record changed: measures again and redraws.
     void record_changed();
+    // Whether the widget takes the focus as its Focus says, or not at all
+    // (disabled); one that loses it while focused passes the focus on.
+    void set_focusable(bool focusable);
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -100,6 +104,7 @@ public:
         }
         const bool same = record_ && ui::draws_same(core_, *record_, r);
         record_.emplace(r);
+        set_focusable(ui::takes_focus(core_, *record_));
         if (!same)
             record_changed();
     }

@@ -49,6 +49,11 @@ struct LayerSpec {
 
 class OverlayLayer;
 
+// Appends the window's focusable widgets in the order Tab visits them;
+// false while that order cannot be read (see
+// Reconciler::collect_focus_order).
+using FocusOrder = std::function<bool(std::vector<QWidget*>&)>;
+
 // Owned by one window; must be used on the GUI thread.
 class OverlayHost {
 public:
@@ -65,6 +70,11 @@ public:
     void close(OverlayLayer* layer);
     // Places every layer again (the window or an anchor moved).
     void relayout();
+    // The order a dialog's trap moves the focus in; without one (or while
+    // it cannot be read), Qt's focus chain.
+    void set_focus_order(FocusOrder order) {
+        focus_order_ = std::make_shared<const FocusOrder>(std::move(order));
+    }
 
     // Offers a key press to the layers, topmost first. Escape dismisses the
     // topmost layer that has a dismiss handler.
@@ -84,6 +94,7 @@ private:
     QWidget* window_;
     std::vector<QPointer<OverlayLayer>> layers_;
     std::uint64_t opened_ = 0;
+    std::shared_ptr<const FocusOrder> focus_order_;
 };
 
 namespace widgets {
@@ -111,6 +122,10 @@ public:
     QPointer<QWidget> focus_before;
     // When it opened, counted per window: layers of one rank stack in this order.
     std::uint64_t opened = 0;
+    // The host's focus order (gone with the host).
+    std::weak_ptr<const FocusOrder> focus_order;
+    // The controls Tab reaches inside the layer, in order.
+    [[nodiscard]] std::vector<QWidget*> tab_stops();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -88,6 +88,15 @@ public:
     [[nodiscard]] std::vector<ElementRef> elements() const;
     // The widget of the first element with `key`, or nullptr.
     [[nodiscard]] QWidget* widget_for_key(std::string_view key) const;
+    // Appends the realised widgets that take the focus in the order Tab
+    // visits them: as the tree reads (that of `elements()`), parents before
+    // children, siblings in order, a layer after its anchor, nested content
+    // after its widget. Qt's own chain follows the order widgets were made
+    // in, so a control a later view adds would be reached last wherever it
+    // lies. False, with nothing appended, while this reconciler or one of
+    // its nested ones is realising or tearing down (a widget hidden then
+    // hands its focus on, and the tree is not whole).
+    [[nodiscard]] bool collect_focus_order(std::vector<QWidget*>& out) const;
 
     struct Realized;
 
@@ -130,6 +139,7 @@ private:
     std::unique_ptr<Realized> root_;
     std::vector<QPointer<QObject>> doomed_; // removed widgets and closed layers not yet deleted
     std::vector<std::shared_ptr<detail::Nested>> nested_; // the custom widgets' own content
+    bool busy_ = false;                                   // realising or tearing down
     ReconcileStats stats_;
 };
 

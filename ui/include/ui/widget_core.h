@@ -13,8 +13,23 @@ class QPainter;
 namespace ui {
 
 // How a widget takes the keyboard focus: never by itself (a core may still
-// call Shell::request_focus), on a click, or on a click and by Tab.
-enum class Focus : std::uint8_t { None, Click, TabAndClick };
+// call Shell::request_focus), on a click, on a click and by Tab, or by Tab
+// alone (a menu bar: a click opens a list and leaves the focus where it was).
+// A core may also say per record whether it takes the focus at all
+// (`bool takes_focus(const Record&) const`): a disabled control is no Tab
+// stop, and passes the focus on when it is disabled while it holds it.
+enum class Focus : std::uint8_t { None, Click, TabAndClick, Tab };
+
+// Whether a core takes the focus with `record` (see Focus).
+template <class Core>
+[[nodiscard]] bool takes_focus(const Core& core, const typename Core::Record& record) {
+    if constexpr (requires {
+                      { core.takes_focus(record) } -> std::convertible_to<bool>;
+                  })
+        return core.takes_focus(record);
+    else
+        return true;
+}
 
 template <class Core>
 concept WidgetCore = std::default_initializable<Core> &&

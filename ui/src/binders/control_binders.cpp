@@ -198,6 +198,11 @@ void apply_text_input(QWidget* w, QLayout*, const Node*, const Node& n, bool, co
     const bool ro = !n.on_input;
     if (e->isReadOnly() != ro) {
         e->setReadOnly(ro);
+        // Drawn as disabled, it is no Tab stop; a click still focuses it
+        // so that its text can be selected and copied.
+        e->setFocusPolicy(ro ? Qt::ClickFocus : Qt::StrongFocus);
+        if (ro && e->hasFocus())
+            static_cast<widgets::LineEdit*>(w)->pass_focus_on();
         // A read-only field is drawn as disabled.
         static_cast<widgets::LineEdit*>(w)->follow_status();
     }

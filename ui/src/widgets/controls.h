@@ -136,6 +136,12 @@ public:
     // as read-only); the value, placeholder and selection colours go on
     // the palette.
     void follow_status();
+    // Hands the focus to the next control, as Qt does for a widget
+    // disabled while it has the focus.
+    void pass_focus_on() {
+        if (!focusNextChild())
+            clearFocus();
+    }
 
 protected:
     bool event(QEvent* event) override;

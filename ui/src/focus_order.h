@@ -1,0 +1,26 @@
+// Where Tab and Shift+Tab move the focus: along the order the views read
+// (Reconciler::collect_focus_order), not along Qt's chain, which follows
+// the order widgets were made in.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+namespace ui::detail {
+
+// Whether Tab may stop at `w` now: it takes Tab's focus, is enabled and
+// shown in its window.
+[[nodiscard]] bool tab_stop(const QWidget& w);
+
+// The Tab stops of `order` inside `root` (all of them when `root` is the
+// window), in order.
+[[nodiscard]] std::vector<QWidget*> tab_stops(const std::vector<QWidget*>& order,
+                                              const QWidget& root);
+
+// The stop after (or before) `from` among `stops`, wrapping around; from a
+// widget that is none of them, the first (or the last). None when there
+// are no stops.
+[[nodiscard]] QWidget* next_tab_stop(const std::vector<QWidget*>& stops, const QWidget* from,
+                                     bool forward);
+
+} // namespace ui::detail
