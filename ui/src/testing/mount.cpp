@@ -54,7 +54,15 @@ void Mount::show_node(detail::NodePtr root, Scale scale) {
     settle();
 }
 
+void Mount::show_followed(Scale scale) {
+    root_ = follow_(nullptr);
+    scale_ = scale;
+    core_->refresh();
+    settle();
+}
+
 void Mount::realise_node(detail::NodePtr root, Scale scale) {
+    follow_ = {};
     root_ = std::move(root);
     scale_ = scale;
     core_->refresh();
@@ -83,6 +91,8 @@ std::optional<ElementRef> Mount::find_text(std::string_view text) const {
 }
 
 detail::TaskPtr Mount::update(std::any message) {
+    if (follow_)
+        root_ = follow_(&message);
     sent_.push_back(std::move(message));
     return nullptr;
 }

@@ -14,6 +14,10 @@
 //   realised, as the runtime does for a new view) and shows the window;
 //   `stats()` are that reconcile's counts. A message sent makes the runtime
 //   draw the same tree again, as after any update.
+// - `show_following(view)` shows `view(messages)` instead, drawn again with
+//   every message of its type the widgets send: a program whose state is
+//   what the user did, for controls whose value the application holds (a
+//   field shows what was typed, a spin box its new value).
 // - `sent<Msg>()` are the messages so far as the element's message type
 //   (lifted by its maps), `sent_any()` as they came, `clear_sent()` forgets
 //   them.
@@ -35,9 +39,11 @@
 #include "ui/testing/user.h"
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui::testing {
@@ -64,6 +70,16 @@ public:
         show_node(root.node(), scale);
     }
     void show_node(detail::NodePtr root, Scale scale = Scale(1.0));
+    template <class Msg, class View>
+    void show_following(View view, Scale scale = Scale(1.0)) {
+        auto seen = std::make_shared<std::vector<Msg>>();
+        follow_ = [seen, view = std::move(view)](const std::any* message) {
+            if (message)
+                seen->push_back(std::any_cast<Msg>(*message));
+            return Element<Msg>(view(std::as_const(*seen))).node();
+        };
+        show_followed(scale);
+    }
     // Only the view pass: reconciles the tree now and leaves the events it
     // posted (layout, paint, layers) for the next settle; what a benchmark
     // of one view pass times.
@@ -104,6 +120,7 @@ public:
     void advance(Duration d);
 
 private:
+    void show_followed(Scale scale);
     detail::TaskPtr update(std::any message) override;
     void after_update() override {}
     std::vector<detail::SourceSpec> subscription() override { return {}; }
@@ -114,6 +131,8 @@ private:
     FakeServices fakes_;
     std::shared_ptr<ManualExecutor> background_;
     detail::NodePtr root_;
+    // The view of the messages so far, given the one just sent (or none).
+    std::function<detail::NodePtr(const std::any*)> follow_;
     Scale scale_{1.0};
     std::vector<std::any> sent_;
     std::unique_ptr<RuntimeCore> core_;
