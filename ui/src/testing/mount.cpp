@@ -90,6 +90,11 @@ std::optional<ElementRef> Mount::find_text(std::string_view text) const {
     return std::nullopt;
 }
 
+Place Mount::place(const ElementRef& element) const {
+    const QWidget& w = *element.widget;
+    return Place{window_, QRect(w.mapTo(&window(), QPoint(0, 0)), w.size())};
+}
+
 detail::TaskPtr Mount::update(std::any message) {
     if (follow_)
         root_ = follow_(&message);

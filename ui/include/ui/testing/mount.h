@@ -22,7 +22,10 @@
 //   (lifted by its maps), `sent_any()` as they came, `clear_sent()` forgets
 //   them.
 // - `find_key` / `find_text` give the realised element (its node, widget
-//   and message sender), `widget<W>(key)` its widget as W.
+//   and message sender), `widget<W>(key)` its widget as W; `shown<R>()`
+//   every shown element whose record is R (a spin box, a pick list), in
+//   tree order, and `place(element)` where it lies on the window, for
+//   controls that carry no key of their own.
 // - Time is the fakes' manual clock: `advance(d)` runs the timers due in
 //   `d` (tooltip delays, toasts, animations, frames) and settles after each;
 //   `settle()` handles what is queued and posted. Layers open at the next
@@ -38,6 +41,7 @@
 #include "ui/testing/fakes.h"
 #include "ui/testing/user.h"
 
+#include <QWidget>
 #include <any>
 #include <functional>
 #include <memory>
@@ -105,6 +109,16 @@ public:
     [[nodiscard]] W* widget(std::string_view key) const {
         return dynamic_cast<W*>(reconciler().widget_for_key(key));
     }
+    template <class Record>
+    [[nodiscard]] std::vector<ElementRef> shown() const {
+        std::vector<ElementRef> out;
+        for (ElementRef& e : reconciler().elements())
+            if (e.node && e.widget && e.widget->isVisible() &&
+                std::any_cast<Record>(&e.node->record))
+                out.push_back(std::move(e));
+        return out;
+    }
+    [[nodiscard]] Place place(const ElementRef& element) const;
 
     [[nodiscard]] const std::vector<std::any>& sent_any() const { return sent_; }
     template <class Msg>
