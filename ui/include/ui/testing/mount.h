@@ -135,6 +135,7 @@ public:
 
 private:
     void show_followed(Scale scale);
+    void pointer_outside();
     detail::TaskPtr update(std::any message) override;
     void after_update() override {}
     std::vector<detail::SourceSpec> subscription() override { return {}; }
@@ -151,6 +152,7 @@ private:
     std::vector<std::any> sent_;
     std::unique_ptr<RuntimeCore> core_;
     WindowId window_;
+    bool pointer_placed_ = false;
     User user_;
 };
 
