@@ -1,19 +1,13 @@
 // The cost of one keystroke into a text input holding 200 clusters and of
-// one wheel step on a spin box, end to end: the Qt event reaches the core,
-// the published message updates the state, the view is built and
-// reconciled, and the widget is painted.
+// one wheel step on a spin box, end to end on a window of the runtime: the
+// user's event reaches the core, the published message updates the state,
+// the view is built and reconciled, and the window is painted.
 #include "gui_widget/spin_box_widget.h"
 #include "gui_widget/text_input_widget.h"
-#include "ui/press_broadcast.h"
 #include "ui/qt_services.h"
-#include "ui/reconciler.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <string>
 
@@ -38,30 +32,13 @@ QApplication& app() {
     return *instance;
 }
 
-struct Scene {
-    ui::QtClock clock;
-    ui::QtTextMeasurer text;
-    ui::PressBroadcast presses;
-    std::vector<std::any> sent;
-    QWidget host;
-    std::unique_ptr<ui::Reconciler> r;
-    QImage canvas{600, 60, QImage::Format_ARGB32_Premultiplied};
-
-    Scene() {
-        ui::ReconcilerEnv env;
-        env.clock = &clock;
-        env.text = &text;
-        env.presses = &presses;
-        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
-        r = std::make_unique<ui::Reconciler>(&host, env);
-        host.resize(600, 60);
-    }
-    ~Scene() { host.hide(); }
-    void paint(QWidget* w) {
-        QPainter p(&canvas);
-        w->render(&p);
-    }
-};
+// A window of the runtime measuring with the real fonts.
+ui::testing::MountOptions window_options() {
+    ui::testing::MountOptions options;
+    options.size = {600, 60};
+    options.text = std::make_shared<ui::QtTextMeasurer>();
+    return options;
+}
 
 // A 200-cluster text (letters, digits, spaces, an accented letter).
 std::string long_text() {
@@ -74,30 +51,34 @@ std::string long_text() {
 
 void BM_TypeOneCharacterInto200Clusters(benchmark::State& state) {
     app();
-    Scene s;
-    std::string model = long_text();
-    auto view = [&] {
-        gui_widget::TextInput t("Name", gui_widget::Value(model));
+    ui::testing::Mount mount(window_options());
+    const std::string base = long_text();
+    // The application's field: the text last typed.
+    const auto view = [&base](const std::vector<Edited>& sent) {
+        gui_widget::TextInput t("Name", gui_widget::Value(sent.empty() ? base : sent.back().text));
         t.on_input = ui::handler<Edited, std::string>([](std::string x) { return Edited{x}; });
-        return gui_widget::text_input<Edited>(std::move(t)).key("name").node();
+        return gui_widget::text_input<Edited>(std::move(t)).key("name");
     };
-    s.r->reconcile(view(), ui::Scale(1));
-    s.host.show();
-    QWidget* w = s.r->widget_for_key("name");
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(590, 10), w->mapToGlobal(QPointF(590, 10)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    const std::string base = model;
+    mount.show_following<Edited>(view);
+    const auto field = mount.user().find(ui::testing::key("name"));
+    if (!field) {
+        state.SkipWithError("the field is not shown");
+        return;
+    }
+    // The caret at the end.
+    mount.user().click_at(mount.id(), field->at(field->rect.width() - 10, 10));
     for (auto _ : state) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-        QApplication::sendEvent(w, &key);                  // handle
-        model = std::any_cast<Edited>(s.sent.back()).text; // update
-        s.r->reconcile(view(), ui::Scale(1));              // view and reconcile
-        s.paint(w);                                        // paint
+        // The key reaches the field, the message updates the text, the view
+        // is built and reconciled, and the window painted.
+        mount.user().type("x");
         state.PauseTiming();
-        s.sent.clear();
-        model = base; // keep 200 clusters
-        s.r->reconcile(view(), ui::Scale(1));
+        if (mount.sent<Edited>().size() != 1) {
+            state.SkipWithError("the key did not edit the field");
+            break;
+        }
+        mount.clear_sent();
+        mount.show_following<Edited>(view); // keep 200 clusters
+        mount.user().key(Qt::Key_End);
         state.ResumeTiming();
     }
 }
@@ -105,45 +86,46 @@ BENCHMARK(BM_TypeOneCharacterInto200Clusters)->Unit(benchmark::kMicrosecond);
 
 void BM_WheelStepOnASpinBox(benchmark::State& state) {
     app();
-    Scene s;
-    auto model = *gui_widget::SpinBoxValue::make(gui_widget::FractionDigits::One, 0, -1200, 300, 1);
-    auto view = [&] {
+    ui::testing::Mount mount(window_options());
+    const auto start =
+        *gui_widget::SpinBoxValue::make(gui_widget::FractionDigits::One, 0, -1200, 300, 1);
+    // The application's box: every step applied.
+    mount.show_following<Stepped>([&start](const std::vector<Stepped>& sent) {
+        auto model = start;
+        for (const Stepped& s : sent)
+            model.apply(s.change);
         return gui_widget::spin_box<Stepped>(
                    gui_widget::ManagedSpinBox(
                        model, ui::handler<Stepped, gui_widget::SpinBoxChange>(
                                   [](gui_widget::SpinBoxChange c) { return Stepped{c}; })))
-            .key("gain")
-            .node();
-    };
-    s.r->reconcile(view(), ui::Scale(1));
-    s.host.show();
-    QWidget* w = s.r->widget_for_key("gain");
-    const QPointF at(20, 10);
+            .key("gain");
+    });
+    const auto box = mount.user().find(ui::testing::key("gain"));
+    if (!box) {
+        state.SkipWithError("the spin box is not shown");
+        return;
+    }
+    const QPoint at = box->at(20, 10);
     // A wheel steps only a spin box the user has chosen (else it scrolls the
     // page): click it first, as a user does.
-    s.host.activateWindow();
-    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent click(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &click);
-    }
-    s.sent.clear();
+    mount.user().click_at(mount.id(), at);
+    mount.clear_sent();
     int direction = 1;
+    std::int64_t value = 0;
     for (auto _ : state) {
-        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &wheel); // handle
-        if (s.sent.empty()) {
+        // The wheel reaches the box, the message updates the value, the
+        // view is built and reconciled, and the window painted.
+        mount.user().scroll_at(mount.id(), at, direction);
+        state.PauseTiming();
+        const auto sent = mount.sent<Stepped>();
+        if (sent.empty()) {
             state.SkipWithError("the wheel did not step the spin box");
             break;
         }
-        model.apply(std::any_cast<Stepped>(s.sent.back()).change); // update
-        s.r->reconcile(view(), ui::Scale(1));                      // view and reconcile
-        s.paint(w);                                                // paint
-        s.sent.clear();
-        if (model.value() >= 300 || model.value() <= -1200)
+        value += direction;
+        if (value >= 300 || value <= -1200)
             direction = -direction;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_WheelStepOnASpinBox)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@
 #include "ui/reconciler.h"
 #include "ui/testing/event_counter.h"
 #include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
 #include <QApplication>
 #include <QTest>
@@ -52,7 +53,117 @@ ui::Element<int> view(const Look& l) {
 
 class WidgetRepaintCostTest : public ::testing::Test {
 protected:
-    WidgetRepaintCostTest() {
+    void render(const Look& l) { mount.show(view(l)); }
+    void show(const Look& l) {
+        render(l);
+        spin = mount.reconciler().widget_for_key("spin");
+        pick = mount.reconciler().widget_for_key("pick");
+        ASSERT_NE(spin, nullptr);
+        ASSERT_NE(pick, nullptr);
+    }
+    // The window point `local` of the element with this key.
+    QPoint at(const std::string& key, QPoint local) {
+        const auto place = mount.user().find(ui::testing::key(key));
+        EXPECT_TRUE(place.has_value()) << key << " is not shown";
+        return place ? place->at(local) : local;
+    }
+    // The wheel steps a field the user chose: a click focuses it first.
+    void wheel_up_on_spin() {
+        mount.user().click_at(mount.id(), at("spin", QPoint(20, 15)));
+        mount.user().scroll_at(mount.id(), at("spin", QPoint(20, 15)), 1);
+    }
+    [[nodiscard]] std::vector<int> sent() const { return mount.sent<int>(); }
+
+    ui::testing::Mount mount{ui::Size{300, 200}};
+    QWidget* spin = nullptr;
+    QWidget* pick = nullptr;
+};
+
+TEST_F(WidgetRepaintCostTest, NewHandlersAloneRepaintNothingAndAreTheOnesUsed) {
+    show({100, 2, 1});
+    EventCounter counter;
+    render({100, 2, 2});
+    EXPECT_EQ(counter.paints_of(spin), 0);
+    EXPECT_EQ(counter.paints_of(pick), 0);
+    EXPECT_EQ(counter.layouts, 0);
+
+    // The records kept are the new ones: their handlers publish.
+    wheel_up_on_spin();
+    mount.user().click_at(mount.id(), at("pick", QPoint(10, 10)));
+    // The box, losing the focus to the list, commits what it shows: also
+    // through the new handler.
+    EXPECT_EQ(sent(), (std::vector<int>{2, 2, -2}));
+}
+
+// Each case changes what one widget draws: that one repaints, the other not.
+struct Change {
+    const char* name;
+    Look after;
+    bool spin_repaints;
+    bool pick_repaints;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedLookTest : public WidgetRepaintCostTest,
+                        public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangedLookTest, RepaintsOnlyTheWidgetThatLooksOtherwise) {
+    const Change& c = GetParam();
+    show({100, 2, 1});
+    EventCounter counter;
+    render(c.after);
+    EXPECT_EQ(counter.paints_of(spin) > 0, c.spin_repaints) << counter.paints_of(spin);
+    EXPECT_EQ(counter.paints_of(pick) > 0, c.pick_repaints) << counter.paints_of(pick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedLookTest,
+                         ::testing::Values(Change{"SpinBoxValue", {110, 2, 2}, true, false},
+                                           Change{"PickListChoice", {100, 3, 2}, false, true},
+                                           Change{"Both", {-50, 1, 1}, true, true}),
+                         [](const ::testing::TestParamInfo<Change>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(WidgetRepaintCostTest, HoverAndFocusStillRepaint) {
+    show({100, 2, 1});
+    {
+        EventCounter counter;
+        mount.user().move_to(mount.id(), at("pick", QPoint(10, 10)));
+        mount.advance(20ms); // the hover's shading comes with the next frame
+        EXPECT_GE(counter.paints_of(pick), 1) << "the hovered pick list";
+    }
+    {
+        EventCounter counter;
+        mount.user().click_at(mount.id(), at("spin", QPoint(10, 15)));
+        EXPECT_TRUE(spin->hasFocus());
+        EXPECT_GE(counter.paints_of(spin), 1) << "the focused spin box";
+    }
+}
+
+// A spin box shows what it last published until the next view; the view
+// the runtime draws after the message brings the same value (the
+// application kept its own), which must show again.
+TEST_F(WidgetRepaintCostTest, AValueRefusedByTheApplicationIsShownAgain) {
+    show({100, 2, 1});
+    mount.user().click_at(mount.id(), at("spin", QPoint(20, 15)));
+    ASSERT_TRUE(mount.user().shown(ui::testing::text("10.0")));
+    EventCounter counter;
+    mount.user().scroll_at(mount.id(), at("spin", QPoint(20, 15)), 1);
+    ASSERT_EQ(sent(), std::vector<int>{1});
+    EXPECT_GE(counter.paints_of(spin), 1);
+    EXPECT_TRUE(mount.user().shown(ui::testing::text("10.0"))) << "the kept value";
+    EXPECT_FALSE(mount.user().shown(ui::testing::text("11.0")));
+}
+
+// What the refusal's own view repaints. A running program draws that view
+// within the event that stepped the box, so only a reconciler the test
+// drives itself can tell its paints from the step's.
+class HandFilledReconciler : public ::testing::Test {
+protected:
+    HandFilledReconciler() {
         ui::ReconcilerEnv env;
         env.clock = fakes.clock.get();
         env.text = fakes.text.get();
@@ -62,7 +173,7 @@ protected:
         window.resize(300, 200);
     }
     // The widgets' context lives in the reconciler: hide them while it does.
-    ~WidgetRepaintCostTest() override { window.hide(); }
+    ~HandFilledReconciler() override { window.hide(); }
 
     void render(const Look& l) { reconciler->reconcile(view(l).node(), ui::Scale(1.0)); }
     void show(const Look& l) {
@@ -100,74 +211,9 @@ protected:
     QWidget* pick = nullptr;
 };
 
-TEST_F(WidgetRepaintCostTest, NewHandlersAloneRepaintNothingAndAreTheOnesUsed) {
-    show({100, 2, 1});
-    EventCounter counter;
-    render({100, 2, 2});
-    settle();
-    EXPECT_EQ(counter.paints_of(spin), 0);
-    EXPECT_EQ(counter.paints_of(pick), 0);
-    EXPECT_EQ(counter.layouts, 0);
-
-    // The records kept are the new ones: their handlers publish.
-    wheel_up_on_spin();
-    QTest::mouseClick(pick, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(sent, (std::vector<int>{2, -2}));
-}
-
-// Each case changes what one widget draws: that one repaints, the other not.
-struct Change {
-    const char* name;
-    Look after;
-    bool spin_repaints;
-    bool pick_repaints;
-};
-
-void PrintTo(const Change& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ChangedLookTest : public WidgetRepaintCostTest,
-                        public ::testing::WithParamInterface<Change> {};
-
-TEST_P(ChangedLookTest, RepaintsOnlyTheWidgetThatLooksOtherwise) {
-    const Change& c = GetParam();
-    show({100, 2, 1});
-    EventCounter counter;
-    render(c.after);
-    settle();
-    EXPECT_EQ(counter.paints_of(spin) > 0, c.spin_repaints) << counter.paints_of(spin);
-    EXPECT_EQ(counter.paints_of(pick) > 0, c.pick_repaints) << counter.paints_of(pick);
-}
-
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedLookTest,
-                         ::testing::Values(Change{"SpinBoxValue", {110, 2, 2}, true, false},
-                                           Change{"PickListChoice", {100, 3, 2}, false, true},
-                                           Change{"Both", {-50, 1, 1}, true, true}),
-                         [](const ::testing::TestParamInfo<Change>& info) {
-                             return info.param.name;
-                         });
-
-TEST_F(WidgetRepaintCostTest, HoverAndFocusStillRepaint) {
-    show({100, 2, 1});
-    {
-        EventCounter counter;
-        QTest::mouseMove(&window, pick->mapTo(&window, QPoint(10, 10)));
-        settle();
-        EXPECT_GE(counter.paints_of(pick), 1) << "the hovered pick list";
-    }
-    {
-        EventCounter counter;
-        QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(10, 15));
-        settle();
-        EXPECT_TRUE(spin->hasFocus());
-        EXPECT_GE(counter.paints_of(spin), 1) << "the focused spin box";
-    }
-}
-
 // A spin box shows what it last published until the next view; a view that
 // brings the same value (the application kept its own) must show that again.
-TEST_F(WidgetRepaintCostTest, AValueRefusedByTheApplicationIsShownAgain) {
+TEST_F(HandFilledReconciler, TheRefusalsViewRepaintsOnlyTheSpinBox) {
     show({100, 2, 1});
     wheel_up_on_spin();
     ASSERT_EQ(sent, std::vector<int>{1});

@@ -79,6 +79,50 @@ TEST(Mount, TypedKeysReachTheFocusedInput) {
     EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"Ol"}});
 }
 
+TEST(Mount, AFollowingViewShowsWhatTheMessagesSoFarGive) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    mount.show_following<Msg>([](const std::vector<Msg>& sent) {
+        const std::string shown = sent.empty() ? "" : std::get<Typed>(sent.back()).text;
+        return E::column({E::text_input("Name", shown)
+                              .on_input([](std::string s) { return Typed{std::move(s)}; })
+                              .key("name")});
+    });
+    ASSERT_TRUE(mount.user().type_into(key("name"), "Hi"));
+    EXPECT_EQ(mount.sent<Msg>(), (std::vector<Msg>{Typed{"H"}, Typed{"Hi"}}))
+        << "the second key builds on the text the first one's view shows";
+    // A plain view again: the field shows what it says.
+    mount.show(E::column({E::text_input("Name", "Old")
+                              .on_input([](std::string s) { return Typed{std::move(s)}; })
+                              .key("name")}));
+    mount.clear_sent();
+    mount.user().key(Qt::Key_End);
+    mount.user().key(Qt::Key_Backspace);
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"Ol"}});
+}
+
+TEST(Mount, OneWheelEventAndAnInputMethodReachTheControl) {
+    ui::testing::Mount mount(ui::Size{300, 200});
+    mount.show(E::column({E::slider(0, 10, 5)
+                              .on_change([](double v) { return Slid{v}; })
+                              .width(ui::Length::fixed(200))
+                              .key("level"),
+                          E::text_input("Name", "ab")
+                              .on_input([](std::string s) { return Typed{std::move(s)}; })
+                              .key("name")}));
+    const auto level = mount.user().find(key("level"));
+    ASSERT_TRUE(level);
+    mount.user().wheel_at(level->window, level->at(100, level->rect.height() / 2), QPoint(0, 120));
+    ASSERT_EQ(mount.sent_any().size(), 1U) << "one notch as one wheel event";
+    EXPECT_GT(std::get<Slid>(mount.sent<Msg>().back()).value, 5.0);
+    mount.clear_sent();
+    ASSERT_TRUE(mount.user().click(key("name")));
+    mount.user().key(Qt::Key_End);
+    mount.user().compose("x");
+    EXPECT_TRUE(mount.sent_any().empty()) << "a composition is not yet text";
+    mount.user().commit("xy");
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"abxy"}});
+}
+
 TEST(Mount, AWheelOverASliderMovesIt) {
     ui::testing::Mount mount(ui::Size{300, 200});
     mount.show(E::column({E::slider(0, 10, 5)

@@ -91,7 +91,8 @@ TEST_P(TornDown, AFocusedWidgetAndItsLayerOutliveNothingTheyUse) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(win));
     auto* field = dynamic_cast<Field*>(h->core().reconciler(id)->widget_for_key("field"));
     ASSERT_NE(field, nullptr);
-    field->setFocus(Qt::OtherFocusReason);
+    // The user clicks into the field, which takes the focus.
+    ASSERT_TRUE(h->user().click(ui::testing::key("field")));
     h->advance(std::chrono::milliseconds(40));
     ASSERT_TRUE(field->hasFocus());
     EXPECT_GT(field->core().measured, 0);

@@ -1,6 +1,6 @@
 // The EQ parameter views as element trees (texts, tooltips, enabled
 // controls and the messages each sends), and one spin box and one
-// coefficient field realised and driven by QTest events.
+// coefficient field mounted and driven by a user's clicks and keys.
 #include "filter_editor/view_tree.h"
 #include "gui/filter_editor/custom_view.h"
 #include "gui/filter_editor/filter_type_view.h"
@@ -9,17 +9,13 @@
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/spin_box_widget.h"
 #include "gui_widget/text_input_widget.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
 #include "ui/testing/core_driver.h"
-#include "ui/testing/fakes.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/mount.h"
 #include "ui/testing/widget_events.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -495,62 +491,29 @@ TEST(StyledButtonCore, PublishesOnAReleaseOverItOnlyWhenEnabled) {
     EXPECT_NE(disabled.shell().cursor, ui::CursorShape::Pointer);
 }
 
-// The per-type view realised offscreen: a real spin box and a real
-// coefficient field, driven by keys, send the row's messages.
-struct Realised {
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    std::vector<std::any> sent;
-    QWidget host;
-    std::unique_ptr<ui::Reconciler> r;
-
-    Realised() {
-        ui::ReconcilerEnv env;
-        env.clock = fakes.clock.get();
-        env.text = fakes.text.get();
-        env.presses = &presses;
-        env.clipboard = fakes.clipboard.get();
-        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
-        r = std::make_unique<ui::Reconciler>(&host, env);
-        host.resize(360, 260);
-    }
-    ~Realised() { host.hide(); }
-    void show(const ui::Element<FilterTypeMessage>& view) {
-        r->reconcile(view.node(), ui::Scale(1.0));
-        host.show();
-        host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    }
-    // The realised widgets of type W in tree order (the adaptors carry no
-    // meta-object of their own, so findChildren cannot tell them apart).
-    template <class W>
-    std::vector<W*> all() {
-        std::vector<W*> out;
-        for (QWidget* w : host.findChildren<QWidget*>())
-            if (auto* typed = dynamic_cast<W*>(w))
-                out.push_back(typed);
-        return out;
-    }
-    std::vector<FilterTypeMessage> messages() const {
-        std::vector<FilterTypeMessage> out;
+// The per-type view mounted as the application shows it (every message
+// applied and shown again): a real spin box and a real coefficient field,
+// driven by a user's keys, send the row's messages.
+void show_row(ui::testing::Mount& mount, EqFilterType type) {
+    mount.show_following<FilterTypeMessage>([type](const std::vector<FilterTypeMessage>& sent) {
+        EqFilterParams shown;
         for (const auto& m : sent)
-            out.push_back(std::any_cast<FilterTypeMessage>(m));
-        return out;
-    }
-};
+            (void)update_filter_type(shown, m);
+        return filter_type_view(shown, type);
+    });
+}
 
 TEST(FilterTypeViewWidgets, TypingIntoThePeakGainSendsPeakGain) {
-    Realised s;
-    EqFilterParams p;
-    ASSERT_NO_FATAL_FAILURE(s.show(filter_type_view(p, EqFilterType::Peak)));
-    const auto boxes = s.all<ui::CoreWidget<gui_widget::SpinBoxCore>>();
+    ui::testing::Mount mount(ui::Size{360, 260});
+    show_row(mount, EqFilterType::Peak);
+    const auto boxes = mount.shown<gui_widget::ManagedSpinBox>();
     ASSERT_EQ(boxes.size(), 3u);
-    QWidget* gain = boxes[1];
-    QTest::mouseClick(gain, Qt::LeftButton, {}, QPoint(10, gain->height() / 2));
-    QTest::keyClick(gain, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(gain, "-3");
-    QTest::keyClick(gain, Qt::Key_Return);
-    const auto sent = s.messages();
+    const ui::testing::Place gain = mount.place(boxes[1]);
+    mount.user().click_at(mount.id(), gain.at(10, gain.rect.height() / 2));
+    mount.user().key(Qt::Key_A, Qt::ControlModifier);
+    mount.user().type("-3");
+    mount.user().key(Qt::Key_Return);
+    const auto sent = mount.sent<FilterTypeMessage>();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(),
               FilterTypeMessage(std::in_place_index<0>,
@@ -558,25 +521,26 @@ TEST(FilterTypeViewWidgets, TypingIntoThePeakGainSendsPeakGain) {
     for (const auto& m : sent)
         EXPECT_EQ(std::get<0>(m).field, PeqField::Gain);
     // Applied, the committed gain is -3.0 dB.
+    EqFilterParams p;
     for (const auto& m : sent)
         (void)update_filter_type(p, m);
     EXPECT_EQ(p.peq.gain.value(), -30);
 }
 
 TEST(FilterTypeViewWidgets, TypingIntoACustomFieldSendsEveryEdit) {
-    Realised s;
-    EqFilterParams p;
-    ASSERT_NO_FATAL_FAILURE(s.show(filter_type_view(p, EqFilterType::Custom)));
-    const auto fields = s.all<ui::CoreWidget<gui_widget::TextInputCore>>();
+    ui::testing::Mount mount(ui::Size{360, 260});
+    show_row(mount, EqFilterType::Custom);
+    const auto fields = mount.shown<gui_widget::TextInput>();
     ASSERT_EQ(fields.size(), 5u);
-    QWidget* b1 = fields[1];
-    QTest::mouseClick(b1, Qt::LeftButton, {}, QPoint(b1->width() - 4, b1->height() / 2));
-    QTest::keyClick(b1, Qt::Key_End);
-    QTest::keyClicks(b1, "5");
-    const auto sent = s.messages();
+    const ui::testing::Place b1 = mount.place(fields[1]);
+    mount.user().click_at(mount.id(), b1.at(b1.rect.width() - 4, b1.rect.height() / 2));
+    mount.user().key(Qt::Key_End);
+    mount.user().type("5");
+    const auto sent = mount.sent<FilterTypeMessage>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], FilterTypeMessage(std::in_place_index<11>,
                                          CustomMessage(custom::EditCoefficient{0, 1, "0.05"})));
+    EqFilterParams p;
     EXPECT_EQ(update_filter_type(p, sent[0]), std::nullopt);
     EXPECT_TRUE(p.custom.sections[0].coefficients[1].modified);
 }
@@ -623,8 +587,8 @@ TEST(FilterTypeViewWidgets, RangeTooltipShowsRightOfTheSpinBoxAfterOneSecond) {
             q_tip = l;
     ASSERT_NE(q_tip, nullptr);
 
-    QTest::mouseMove(win->windowHandle(), q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
-    h.settle();
+    const QPoint on_q = q_box->mapTo(win, QPoint(10, q_box->height() / 2));
+    h.user().move_to(id, on_q);
     h.advance(999ms);
     EXPECT_FALSE(q_tip->isVisibleTo(win));
     h.advance(5ms);
@@ -636,17 +600,10 @@ TEST(FilterTypeViewWidgets, RangeTooltipShowsRightOfTheSpinBoxAfterOneSecond) {
     EXPECT_EQ(layer.left(), content.right() + 1) << "right of the spin box, no gap";
     EXPECT_LE(layer.right(), win->width() - 1) << "inside the window";
 
-    // A click chooses the Q box; the wheel over it then steps the Notch's Q.
-    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {},
-                      q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
-    h.settle();
-    // The wheel steps the Q by its step (0.1).
-    QTest::mouseMove(win->windowHandle(), q_box->mapTo(win, QPoint(10, q_box->height() / 2)));
-    const QPoint local(10, q_box->height() / 2);
-    QWheelEvent wheel(local, q_box->mapToGlobal(local), {}, QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(q_box, &wheel);
-    h.settle();
+    // A click chooses the Q box; the wheel over it then steps the Notch's Q
+    // by its step (0.1).
+    h.user().click_at(id, on_q);
+    h.user().scroll_at(id, on_q, 1);
     EXPECT_EQ(h.state().params.notch.q.value(), 30100);
     EXPECT_EQ(h.state().params.notch.frequency.value(), 10000);
 }

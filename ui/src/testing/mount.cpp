@@ -1,6 +1,7 @@
 #include "ui/testing/mount.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 
 namespace ui::testing {
@@ -52,9 +53,30 @@ Mount::~Mount() {
 void Mount::show_node(detail::NodePtr root, Scale scale) {
     realise_node(std::move(root), scale);
     settle();
+    pointer_outside();
+}
+
+void Mount::show_followed(Scale scale) {
+    root_ = follow_(nullptr);
+    scale_ = scale;
+    core_->refresh();
+    settle();
+    pointer_outside();
+}
+
+void Mount::pointer_outside() {
+    // Qt drops a move to where the pointer already is, so a window shown
+    // where an earlier one was would never see the pointer enter: it
+    // starts outside, as for a window a user has just opened.
+    if (pointer_placed_ || !window().isVisible())
+        return;
+    pointer_placed_ = true;
+    QTest::mouseMove(window().windowHandle(), QPoint(-20, -20));
+    settle();
 }
 
 void Mount::realise_node(detail::NodePtr root, Scale scale) {
+    follow_ = {};
     root_ = std::move(root);
     scale_ = scale;
     core_->refresh();
@@ -82,7 +104,14 @@ std::optional<ElementRef> Mount::find_text(std::string_view text) const {
     return std::nullopt;
 }
 
+Place Mount::place(const ElementRef& element) const {
+    const QWidget& w = *element.widget;
+    return Place{window_, QRect(w.mapTo(&window(), QPoint(0, 0)), w.size())};
+}
+
 detail::TaskPtr Mount::update(std::any message) {
+    if (follow_)
+        root_ = follow_(&message);
     sent_.push_back(std::move(message));
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -151,26 +152,36 @@ void User::click_at(WindowId window, QPoint at, Qt::MouseButton button,
 }
 
 void User::scroll_at(WindowId window, QPoint at, int notches) {
-    QWidget* w = window_widget(window);
-    if (!w)
+    if (!window_widget(window))
         return;
     move_to(window, at);
-    QWindow* handle = w->windowHandle();
     // One event per notch, as a mouse wheel sends them.
     const int sign = notches < 0 ? -1 : 1;
     for (int i = 0; i < std::abs(notches); ++i) {
         if (!window_widget(window))
             return;
-        QWheelEvent e(QPointF(at), handle->mapToGlobal(QPointF(at)), QPoint(),
-                      QPoint(0, sign * notch), Qt::NoButton, QGuiApplication::keyboardModifiers(),
-                      Qt::NoScrollPhase, false);
-        // As the platform's own: only a spontaneous wheel that a widget
-        // ignores goes on to its parents (the page scrolls). notify keeps
-        // the flag, which sendEvent clears, and passes the filters as well.
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        QCoreApplication::instance()->notify(handle, &e);
-        settle_();
+        send_wheel(window, at, QPoint(0, sign * notch));
     }
+}
+
+void User::wheel_at(WindowId window, QPoint at, QPoint angle) {
+    if (!window_widget(window))
+        return;
+    move_to(window, at);
+    if (window_widget(window))
+        send_wheel(window, at, angle);
+}
+
+void User::send_wheel(WindowId window, QPoint at, QPoint angle) {
+    QWindow* handle = window_widget(window)->windowHandle();
+    QWheelEvent e(QPointF(at), handle->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton,
+                  QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    // As the platform's own: only a spontaneous wheel that a widget
+    // ignores goes on to its parents (the page scrolls). notify keeps
+    // the flag, which sendEvent clears, and passes the filters as well.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(handle, &e);
+    settle_();
 }
 
 bool User::click(const Target& target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -251,6 +262,30 @@ void User::type(std::string_view text) {
                             Qt::NoModifier);
         settle_();
     }
+}
+
+namespace {
+// Where an input method sends its events: the object holding the focus.
+void send_to_focus(QInputMethodEvent& e) {
+    if (QObject* focus = QGuiApplication::focusObject())
+        QCoreApplication::sendEvent(focus, &e);
+}
+QString qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+void User::compose(std::string_view preedit) {
+    QInputMethodEvent e(qstring(preedit), {});
+    send_to_focus(e);
+    settle_();
+}
+
+void User::commit(std::string_view text) {
+    QInputMethodEvent e;
+    e.setCommitString(qstring(text));
+    send_to_focus(e);
+    settle_();
 }
 
 } // namespace ui::testing

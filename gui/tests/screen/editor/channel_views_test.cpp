@@ -1,6 +1,6 @@
 // The input and output panels and the settings column as element trees:
 // their texts, which buttons are lit or marked, the tooltips and the edits
-// their controls send; and a realised output panel driven by keys.
+// their controls send; and a mounted output panel driven by a user's keys.
 #include "filter_editor/view_tree.h"
 #include "gui/screen/editor/channel_views.h"
 #include "gui/screen/editor/profile_editor_construction.h"
@@ -9,11 +9,8 @@
 #include "gui_widget/button_group.h"
 #include "gui_widget/peak_meter.h"
 #include "gui_widget/spin_box_widget.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
-#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -387,70 +384,41 @@ TEST(SettingsPanel, DropDownsAndNameField) {
     EXPECT_TRUE(found);
 }
 
-// A realised output panel: typing a gain and a delay into the real spin
-// boxes sends committed values.
-struct Realised {
-    ui::testing::FakeServices fakes;
-    ui::PressBroadcast presses;
-    std::vector<std::any> sent;
-    QWidget host;
-    std::unique_ptr<ui::Reconciler> r;
-
-    Realised() {
-        ui::ReconcilerEnv env;
-        env.clock = fakes.clock.get();
-        env.text = fakes.text.get();
-        env.presses = &presses;
-        env.clipboard = fakes.clipboard.get();
-        env.sink = [this](std::any m) { sent.push_back(std::move(m)); };
-        r = std::make_unique<ui::Reconciler>(&host, env);
-        host.resize(200, 760);
-    }
-    ~Realised() { host.hide(); }
-    void show(const ui::Element<OutputFieldEdit>& view) {
-        r->reconcile(view.node(), ui::Scale(1.0));
-        host.show();
-        host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    }
-    template <class W>
-    std::vector<W*> all() {
-        std::vector<W*> out;
-        for (QWidget* w : host.findChildren<QWidget*>())
-            if (auto* typed = dynamic_cast<W*>(w))
-                out.push_back(typed);
-        return out;
-    }
-};
-
+// A mounted output panel as the application shows it (every edit applied
+// and shown again): typing a gain and a delay into the real spin boxes sends
+// committed values.
 TEST(OutputPanelWidgets, TypedGainAndDelayAreCommitted) {
-    ProfileEditor e = new_profile_editor(slot3, Model::Kestavo8);
-    const std::vector<ProfileLimitError> none;
-    Realised s;
-    ASSERT_NO_FATAL_FAILURE(s.show(output_channel_view(e.outputs[0], 2, 0, 8, {}, none)));
-    const auto boxes = s.all<ui::CoreWidget<gui_widget::SpinBoxCore>>();
+    const ProfileEditor e = new_profile_editor(slot3, Model::Kestavo8);
+    ui::testing::Mount mount(ui::Size{200, 760});
+    mount.show_following<OutputFieldEdit>([e](const std::vector<OutputFieldEdit>& sent) {
+        ProfileEditor shown = e;
+        for (const auto& m : sent)
+            (void)apply_profile_edit(shown, profile_edit::Output{0, m});
+        return output_channel_view(shown.outputs[0], 2, 0, 8, {}, {});
+    });
+    const auto boxes = mount.shown<gui_widget::ManagedSpinBox>();
     ASSERT_EQ(boxes.size(), 2U);
     struct Case {
-        QWidget* box;
+        ui::testing::Place box;
         const char* typed;
         OutputFieldEdit want;
     };
-    for (const auto& c :
-         {Case{boxes[0], "-3.5", field_edit::Gain{gui_widget::SpinBoxChange::value(-35)}},
-          Case{boxes[1], "1.25", field_edit::Delay{gui_widget::SpinBoxChange::value(125)}}}) {
-        s.sent.clear();
-        QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(10, c.box->height() / 2));
-        QTest::keyClick(c.box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(c.box, c.typed);
-        QTest::keyClick(c.box, Qt::Key_Return);
-        ASSERT_FALSE(s.sent.empty()) << c.typed;
-        const auto last = std::any_cast<OutputFieldEdit>(s.sent.back());
-        EXPECT_EQ(last, c.want) << c.typed;
+    for (const auto& c : {Case{mount.place(boxes[0]), "-3.5",
+                               field_edit::Gain{gui_widget::SpinBoxChange::value(-35)}},
+                          Case{mount.place(boxes[1]), "1.25",
+                               field_edit::Delay{gui_widget::SpinBoxChange::value(125)}}}) {
+        mount.clear_sent();
+        mount.user().click_at(mount.id(), c.box.at(10, c.box.rect.height() / 2));
+        mount.user().key(Qt::Key_A, Qt::ControlModifier);
+        mount.user().type(c.typed);
+        mount.user().key(Qt::Key_Return);
+        const auto sent = mount.sent<OutputFieldEdit>();
+        ASSERT_FALSE(sent.empty()) << c.typed;
+        EXPECT_EQ(sent.back(), c.want) << c.typed;
         // Applied, the editor holds the committed value.
         ProfileEditor applied = e;
-        for (const auto& m : s.sent)
-            (void)apply_profile_edit(applied,
-                                     profile_edit::Output{0, std::any_cast<OutputFieldEdit>(m)});
+        for (const auto& m : sent)
+            (void)apply_profile_edit(applied, profile_edit::Output{0, m});
         if (std::holds_alternative<field_edit::Gain>(c.want))
             EXPECT_EQ(applied.outputs[0].gain.value(), -35);
         else

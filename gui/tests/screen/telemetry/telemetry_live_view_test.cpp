@@ -3,13 +3,9 @@
 // change digits all get their room.
 #include "gui/screen/telemetry/telemetry_view.h"
 #include "screen/telemetry/telemetry_frames.h"
-#include "ui/press_broadcast.h"
-#include "ui/reconciler.h"
-#include "ui/testing/fakes.h"
+#include "ui/testing/mount.h"
 
-#include <QApplication>
 #include <QImage>
-#include <QTest>
 #include <QWidget>
 #include <cctype>
 #include <gtest/gtest.h>
@@ -68,44 +64,22 @@ std::vector<TelemetryUnitData> frames() {
     return out;
 }
 
-// A shown window with the telemetry view of one page.
+// A mounted window with the telemetry view of one page.
 class Window {
 public:
-    explicit Window(TelemetryPage page) : page_(page) {
-        ui::ReconcilerEnv env;
-        env.clock = fakes_.clock.get();
-        env.text = fakes_.text.get();
-        env.presses = &presses_;
-        env.sink = [](std::any) {};
-        reconciler_ = std::make_unique<ui::Reconciler>(&widget_, env);
-        widget_.resize(1024, 768);
-    }
+    explicit Window(TelemetryPage page) : page_(page) {}
     void show(const TelemetryUnitData& unit, const FaultCounterBaseline& baseline) {
         baseline_ = baseline;
         view(unit);
-        widget_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget_));
-        settle();
     }
     void view(const TelemetryUnitData& unit) {
-        reconciler_->reconcile(telemetry_view(&unit, baseline_, page_).node(), ui::Scale(1.0));
-        settle();
+        mount_.show(telemetry_view(&unit, baseline_, page_));
     }
-    QImage picture() { return widget_.grab().toImage(); }
+    QImage picture() { return mount_.window().grab().toImage(); }
 
 private:
-    static void settle() {
-        for (int i = 0; i < 2; ++i) {
-            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QApplication::processEvents();
-        }
-    }
-
     TelemetryPage page_;
-    ui::testing::FakeServices fakes_;
-    ui::PressBroadcast presses_;
-    QWidget widget_;
-    std::unique_ptr<ui::Reconciler> reconciler_;
+    ui::testing::Mount mount_{ui::Size{1024, 768}};
     FaultCounterBaseline baseline_;
 };
 

@@ -14,11 +14,18 @@
 //   realised, as the runtime does for a new view) and shows the window;
 //   `stats()` are that reconcile's counts. A message sent makes the runtime
 //   draw the same tree again, as after any update.
+// - `show_following(view)` shows `view(messages)` instead, drawn again with
+//   every message of its type the widgets send: a program whose state is
+//   what the user did, for controls whose value the application holds (a
+//   field shows what was typed, a spin box its new value).
 // - `sent<Msg>()` are the messages so far as the element's message type
 //   (lifted by its maps), `sent_any()` as they came, `clear_sent()` forgets
 //   them.
 // - `find_key` / `find_text` give the realised element (its node, widget
-//   and message sender), `widget<W>(key)` its widget as W.
+//   and message sender), `widget<W>(key)` its widget as W; `shown<R>()`
+//   every shown element whose record is R (a spin box, a pick list), in
+//   tree order, and `place(element)` where it lies on the window, for
+//   controls that carry no key of their own.
 // - Time is the fakes' manual clock: `advance(d)` runs the timers due in
 //   `d` (tooltip delays, toasts, animations, frames) and settles after each;
 //   `settle()` handles what is queued and posted. Layers open at the next
@@ -34,10 +41,13 @@
 #include "ui/testing/fakes.h"
 #include "ui/testing/user.h"
 
+#include <QWidget>
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui::testing {
@@ -64,6 +74,16 @@ public:
         show_node(root.node(), scale);
     }
     void show_node(detail::NodePtr root, Scale scale = Scale(1.0));
+    template <class Msg, class View>
+    void show_following(View view, Scale scale = Scale(1.0)) {
+        auto seen = std::make_shared<std::vector<Msg>>();
+        follow_ = [seen, view = std::move(view)](const std::any* message) {
+            if (message)
+                seen->push_back(std::any_cast<Msg>(*message));
+            return Element<Msg>(view(std::as_const(*seen))).node();
+        };
+        show_followed(scale);
+    }
     // Only the view pass: reconciles the tree now and leaves the events it
     // posted (layout, paint, layers) for the next settle; what a benchmark
     // of one view pass times.
@@ -89,6 +109,16 @@ public:
     [[nodiscard]] W* widget(std::string_view key) const {
         return dynamic_cast<W*>(reconciler().widget_for_key(key));
     }
+    template <class Record>
+    [[nodiscard]] std::vector<ElementRef> shown() const {
+        std::vector<ElementRef> out;
+        for (ElementRef& e : reconciler().elements())
+            if (e.node && e.widget && e.widget->isVisible() &&
+                std::any_cast<Record>(&e.node->record))
+                out.push_back(std::move(e));
+        return out;
+    }
+    [[nodiscard]] Place place(const ElementRef& element) const;
 
     [[nodiscard]] const std::vector<std::any>& sent_any() const { return sent_; }
     template <class Msg>
@@ -104,6 +134,8 @@ public:
     void advance(Duration d);
 
 private:
+    void show_followed(Scale scale);
+    void pointer_outside();
     detail::TaskPtr update(std::any message) override;
     void after_update() override {}
     std::vector<detail::SourceSpec> subscription() override { return {}; }
@@ -114,10 +146,13 @@ private:
     FakeServices fakes_;
     std::shared_ptr<ManualExecutor> background_;
     detail::NodePtr root_;
+    // The view of the messages so far, given the one just sent (or none).
+    std::function<detail::NodePtr(const std::any*)> follow_;
     Scale scale_{1.0};
     std::vector<std::any> sent_;
     std::unique_ptr<RuntimeCore> core_;
     WindowId window_;
+    bool pointer_placed_ = false;
     User user_;
 };
 

@@ -68,6 +68,9 @@ struct Place {
     WindowId window;
     QRect rect; // in the window's pixels
     [[nodiscard]] QPoint centre() const { return rect.center(); }
+    // A point of the target given from its top left corner.
+    [[nodiscard]] QPoint at(QPoint local) const { return rect.topLeft() + local; }
+    [[nodiscard]] QPoint at(int x, int y) const { return at(QPoint(x, y)); }
 };
 
 // A text some widget of a window painted, where it painted it.
@@ -111,17 +114,25 @@ public:
     void click_at(WindowId window, QPoint at, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers modifiers = {});
     void scroll_at(WindowId window, QPoint at, int notches);
+    // One wheel event of this angle (Qt's eighths of a degree; 120 is a
+    // notch), as a high-resolution or sideways wheel sends them.
+    void wheel_at(WindowId window, QPoint at, QPoint angle);
 
     // A key pressed and released, or each character of `text` typed, in the
     // active window (the last one acted on, else the first shown) where its
     // focus is.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void type(std::string_view text);
+    // An input method at the focus: a composition shown but not yet
+    // chosen, then the text it commits.
+    void compose(std::string_view preedit);
+    void commit(std::string_view text);
 
 private:
     [[nodiscard]] QWidget* window_widget(WindowId window) const;
     [[nodiscard]] std::optional<WindowId> key_window() const;
     void activate(WindowId window);
+    void send_wheel(WindowId window, QPoint at, QPoint angle);
 
     RuntimeCore& core_;
     std::function<void()> settle_;
