@@ -12,11 +12,6 @@
 
 namespace ui {
 
-namespace {
-// The dimming behind a centred dialog.
-const Color backdrop{0.0F, 0.0F, 0.0F, 0.45F};
-} // namespace
-
 OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
     : QWidget(window), spec_(std::move(spec)) {
     auto* lay = new QVBoxLayout(this);
@@ -77,7 +72,11 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
     if (!on_backdrop(spec_.placement))
         return;
     QPainter p(this);
-    p.fillRect(rect(), widgets::to_qcolor(backdrop));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(widgets::to_qcolor(dialog_backdrop_color));
+    const double r = std::max(0.0, spec_.backdrop_radius);
+    p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
 namespace {
