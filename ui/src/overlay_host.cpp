@@ -194,6 +194,20 @@ std::vector<OverlayLayer*> OverlayHost::layers() const {
     return out;
 }
 
+std::vector<QRect> OverlayHost::dialog_boxes() const {
+    std::vector<QRect> out;
+    for (const auto& l : layers_) {
+        if (!l || !on_backdrop(l->spec().placement) || !l->isVisible() || !l->content())
+            continue;
+        const QWidget* content = l->content();
+        const QRect box(content->mapTo(window_, QPoint(0, 0)), content->size());
+        const QRect shown = box.intersected(l->geometry());
+        if (!shown.isEmpty())
+            out.push_back(shown);
+    }
+    return out;
+}
+
 void OverlayHost::restack() {
     std::erase_if(layers_, [](const QPointer<OverlayLayer>& l) { return l.isNull(); });
     std::uint64_t last_dialog = 0;

@@ -84,6 +84,9 @@ public:
     [[nodiscard]] std::size_t size() const { return layers_.size(); }
     [[nodiscard]] QWidget* window() const { return window_; }
     [[nodiscard]] std::vector<OverlayLayer*> layers() const;
+    // Where the dialogs on a backdrop are shown, in window pixels: each
+    // dialog's own box (not its backdrop), the part of it in view.
+    [[nodiscard]] std::vector<QRect> dialog_boxes() const;
 
 private:
     void place(OverlayLayer& layer);
