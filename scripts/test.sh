@@ -12,6 +12,8 @@ jobs=$(nproc)
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
   -DMEROVANE_SANITIZE=ON -DMEROVANE_BUILD_TESTS=ON
 cmake --build build/asan -j "$jobs"
+# The test programs give the offscreen platform a 1920 x 1080 screen of its
+# own (ui/testing/offscreen_screen.h), so windows keep the sizes tests ask for.
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Freed blocks are overwritten (up to 1 MiB each with 0xBE): Qt is not

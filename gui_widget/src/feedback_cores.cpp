@@ -240,13 +240,12 @@ ui::SizeHint MenuCore::size_hint(const Record& r, const ui::MeasureContext& m) {
 
 void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
     std::optional<Box> want;
-    if (!state.layouts.empty()) {
-        double top = state.layouts.front().card.y;
-        double bottom = state.layouts.front().card.bottom();
-        for (const ToastCardLayout& l : state.layouts) {
-            top = std::min(top, l.card.y);
-            bottom = std::max(bottom, l.card.bottom());
-        }
+    for (std::size_t i = 0; i < state.layouts.size(); ++i) {
+        if (!toast_card_shown(state, i))
+            continue;
+        const ToastCardLayout& l = state.layouts[i];
+        const double top = want ? std::min(want->y, l.card.y) : l.card.y;
+        const double bottom = want ? std::max(want->bottom(), l.card.bottom()) : l.card.bottom();
         // From the window's left edge: the cards slide in from beyond it.
         want = Box{0, top, 20 + toast_card_width, bottom - top};
     }
@@ -256,8 +255,9 @@ void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
         return;
     }
     std::vector<Box> cards;
-    for (const ToastCardLayout& l : state.layouts)
-        cards.push_back(l.card.translated(-want->x, -want->y));
+    for (std::size_t i = 0; i < state.layouts.size(); ++i)
+        if (toast_card_shown(state, i))
+            cards.push_back(state.layouts[i].card.translated(-want->x, -want->y));
     bridge.set_layer_origin(want->position());
     if (layer_shown_ && layer_rect_ == *want && layer_cards_ == cards)
         return;
@@ -278,7 +278,8 @@ void ToastLayerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell
     const ui::TimePoint now = shell.now();
     if (is_frame(*ev))
         toast_layer_diff(state, r, now);
-    toast_layer_layout(state, r, bridge.window_place().window, shell.text());
+    toast_layer_layout(state, r, bridge.window_place().window, shell.text(),
+                       bridge.window_place().dialogs);
     Reaction out = toast_layer_update(state, r, *ev, bridge.cursor(), now);
     if (shell.surface() == ui::Surface::Layer)
         shell.set_cursor(toast_layer_pointer(state, bridge.cursor()) == PointerShape::Hand
@@ -290,7 +291,8 @@ void ToastLayerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell
 
 void ToastLayerCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState& d) {
     if (d.text)
-        toast_layer_layout(state, r, bridge.window_place().window, *d.text);
+        toast_layer_layout(state, r, bridge.window_place().window, *d.text,
+                           bridge.window_place().dialogs);
     paint(p, toast_layer_paint(state, inherited_text_color()), layer_rect_.position());
 }
 

@@ -1,5 +1,6 @@
 #include "gui_widget/placed_widget.h"
 
+#include "ui/overlay_host.h"
 #include "ui/services.h"
 
 namespace gui_widget::detail {
@@ -16,8 +17,13 @@ WindowPlace PlacedWidgetBase::window_place() const {
     const double f = scale_.factor();
     QWidget* w = window();
     const QPoint origin = mapTo(w, QPoint(0, 0));
-    return {{origin.x() / f, origin.y() / f, width() / f, height() / f},
-            {w->width() / f, w->height() / f}};
+    WindowPlace p{{origin.x() / f, origin.y() / f, width() / f, height() / f},
+                  {w->width() / f, w->height() / f},
+                  {}};
+    if (ui::OverlayHost* host = context_->overlays(); host && host->window() == w)
+        for (const QRect& d : host->dialog_boxes())
+            p.dialogs.push_back({d.x() / f, d.y() / f, d.width() / f, d.height() / f});
+    return p;
 }
 
 void PlacedWidgetBase::frame_now() {

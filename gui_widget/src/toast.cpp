@@ -50,17 +50,90 @@ void toast_layer_diff(ToastLayerState& state, const ToastLayerRecord& record, ui
     state.cards = std::move(cards);
 }
 
+namespace {
+
+// The space between cards, and between a card and a window edge or a dialog.
+constexpr double toast_gap = 20;
+
+struct Span {
+    double top = 0;
+    double bottom = 0;
+};
+
+// The heights the dialogs take in the cards' column, with the gap around
+// them, merged and top first.
+std::vector<Span> blocked_spans(const std::vector<Box>& dialogs) {
+    const double left = toast_gap;
+    const double right = toast_gap + toast_card_width;
+    std::vector<Span> spans;
+    for (const Box& d : dialogs)
+        if (d.w > 0 && d.h > 0 && d.x < right + toast_gap && d.right() > left - toast_gap)
+            spans.push_back({d.y - toast_gap, d.bottom() + toast_gap});
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.top < b.top; });
+    std::vector<Span> merged;
+    for (const Span& s : spans) {
+        if (!merged.empty() && s.top <= merged.back().bottom)
+            merged.back().bottom = std::max(merged.back().bottom, s.bottom);
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}
+
+} // namespace
+
+std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& heights, Size window,
+                                                   double bottom_offset,
+                                                   const std::vector<Box>& dialogs) {
+    const std::vector<Span> blocked = blocked_spans(dialogs);
+    std::vector<std::optional<double>> tops(heights.size());
+    // Upwards from the usual place, stepping over the dialogs.
+    double bottom = window.h - bottom_offset;
+    std::size_t i = 0;
+    for (; i < heights.size(); ++i) {
+        double top = bottom - heights[i];
+        for (auto s = blocked.rbegin(); s != blocked.rend(); ++s)
+            if (s->top < bottom && s->bottom > top) {
+                bottom = std::min(bottom, s->top);
+                top = bottom - heights[i];
+            }
+        if (top < 0)
+            break;
+        tops[i] = top;
+        bottom = top - toast_gap;
+    }
+    if (i == heights.size() || blocked.empty())
+        return tops;
+    // Downwards from under the lowest dialog and the cards already there.
+    double top = blocked.back().bottom;
+    for (std::size_t k = 0; k < i; ++k)
+        if (tops[k] && *tops[k] >= blocked.back().bottom)
+            top = std::max(top, *tops[k] + heights[k] + toast_gap);
+    for (; i < heights.size(); ++i) {
+        if (top + heights[i] > window.h)
+            break;
+        tops[i] = top;
+        top += heights[i] + toast_gap;
+    }
+    return tops;
+}
+
 void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, Size window,
-                        const ui::TextMeasurer& measurer) {
+                        const ui::TextMeasurer& measurer, const std::vector<Box>& dialogs) {
     const std::size_t n = paired_count(state, record);
     state.layouts.clear();
-    double y = window.h - record.bottom_offset;
+    state.waiting.clear();
+    std::vector<ToastCardLayout> cards;
+    std::vector<double> heights;
     for (std::size_t i = 0; i < n; ++i) {
-        const ToastCardLayout l =
-            toast_card_layout(state.cards[i], record.cards[i].card, window, measurer);
-        const double h = l.card.h;
-        state.layouts.push_back(l.translated(20, y - h));
-        y -= h + 20;
+        cards.push_back(toast_card_layout(state.cards[i], record.cards[i].card, window, measurer));
+        heights.push_back(cards.back().card.h);
+    }
+    const auto tops = toast_card_tops(heights, window, record.bottom_offset, dialogs);
+    for (std::size_t i = 0; i < n; ++i) {
+        state.layouts.push_back(cards[i].translated(toast_gap, tops[i].value_or(0)));
+        state.waiting.push_back(!tops[i]);
     }
 }
 
@@ -86,12 +159,26 @@ Reaction toast_timers_expire(ToastLayerState& state, const ToastLayerRecord& rec
 Reaction toast_layer_update(ToastLayerState& state, const ToastLayerRecord& record,
                             const CoreEvent& event, const Cursor& cursor, ui::TimePoint now) {
     Reaction r;
-    if (const auto* frame = std::get_if<FrameEvent>(&event))
+    // A waiting card starts afresh, and its time with it, once it is shown;
+    // the layer looks for room again a little later.
+    bool any_waiting = false;
+    for (std::size_t i = 0; i < state.waiting.size() && i < paired_count(state, record); ++i)
+        if (state.waiting[i] && state.timers[i].started) {
+            state.timers[i].started = now;
+            state.cards[i] = toast_card_state(record.cards[i].card, now);
+            any_waiting = true;
+        }
+    if (const auto* frame = std::get_if<FrameEvent>(&event)) {
         r = toast_timers_expire(state, record, frame->at, now);
+        if (any_waiting)
+            r.redraw.at_instant(frame->at + std::chrono::milliseconds(100));
+    }
     // A card not laid out yet still sees frames (its clock), but nothing
     // can be over it.
     const std::size_t n = paired_count(state, record);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i < state.waiting.size() && state.waiting[i])
+            continue;
         const ToastCardLayout layout =
             i < state.layouts.size() ? state.layouts[i] : ToastCardLayout{};
         Reaction card =
@@ -103,10 +190,15 @@ Reaction toast_layer_update(ToastLayerState& state, const ToastLayerRecord& reco
     return r;
 }
 
+bool toast_card_shown(const ToastLayerState& state, std::size_t i) {
+    return i < state.layouts.size() && !(i < state.waiting.size() && state.waiting[i]);
+}
+
 PointerShape toast_layer_pointer(const ToastLayerState& state, const Cursor& cursor) {
     PointerShape best = PointerShape::None;
-    for (const ToastCardLayout& l : state.layouts)
-        best = std::max(best, toast_card_pointer(l, cursor));
+    for (std::size_t i = 0; i < state.layouts.size(); ++i)
+        if (toast_card_shown(state, i))
+            best = std::max(best, toast_card_pointer(state.layouts[i], cursor));
     return best;
 }
 
@@ -114,7 +206,8 @@ PaintList toast_layer_paint(const ToastLayerState& state, ui::Color text_color) 
     PaintList out;
     const std::size_t n = std::min(state.cards.size(), state.layouts.size());
     for (std::size_t i = 0; i < n; ++i)
-        toast_card_paint(out, state.cards[i], state.layouts[i], text_color);
+        if (toast_card_shown(state, i))
+            toast_card_paint(out, state.cards[i], state.layouts[i], text_color);
     return out;
 }
 

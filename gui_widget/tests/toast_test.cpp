@@ -181,6 +181,61 @@ TEST(ToastLayer, StacksOldestLowestTwentyPixelsApart) {
     }
 }
 
+// Cards 50 px tall, 20 px in from the left of a 600 x 600 window: where a
+// dialog's box (with 20 px around it) lies in their column they step over
+// it, upwards first, then below it; with no room at all they wait.
+TEST(ToastLayer, CardsKeepClearOfDialogs) {
+    using Tops = std::vector<std::optional<double>>;
+    const std::vector<double> three(3, 50.0);
+    struct Case {
+        const char* what;
+        std::vector<Box> dialogs;
+        Tops tops;
+    };
+    const Case cases[] = {
+        {"no dialog", {}, {490, 420, 350}},
+        {"a dialog right of the column", {{360, 100, 200, 400}}, {490, 420, 350}},
+        {"a dialog low in the window", {{75, 300, 450, 250}}, {230, 160, 90}},
+        {"a tall dialog: above it, then below it, then no room",
+         {{75, 100, 450, 400}},
+         {30, 520, std::nullopt}},
+        {"a dialog that fills the window",
+         {{50, 10, 500, 580}},
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"two dialogs with a gap between them",
+         {{75, 400, 450, 150}, {75, 50, 450, 200}},
+         {330, std::nullopt, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs), c.tops);
+        for (std::size_t i = 0; i < c.tops.size(); ++i)
+            for (const Box& d : c.dialogs)
+                if (c.tops[i])
+                    EXPECT_FALSE((Box{20, *c.tops[i], toast_card_width, 50}.intersects(d)));
+    }
+}
+
+TEST(ToastLayer, AWaitingCardIsNotDrawnAndItsTimeWaitsWithIt) {
+    const ToastLayerRecord r = list_of({{1, "One"}});
+    ToastLayerState s;
+    toast_layer_diff(s, r, t0);
+    const std::vector<Box> filling{{0, 0, 800, 600}};
+    toast_layer_layout(s, r, {800, 600}, measurer, filling);
+    ASSERT_FALSE(toast_card_shown(s, 0));
+    EXPECT_TRUE(toast_layer_paint(s, {1, 1, 1, 1}).empty());
+    EXPECT_EQ(toast_layer_pointer(s, Point{30, 560}), PointerShape::None);
+    Reaction out = toast_layer_update(s, r, frame(t0 + 9s), std::nullopt, t0 + 9s);
+    EXPECT_TRUE(out.published.empty()) << "not timed out unseen";
+    EXPECT_EQ(out.redraw.kind, RedrawRequest::Kind::At) << "it looks for room again";
+    toast_layer_layout(s, r, {800, 600}, measurer);
+    ASSERT_TRUE(toast_card_shown(s, 0));
+    out = toast_layer_update(s, r, frame(t0 + 13s), std::nullopt, t0 + 13s);
+    EXPECT_TRUE(out.published.empty()) << "4 s after it showed";
+    out = toast_layer_update(s, r, frame(t0 + 14s + 1ms), std::nullopt, t0 + 14s + 1ms);
+    EXPECT_EQ(out.published.size(), 1U) << "5 s after it showed";
+}
+
 TEST(ToastLayer, TimesOutAtTheEffectiveTimeoutWithItsOwnId) {
     ToastLayerRecord r = list_of({{1, "One"}, {2, "Two"}});
     ToastLayerState s;

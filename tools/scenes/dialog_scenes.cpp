@@ -111,7 +111,11 @@ ui::SystemInfo host() {
     info.kernel = "linux 6.1.0-18-amd64";
     info.cpu = "AMD Ryzen 7 5800X 8-Core Processor";
     info.memory_bytes = 34'359'738'368ULL;
-    info.graphics_adapter = "offscreen";
+    info.used_memory_bytes = 157'286'400ULL;
+    info.os_name = "Debian GNU/Linux";
+    info.os_version = "12 (bookworm)";
+    info.cpu_cores = 8;
+    info.graphics_adapter = "Advanced Micro Devices, Inc. [AMD/ATI] Navi 22 (amdgpu)";
     info.graphics_backend = "Qt raster";
     return info;
 }

@@ -4,6 +4,7 @@
 #include "gui/app/fonts.h"
 #include "gui/app/view.h"
 #include "scene.h"
+#include "ui/testing/offscreen_screen.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace scenes {
@@ -90,32 +90,6 @@ bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::pa
     return cut.empty();
 }
 
-// The offscreen platform's own screen is 800 x 600, and the application
-// fits its main window to its monitor: the normal-size pictures would come
-// out narrower than asked. A full-HD screen of its own lets every window
-// keep the size the scene gives it.
-std::optional<std::filesystem::path> use_offscreen_screen() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string_view(platform) != "offscreen")
-        return std::nullopt;
-    const std::filesystem::path config =
-        std::filesystem::temp_directory_path() /
-        ("merovane-scenes-screen-" + std::to_string(::getpid()) + ".json");
-    std::FILE* f = std::fopen(config.c_str(), "w");
-    if (!f) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return std::nullopt;
-    }
-    std::fputs("{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": false, "
-               "\"screens\": [{\"name\": \"scenes\", \"x\": 0, \"y\": 0, \"width\": 1920, "
-               "\"height\": 1080, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
-               f);
-    std::fclose(f);
-    const std::string value = "offscreen:configfile=" + config.string();
-    setenv("QT_QPA_PLATFORM", value.c_str(), 1);
-    return config;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,7 +119,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "scenes: no scene named %s (see --list)\n", n.c_str());
             return 2;
         }
-    const auto screen_config = use_offscreen_screen();
+    // The application fits its main window to its monitor: on the offscreen
+    // platform's own 800 x 600 screen the normal-size pictures would come
+    // out narrower than asked. Windows without the made-up frame, so each
+    // keeps the size its scene gives it.
+    const auto screen_config = ui::testing::use_offscreen_screen({1920, 1080, false});
     int qt_argc = 1;
     char name[] = "scenes";
     char* qt_argv[] = {name, nullptr};

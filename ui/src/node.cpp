@@ -58,6 +58,7 @@ bool Node::same_props(const Node& o) const {
            align_x == o.align_x && align_y == o.align_y && style == o.style &&
            placeholder == o.placeholder && text_size == o.text_size && bold == o.bold &&
            font_family == o.font_family && color == o.color && wrap == o.wrap &&
+           link_begin == o.link_begin && link_size == o.link_size && link_color == o.link_color &&
            secure == o.secure && min == o.min && max == o.max && step == o.step &&
            horizontal == o.horizontal && image == o.image &&
            (svg == o.svg || (svg && o.svg && *svg == *o.svg)) && placement == o.placement &&

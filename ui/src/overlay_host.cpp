@@ -13,11 +13,6 @@
 
 namespace ui {
 
-namespace {
-// The dimming behind a centred dialog.
-const Color backdrop{0.0F, 0.0F, 0.0F, 0.45F};
-} // namespace
-
 OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
     : QWidget(window), spec_(std::move(spec)) {
     auto* lay = new QVBoxLayout(this);
@@ -78,7 +73,11 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
     if (!on_backdrop(spec_.placement))
         return;
     QPainter p(this);
-    p.fillRect(rect(), widgets::to_qcolor(backdrop));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(widgets::to_qcolor(dialog_backdrop_color));
+    const double r = std::max(0.0, spec_.backdrop_radius);
+    p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
 std::vector<QWidget*> OverlayLayer::tab_stops() {
@@ -182,6 +181,20 @@ std::vector<OverlayLayer*> OverlayHost::layers() const {
     for (const auto& l : layers_)
         if (l)
             out.push_back(l);
+    return out;
+}
+
+std::vector<QRect> OverlayHost::dialog_boxes() const {
+    std::vector<QRect> out;
+    for (const auto& l : layers_) {
+        if (!l || !on_backdrop(l->spec().placement) || !l->isVisible() || !l->content())
+            continue;
+        const QWidget* content = l->content();
+        const QRect box(content->mapTo(window_, QPoint(0, 0)), content->size());
+        const QRect shown = box.intersected(l->geometry());
+        if (!shown.isEmpty())
+            out.push_back(shown);
+    }
     return out;
 }
 

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -46,20 +45,6 @@ QFont font_of(const FontSpec& spec) {
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.pixel_size))));
     f.setBold(spec.bold);
     return f;
-}
-
-std::string first_line_with(const QString& path, const QString& prefix) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine());
-        if (line.startsWith(prefix)) {
-            const auto colon = line.indexOf(':');
-            return line.mid(colon + 1).trimmed().toStdString();
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -161,23 +146,12 @@ SystemInfo QtSystemInfo::query() const {
     info.os = QSysInfo::prettyProductName().toStdString();
     info.kernel =
         (QSysInfo::kernelType() + QStringLiteral(" ") + QSysInfo::kernelVersion()).toStdString();
-    info.cpu = first_line_with(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
-    if (info.cpu.empty())
-        info.cpu = QSysInfo::currentCpuArchitecture().toStdString();
-    const std::string mem =
-        first_line_with(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"));
-    // "16314564 kB"
-    std::uint64_t kib = 0;
-    for (char c : mem) {
-        if (c < '0' || c > '9')
-            break;
-        if (kib > (UINT64_MAX - 9) / 10)
-            break;
-        kib = kib * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    info.memory_bytes = kib > UINT64_MAX / 1024 ? UINT64_MAX : kib * 1024;
-    info.graphics_backend = "Qt raster";
+    // /proc files report no size, so they are read by the probe, which
+    // reads to their end rather than to their size.
     const HostFacts host = probe_host();
+    info.cpu = host.cpu_model.value_or(QSysInfo::currentCpuArchitecture().toStdString());
+    info.memory_bytes = host.total_memory_bytes.value_or(0);
+    info.graphics_backend = "Qt raster";
     info.os_name = host.os.name.value_or(QSysInfo::productType().toStdString());
     info.os_version = host.os.version.value_or(QSysInfo::productVersion().toStdString());
     info.cpu_cores = host.cpu_cores;

@@ -613,6 +613,8 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     LayerSpec spec;
     spec.placement = now.placement;
     spec.gap = scale_.fpx(now.gap);
+    if (on_backdrop(now.placement))
+        spec.backdrop_radius = scale_.fpx(dialog_backdrop_radius);
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
     const bool follow = now.placement == OverlayPlacement::FollowCursor;

@@ -174,6 +174,21 @@ std::optional<std::uint64_t> count_cpu_cores(std::string_view cpuinfo) {
     return std::nullopt;
 }
 
+std::optional<std::string> cpu_model_name(std::string_view cpuinfo) {
+    std::optional<std::string> name;
+    for_each_line(cpuinfo, [&](std::string_view line) {
+        if (name || !line.starts_with("model name"))
+            return;
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return;
+        const std::string_view v = trim(line.substr(colon + 1));
+        if (!v.empty())
+            name = std::string(v);
+    });
+    return name;
+}
+
 std::optional<std::uint64_t> kib_field_bytes(std::string_view text, std::string_view key) {
     std::optional<std::uint64_t> bytes;
     for_each_line(text, [&](std::string_view line) {
@@ -265,8 +280,12 @@ HostFacts probe_fixed_facts() {
         os = read_text("/usr/lib/os-release");
     if (os)
         f.os = parse_os_release(*os);
-    if (const auto cpu = read_text("/proc/cpuinfo"))
+    if (const auto cpu = read_text("/proc/cpuinfo")) {
+        f.cpu_model = cpu_model_name(*cpu);
         f.cpu_cores = count_cpu_cores(*cpu);
+    }
+    if (const auto mem = read_text("/proc/meminfo"))
+        f.total_memory_bytes = kib_field_bytes(*mem, "MemTotal");
     std::string ids;
     for (const char* path : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"})
         if (auto text = read_text(path)) {

@@ -391,6 +391,29 @@ TEST(Dialogs, ADialogOverPartOfTheWindowBlocksOnlyThatPart) {
     EXPECT_EQ(mount.sent<PartMsg>(), std::vector<PartMsg>{Pressed{"done"}});
 }
 
+// The backdrop dims the window to 60 % of its colour and rounds its corners
+// by 5 px (doubled at zoom 2), where the content shows undimmed.
+TEST(Dialogs, TheBackdropIsBlackAtFortyPercentWithRoundedCorners) {
+    using E = ui::Elements<int>;
+    ui::ContainerStyle white;
+    white.background = ui::Color::rgb8(255, 255, 255);
+    const auto screen =
+        E::container(E::space()).width(ui::Length::fill()).height(ui::Length::fill()).style(white);
+    for (const double zoom : {1.0, 2.0}) {
+        ui::testing::Mount mount(ui::Size{400, 300});
+        mount.show(E::modal(screen, E::text("Dialog")), ui::Scale(zoom));
+        const QImage shot = mount.window().grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        const auto red = [&](int x, int y) { return qRed(shot.pixel(x, y)); };
+        EXPECT_NEAR(red(20, shot.height() / 2), 153, 2) << "zoom " << zoom;
+        EXPECT_NEAR(red(shot.width() - 1, 20), 153, 2) << "the edges are dimmed too";
+        EXPECT_EQ(red(0, 0), 255) << "the corner is rounded off";
+        EXPECT_EQ(red(shot.width() - 1, shot.height() - 1), 255);
+        const int inside = static_cast<int>(5 * zoom);
+        EXPECT_NEAR(red(inside, inside), 153, 2) << "within the radius the corner is dimmed";
+    }
+}
+
 } // namespace
 
 } // namespace dialog_tests

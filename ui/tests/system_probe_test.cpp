@@ -1,10 +1,13 @@
 // The host readers on fixture texts and a fixture sysfs folder, as the files
 // of a few kinds of machine write them.
+#include "ui/qt_services.h"
 #include "ui/system_probe.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <unistd.h>
 
 namespace ui {
@@ -28,6 +31,15 @@ TEST(SystemProbe, OsReleaseGivesTheNameAndTheVersionApart) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse_os_release(c.text), c.want) << c.text;
+}
+
+TEST(SystemProbe, TheProcessorIsNamedByItsFirstModelName) {
+    EXPECT_EQ(cpu_model_name("processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel\t\t: 33\n"
+                             "model name\t: AMD Ryzen 7 5800X 8-Core Processor  \n\n"
+                             "processor\t: 1\nmodel name\t: Other\n"),
+              "AMD Ryzen 7 5800X 8-Core Processor");
+    EXPECT_EQ(cpu_model_name("processor\t: 0\nBogoMIPS\t: 108.00\n"), std::nullopt);
+    EXPECT_EQ(cpu_model_name("model name\t:\n"), std::nullopt);
 }
 
 TEST(SystemProbe, CoresAreCountedOncePerPhysicalCore) {
@@ -125,3 +137,26 @@ TEST_F(DrmFolder, ANonPciAdapterIsNamedByItsDriverAndNoneGivesNothing) {
 
 } // namespace
 } // namespace ui
+
+namespace {
+
+std::string file_text(const char* path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// What About shows of this host's memory: its total as /proc/meminfo gives
+// it, and this program's resident memory, below the total.
+TEST(QtSystemInfo, ReadsTheHostsMemoryTotalAndThisProgramsResidentMemory) {
+    const auto total = ui::kib_field_bytes(file_text("/proc/meminfo"), "MemTotal");
+    ASSERT_TRUE(total && *total > 0) << "this host has a /proc/meminfo";
+    const ui::SystemInfo info = ui::QtSystemInfo().query();
+    EXPECT_EQ(info.memory_bytes, *total);
+    ASSERT_TRUE(info.used_memory_bytes);
+    EXPECT_GT(*info.used_memory_bytes, 1ULL << 20);
+    EXPECT_LT(*info.used_memory_bytes, *total);
+    EXPECT_FALSE(info.os_version.empty());
+    EXPECT_FALSE(info.cpu.empty());
+}

@@ -69,27 +69,36 @@ TEST(RecoveryMode, AUnitThatBootsIntoRecoveryOpensTheRecoveryScreen) {
 }
 
 TEST(RecoveryMode, TheSupportAddressIsALinkInTheNoticesLastSentence) {
+    const std::string address(app::default_support_address);
     for (const ui::Size size : {ui::Size{1280, 900}, ui::Size{600, 600}}) {
+        SCOPED_TRACE(size.width);
         EmulatedAppOptions options;
         options.window_size = size;
         options.real_text_measurer = true;
         EmulatedApp app(options);
         auto unit = emulated_recovery_kestavo8(recovery_serial_text);
         open_recovery(app, unit);
-        const auto lead = app.user().find(ui::testing::text("Please contact us at "));
-        const auto address = app.user().find(ui::testing::key("recovery-support-address"));
-        const auto tail =
-            app.user().find(ui::testing::text(" for further assistance, if required."));
-        ASSERT_TRUE(lead && address && tail) << size.width;
-        // One sentence: the address follows its lead-in on the same line and
-        // the rest of the sentence follows the address.
-        EXPECT_LE(std::abs(address->rect.top() - lead->rect.top()), 3) << size.width;
-        EXPECT_LE(lead->rect.right(), address->rect.left() + 1);
-        EXPECT_LE(address->rect.right(), tail->rect.left() + 1);
-        // A click copies the address.
+        // One paragraph: its last sentence is not laid out in pieces, so it
+        // wraps as a whole, the address inside it.
+        const auto notice = app.gui().find_key("recovery-support-address");
+        ASSERT_TRUE(notice);
+        const std::string& whole = notice->node->text;
+        EXPECT_TRUE(whole.ends_with("Please contact us at " + address +
+                                    " for further assistance, if required."));
+        EXPECT_FALSE(app.gui().find_text(" for further assistance, if required."))
+            << "no element of its own";
+        const auto paragraph = app.user().find(ui::testing::text(whole));
+        const auto link = app.user().find(ui::testing::key("recovery-support-address"));
+        ASSERT_TRUE(paragraph && link);
+        EXPECT_TRUE(paragraph->rect.contains(link->rect));
+        EXPECT_LT(link->rect.height(), 30) << "the address's words on one line";
+        // A click on the paragraph's first words copies nothing; one on the
+        // address copies it.
+        app.user().click_at(app.state().main_window, paragraph->rect.topLeft() + QPoint(4, 6));
+        EXPECT_FALSE(app.gui().find_effect<ui::effect::WriteClipboard>());
         ASSERT_TRUE(app.user().click(ui::testing::key("recovery-support-address")));
         EXPECT_EQ(app.gui().find_effect<ui::effect::WriteClipboard>(),
-                  (ui::effect::WriteClipboard{std::string(app::default_support_address)}));
+                  (ui::effect::WriteClipboard{address}));
     }
 }
 

@@ -53,6 +53,27 @@ TEST(UnitBar, In800PxEveryControlStandsWholeAndTheSourceIsChosenByClicks) {
     EXPECT_EQ(b.unit.firmware->settings.audio_source, 2);
 }
 
+// The test screen is a desktop's, so the window keeps the 1,280 px asked
+// for: the bar shows its labels and the source list opens inside it.
+TEST(UnitBar, At1280PxTheLabelledBarChoosesTheSourceByClicks) {
+    Bar b(1280);
+    const QWidget* window = b.app.gui().core().window(b.app.state().main_window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->width(), 1280);
+    EXPECT_TRUE(b.app.user().shown(text("Active Source:")));
+    const QRect source = b.rect(key("active-source"));
+    ASSERT_FALSE(source.isEmpty());
+    EXPECT_LT(source.right(), b.rect(key("audio-format")).left());
+    ASSERT_TRUE(b.app.user().click(key("active-source")));
+    const QRect option = b.rect(text("S/PDIF Coaxial"));
+    ASSERT_FALSE(option.isEmpty());
+    EXPECT_TRUE(window->rect().contains(option)) << "the list lies inside the window";
+    ASSERT_TRUE(b.app.user().click(text("S/PDIF Coaxial")));
+    b.app.run_for(200ms);
+    EXPECT_EQ(b.unit.firmware->settings.audio_source, 1);
+    EXPECT_TRUE(b.app.user().shown(text("S/PDIF Coaxial"))) << "the list shows the new source";
+}
+
 TEST(UnitBar, AWideWindowLabelsTheControls) {
     Bar b(800);
     for (const char* label : {"Master Volume:", "Active Profile:", "Active Source:"})

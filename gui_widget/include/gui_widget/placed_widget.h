@@ -19,11 +19,12 @@
 
 namespace gui_widget {
 
-// The widget's rectangle in its window and the window's size, in logical
-// pixels.
+// The widget's rectangle in its window, the window's size and the boxes of
+// the dialogs shown over the window, in logical pixels.
 struct WindowPlace {
     Box widget;
     Size window;
+    std::vector<Box> dialogs;
     friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
 };
 

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace gui_widget {
 
@@ -45,6 +47,9 @@ struct ToastLayerState {
     std::vector<ToastTimer> timers;
     std::vector<ToastCardState> cards; // paired with `timers` by position
     std::vector<ToastCardLayout> layouts;
+    // Paired with `layouts`: the card has no room clear of the dialogs, so
+    // it is not shown and its time does not run until it has.
+    std::vector<bool> waiting;
 };
 
 // Runs on every view: drops the closed timers and their cards, and those of
@@ -52,9 +57,21 @@ struct ToastLayerState {
 // window timed them out), then starts a timer and a card for every new toast.
 void toast_layer_diff(ToastLayerState& state, const ToastLayerRecord& record, ui::TimePoint now);
 
-// Places the cards in a window of `window` logical pixels.
+// The tops of cards of these heights, oldest first, in a window of `window`
+// logical pixels: 20 px in from the left edge, the lowest one's bottom
+// `bottom_offset` above the window's bottom edge, each next one 20 px above
+// the one before. A toast never covers a dialog: a card whose place a
+// dialog's box (or the 20 px around it) takes moves up past the dialog;
+// with no room left above, it goes below the dialog instead, down to the
+// window's edge; with no room there either it has none and waits.
+[[nodiscard]] std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& heights,
+                                                                 Size window, double bottom_offset,
+                                                                 const std::vector<Box>& dialogs);
+
+// Places the cards in a window of `window` logical pixels, clear of the
+// boxes of the dialogs shown over it.
 void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, Size window,
-                        const ui::TextMeasurer& measurer);
+                        const ui::TextMeasurer& measurer, const std::vector<Box>& dialogs = {});
 
 // The timers' part of a frame at `frame_at`: closes those that ran out by
 // `now` (publishing their close messages) and asks for a redraw at the
@@ -68,6 +85,9 @@ void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, 
 [[nodiscard]] Reaction toast_layer_update(ToastLayerState& state, const ToastLayerRecord& record,
                                           const CoreEvent& event, const Cursor& cursor,
                                           ui::TimePoint now);
+
+// Whether card `i` has a place and is drawn.
+[[nodiscard]] bool toast_card_shown(const ToastLayerState& state, std::size_t i);
 
 [[nodiscard]] PointerShape toast_layer_pointer(const ToastLayerState& state, const Cursor& cursor);
 

@@ -331,6 +331,19 @@ struct Elements {
         n->text = std::move(content);
         return El(std::move(n));
     }
+    // One text that flows as a paragraph (with wrap()) with a link inside
+    // it: `before`, then `link` drawn in `link_color`, then `after`. A click
+    // on the link's words sends `on_link`; the rest is plain text.
+    static El text_with_link(const std::string& before, const std::string& link,
+                             const std::string& after, Color link_color, Msg on_link) {
+        auto n = make(detail::Kind::Text);
+        n->text = before + link + after;
+        n->link_begin = before.size();
+        n->link_size = link.size();
+        n->link_color = link_color;
+        n->on_press = [m = std::move(on_link)]() { return detail::wrap(m); };
+        return El(std::move(n));
+    }
     // A disabled button until on_press is set.
     static El button(std::string label) {
         auto n = make(detail::Kind::Button);

@@ -98,6 +98,11 @@ struct Node {
     bool bold = false;
     std::optional<Color> color;
     bool wrap = false;
+    // Text: the bytes [link_begin, link_begin + link_size) of `text` are a
+    // link drawn in `link_color`; a click on them sends on_press.
+    std::size_t link_begin = 0;
+    std::size_t link_size = 0;
+    std::optional<Color> link_color;
     bool secure = false;
     bool enabled = true;
     double min = 0, max = 1, step = 0, value = 0;

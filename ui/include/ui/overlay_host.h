@@ -23,6 +23,11 @@ class QScrollArea;
 
 namespace ui {
 
+// The dimming behind a dialog: black at 40 %, its corners rounded by 5
+// logical pixels.
+inline constexpr Color dialog_backdrop_color{0.0F, 0.0F, 0.0F, 0.4F};
+inline constexpr double dialog_backdrop_radius = 5;
+
 struct LayerSpec {
     OverlayPlacement placement = OverlayPlacement::Below;
     // The anchor's rectangle in window coordinates (unused when centred).
@@ -45,6 +50,9 @@ struct LayerSpec {
     // Tab stay in it while it is the topmost trap, and the focus goes back
     // to where it was when it closes. Dialogs on a backdrop always trap.
     bool trap_focus = false;
+    // A dialog's backdrop corner radius in device pixels (zoomed by the
+    // caller).
+    double backdrop_radius = 0;
 };
 
 class OverlayLayer;
@@ -86,6 +94,9 @@ public:
     [[nodiscard]] std::size_t size() const { return layers_.size(); }
     [[nodiscard]] QWidget* window() const { return window_; }
     [[nodiscard]] std::vector<OverlayLayer*> layers() const;
+    // Where the dialogs on a backdrop are shown, in window pixels: each
+    // dialog's own box (not its backdrop), the part of it in view.
+    [[nodiscard]] std::vector<QRect> dialog_boxes() const;
 
 private:
     void place(OverlayLayer& layer);

@@ -27,6 +27,10 @@ struct OsRelease {
 // many ARM boards); none when it lists no processor.
 [[nodiscard]] std::optional<std::uint64_t> count_cpu_cores(std::string_view cpuinfo);
 
+// The first "model name" of a /proc/cpuinfo text, trimmed; none when it
+// names none (as on many ARM boards).
+[[nodiscard]] std::optional<std::string> cpu_model_name(std::string_view cpuinfo);
+
 // A "Key:   1234 kB" line of a /proc status or meminfo text, in bytes.
 [[nodiscard]] std::optional<std::uint64_t> kib_field_bytes(std::string_view text,
                                                            std::string_view key);
@@ -44,13 +48,15 @@ pci_device_name(std::string_view pci_ids, std::string_view vendor, std::string_v
 
 struct HostFacts {
     OsRelease os;
+    std::optional<std::string> cpu_model;
     std::optional<std::uint64_t> cpu_cores;
+    std::optional<std::uint64_t> total_memory_bytes; // MemTotal of /proc/meminfo
     std::optional<std::uint64_t> resident_bytes;
     std::string graphics_adapters;
 };
 
 // Reads /etc/os-release (else /usr/lib/os-release), /proc/cpuinfo,
-// /proc/self/status, /sys/class/drm and the pci.ids database where the
+// /proc/meminfo, /proc/self/status, /sys/class/drm and the pci.ids database where the
 // system has one. Blocks on file reads; never fails (what it cannot read
 // stays absent). Only the resident memory is read again on later calls;
 // the rest is read by the first.

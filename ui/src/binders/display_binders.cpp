@@ -4,23 +4,52 @@
 #include "binders/binder.h"
 #include "binders/widget_context.h"
 #include "widgets/controls.h"
+#include "widgets/qt_color.h"
 #include "widgets/scaled_controls.h"
 
 #include <QLabel>
+#include <algorithm>
 
 namespace ui::detail {
 
 namespace {
 
-Made create_text(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
+Made create_text(const Node&, const std::shared_ptr<Slot>& slot, const Binding&) {
     auto* w = new widgets::TextLabel();
     w->setTextFormat(Qt::PlainText);
+    w->setOpenExternalLinks(false);
+    QObject::connect(w, &QLabel::linkActivated, w, [slot](const QString&) {
+        if (slot->node->on_press)
+            slot->send(slot->node->on_press());
+    });
     return {w, nullptr};
+}
+
+// The text as rich text with its link run as an anchor; line breaks and
+// runs of spaces kept as the plain form shows them.
+QString linked_html(const Node& n) {
+    const auto part = [&](std::size_t from, std::size_t size) {
+        return QString::fromStdString(n.text.substr(from, size))
+            .toHtmlEscaped()
+            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
+    const std::size_t begin = std::min(n.link_begin, n.text.size());
+    const std::size_t size = std::min(n.link_size, n.text.size() - begin);
+    const QColor c = widgets::to_qcolor(n.link_color.value_or(Color::rgb8(110, 160, 250)));
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">%1<a href=\"link\" "
+                          "style=\"color: %2; text-decoration: none\">%3</a>%4</span>")
+        .arg(part(0, begin), c.name(), part(begin, size), part(begin + size, std::string::npos));
 }
 
 void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
     auto* l = static_cast<widgets::TextLabel*>(w);
-    l->set_text(QString::fromStdString(n.text));
+    const bool linked = n.link_size > 0;
+    const Qt::TextFormat format = linked ? Qt::RichText : Qt::PlainText;
+    if (l->textFormat() != format) {
+        l->setTextFormat(format);
+        l->setTextInteractionFlags(linked ? Qt::LinksAccessibleByMouse : Qt::NoTextInteraction);
+    }
+    l->set_text(linked ? linked_html(n) : QString::fromStdString(n.text));
     if (l->wordWrap() != n.wrap)
         l->setWordWrap(n.wrap);
 }

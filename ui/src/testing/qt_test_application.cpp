@@ -1,18 +1,26 @@
 // One QApplication for the whole test program, on the offscreen platform
-// unless the caller chose another (screenshots under xvfb use xcb). Linked
-// into every GUI test program as an object, so its registration is kept.
+// with a full-HD screen unless the caller chose another platform
+// (screenshots under xvfb use xcb). Linked into every GUI test program as
+// an object, so its registration is kept.
+#include "ui/testing/offscreen_screen.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
+#include <system_error>
 
 namespace {
 
 class QtEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        const auto screen = ui::testing::use_offscreen_screen();
         app_ = std::make_unique<QApplication>(argc_, argv_);
+        // The platform has read it.
+        if (screen) {
+            std::error_code ignored;
+            std::filesystem::remove(*screen, ignored);
+        }
     }
     void TearDown() override { app_.reset(); }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -12,6 +13,10 @@
 namespace ui::testing {
 
 namespace {
+
+QColor widgets_color(const Color& c) {
+    return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+}
 
 // Qt's own unit of a wheel notch.
 constexpr int notch = 120;
@@ -24,6 +29,41 @@ QRect rect_in_window(const QWidget& widget, const QWidget& window) {
 bool shown_in(const QWidget& widget, const QWidget& window) {
     return widget.isVisible() && widget.width() > 0 && widget.height() > 0 &&
            rect_in_window(widget, window).intersects(window.rect());
+}
+
+// Where a text's link shows: the first line of pixels drawn in the link's
+// colour, as the user sees the link's words (its rectangle in the widget).
+std::optional<QRect> link_place(QWidget& widget, const Color& color) {
+    const QImage shot = widget.grab().toImage();
+    const QColor want = widgets_color(color);
+    const auto near = [&](QRgb p) {
+        return std::abs(qRed(p) - want.red()) < 24 && std::abs(qGreen(p) - want.green()) < 24 &&
+               std::abs(qBlue(p) - want.blue()) < 24;
+    };
+    const double dpr = shot.devicePixelRatio() > 0 ? shot.devicePixelRatio() : 1.0;
+    int top = -1;
+    int bottom = -1;
+    int left = shot.width();
+    int right = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool any = false;
+        for (int x = 0; x < shot.width(); ++x)
+            if (near(shot.pixel(x, y))) {
+                any = true;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (any && top < 0)
+            top = y;
+        if (any)
+            bottom = y;
+        else if (top >= 0)
+            break; // the end of the link's first line
+    }
+    if (top < 0)
+        return std::nullopt;
+    return QRect(QPoint(static_cast<int>(left / dpr), static_cast<int>(top / dpr)),
+                 QPoint(static_cast<int>(right / dpr), static_cast<int>(bottom / dpr)));
 }
 
 } // namespace
@@ -78,6 +118,10 @@ std::optional<Place> User::find(const Target& target) const {
                                                                   e.node->text == target.value;
             if (match && e.widget && shown_in(*e.widget, *window)) {
                 const QRect r = rect_in_window(*e.widget, *window).intersected(window->rect());
+                if (target.by == Target::By::Key && e.node && e.node->link_size > 0 &&
+                    e.node->link_color)
+                    if (const auto link = link_place(*e.widget, *e.node->link_color))
+                        return Place{id, link->translated(e.widget->mapTo(window, QPoint(0, 0)))};
                 if (target.by == Target::By::Key)
                     return Place{id, r};
                 found.push_back({r, e.widget});

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyleOptionButton>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -26,7 +27,11 @@ TextLabel::Measured& TextLabel::measured() const {
         m.indent = indent();
         m.margin = margin();
         m.alignment = alignment();
-        m.natural = fontMetrics().size(Qt::TextExpandTabs, m.text).width();
+        // A rich text is as wide as the words it shows, not its markup.
+        const QString shown = textFormat() == Qt::RichText
+                                  ? QTextDocumentFragment::fromHtml(m.text).toPlainText()
+                                  : m.text;
+        m.natural = fontMetrics().size(Qt::TextExpandTabs, shown).width();
     }
     return m;
 }

@@ -3,6 +3,7 @@
 // voltage lists, and the volume mode, sent only on "Apply".
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/screen/modal/select_callback.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"
@@ -87,12 +88,13 @@ NormalModeElement slider_row(double stops, double stop, SettingKind on_move, Set
         .align_y(ui::Align::Center);
 }
 
-template <class Text>
+// A list whose choice sends `on_select` of the chosen option.
+template <class Text, class OnSelect>
 NormalModeElement pick(std::vector<std::uint8_t> options, std::uint8_t selected, Text text,
-                       SettingKind kind, std::string key) {
-    auto list =
-        gui_widget::make_pick_list(std::move(options), std::optional(selected), text,
-                                   [kind](std::uint8_t v) { return std::any(setting(kind, v)); });
+                       OnSelect on_select, std::string key) {
+    auto list = gui_widget::make_pick_list(
+        std::move(options), std::optional(selected), text,
+        [on_select](std::uint8_t v) { return std::any(Msg(on_select(v))); });
     // Wide enough for "Volume Only" and "2.50/5.0V" beside the handle.
     list.width = ui::Length::fixed(140);
     return gui_widget::placed_widget<gui_widget::PickListCore, Msg>(std::move(list))
@@ -104,6 +106,11 @@ std::vector<std::uint8_t> range(std::uint8_t n) {
     for (std::uint8_t i = 0; i < n; ++i)
         out.push_back(i);
     return out;
+}
+
+// The list's choice becomes the setting of that kind, sent at once.
+auto sends(SettingKind kind) {
+    return [kind](std::uint8_t v) { return setting(kind, v); };
 }
 
 std::uint8_t brightness_of_stop(std::uint8_t stop) {
@@ -179,7 +186,7 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
             pick(
                 {0, 1}, static_cast<std::uint8_t>(settings.overview_mode & 1U),
                 [](std::uint8_t m) { return std::string(m == 0 ? "Combined" : "Volume Only"); },
-                SettingKind::SetOverviewMode, "overview-mode"));
+                sends(SettingKind::SetOverviewMode), "overview-mode"));
     add(help_label(
             "Full Scale Voltage Output:",
             E::text("Set the RCA/XLR root mean square (RMS) voltage output when playing a full "
@@ -191,12 +198,13 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
                 .width(ui::Length::fill()),
             "full-scale-help"),
         pick(range(11), std::min<std::uint8_t>(settings.full_scale_voltage, 10),
-             full_scale_voltage_label, SettingKind::SetFullScaleVoltage, "full-scale-voltage"));
+             full_scale_voltage_label, sends(SettingKind::SetFullScaleVoltage),
+             "full-scale-voltage"));
     auto volume =
         E::row({pick(
                    {0, 1}, static_cast<std::uint8_t>(dialog.volume_mode_choice & 1U),
                    [](std::uint8_t m) { return std::string(m == 0 ? "Dynamic" : "Fixed"); },
-                   SettingKind::SelectVolumeMode, "volume-mode")})
+                   select_variant3_callback<mm::DeviceSettings>(), "volume-mode")})
             .spacing(12)
             .align_y(ui::Align::Center);
     if ((dialog.volume_mode_choice & 1U) != (settings.volume_mode & 1U))

@@ -101,13 +101,8 @@ ui::Element<RecoveryModeMessage> menu_bar(float zoom) {
         .key("recovery-menu");
 }
 
-// The support address reads as a link in the notice's last sentence.
-ui::ButtonStyle link_style(const ui::Theme&, ui::WidgetStatus status) {
-    ui::ButtonStyle s;
-    s.text = status == ui::WidgetStatus::Hovered ? ui::Color::rgb8(150, 190, 255)
-                                                 : ui::Color::rgb8(110, 160, 250);
-    return s;
-}
+// The support address, a link inside the notice's last sentence.
+const ui::Color link_color = ui::Color::rgb8(110, 160, 250);
 
 ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_view address) {
     const std::string body =
@@ -121,21 +116,15 @@ ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_
               "data loss. They are primarily intended to be used to in case of emergencies only, "
               "for example if power is lost during a firmware update, leaving the firmware in a "
               "corrupted state.";
-    // The last paragraph carries the address inside its sentence; its tail
-    // wraps on its own when the window is narrow.
-    return RecoveryElements::column(
-               {text("Warning: " + body).wrap().width(ui::Length::fill()),
-                RecoveryElements::row(
-                    {text("Please contact us at "),
-                     RecoveryElements::button(std::string(address))
-                         .padding(ui::Padding::all(0))
-                         .style(link_style)
-                         .on_press(message::CopySupportAddress{})
-                         .key("recovery-support-address"),
-                     text(" for further assistance, if required.").wrap().width(ui::Length::fill())})
-                    .align_y(ui::Align::Start)})
-        .spacing(18)
-        .width(ui::Length::fill());
+    // One paragraph, the address a link inside its last sentence, so the
+    // sentence wraps as a whole at any width.
+    return RecoveryElements::text_with_link(
+               "Warning: " + body + "\n\nPlease contact us at ", std::string(address),
+               " for further assistance, if required.", link_color, message::CopySupportAddress{})
+        .color(screen_text)
+        .wrap()
+        .width(ui::Length::fill())
+        .key("recovery-support-address");
 }
 
 std::string slot_text(const dsp_protocol::DumpSlotState& slot) {

@@ -5,6 +5,7 @@
 #include "element_tree.h"
 #include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/screen/modal/select_callback.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui_widget/pick_list.h"
 
@@ -558,6 +559,24 @@ TEST(DeviceSettings, RowsApplyButtonAndMessages) {
     EXPECT_EQ(volts->options.size(), 11U);
     EXPECT_EQ(volts->selected_text, "2.20/4.4V");
     EXPECT_EQ(sent_as<mm::DeviceSettings>(volts->on_select(10)).value, 10);
+}
+
+// The volume-mode list chooses without sending: its choice is variant 3,
+// SelectVolumeMode, which only the "Apply" button turns into a setting.
+TEST(DeviceSettings, VolumeModeChoiceIsVariantThree) {
+    const auto select = select_variant3_callback<mm::DeviceSettings>();
+    EXPECT_EQ(select(1), (mm::DeviceSettings{mm::DeviceSettingsKind::SelectVolumeMode, 1}));
+    // The value is passed whole in the variant's own width.
+    EXPECT_EQ(select_variant3_callback<mm::SignalGenerator>()(0x8000'0001U),
+              (mm::SignalGenerator{mm::SignalGeneratorKind::Setter3, 0x8000'0001U}));
+    nm::UnitSettings s;
+    s.volume_mode = 0;
+    const auto e = device_settings_dialog({0}, s);
+    const auto* mode = pick_list(e, "volume-mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->options, (std::vector<std::string>{"Dynamic", "Fixed"}));
+    EXPECT_EQ(sent_as<mm::DeviceSettings>(mode->on_select(1)), select(1));
+    EXPECT_EQ(sent_as<mm::DeviceSettings>(mode->on_select(0)), select(0));
 }
 
 TEST(SignalGenerator, LevelTextsAndStatusLine) {

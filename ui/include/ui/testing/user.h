@@ -88,7 +88,9 @@ public:
     // what it queued.
     User(RuntimeCore& core, std::function<void()> settle);
 
-    // Where the target is shown, or none.
+    // Where the target is shown, or none. A key naming a text with a link
+    // (Elements::text_with_link) finds the link's words, as they show on
+    // their first line: clicking such a text means clicking its link.
     [[nodiscard]] std::optional<Place> find(const Target& target) const;
     [[nodiscard]] bool shown(const Target& target) const { return find(target).has_value(); }
 

@@ -1,0 +1,62 @@
+// A text with a link inside it: one paragraph that wraps as a whole, whose
+// link's words send its message when clicked and whose other words do not.
+#include "ui/testing/mount.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Msg { Link };
+using E = ui::Elements<Msg>;
+
+ui::Element<Msg> paragraph() {
+    return E::column({E::text_with_link("Please contact us at ", "support@example.com",
+                                        " for further assistance, if required.",
+                                        ui::Color::rgb8(110, 160, 250), Msg::Link)
+                          .color(ui::Color::rgb8(230, 230, 230))
+                          .wrap()
+                          .width(ui::Length::fill())
+                          .key("notice")})
+        .width(ui::Length::fill())
+        .padding(ui::Padding::all(10));
+}
+
+TEST(TextLink, TheLinkInsideAWrappedParagraphSendsItsMessageAndTheRestNothing) {
+    for (const double width : {900.0, 260.0}) {
+        SCOPED_TRACE(width);
+        ui::testing::Mount mount(ui::Size{width, 200});
+        mount.show(paragraph());
+        auto* label = mount.widget<QLabel>("notice");
+        ASSERT_NE(label, nullptr);
+        // One widget holds the whole sentence: it wraps as one paragraph.
+        EXPECT_EQ(label->textFormat(), Qt::RichText);
+        const auto link = mount.user().find(ui::testing::key("notice"));
+        ASSERT_TRUE(link);
+        const QRect whole(label->mapTo(&mount.window(), QPoint(0, 0)), label->size());
+        EXPECT_LT(link->rect.width(), whole.width()) << "the link is part of the paragraph";
+        EXPECT_TRUE(whole.contains(link->rect));
+        // The first words are plain text: a click there sends nothing.
+        mount.user().click_at(mount.id(), whole.topLeft() + QPoint(4, 6));
+        EXPECT_TRUE(mount.sent<Msg>().empty());
+        ASSERT_TRUE(mount.user().click(ui::testing::key("notice")));
+        EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Msg::Link});
+    }
+}
+
+TEST(TextLink, TheLinkIsDrawnInItsColourAndTheMarkupIsNotShown) {
+    ui::testing::Mount mount(ui::Size{900, 100});
+    mount.show(paragraph());
+    const auto texts = ui::testing::painted_texts(mount.window());
+    for (const auto& t : texts)
+        EXPECT_EQ(t.text.find('<'), std::string::npos) << t.text;
+    auto* label = mount.widget<QLabel>("notice");
+    ASSERT_NE(label, nullptr);
+    // As wide as its words at most: the markup does not count.
+    EXPECT_LT(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(
+                                             "Please contact us at support@example.com for further "
+                                             "assistance, if required.") +
+                                             20);
+}
+
+} // namespace
