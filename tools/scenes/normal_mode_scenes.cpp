@@ -94,6 +94,13 @@ const Register over_limit{
      // Tall enough to show the refused button at the foot of the column.
      std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
 
+// The window a first start opens (1883 x 849), and the minimum.
+const Register default_size{{"normal-demo-kestavo8-default-size",
+                             "a demo kestavo8 on profile tab 1 in the window a first start opens",
+                             [](EmulatedApp& a) { demo_on_tab(a, Model::Kestavo8, 0); },
+                             {},
+                             std::pair{ui::Size{1883, 849}, ui::Size{600, 600}}}};
+
 const std::string unit_serial = "00000000000000A1";
 
 const Register unit{

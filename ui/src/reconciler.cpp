@@ -560,7 +560,9 @@ void Reconciler::place_children(Realized& r) {
                     a |= horizontal(n.align_x);
                 if (!fills(ch))
                     a |= vertical(n.align_y);
-            } else if (!wrapper && !fills(cross)) {
+            } else if (!wrapper &&
+                       (!fills(cross) || (is_row && r.kids[i]->slot->node->within_view))) {
+                // One held within the view may be shorter than the row.
                 a = is_row ? vertical(n.align_y) : horizontal(n.align_x);
             }
             if (box->itemAt(idx)->alignment() != a)

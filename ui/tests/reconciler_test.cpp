@@ -687,4 +687,54 @@ TEST_F(ReconcilerTest, ADialogTallerThanTheWindowScrollsInsteadOfSqueezing) {
     EXPECT_EQ(sent.front(), Msg(Pressed{1}));
 }
 
+namespace {
+
+// A column held within the view of the scroll area it lies in: beside a
+// taller sibling its last row shows without scrolling, it follows the view
+// as the window resizes, and where the view is too short it keeps what its
+// content needs (the area scrolls) instead of cutting it.
+TEST_F(ReconcilerTest, AColumnHeldWithinTheViewEndsInsideItBesideATallerSibling) {
+    auto column = E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(120)),
+                             E::vertical_space(), E::button("Save").key("save")})
+                      .width(ui::Length::fixed(100))
+                      .height(ui::Length::fill())
+                      .within_view()
+                      .key("column");
+    auto tall = E::space(ui::Length::fixed(50), ui::Length::fixed(900));
+    render(E::scrollable(E::container(E::row({column, tall}).height(ui::Length::fill()))
+                             .padding(ui::Padding::all(16))
+                             .height(ui::Length::fill()))
+               .width(ui::Length::fill())
+               .height(ui::Length::fill())
+               .key("area"));
+    show();
+    auto* area = keyed<QScrollArea>("area");
+    QWidget* save = reconciler->widget_for_key("save");
+    QWidget* held = reconciler->widget_for_key("column");
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(save, nullptr);
+    const auto save_in_view = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        const QRect r(save->mapTo(area->viewport(), QPoint(0, 0)), save->size());
+        return r;
+    };
+    for (int height : {300, 500, 240}) {
+        SCOPED_TRACE(height);
+        window.resize(400, height);
+        const QRect r = save_in_view();
+        EXPECT_TRUE(area->viewport()->rect().contains(r)) << "the button shows without scrolling";
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+        // The column ends the view's padding above the view's foot.
+        EXPECT_EQ(held->mapTo(area->viewport(), QPoint(0, held->height())).y(),
+                  area->viewport()->height() - 16);
+    }
+    window.resize(400, 100);
+    save_in_view();
+    EXPECT_GE(held->height(), held->minimumSizeHint().height()) << "nothing of it is cut";
+    EXPECT_GE(save->y(), 120) << "the button stays below what comes before it";
+}
+
+} // namespace
+
 } // namespace reconciler_tests

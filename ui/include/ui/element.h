@@ -95,6 +95,15 @@ public:
             "max_width");
         return set([&](auto& n) { n.max_width = px; });
     }
+    // Layout elements inside a scroll area: at most as tall as the area's
+    // visible height less the room above the element and the padding below
+    // it, yet never shorter than their content needs. A column that fills
+    // its height then ends within view (its last row visible without
+    // scrolling) even where a sibling makes the scrolled content taller.
+    Element within_view() const {
+        expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Container}, "within_view");
+        return set([&](auto& n) { n.within_view = true; });
+    }
     // Tooltip: the space kept around the tip inside its frame; the frame,
     // not the tip, lies `gap` beside the anchor and inside the window, so
     // the tip may take the window less twice this.

@@ -123,6 +123,8 @@ struct Node {
     double tip_padding = 0;
     // Layout elements: the widest they may be (logical pixels; 0: no limit).
     double max_width = 0;
+    // Layout elements in a scroll area: no taller than the area's view.
+    bool within_view = false;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;

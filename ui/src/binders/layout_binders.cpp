@@ -117,7 +117,10 @@ Made create_space(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
 
 void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, const Binding& b) {
     const Scale s = b.scale;
-    static_cast<widgets::Panel*>(w)->set_style(n.style, s.factor());
+    auto* panel = static_cast<widgets::Panel*>(w);
+    panel->set_style(n.style, s.factor());
+    // A fixed height is its own bound.
+    panel->set_within_view(n.within_view && n.height.kind != Length::Kind::Fixed);
     const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
                      s.px(n.padding.bottom));
     if (layout->contentsMargins() != m)

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -29,6 +30,10 @@ void Panel::set_style(const ContainerStyle& style, double scale) {
 
 QSize Panel::sizeHint() const {
     QSize s = QWidget::sizeHint();
+    // Held within a view it asks for all of it: laid at the top of a taller
+    // row, it is given what it asks for.
+    if (within_view_ && maximumHeight() != QWIDGETSIZE_MAX)
+        s.setHeight(std::max(s.height(), maximumHeight()));
     if (!hasHeightForWidth())
         return s;
     // Once a layout has placed it, the width it was given counts; before,
@@ -68,9 +73,82 @@ void Panel::follow_text_colour() {
     setPalette(pal);
 }
 
+void Panel::set_within_view(bool on) {
+    if (on == within_view_)
+        return;
+    within_view_ = on;
+    if (on) {
+        follow_view();
+        return;
+    }
+    watch({});
+    setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void Panel::watch(std::vector<QPointer<QWidget>> widgets) {
+    if (widgets == watched_)
+        return;
+    for (const auto& w : watched_)
+        if (w)
+            w->removeEventFilter(this);
+    watched_ = std::move(widgets);
+    for (const auto& w : watched_)
+        if (w)
+            w->installEventFilter(this);
+}
+
+void Panel::follow_view() {
+    // The boxes between this panel and the nearest scroll area's content,
+    // then the area's viewport.
+    std::vector<QPointer<QWidget>> chain;
+    QScrollArea* area = nullptr;
+    for (QWidget* p = parentWidget(); p && !area; p = p->parentWidget()) {
+        area = qobject_cast<QScrollArea*>(p);
+        if (!area)
+            chain.emplace_back(p);
+    }
+    QWidget* content = area ? area->widget() : nullptr;
+    if (!content || !content->isAncestorOf(this)) {
+        watch({});
+        if (maximumHeight() != QWIDGETSIZE_MAX)
+            setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    while (!chain.empty() && chain.back() != content)
+        chain.pop_back(); // the viewport
+    // The margins of every box between this panel and the area's content
+    // lie below it too.
+    int below = 0;
+    for (const auto& a : chain) {
+        below += a->contentsMargins().bottom();
+        if (a->layout())
+            below += a->layout()->contentsMargins().bottom();
+    }
+    chain.emplace_back(area->viewport());
+    QWidget* port = area->viewport();
+    watch(std::move(chain));
+    const int above = mapTo(content, QPoint(0, 0)).y();
+    const int most = std::max(port->height() - above - below, minimumSizeHint().height());
+    if (maximumHeight() != most)
+        setMaximumHeight(most);
+}
+
+bool Panel::eventFilter(QObject* watched, QEvent* e) {
+    if (within_view_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+        follow_view();
+    return QWidget::eventFilter(watched, e);
+}
+
 bool Panel::event(QEvent* e) {
     const bool status_event = by_status_.repaints_on(e->type());
+    // Placed elsewhere, or with content that needs another height. Read
+    // before Qt takes the event: a deferred delete ends the panel.
+    const bool replaced =
+        within_view_ && (e->type() == QEvent::ParentChange || e->type() == QEvent::LayoutRequest ||
+                         e->type() == QEvent::Show);
     const bool r = QWidget::event(e);
+    if (replaced)
+        follow_view();
     // After Qt has taken the event, so the status read is the new one.
     if (status_event) {
         follow_text_colour();
@@ -152,6 +230,8 @@ void Panel::wheelEvent(QWheelEvent* e) {
 
 void Panel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    if (within_view_)
+        follow_view();
     if (on_geometry_)
         on_geometry_();
 }

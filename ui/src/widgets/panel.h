@@ -6,8 +6,10 @@
 #include "ui/node.h"
 #include "widgets/box_painter.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace ui::widgets {
 
@@ -36,9 +38,14 @@ public:
     // Takes every pointer event that reaches it, so none goes on to the
     // widgets around or beneath (a cover that must block).
     void set_opaque();
+    // Keeps its height within the view of the scroll area it lies in (the
+    // view's height less the room above it and the margins below it, but
+    // at least its content's minimum), following the view as it resizes.
+    void set_within_view(bool on);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -52,6 +59,8 @@ protected:
 private:
     // Texts inside take the style's text colour.
     void follow_text_colour();
+    void follow_view();
+    void watch(std::vector<QPointer<QWidget>> widgets);
 
     ContainerStyle style_;
     StatusStyle<ContainerStyleFn> by_status_;
@@ -61,6 +70,10 @@ private:
     std::function<void()> on_geometry_;
     std::function<bool(const PointerEvent&)> on_pointer_;
     bool opaque_ = false;
+    bool within_view_ = false;
+    // Watched: the viewport for its height, the boxes between it and this
+    // panel for moves.
+    std::vector<QPointer<QWidget>> watched_;
 };
 
 } // namespace ui::widgets

@@ -142,10 +142,13 @@ ui::Element<ProfileEdit> profile_settings_view(const ProfileSettingsContext& c) 
                         .padding(ui::Padding::all(look::panel_padding))
                         .style(look::panel_style())
                         .key("profile-settings");
+    // As tall as the editor's view, not as the output panels beside it,
+    // so the buttons at its foot show without scrolling.
     return P::column({input_row, settings})
         .spacing(12)
         .width(ui::Length::fixed(look::settings_column_width))
-        .height(ui::Length::fill());
+        .height(ui::Length::fill())
+        .within_view();
 }
 
 } // namespace merovane::screen::editor
