@@ -2,6 +2,7 @@
 
 #include "dsp/numeric.h"
 #include "gui/widget/chart/axes_layer.h"
+#include "gui/widget/chart/dash_pieces.h"
 #include "gui/widget/chart/readout_layer.h"
 #include "gui/widget/chart/serial_fill.h"
 #include "gui/widget/chart/trace_layer.h"
@@ -122,13 +123,21 @@ double segment_length(const QPointF& a, const QPointF& b) {
     return std::hypot(b.x() - a.x(), b.y() - a.y());
 }
 
-// A polyline in chunks of at most 64 points; `dashed` keeps the dash pattern
-// running across the chunk joins. With `columns`, only the part of each
-// chunk that can reach them is drawn.
-void stroke_polyline(QPainter& p, const Polyline& line, QPen pen, bool dashed,
-                     const std::optional<Columns>& columns) {
-    double run = 0.0;
+// The dash pattern's offset, in pen widths, `run` pixels along a line.
+double dash_offset_at(double run, const QPen& pen) {
     const double period = (dash_on + dash_off) / pen.widthF();
+    return std::fmod(run / pen.widthF(), period);
+}
+
+// Walks a polyline in chunks of at most 64 points, calling `draw` with each
+// chunk's points, the range of them to draw and, for `dashed`, the dash
+// pattern's offset at the first point drawn, so the pattern runs on across
+// the chunk joins. With `columns`, only the part of each chunk that can
+// reach them is drawn.
+template <class Draw>
+void walk_chunks(const Polyline& line, const QPen& pen, bool dashed,
+                 const std::optional<Columns>& columns, Draw&& draw) {
+    double run = 0.0;
     QPolygonF polygon;
     for (const std::span<const PlotPoint> chunk : stroke_chunks(line)) {
         std::size_t first = 0;
@@ -153,16 +162,25 @@ void stroke_polyline(QPainter& p, const Polyline& line, QPen pen, bool dashed,
         for (std::size_t i = 1; i <= first && dashed; ++i)
             start += segment_length(polygon[static_cast<qsizetype>(i - 1)],
                                     polygon[static_cast<qsizetype>(i)]);
-        if (end > first + 1) {
-            if (dashed)
-                pen.setDashOffset(std::fmod(start / pen.widthF(), period));
-            p.setPen(pen);
-            p.drawPolyline(polygon.constData() + first, static_cast<int>(end - first));
-        }
+        if (end > first + 1)
+            draw(std::span<const QPointF>(polygon.constData() + first, end - first),
+                 dashed ? dash_offset_at(start, pen) : 0.0);
         if (dashed)
             for (qsizetype i = 1; i < polygon.size(); ++i)
                 run += segment_length(polygon[i - 1], polygon[i]);
     }
+}
+
+// A polyline in chunks; `dashed` keeps the dash pattern running across the
+// chunk joins.
+void stroke_polyline(QPainter& p, const Polyline& line, QPen pen, bool dashed,
+                     const std::optional<Columns>& columns) {
+    walk_chunks(line, pen, dashed, columns, [&](std::span<const QPointF> points, double offset) {
+        if (dashed)
+            pen.setDashOffset(offset);
+        p.setPen(pen);
+        p.drawPolyline(points.data(), static_cast<int>(points.size()));
+    });
 }
 
 // The column painters over one layer image and a painter over all of it.
@@ -171,6 +189,9 @@ struct LayerPainters {
     std::span<QPainter> columns;
     std::span<const Columns> extents;
     double height = 0.0; // logical pixels
+    // The whole layer in the whole painter's coordinates, as its engine
+    // sees the device when it dashes.
+    QRectF device;
 };
 
 // Qt clips a path that reaches far beyond its device before rasterising
@@ -179,6 +200,54 @@ bool within_height(const Polyline& line, double height) {
     return std::all_of(line.points.begin(), line.points.end(), [height](const PlotPoint& point) {
         return point.y >= 0.0F && point.y <= height;
     });
+}
+
+bool within_height(const DashPieces& dashes, double height) {
+    return std::all_of(dashes.points.begin(), dashes.points.end(), [height](const QPointF& point) {
+        return point.y() >= 0.0 && point.y() <= height;
+    });
+}
+
+// The dashed phase: each chunk cut into its dashes as the engine would cut
+// it, then each column strokes the dashes that can reach it with the solid
+// pen, one path per chunk as the dashed stroke is one fill.
+void stroke_dashed_in_columns(const LayerPainters& painters, const Polyline& line, QPen dashed,
+                              const QPen& solid) {
+    const double margin = stroke_reach(static_cast<float>(solid.widthF()));
+    std::vector<QPainterPath> paths(painters.columns.size());
+    std::vector<bool> touched(painters.columns.size(), false);
+    walk_chunks(
+        line, dashed, true, std::nullopt, [&](std::span<const QPointF> points, double offset) {
+            dashed.setDashOffset(offset);
+            const DashPieces dashes = dash_pieces(points, dashed, painters.device);
+            if (!within_height(dashes, painters.height)) {
+                painters.whole->setPen(dashed);
+                painters.whole->drawPolyline(points.data(), static_cast<int>(points.size()));
+                return;
+            }
+            for (std::size_t d = 0; d < dashes.count(); ++d) {
+                const std::span<const QPointF> dash = dashes.dash(d);
+                const auto [lo, hi] = std::minmax_element(
+                    dash.begin(), dash.end(),
+                    [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+                for (std::size_t i = 0; i < painters.columns.size(); ++i) {
+                    Columns columns = painters.extents[i];
+                    columns.margin = margin;
+                    if (columns.meet(lo->x(), hi->x())) {
+                        add_dash_to_path(paths[i], dash);
+                        touched[i] = true;
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < painters.columns.size(); ++i) {
+                if (!touched[i])
+                    continue;
+                painters.columns[i].setPen(solid);
+                painters.columns[i].drawPath(paths[i]);
+                paths[i].clear();
+                touched[i] = false;
+            }
+        });
 }
 
 void draw_peak_marker(QPainter& p, float x, Colour colour) {
@@ -191,8 +260,8 @@ void draw_peak_marker(QPainter& p, float x, Colour colour) {
     p.setBrush(Qt::NoBrush);
 }
 
-// Long solid strokes go through the column painters; the peak marker and
-// the dashed phase, short pieces each, through the whole one.
+// The curves go through the column painters, the peak marker through the
+// whole one.
 void draw_trace_path_on(const LayerPainters& painters, const TracePath& path, Colour colour,
                         bool show_phase, float width) {
     QPen pen = line_pen(colour, width);
@@ -208,9 +277,14 @@ void draw_trace_path_on(const LayerPainters& painters, const TracePath& path, Co
     if (path.peak_marker_x)
         draw_peak_marker(*painters.whole, *path.peak_marker_x, colour);
     if (show_phase) {
+        const QPen solid = pen;
         pen.setDashPattern({dash_on / width, dash_off / width});
-        for (const Polyline& line : path.phase_strokes)
-            stroke_polyline(*painters.whole, line, pen, true, std::nullopt);
+        for (const Polyline& line : path.phase_strokes) {
+            if (painters.columns.empty())
+                stroke_polyline(*painters.whole, line, pen, true, std::nullopt);
+            else
+                stroke_dashed_in_columns(painters, line, pen, solid);
+        }
     }
 }
 
@@ -282,7 +356,7 @@ void paint_canvas(QPainter& p, const Canvas& canvas) {
 
 void draw_trace_path(QPainter& p, const TracePath& path, Colour colour, bool show_phase,
                      float width) {
-    draw_trace_path_on(LayerPainters{&p, {}, {}}, path, colour, show_phase, width);
+    draw_trace_path_on(LayerPainters{&p, {}, {}, 0.0, {}}, path, colour, show_phase, width);
 }
 
 void paint_trace_layer(QPainter& p, const ChartState& state) {
@@ -315,7 +389,9 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state) {
     }
     QPainter whole(&image);
     whole.setRenderHint(QPainter::Antialiasing);
-    const LayerPainters painters{&whole, columns, extents, image.height() / scale};
+    const LayerPainters painters{
+        &whole, columns, extents, image.height() / scale,
+        whole.deviceTransform().inverted().mapRect(QRectF(0, 0, image.width(), image.height()))};
     for (const TraceStroke& stroke : trace_layer_strokes(state))
         draw_trace_path_on(painters, *stroke.path, stroke.colour, state.show_phase, stroke.width);
     paint_legend(whole, state);

@@ -53,11 +53,13 @@ void paint_trace_layer(QPainter& painter, const ChartState& state);
 inline constexpr int trace_column_pixels = 64;
 
 // The same drawing into `image` (premultiplied ARGB at zoom 1), pixel for
-// pixel, with the long solid curves stroked column by column: Qt's
-// rasteriser keeps the cells of a scan line in a list it walks for every
-// new cell, so one long shallow stroke costs the square of its length, and
-// a column bounds it. At other zooms Qt's stroker treats the pieces a
-// column cuts off differently, so `paint_chart` uses one painter there.
+// pixel, with the curves stroked column by column: Qt's rasteriser keeps
+// the cells of a scan line in a list it walks for every new cell, so one
+// long shallow stroke costs the square of its length, and a column bounds
+// it. The dashed phase is cut into its dashes first (`dash_pieces.h`), each
+// column stroking those that reach it. At other zooms Qt's stroker treats
+// the pieces a column cuts off differently, so `paint_chart` uses one
+// painter there.
 void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
 
 // The area the read-out covers, in logical chart pixels (empty for none).
