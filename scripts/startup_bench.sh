@@ -9,6 +9,8 @@
 # the load. Every start finds a fresh settings folder, as on a first start.
 # IDLE=1 then starts the first program once more, leaves it 5 s and prints
 # the CPU ticks it used in its last 4 s and its resident memory.
+# STARTUP_JSON=FILE writes the first program's medians there as Google
+# Benchmark JSON (one "benchmark" per mark), for scripts/bench_report.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- build/rel/gui/merovane
@@ -54,8 +56,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   fi
 '
 cat "$work/runs.txt"
-python3 - "$work/runs.txt" <<'PY'
-import statistics, sys
+python3 - "$work/runs.txt" "${STARTUP_JSON:-}" <<'PY'
+import json, statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
     words = line.split()
@@ -72,5 +74,12 @@ for name, marks in runs.items():
           "  ".join(f"{m} {statistics.median(marks[m]):.0f}" for m in order if m in marks),
           f"  runs {len(marks.get('first-frame', []))},"
           f" load {min(marks['load']):.1f}-{max(marks['load']):.1f}")
+if sys.argv[2] and runs:
+    marks = next(iter(runs.values()))
+    rows = [{"name": m, "run_name": m, "run_type": "aggregate", "aggregate_name": "median",
+             "real_time": statistics.median(marks[m]), "time_unit": "ms"}
+            for m in order if m in marks]
+    with open(sys.argv[2], "w") as out:
+        json.dump({"benchmarks": rows}, out, indent=1)
 PY
 if [[ -f $work/idle.txt ]]; then cat "$work/idle.txt"; fi
