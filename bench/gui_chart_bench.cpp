@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -79,10 +80,19 @@ std::unique_ptr<ChartModel> sized_model() {
     return model;
 }
 
+// Minor page faults of this process so far: on this machine kind each one
+// costs microseconds, so fresh memory is a large part of a cold recompute.
+double minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 // Everything from nothing: FIR spectrum, input chains, stages, paths.
 void full_recompute_cold(benchmark::State& state) {
     dsp::FftPlans plans;
     const ChartRequest request = kestavo8_output();
+    const double faults_before = minor_faults();
     for (auto _ : state) {
         state.PauseTiming();
         auto model = sized_model();
@@ -93,6 +103,8 @@ void full_recompute_cold(benchmark::State& state) {
         model.reset();
         state.ResumeTiming();
     }
+    state.counters["faults"] =
+        benchmark::Counter(minor_faults() - faults_before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(full_recompute_cold)->Unit(benchmark::kMillisecond);
 

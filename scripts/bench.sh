@@ -24,6 +24,11 @@ for b in build/bench/bench/*_bench; do
   fi
 done
 
+# Start-up to the first painted frame, as a user starts the program.
+if ! STARTUP_JSON="$results/startup.json" ./scripts/startup_bench.sh build/bench/gui/merovane; then
+  failed+=(startup)
+fi
+
 echo
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0

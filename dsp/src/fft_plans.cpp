@@ -191,68 +191,59 @@ void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
 
     // Z[p q + r] = sum over i < L of (z[i] W_M^(i r)) W_L^(i q), L = M / p:
     // p transforms of L points, each of the pairs turned by W_M^(i r). Each
-    // transform's bins stay together in `scratch` (Z[p q + r] at r L + q).
+    // transform's bins are spread into `out` at once (Z[k] at out[k]), so
+    // the scratch holds two transforms' worth, not the whole spectrum's.
     const std::size_t l = m / p;
     const auto plan = state_->plan(state_->complex_plans, l, l);
     const auto table = state_->twiddles_of(n);
     const auto turns_table = state_->turns_of(n, p);
     const auto& t = *table; // t[k] = W_N^k, k < M
     const Complex* turns = turns_table->data();
-    scratch.resize(m + l);
-    Complex* parts = scratch.data();
-    Complex* turned = scratch.data() + m;
+    scratch.resize(2 * l);
+    Complex* turned = scratch.data();
+    Complex* part = scratch.data() + l;
     // The pairs whose both values are given, then the odd last value.
     const std::size_t whole_pairs = in.size() / 2;
     const double odd = in.size() % 2 != 0 ? in.back() : 0.0;
     for (std::size_t r = 0; r < p; ++r) {
         if (r == 0 && whole_pairs == l) {
             // The first transform's turns are all 1: the pairs as they lie.
-            plan->transform(reinterpret_cast<const Complex*>(in.data()), parts);
-            continue;
-        }
-        const Complex* w = turns + r * l;
-        if (r == 0) {
-            for (std::size_t i = 0; i < whole_pairs; ++i)
-                turned[i] = {in[2 * i], in[2 * i + 1]};
+            plan->transform(reinterpret_cast<const Complex*>(in.data()), part);
         } else {
-            for (std::size_t i = 0; i < whole_pairs; ++i) {
-                const double zr = in[2 * i];
-                const double zi = in[2 * i + 1];
-                turned[i] = {zr * w[i].real() - zi * w[i].imag(),
-                             zr * w[i].imag() + zi * w[i].real()};
+            const Complex* w = turns + r * l;
+            if (r == 0) {
+                for (std::size_t i = 0; i < whole_pairs; ++i)
+                    turned[i] = {in[2 * i], in[2 * i + 1]};
+            } else {
+                for (std::size_t i = 0; i < whole_pairs; ++i) {
+                    const double zr = in[2 * i];
+                    const double zi = in[2 * i + 1];
+                    turned[i] = {zr * w[i].real() - zi * w[i].imag(),
+                                 zr * w[i].imag() + zi * w[i].real()};
+                }
             }
+            std::size_t filled = whole_pairs;
+            if (used > whole_pairs) {
+                turned[filled] = r == 0 ? Complex(odd, 0.0) : odd * w[filled];
+                ++filled;
+            }
+            std::fill(turned + filled, turned + l, Complex(0.0, 0.0));
+            plan->transform(turned, part);
         }
-        std::size_t filled = whole_pairs;
-        if (used > whole_pairs) {
-            turned[filled] = r == 0 ? Complex(odd, 0.0) : odd * w[filled];
-            ++filled;
-        }
-        std::fill(turned + filled, turned + l, Complex(0.0, 0.0));
-        plan->transform(turned, parts + r * l);
+        Complex* spread = out.data() + r;
+        for (std::size_t q = 0; q < l; ++q)
+            spread[p * q] = part[q];
     }
-    // Z[k] for k = p q + r, with (q, r) counted rather than divided out.
-    const auto z_at = [&](std::size_t q, std::size_t r) { return parts[r * l + q]; };
 
     // The bins of the real input from those of the pairs (as KissFFT's real
-    // transform forms them), pair by pair in place.
-    const Complex z0 = parts[0];
+    // transform forms them), in place: bins k and M - k are made from the
+    // pairs' bins k and M - k alone.
+    const Complex z0 = out[0];
     out[0] = {z0.real() + z0.imag(), 0.0};
     out[m] = {z0.real() - z0.imag(), 0.0};
-    std::size_t qa = 0, ra = 1;         // k = 1
-    std::size_t qb = l - 1, rb = p - 1; // M - k = M - 1
     for (std::size_t k = 1; 2 * k < m; ++k) {
-        const Complex a = z_at(qa, ra);
-        const Complex b = z_at(qb, rb);
-        if (++ra == p) {
-            ra = 0;
-            ++qa;
-        }
-        if (rb == 0) {
-            rb = p - 1;
-            --qb;
-        } else {
-            --rb;
-        }
+        const Complex a = out[k];
+        const Complex b = out[m - k];
         const Complex w(0.5 * (a.real() + b.real()), 0.5 * (a.imag() - b.imag()));
         const Complex z(0.5 * (a.imag() + b.imag()), 0.5 * (b.real() - a.real()));
         const Complex tz(t[k].real() * z.real() - t[k].imag() * z.imag(),
@@ -261,7 +252,7 @@ void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
         out[m - k] = std::conj(w - tz);
     }
     if (m % 2 == 0)
-        out[m / 2] = std::conj(z_at(m / 2 / p, m / 2 % p));
+        out[m / 2] = std::conj(out[m / 2]);
 }
 
 } // namespace dsp

@@ -1,6 +1,7 @@
 // Cascade responses and their dB and degree forms.
 #include "dsp/response.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -13,10 +14,13 @@ namespace {
 // clone below). No FMA is enabled, so every clone rounds identically.
 typedef double Lanes __attribute__((vector_size(32)));
 
-// Multiplies the cascade into the accumulators of `blocks` four-point blocks.
+// Multiplies the cascade out over the first `points` grid points (at most
+// four per block), straight into `out`: a temporary of the size of the
+// result would cost as much in fresh pages as the arithmetic.
 __attribute__((target_clones("avx2", "default"))) void
 cascade_blocks(const Section* sections, std::size_t section_count, const ZBlock* z1,
-               const ZBlock* z2, std::size_t blocks, double* out_re, double* out_im) {
+               const ZBlock* z2, std::size_t points, std::complex<double>* out) {
+    const std::size_t blocks = (points + 3) / 4;
     for (std::size_t b = 0; b < blocks; ++b) {
         Lanes z1r, z1i, z2r, z2i;
         __builtin_memcpy(&z1r, z1[b].re.data(), sizeof z1r);
@@ -39,8 +43,9 @@ cascade_blocks(const Section* sections, std::size_t section_count, const ZBlock*
             acc_im = acc_re * h_im + acc_im * h_re;
             acc_re = r;
         }
-        __builtin_memcpy(out_re + 4 * b, &acc_re, sizeof acc_re);
-        __builtin_memcpy(out_im + 4 * b, &acc_im, sizeof acc_im);
+        const std::size_t lanes = std::min<std::size_t>(4, points - 4 * b);
+        for (std::size_t k = 0; k < lanes; ++k)
+            out[4 * b + k] = {acc_re[k], acc_im[k]};
     }
 }
 
@@ -51,13 +56,8 @@ Response cascade_response(const std::vector<Section>& sections, const Grid& grid
     const auto& z2 = grid.z2();
     const std::size_t blocks = std::min(z1.size(), z2.size());
     const std::size_t m = std::min(grid.size(), 4 * blocks);
-    std::vector<double> re(4 * blocks);
-    std::vector<double> im(4 * blocks);
-    cascade_blocks(sections.data(), sections.size(), z1.data(), z2.data(), blocks, re.data(),
-                   im.data());
     Response out(m);
-    for (std::size_t i = 0; i < m; ++i)
-        out[i] = {re[i], im[i]};
+    cascade_blocks(sections.data(), sections.size(), z1.data(), z2.data(), m, out.data());
     return out;
 }
 

@@ -7,7 +7,13 @@ namespace merovane::chart {
 PlotPoint ValueToScreen::operator()(float frequency, float value) const {
     if (placeholder)
         return {};
-    return {std::log(frequency) * a + c, (1.0F - (value - lo) / span) * height};
+    return {std::log(frequency) * a + c, y(value)};
+}
+
+float ValueToScreen::y(float value) const {
+    if (placeholder)
+        return 0.0F;
+    return (1.0F - (value - lo) / span) * height;
 }
 
 PlotPoint ScreenToValue::operator()(float x, float y) const {

@@ -106,22 +106,21 @@ void rotate_by_delay(dsp::Response& response, const std::vector<float>& frequenc
 namespace {
 
 ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
-                     const std::vector<RowRecord>& row_cache) {
+                     const std::vector<RowRecord>& row_cache, const std::vector<Trace>& previous) {
     ItemTraces out;
     EqStabilityReport report;
     const auto& freqs = eval.grid.frequencies();
     for (std::size_t i = 0; i < input.rows.size(); ++i) {
         const ChainStage& stage = input.rows[i];
-        if (i < row_cache.size() && row_cache[i].stage == stage &&
-            row_cache[i].trace.frequencies == freqs) {
+        if (i < row_cache.size() && i < previous.size() && row_cache[i].stage == stage &&
+            row_cache[i].frequencies == freqs && previous[i].frequencies == freqs) {
             out.row_cache.push_back(row_cache[i]);
+            out.traces.push_back(previous[i]);
         } else {
-            out.row_cache.push_back(
-                {stage,
-                 make_trace(eval.stage_response(stage), freqs, item_colour(i), stage.enabled),
-                 stage_stability(stage, eval.grid.rate())});
+            out.row_cache.push_back({stage, freqs, stage_stability(stage, eval.grid.rate())});
+            out.traces.push_back(
+                make_trace(eval.stage_response(stage), freqs, item_colour(i), stage.enabled));
         }
-        out.traces.push_back(out.row_cache.back().trace);
         report.rows.push_back(out.row_cache.back().stability);
     }
     if (input.new_filter) {
@@ -185,9 +184,10 @@ bool all_muted(const std::vector<InputChain>& inputs) {
 } // namespace
 
 ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
-                       const std::vector<RowRecord>& row_cache) {
+                       const std::vector<RowRecord>& row_cache,
+                       const std::vector<Trace>& previous) {
     if (const auto* eq = std::get_if<EqChainInput>(&input))
-        return eq_traces(eval, *eq, row_cache);
+        return eq_traces(eval, *eq, row_cache, previous);
     if (const auto* crossover = std::get_if<CrossoverChainInput>(&input))
         return crossover_traces(eval, *crossover);
     return fir_traces(eval, std::get<FirChainInput>(input));

@@ -319,7 +319,11 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
 
     if (recompute) {
         Evaluator eval{model.grid, model.fir_cache, model.chain_cache, plans, model.evaluations};
-        ItemTraces items = item_traces(eval, request->input, model.row_cache);
+        ItemTraces items = [&] {
+            // The row cache belongs with the traces the store holds.
+            auto s = model.store->state.borrow();
+            return item_traces(eval, request->input, model.row_cache, s->traces);
+        }();
         std::optional<Trace> chain_curve;
         if (chain)
             chain_curve = chain_trace(eval, *chain);

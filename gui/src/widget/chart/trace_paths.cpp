@@ -53,13 +53,28 @@ std::size_t first_above(const std::vector<float>& f, std::size_t n, float bound)
     return n;
 }
 
-Polyline polyline(const std::vector<float>& x, const std::vector<float>& y, std::size_t begin,
-                  std::size_t end) {
+Polyline polyline(const float* x, const std::vector<float>& y, std::size_t begin, std::size_t end) {
     Polyline line;
     line.points.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i)
         line.points.push_back({x[i], y[i]});
     return line;
+}
+
+// The state's x of every frequency of `f`, made when the grid or the
+// transform changed.
+const std::vector<float>& plot_x(ChartState& state,
+                                 const std::shared_ptr<const std::vector<float>>& f) {
+    ChartState::PlotX& cache = state.plot_x;
+    const ValueToScreen& transform = state.transform.magnitude_to_screen;
+    if (cache.frequencies != f || !(cache.transform == transform)) {
+        cache.frequencies = f;
+        cache.transform = transform;
+        cache.x.resize(f->size());
+        for (std::size_t i = 0; i < f->size(); ++i)
+            cache.x[i] = transform((*f)[i], 0.0F).x;
+    }
+    return cache.x;
 }
 
 TracePath copy_of(const TracePath& path) {
@@ -87,19 +102,16 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
 
     const float height = state.height;
     const float width = state.width;
-    std::vector<float> xs(count);
+    const float* xs = plot_x(state, trace.frequencies).data() + start;
+    const float* raw_db = trace.magnitude_db.data() + start;
     std::vector<float> ys(count);
     std::vector<float> phase_ys;
-    std::vector<float> raw_db(count);
     phase_ys.reserve(count);
     for (std::size_t m = 0; m < count; ++m) {
         const std::size_t i = start + m;
-        const PlotPoint p = state.transform.magnitude_to_screen(f[i], trace.magnitude_db[i]);
-        xs[m] = p.x;
-        ys[m] = limit_y(p.y, height);
-        raw_db[m] = trace.magnitude_db[i];
+        ys[m] = limit_y(state.transform.magnitude_to_screen.y(trace.magnitude_db[i]), height);
         if (i < trace.phase_deg.size())
-            phase_ys.push_back(state.transform.phase_to_screen(f[i], trace.phase_deg[i]).y);
+            phase_ys.push_back(state.transform.phase_to_screen.y(trace.phase_deg[i]));
     }
 
     // The peak marker: the middle of the highest stretch, when above the top.
@@ -124,7 +136,7 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     else
         report_non_finite(state, trace);
 
-    const std::size_t phase_count = std::min(raw_db.size(), phase_ys.size());
+    const std::size_t phase_count = std::min(count, phase_ys.size());
     std::size_t run_start = 0;
     bool in_run = false;
     const auto close_run = [&](std::size_t run_end) {

@@ -88,7 +88,7 @@ TEST_F(ChainTraces, EqRowsMatchTheLibraryAndCycleThePalette) {
     for (int i = 0; i < 6; ++i)
         input.rows.push_back(peak(1000 + 2000 * static_cast<std::uint32_t>(i), 60, i != 2));
     input.new_filter = peak(50000, -30);
-    const ItemTraces items = item_traces(eval, input, {});
+    const ItemTraces items = item_traces(eval, input, {}, {});
     ASSERT_EQ(items.traces.size(), 6U);
     EXPECT_EQ(evaluations, 7U);
     const Colour expected[] = {item_colour(0), {233 / 255.0F, 88 / 255.0F, 16 / 255.0F, 1.0F},
@@ -113,9 +113,18 @@ TEST_F(ChainTraces, EqRowsMatchTheLibraryAndCycleThePalette) {
     EqChainInput edited = input;
     edited.rows[4] = peak(9000, -60);
     evaluations = 0;
-    const ItemTraces again = item_traces(eval, edited, items.row_cache);
+    const ItemTraces again = item_traces(eval, edited, items.row_cache, items.traces);
     EXPECT_EQ(evaluations, 2U);
     EXPECT_EQ(again.traces[4].response, dsp::cascade_response(edited.rows[4].sections, grid));
+    for (std::size_t i : {0U, 1U, 2U, 3U, 5U})
+        EXPECT_TRUE(compare_trace(again.traces[i], items.traces[i])) << i;
+
+    // Without the traces the cache was made with, every row is evaluated.
+    evaluations = 0;
+    const ItemTraces without = item_traces(eval, edited, items.row_cache, {});
+    EXPECT_EQ(evaluations, 7U);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(compare_trace(without.traces[i], again.traces[i])) << i;
 }
 
 TEST_F(ChainTraces, CrossoverSidesTakeRedAndOrange) {
@@ -123,7 +132,7 @@ TEST_F(ChainTraces, CrossoverSidesTakeRedAndOrange) {
     only_low.low_pass = crossover_chain_stage(butterworth(20000), dsp::FilterPass::LowPass,
                                               dsp::SampleRate::Sr192, true);
     ASSERT_TRUE(only_low.low_pass.has_value());
-    ItemTraces items = item_traces(eval, only_low, {});
+    ItemTraces items = item_traces(eval, only_low, {}, {});
     ASSERT_EQ(items.traces.size(), 1U);
     EXPECT_EQ(items.traces[0].colour, crossover_colour(1));
     const auto& report = std::get<CrossoverStabilityReport>(items.stability);
@@ -133,7 +142,7 @@ TEST_F(ChainTraces, CrossoverSidesTakeRedAndOrange) {
     CrossoverChainInput both = only_low;
     both.high_pass = crossover_chain_stage(butterworth(800), dsp::FilterPass::HighPass,
                                            dsp::SampleRate::Sr192, false);
-    items = item_traces(eval, both, {});
+    items = item_traces(eval, both, {}, {});
     ASSERT_EQ(items.traces.size(), 2U);
     EXPECT_EQ(items.traces[0].colour, crossover_colour(0));
     EXPECT_FALSE(items.traces[0].enabled);
@@ -144,7 +153,7 @@ TEST_F(ChainTraces, FirItemRemovesItsDelayAndFallsBackToAFlatTrace) {
     std::vector<double> delayed(64, 0.0);
     delayed[10] = 1.0; // a pure delay of ten samples
     FirChainInput fir{{taps(delayed), false}};
-    ItemTraces items = item_traces(eval, fir, {});
+    ItemTraces items = item_traces(eval, fir, {}, {});
     ASSERT_EQ(items.traces.size(), 1U);
     EXPECT_FALSE(items.traces[0].enabled); // switched off, but still drawn by the editor
     for (std::size_t i = 0; i < grid.size(); i += 37) {
@@ -153,12 +162,13 @@ TEST_F(ChainTraces, FirItemRemovesItsDelayAndFallsBackToAFlatTrace) {
     }
 
     // Empty and switched on: flat and part of the total.
-    items = item_traces(eval, FirChainInput{{taps({}), true}}, {});
+    items = item_traces(eval, FirChainInput{{taps({}), true}}, {}, {});
     EXPECT_TRUE(items.traces[0].enabled);
     EXPECT_EQ(items.traces[0].magnitude_db, std::vector<float>(grid.size(), 0.0F));
 
     // Too long to show truthfully: flat and not enabled.
-    items = item_traces(eval, FirChainInput{{taps(std::vector<double>(80000, 1e-5)), true}}, {});
+    items =
+        item_traces(eval, FirChainInput{{taps(std::vector<double>(80000, 1e-5)), true}}, {}, {});
     EXPECT_FALSE(items.traces[0].enabled);
 }
 

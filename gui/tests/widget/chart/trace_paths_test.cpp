@@ -48,6 +48,32 @@ std::vector<float> ys_of(const Polyline& line) {
     return ys;
 }
 
+// A state that has built paths before gives the same path as a fresh one
+// after its view, its size or the grid changed.
+TEST(BuildTracePath, ReusedStateFollowsEveryViewAndGridChange) {
+    const Frequencies coarse = frequencies({20.0F, 50.0F, 100.0F, 150.0F, 200.0F});
+    const Frequencies fine = frequencies({25.0F, 40.0F, 60.0F, 90.0F, 120.0F, 180.0F});
+    ChartState reused = view();
+    const auto fresh_path = [](ChartState fresh, const Trace& trace) {
+        fresh.plot_x = {};
+        return build_trace_path(fresh, trace);
+    };
+    const auto check = [&](const Trace& trace, const char* what) {
+        EXPECT_EQ(build_trace_path(reused, trace), fresh_path(reused, trace)) << what;
+    };
+    const Trace a = trace_of(coarse, {0.0F, 3.0F, -6.0F, 1.0F, 2.0F});
+    check(a, "first");
+    reused.frequency_bounds = {30.0F, 180.0F, 0};
+    build_axis_transform(reused);
+    check(a, "zoomed");
+    reused.width = 240.0F;
+    build_axis_transform(reused);
+    check(a, "wider");
+    const Trace b = trace_of(fine, {1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F});
+    check(b, "another grid");
+    check(a, "the first grid again");
+}
+
 TEST(BuildTracePath, WindowKeepsOnePointBeyondEachEdge) {
     struct Case {
         const char* name;

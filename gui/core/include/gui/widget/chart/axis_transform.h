@@ -23,6 +23,10 @@ struct ValueToScreen {
     bool placeholder = true; // gives (0, 0) until the transform is built
 
     [[nodiscard]] PlotPoint operator()(float frequency, float value) const;
+    // The y of operator() alone, without the logarithm its x needs.
+    [[nodiscard]] float y(float value) const;
+
+    friend bool operator==(const ValueToScreen&, const ValueToScreen&) = default;
 };
 
 // (x, y) -> (frequency Hz, value): f = exp((x - c)/a), v = lo - (y - h) step.

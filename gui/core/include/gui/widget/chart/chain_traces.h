@@ -67,10 +67,13 @@ struct Evaluator {
                                const std::shared_ptr<const std::vector<float>>& frequencies,
                                Colour colour, bool enabled);
 
-// A row's evaluated stage, kept so an unchanged row is not evaluated again.
+// A row's evaluated stage and the grid it was evaluated on, kept so an
+// unchanged row is not evaluated again. Its trace is the one the chart holds
+// (the row's entry of the last item traces), not a copy: rows are the bulk
+// of an EQ chart's memory.
 struct RowRecord {
     ChainStage stage;
-    Trace trace;
+    std::shared_ptr<const std::vector<float>> frequencies;
     StabilityEntry stability;
 };
 
@@ -82,10 +85,13 @@ struct ItemTraces {
     std::vector<RowRecord> row_cache; // EQ only
 };
 
-// Item traces of the open editor; EQ rows reuse `row_cache` entries whose
-// stage is unchanged and whose trace lies on the grid.
+// Item traces of the open editor. `row_cache` and `previous` are the row
+// cache and the traces of the last item traces made for this editor: an EQ
+// row whose stage is unchanged and whose trace lies on the grid takes its
+// trace from `previous`.
 [[nodiscard]] ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
-                                     const std::vector<RowRecord>& row_cache);
+                                     const std::vector<RowRecord>& row_cache,
+                                     const std::vector<Trace>& previous);
 
 // Whether the chain plays nothing: an input by its flag; an output with a
 // source when it is muted or all of its (at least one) source inputs are.

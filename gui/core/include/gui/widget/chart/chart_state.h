@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,14 @@ struct ChartState {
     bool paths_stale = false; // the view changed; cleared once every path is rebuilt
     std::uint8_t magnitude = 1;
     EditorType editor_type = EditorType::Fir;
+    // The x of every grid frequency for the magnitude transform, made once
+    // for all the curves on one grid and view (each would take a logarithm
+    // per point).
+    struct PlotX {
+        std::shared_ptr<const std::vector<float>> frequencies;
+        ValueToScreen transform;
+        std::vector<float> x;
+    } plot_x;
     // Fingerprints of the curves whose non-finite values were already logged,
     // so a bad curve is reported once, not on every pan or zoom frame.
     std::vector<std::uint64_t> reported_non_finite;
