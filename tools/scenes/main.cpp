@@ -123,16 +123,14 @@ int main(int argc, char** argv) {
     // platform's own 800 x 600 screen the normal-size pictures would come
     // out narrower than asked. Windows without the made-up frame, so each
     // keeps the size its scene gives it.
-    const auto screen_config = ui::testing::use_offscreen_screen({1920, 1080, false});
+    std::optional<ui::testing::OffscreenScreenConfig> screen_config(
+        std::in_place, ui::testing::OffscreenScreen{1920, 1080, false});
     int qt_argc = 1;
     char name[] = "scenes";
     char* qt_argv[] = {name, nullptr};
     QApplication qt(qt_argc, qt_argv);
     // Read while the platform started.
-    if (screen_config) {
-        std::error_code ignored;
-        std::filesystem::remove(*screen_config, ignored);
-    }
+    screen_config.reset();
     merovane::app::register_fonts();
     std::error_code made;
     std::filesystem::create_directories(out, made);

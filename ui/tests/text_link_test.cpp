@@ -44,6 +44,20 @@ TEST(TextLink, TheLinkInsideAWrappedParagraphSendsItsMessageAndTheRestNothing) {
     }
 }
 
+TEST(TextLink, TabReachesTheLinkAndEnterFollowsIt) {
+    ui::testing::Mount mount(ui::Size{900, 100});
+    mount.show(E::column({E::button("Before").on_press(Msg::Link).key("before"), paragraph()}));
+    auto* label = mount.widget<QLabel>("notice");
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(mount.user().click(ui::testing::text("Before")));
+    mount.clear_sent();
+    mount.user().key(Qt::Key_Tab);
+    EXPECT_TRUE(label->hasFocus());
+    EXPECT_TRUE(mount.sent<Msg>().empty());
+    mount.user().key(Qt::Key_Return);
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Msg::Link});
+}
+
 TEST(TextLink, TheLinkIsDrawnInItsColourAndTheMarkupIsNotShown) {
     ui::testing::Mount mount(ui::Size{900, 100});
     mount.show(paragraph());

@@ -47,7 +47,10 @@ void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Bi
     const Qt::TextFormat format = linked ? Qt::RichText : Qt::PlainText;
     if (l->textFormat() != format) {
         l->setTextFormat(format);
-        l->setTextInteractionFlags(linked ? Qt::LinksAccessibleByMouse : Qt::NoTextInteraction);
+        // Tab reaches the link and Enter follows it, as a click does.
+        l->setTextInteractionFlags(linked
+                                       ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                                       : Qt::NoTextInteraction);
     }
     l->set_text(linked ? linked_html(n) : QString::fromStdString(n.text));
     if (l->wordWrap() != n.wrap)

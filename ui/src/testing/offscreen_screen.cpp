@@ -3,27 +3,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
-#include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace ui::testing {
 
-std::optional<std::filesystem::path> use_offscreen_screen(OffscreenScreen screen) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool unset = platform == nullptr || *platform == '\0';
-    if (!unset && std::string_view(platform) != "offscreen")
-        return std::nullopt;
+namespace {
+
+constexpr const char* variable = "QT_QPA_PLATFORM";
+
+// Writes the configuration; none when it cannot be written whole.
+std::optional<std::filesystem::path> write_config(const OffscreenScreen& screen) {
     std::error_code no_temp;
     const auto folder = std::filesystem::temp_directory_path(no_temp);
+    if (no_temp)
+        return std::nullopt;
     const std::filesystem::path config =
         folder / fmt::format("merovane-offscreen-screen-{}.json", ::getpid());
-    std::FILE* f = no_temp ? nullptr : std::fopen(config.c_str(), "w");
-    if (!f) {
-        if (unset)
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::FILE* f = std::fopen(config.c_str(), "w");
+    if (!f)
         return std::nullopt;
-    }
     const std::string text =
         fmt::format("{{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": {}, "
                     "\"screens\": [{{\"name\": \"offscreen\", \"x\": 0, \"y\": 0, \"width\": {}, "
@@ -33,13 +33,34 @@ std::optional<std::filesystem::path> use_offscreen_screen(OffscreenScreen screen
     if (std::fclose(f) != 0 || !written) {
         std::error_code ignored;
         std::filesystem::remove(config, ignored);
-        if (unset)
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         return std::nullopt;
     }
-    const std::string value = "offscreen:configfile=" + config.string();
-    ::setenv("QT_QPA_PLATFORM", value.c_str(), 1);
     return config;
+}
+
+} // namespace
+
+OffscreenScreenConfig::OffscreenScreenConfig(OffscreenScreen screen) {
+    const char* platform = std::getenv(variable);
+    if (platform != nullptr)
+        before_ = std::string(platform);
+    if (before_ && !before_->empty() && *before_ != "offscreen")
+        return;
+    file_ = write_config(screen);
+    const std::string value =
+        file_ ? "offscreen:configfile=" + file_->string() : std::string("offscreen");
+    ::setenv(variable, value.c_str(), 1);
+}
+
+OffscreenScreenConfig::~OffscreenScreenConfig() {
+    if (file_) {
+        std::error_code ignored;
+        std::filesystem::remove(*file_, ignored);
+    }
+    if (before_)
+        ::setenv(variable, before_->c_str(), 1);
+    else
+        ::unsetenv(variable);
 }
 
 } // namespace ui::testing

@@ -7,20 +7,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
-#include <system_error>
 
 namespace {
 
 class QtEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
-        const auto screen = ui::testing::use_offscreen_screen();
+        const ui::testing::OffscreenScreenConfig screen;
         app_ = std::make_unique<QApplication>(argc_, argv_);
-        // The platform has read it.
-        if (screen) {
-            std::error_code ignored;
-            std::filesystem::remove(*screen, ignored);
-        }
     }
     void TearDown() override { app_.reset(); }
 

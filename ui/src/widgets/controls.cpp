@@ -6,6 +6,7 @@
 #include "widgets/box_painter.h"
 #include "widgets/qt_color.h"
 
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -151,6 +152,15 @@ bool TextLabel::event(QEvent* e) {
         facts_.reset();
     }
     return QLabel::event(e);
+}
+
+void TextLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    // Reached by Tab, a text's link is chosen at once, so Enter follows it.
+    const bool tab =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (tab && (textInteractionFlags() & Qt::LinksAccessibleByKeyboard))
+        (void)QLabel::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event) {

@@ -194,7 +194,12 @@ TEST(RecoveryScreen, HeadingAndSectionsByHowTheUnitGotHere) {
     auto screen = recovery_mode_view(s, 1.0F, "support@example.com");
     EXPECT_EQ(count_of(screen, "Recovery Mode"), 1U);
     EXPECT_EQ(count_of(screen, "DSP Startup Failed"), 0U);
-    EXPECT_EQ(count_of(screen, "support@example.com"), 1U);
+    // The address is a link inside the notice's last sentence, which ends it.
+    const Node* notice = merovane::testing::find_key(*screen.node(), "recovery-support-address");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text.ends_with(
+        "Please contact us at support@example.com for further assistance, if required."));
+    EXPECT_EQ(notice->text.substr(notice->link_begin, notice->link_size), "support@example.com");
     EXPECT_TRUE(has_key(screen, "recovery-menu"));
     // Without boot information there is no ADSP Boot section.
     EXPECT_TRUE(adsp_boot_rows(s).empty());

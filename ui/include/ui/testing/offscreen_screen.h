@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace ui::testing {
 
@@ -15,13 +16,26 @@ struct OffscreenScreen {
     bool frame_margins = true;
 };
 
-// When QT_QPA_PLATFORM is unset or plain "offscreen", points it at a
-// configuration file giving that one screen (96 dpi, no scaling), written to
-// the temporary folder; the caller removes the file once its QApplication
-// exists. Another platform is left as chosen. Returns the file, or none when
-// nothing was written (the platform is then plain "offscreen" if it was
-// unset).
-[[nodiscard]] std::optional<std::filesystem::path>
-use_offscreen_screen(OffscreenScreen screen = {});
+// While it lives, QT_QPA_PLATFORM names a configuration file giving that one
+// screen (96 dpi, no scaling), written to the temporary folder, when it was
+// unset or plain "offscreen"; another platform is left as chosen. Keep it
+// until the QApplication exists: then the file goes and the variable is as
+// it was, so the programs this one starts (a death test's child) choose for
+// themselves. Without a file that can be written the platform is plain
+// "offscreen".
+class OffscreenScreenConfig {
+public:
+    explicit OffscreenScreenConfig(OffscreenScreen screen = {});
+    ~OffscreenScreenConfig();
+    OffscreenScreenConfig(const OffscreenScreenConfig&) = delete;
+    OffscreenScreenConfig& operator=(const OffscreenScreenConfig&) = delete;
+
+    // The file written, or none.
+    [[nodiscard]] const std::optional<std::filesystem::path>& file() const { return file_; }
+
+private:
+    std::optional<std::filesystem::path> file_;
+    std::optional<std::string> before_; // the variable's value; none when unset
+};
 
 } // namespace ui::testing
