@@ -14,7 +14,6 @@
 #include "gui/app/update_effects.h"
 #include "gui/devices/device_message.h"
 #include "gui/testing/emulated_app.h"
-#include "gui/update/update_dialog_content.h"
 #include "gui/vocabulary/app_action.h"
 #include "gui/vocabulary/modal_message.h"
 #include "unit_lookup.h"
