@@ -87,13 +87,13 @@ BENCHMARK(BM_TypeOneCharacterInto200Clusters)->Unit(benchmark::kMicrosecond);
 void BM_WheelStepOnASpinBox(benchmark::State& state) {
     app();
     ui::testing::Mount mount(window_options());
-    const auto start =
-        *gui_widget::SpinBoxValue::make(gui_widget::FractionDigits::One, 0, -1200, 300, 1);
-    // The application's box: every step applied.
-    mount.show_following<Stepped>([&start](const std::vector<Stepped>& sent) {
-        auto model = start;
-        for (const Stepped& s : sent)
-            model.apply(s.change);
+    auto model = *gui_widget::SpinBoxValue::make(gui_widget::FractionDigits::One, 0, -1200, 300, 1);
+    std::size_t applied = 0;
+    // The application's box: each new step applied once, so a view costs
+    // the same however many steps came before.
+    mount.show_following<Stepped>([&model, &applied](const std::vector<Stepped>& sent) {
+        for (; applied < sent.size(); ++applied)
+            model.apply(sent[applied].change);
         return gui_widget::spin_box<Stepped>(
                    gui_widget::ManagedSpinBox(
                        model, ui::handler<Stepped, gui_widget::SpinBoxChange>(
@@ -111,19 +111,17 @@ void BM_WheelStepOnASpinBox(benchmark::State& state) {
     mount.user().click_at(mount.id(), at);
     mount.clear_sent();
     int direction = 1;
-    std::int64_t value = 0;
     for (auto _ : state) {
         // The wheel reaches the box, the message updates the value, the
         // view is built and reconciled, and the window painted.
         mount.user().scroll_at(mount.id(), at, direction);
         state.PauseTiming();
-        const auto sent = mount.sent<Stepped>();
-        if (sent.empty()) {
+        if (mount.sent_any().empty()) {
             state.SkipWithError("the wheel did not step the spin box");
             break;
         }
-        value += direction;
-        if (value >= 300 || value <= -1200)
+        mount.clear_sent();
+        if (model.value() >= 300 || model.value() <= -1200)
             direction = -direction;
         state.ResumeTiming();
     }

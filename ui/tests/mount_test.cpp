@@ -64,11 +64,16 @@ TEST(Mount, AClickGoesToWhatLiesOnTopOfTheElement) {
     EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Pressed{"over"}});
 }
 
+// A name field showing `text` that sends what is typed into it.
+ui::Element<Msg> name_field(const std::string& text) {
+    return E::text_input("Name", text)
+        .on_input([](std::string s) { return Typed{std::move(s)}; })
+        .key("name");
+}
+
 TEST(Mount, TypedKeysReachTheFocusedInput) {
     ui::testing::Mount mount(ui::Size{300, 200});
-    mount.show(E::column({E::text_input("Name", "Old")
-                              .on_input([](std::string s) { return Typed{std::move(s)}; })
-                              .key("name")}));
+    mount.show(E::column({name_field("Old")}));
     ASSERT_TRUE(mount.user().type_into(key("name"), "H"));
     EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"H"}}) << "all it held was replaced";
     // The view still says "Old": the field shows it again, as after any
@@ -83,17 +88,13 @@ TEST(Mount, AFollowingViewShowsWhatTheMessagesSoFarGive) {
     ui::testing::Mount mount(ui::Size{300, 200});
     mount.show_following<Msg>([](const std::vector<Msg>& sent) {
         const std::string shown = sent.empty() ? "" : std::get<Typed>(sent.back()).text;
-        return E::column({E::text_input("Name", shown)
-                              .on_input([](std::string s) { return Typed{std::move(s)}; })
-                              .key("name")});
+        return E::column({name_field(shown)});
     });
     ASSERT_TRUE(mount.user().type_into(key("name"), "Hi"));
     EXPECT_EQ(mount.sent<Msg>(), (std::vector<Msg>{Typed{"H"}, Typed{"Hi"}}))
         << "the second key builds on the text the first one's view shows";
     // A plain view again: the field shows what it says.
-    mount.show(E::column({E::text_input("Name", "Old")
-                              .on_input([](std::string s) { return Typed{std::move(s)}; })
-                              .key("name")}));
+    mount.show(E::column({name_field("Old")}));
     mount.clear_sent();
     mount.user().key(Qt::Key_End);
     mount.user().key(Qt::Key_Backspace);
@@ -106,9 +107,7 @@ TEST(Mount, OneWheelEventAndAnInputMethodReachTheControl) {
                               .on_change([](double v) { return Slid{v}; })
                               .width(ui::Length::fixed(200))
                               .key("level"),
-                          E::text_input("Name", "ab")
-                              .on_input([](std::string s) { return Typed{std::move(s)}; })
-                              .key("name")}));
+                          name_field("ab")}));
     const auto level = mount.user().find(key("level"));
     ASSERT_TRUE(level);
     mount.user().wheel_at(level->window, level->at(100, level->rect.height() / 2), QPoint(0, 120));

@@ -1,3 +1,10 @@
+// The reconciler itself, on a reconciler the test fills and drives: which
+// widgets a new tree keeps, patches or replaces, what a zoom changes, how
+// maps lift messages, and that a value it writes never comes back as a
+// message. These need views given one after another with nothing between
+// them, which a running program (and so the mount, which draws again after
+// every message) never gives; what a user does in a window is tested on
+// the mount in window_elements_test.cpp.
 #include "ui/element.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
@@ -9,12 +16,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <variant>
@@ -300,37 +305,6 @@ TEST_F(ReconcilerTest, ScrollPositionSurvivesARerender) {
     EXPECT_EQ(area->verticalScrollBar()->value(), 200);
 }
 
-TEST_F(ReconcilerTest, OverlayLayerLiesOverTheWindowAndCanBeDismissed) {
-    auto view = [](bool open) {
-        std::optional<ui::Element<Msg>> menu;
-        if (open)
-            menu = E::column({E::button("Item").on_press(Pressed{2}).key("item")});
-        return E::column({E::overlay(E::button("Open").on_press(Pressed{1}).key("open"), menu,
-                                     ui::OverlayPlacement::Below)
-                              .on_dismiss(Pressed{0}),
-                          E::text("Below the menu")});
-    };
-    render(view(true));
-    show();
-    QWidget* item = reconciler->widget_for_key("item");
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->window(), &window) << "an overlay is never a window of its own";
-    EXPECT_EQ(overlays.size(), 1u);
-    QWidget* open = reconciler->widget_for_key("open");
-    const QPoint anchor_bottom = open->mapTo(&window, QPoint(0, open->height()));
-    EXPECT_GE(item->mapTo(&window, QPoint(0, 0)).y(), anchor_bottom.y() - 1);
-
-    // Escape reaches the layer first, and so does a press outside it.
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    EXPECT_TRUE(overlays.deliver_key(esc));
-    overlays.deliver_press(QPoint(390, 290));
-    EXPECT_EQ(sent, (std::vector<Msg>{Pressed{0}, Pressed{0}}));
-
-    render(view(false));
-    EXPECT_EQ(overlays.size(), 0u);
-    EXPECT_EQ(reconciler->widget_for_key("item"), nullptr);
-}
-
 TEST_F(ReconcilerTest, PressesOutsideAListeningWidgetAreAnnounced) {
     render(E::row({E::text("A").key("a"), E::text("B").key("b")}));
     QWidget* a = reconciler->widget_for_key("a");
@@ -376,22 +350,6 @@ TEST_F(ReconcilerTest, ZoomEnlargesCheckBoxesAndSlidersNotOnlyTheirText) {
     EXPECT_EQ(bar->sizeHint(), bar1 * 3);
 }
 
-TEST_F(ReconcilerTest, APressAlongTheZoomedSliderSetsItsValue) {
-    render(E::column({E::slider(0, 10, 0)
-                          .on_change([](double v) { return Volume{v}; })
-                          .width(ui::Length::fixed(100))
-                          .key("slider")}),
-           2.0);
-    show();
-    QWidget* slider = reconciler->widget_for_key("slider");
-    ASSERT_EQ(slider->width(), 200);
-    // The handle is 32 px at 2x: the track runs from 16 to 184.
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(100, slider->height() / 2));
-    ASSERT_FALSE(sent.empty());
-    ASSERT_TRUE(std::holds_alternative<Volume>(sent.back()));
-    EXPECT_EQ(std::get<Volume>(sent.back()).value, 5.0);
-}
-
 TEST_F(ReconcilerTest, TextTakesANamedFontFamilyAndProgressBarsTheirFraction) {
     render(E::column({E::text("\u2699").font("icons").key("icon"), E::text("Plain").key("plain"),
                       E::progress_bar(10, 20, 15).key("bar")}));
@@ -403,129 +361,9 @@ TEST_F(ReconcilerTest, TextTakesANamedFontFamilyAndProgressBarsTheirFraction) {
         << "dropping the family brings the default back";
 }
 
-TEST_F(ReconcilerTest, ALayerFollowsItsAnchorWhenTheAreaAroundItScrolls) {
-    auto view = E::scrollable(
-        E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(100)),
-                   E::overlay(E::button("Profile").key("anchor"), E::text("Drop-down").key("list"),
-                              ui::OverlayPlacement::Below),
-                   E::space(ui::Length::fixed(10), ui::Length::fixed(800))}));
-    render(view);
-    show();
-    QWidget* list = reconciler->widget_for_key("list");
-    ASSERT_NE(list, nullptr);
-    QWidget* layer = list->parentWidget();
-    while (layer->parentWidget() != &window)
-        layer = layer->parentWidget();
-    QWidget* anchor = reconciler->widget_for_key("anchor");
-    const int y0 = layer->y();
-    EXPECT_EQ(y0, anchor->mapTo(&window, QPoint(0, anchor->height())).y());
-    auto* area = window.findChild<QScrollArea*>();
-    area->verticalScrollBar()->setValue(40);
-    EXPECT_EQ(layer->y(), y0 - 40) << "the layer moves with its scrolled anchor";
-}
-
 } // namespace
 
 namespace {
-
-TEST_F(ReconcilerTest, AMouseAreaHearsEnterMovePressAndExit) {
-    render(E::column({E::mouse_area(E::space(ui::Length::fixed(100), ui::Length::fixed(20)))
-                          .on_enter(Pressed{1})
-                          .on_exit(Pressed{2})
-                          .on_press(Pressed{3})
-                          .on_move([](double x, double) { return Volume{x}; })
-                          .key("area"),
-                      E::text("Elsewhere").key("elsewhere")}),
-           2.0);
-    show();
-    QWidget* area = reconciler->widget_for_key("area");
-    QTest::mouseMove(window.windowHandle(), area->mapTo(&window, QPoint(20, 5)));
-    {
-        // A move with no button, as the platform delivers it, to the child
-        // under the pointer: it has no tracking, so it goes on to the area.
-        QWidget* child = area->childAt(40, 5);
-        ASSERT_NE(child, nullptr);
-        const QPointF local = child->mapFrom(area, QPointF(40, 5));
-        QMouseEvent move(QEvent::MouseMove, local, child->mapToGlobal(local), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&move);
-        qApp->notify(child, &move);
-    }
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                      area->mapTo(&window, QPoint(40, 5)));
-    QWidget* elsewhere = reconciler->widget_for_key("elsewhere");
-    QTest::mouseMove(window.windowHandle(), elsewhere->mapTo(&window, QPoint(5, 5)));
-    std::vector<std::string> seen;
-    for (const auto& m : sent) {
-        if (auto* p = std::get_if<Pressed>(&m))
-            seen.push_back(p->id == 1 ? "enter" : p->id == 2 ? "exit" : "press");
-        else if (auto* v = std::get_if<Volume>(&m))
-            seen.push_back("move " + std::to_string(static_cast<int>(v->value)));
-    }
-    std::string all;
-    for (auto& x : seen)
-        all += x + ";";
-    ASSERT_GE(seen.size(), 4u) << all;
-    EXPECT_EQ(seen.front(), "enter");
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "move 20"), seen.end())
-        << "moves come in logical pixels (40 px at 2x)";
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "press"), seen.end());
-    EXPECT_EQ(seen.back(), "exit");
-}
-
-TEST_F(ReconcilerTest, ATooltipShowsAfterThePointerRestsAndHidesWhenItLeaves) {
-    auto view = [] {
-        return E::column({E::tooltip(E::button("Save").key("save"),
-                                     E::text("Writes the profile to the unit").key("tip"),
-                                     ui::OverlayPlacement::Below, 500),
-                          E::text("Elsewhere").key("elsewhere")});
-    };
-    render(view());
-    show();
-    QWidget* tip = reconciler->widget_for_key("tip");
-    ASSERT_NE(tip, nullptr);
-    QWidget* save = reconciler->widget_for_key("save");
-    QTest::mouseMove(window.windowHandle(), save->mapTo(&window, QPoint(5, 5)));
-    EXPECT_FALSE(tip->isVisibleTo(&window));
-    fakes.clock->advance(std::chrono::milliseconds(499));
-    EXPECT_FALSE(tip->isVisibleTo(&window));
-    render(view()); // a re-view while waiting keeps the hover state
-    fakes.clock->advance(std::chrono::milliseconds(2));
-    EXPECT_TRUE(tip->isVisibleTo(&window)) << "shown once the delay has passed";
-    EXPECT_EQ(reconciler->widget_for_key("tip"), tip);
-    QWidget* elsewhere = reconciler->widget_for_key("elsewhere");
-    QTest::mouseMove(window.windowHandle(), elsewhere->mapTo(&window, QPoint(5, 5)));
-    EXPECT_FALSE(tip->isVisibleTo(&window)) << "hidden when the pointer leaves";
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(ReconcilerTest, AButtonIsDrawnByItsStatusFromTheTheme) {
-    std::vector<ui::WidgetStatus> asked;
-    auto style = [&asked](const ui::Theme& t, ui::WidgetStatus s) {
-        asked.push_back(s);
-        ui::ButtonStyle b;
-        b.background = s == ui::WidgetStatus::Disabled ? ui::Color::rgb8(0, 0, 0) : t.primary;
-        return b;
-    };
-    auto view = [&](bool enabled) {
-        auto b = E::button("Apply").style(style).width(ui::Length::fixed(80)).key("apply");
-        return E::column({enabled ? b.on_press(Pressed{1}) : b});
-    };
-    render(view(true));
-    show();
-    auto* button = keyed<QPushButton>("apply");
-    QImage img = button->grab().toImage();
-    EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(88, 101, 242));
-    ASSERT_FALSE(asked.empty());
-    EXPECT_NE(asked.back(), ui::WidgetStatus::Disabled);
-    render(view(false));
-    img = button->grab().toImage();
-    EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(0, 0, 0));
-    EXPECT_EQ(asked.back(), ui::WidgetStatus::Disabled);
-}
 
 TEST(ButtonStatus, PressedAndDisabledWinOverHoverAndHoverOverFocus) {
     using S = ui::WidgetStatus;
@@ -540,152 +378,6 @@ TEST(ButtonStatus, PressedAndDisabledWinOverHoverAndHoverOverFocus) {
 }
 
 } // namespace
-
-namespace {
-
-// A scroll area draws nothing of its own: the container behind it shows
-// through (Qt fills a scroll area's content with the palette by default).
-TEST_F(ReconcilerTest, AScrollableLetsTheBackgroundBehindItShow) {
-    ui::ContainerStyle dark;
-    dark.background = ui::Color::rgb8(18, 18, 18);
-    render(E::container(E::scrollable(E::container(E::text("row")).key("content"))
-                            .width(ui::Length::fill())
-                            .height(ui::Length::fill()))
-               .width(ui::Length::fixed(200))
-               .height(ui::Length::fixed(200))
-               .style(dark));
-    show();
-    QWidget* content = reconciler->widget_for_key("content");
-    ASSERT_NE(content, nullptr);
-    const QImage img = window.grab().toImage();
-    const QPoint empty =
-        content->mapTo(&window, QPoint(content->width() - 3, content->height() - 3));
-    EXPECT_EQ(QColor(img.pixel(empty)), QColor(18, 18, 18));
-}
-
-} // namespace
-
-namespace {
-
-// A wrapped text takes the height of all its lines, so what follows it sits
-// below, also inside a fixed-width cell of a row in a scroll area.
-TEST_F(ReconcilerTest, WrappedTextPushesWhatFollowsDown) {
-    const std::string long_text = "a label long enough to wrap over several lines in its cell";
-    auto row =
-        E::row(
-            {E::container(E::text(long_text).wrap().key("wrapped")).width(ui::Length::fixed(100)),
-             E::container(E::text("value")).width(ui::Length::fill())})
-            .spacing(12)
-            .width(ui::Length::fill());
-    ui::ContainerStyle panel;
-    panel.background = ui::Color::rgb8(40, 40, 40);
-    panel.radius = 4;
-    auto section = E::container(E::column({E::text("Title").size(16).bold(), row}).spacing(12))
-                       .width(ui::Length::fill())
-                       .padding(ui::Padding::all(16))
-                       .style(panel);
-    render(E::container(E::scrollable(E::container(E::column({section, E::text("next").key("next")})
-                                                       .spacing(8)
-                                                       .width(ui::Length::fill()))
-                                          .padding(ui::Padding::all(16))
-                                          .width(ui::Length::fill()))
-                            .width(ui::Length::fill())
-                            .height(ui::Length::fill()))
-               .width(ui::Length::fixed(400))
-               .height(ui::Length::fixed(90)));
-    show();
-    QWidget* wrapped = reconciler->widget_for_key("wrapped");
-    QWidget* next = reconciler->widget_for_key("next");
-    ASSERT_TRUE(wrapped && next);
-    const QFontMetrics metrics(wrapped->font());
-    EXPECT_GT(wrapped->height(), 2 * metrics.height()) << "all its lines";
-    const int wrapped_bottom = wrapped->mapTo(&window, QPoint(0, wrapped->height())).y();
-    EXPECT_GE(next->mapTo(&window, QPoint(0, 0)).y(), wrapped_bottom);
-}
-
-} // namespace
-
-namespace {
-const std::string long_text =
-    "Incorrect use of these functions can result in data loss. They are primarily intended to be "
-    "used in case of emergencies only, for example if power is lost during a firmware update, "
-    "leaving the firmware in a corrupted state.";
-
-// Whether a label is tall enough for its text at its own width.
-void expect_all_lines_shown(QLabel* l) {
-    ASSERT_NE(l, nullptr);
-    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "width " << l->width();
-}
-} // namespace
-
-TEST_F(ReconcilerTest, AWrappedTextInAScrolledColumnShowsAllItsLines) {
-    auto col = E::column({E::text("Heading").size(26).key("heading"),
-                          E::text(long_text).wrap().width(ui::Length::fill()).key("body"),
-                          E::row({E::button("support"), E::text(" for further assistance.")})})
-                   .spacing(16)
-                   .padding(ui::Padding::all(16))
-                   .width(ui::Length::fill());
-    render(E::column({E::scrollable(col).height(ui::Length::fill())})
-               .width(ui::Length::fill())
-               .height(ui::Length::fill()));
-    window.resize(300, 600);
-    show();
-    QApplication::processEvents();
-    auto* body = keyed<QLabel>("body");
-    expect_all_lines_shown(body);
-    // The text starts below the heading instead of running under it.
-    EXPECT_GE(body->y(), keyed<QLabel>("heading")->geometry().bottom());
-}
-
-TEST_F(ReconcilerTest, ACardOfFixedWidthIsAsTallAsItsWrappedText) {
-    // A dialog narrower than its text's natural width: its height is that
-    // of its lines at its own width.
-    auto body = E::column({E::text("Reflash Firmware").key("title"),
-                           E::text(long_text + "\n\n" + long_text).wrap().key("body"),
-                           E::text("Flash in progress.").wrap().key("second")})
-                    .spacing(16)
-                    .width(ui::Length::fill());
-    auto card = E::container(body)
-                    .width(ui::Length::fixed(300))
-                    .height(ui::Length::shrink())
-                    .padding(ui::Padding::all(24))
-                    .align_x(ui::Align::Start)
-                    .align_y(ui::Align::Start);
-    render(E::modal(E::text("screen"), card));
-    window.resize(900, 700);
-    show();
-    QApplication::processEvents();
-    expect_all_lines_shown(keyed<QLabel>("body"));
-    expect_all_lines_shown(keyed<QLabel>("second"));
-}
-
-TEST_F(ReconcilerTest, ADialogTallerThanTheWindowScrollsInsteadOfSqueezing) {
-    auto rows = E::column().spacing(4).width(ui::Length::fill());
-    for (int i = 0; i < 40; ++i)
-        rows.push(E::text("Setting " + std::to_string(i)).wrap().key("row" + std::to_string(i)));
-    rows.push(E::button("Reset").on_press(Pressed{1}).key("last"));
-    auto card = E::container(rows).width(ui::Length::fixed(300)).padding(ui::Padding::all(24));
-    render(E::modal(E::text("screen"), card));
-    window.resize(400, 300);
-    show();
-    QApplication::processEvents();
-    for (int i = 0; i < 40; ++i)
-        expect_all_lines_shown(keyed<QLabel>("row" + std::to_string(i)));
-    auto* last = keyed<QPushButton>("last");
-    ASSERT_NE(last, nullptr);
-    QScrollArea* found = nullptr;
-    for (QWidget* p = last; p && !found; p = p->parentWidget())
-        found = qobject_cast<QScrollArea*>(p);
-    ASSERT_NE(found, nullptr) << "the dialog sits in no scroll area";
-    found->verticalScrollBar()->setValue(found->verticalScrollBar()->maximum());
-    QApplication::processEvents();
-    const QRect seen(found->viewport()->mapTo(&window, QPoint(0, 0)), found->viewport()->size());
-    const QRect button(last->mapTo(&window, QPoint(0, 0)), last->size());
-    EXPECT_TRUE(seen.contains(button)) << "the last button cannot be scrolled into view";
-    QTest::mouseClick(last, Qt::LeftButton);
-    ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent.front(), Msg(Pressed{1}));
-}
 
 namespace {
 

@@ -197,6 +197,10 @@ bool upgrade_bulk_out(FirmwareState& st, base::ByteSpan data) {
 }
 
 void restart_unit(Unit& unit, FirmwareState& st, dsp_protocol::FwVersion firmware) {
+    if (st.upgrade.never_returns) {
+        unit.disconnect();
+        return;
+    }
     auto next = Unit::kestavo8(firmware);
     auto identity = unit.identity();
     identity.device_release = next->identity().device_release;

@@ -303,6 +303,10 @@ Task device_selector_input(AppState& state, const AppContext& context, const Dev
 update::HandOffEnvironment hand_off_environment(const AppState& state) {
     update::HandOffEnvironment env;
     env.download_folder = state.update_download_folder;
+    if (state.install_probe)
+        env.detect_install_method = [probe = *state.install_probe] {
+            return check_for_application_updates::detect_install_method(probe);
+        };
     return env;
 }
 

@@ -8,6 +8,7 @@
 #include "gui/app/boot.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/fonts.h"
+#include "gui/app/update_effects.h"
 #include "gui/devices/devices.h"
 #include "ui/effects.h"
 #include "ui/qt_services.h"
@@ -121,7 +122,8 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     if (options.window_size)
         config.window.size = {static_cast<float>(options.window_size->width),
                               static_cast<float>(options.window_size->height)};
-    auto [state, open] = app::boot(config, std::nullopt, std::nullopt);
+    auto [state, open] = app::boot(config, std::nullopt, options.log_directory);
+    state.install_probe = options.install_probe;
     if (options.carried_firmware)
         state.devices->carried_firmware = *options.carried_firmware;
     ui::testing::HarnessOptions harness_options;
@@ -142,6 +144,8 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     *clock = [h = harness_.get()] { return h->fakes().clock->now(); };
     user_ = std::make_unique<ui::testing::User>(harness_->core(), [this] { step(); });
     app::register_app_effects(effects_);
+    if (options.update_service)
+        app::register_update_effects(effects_, *options.update_service);
     harness_->run(open);
     // The start-up's own background work answers at once.
     while (harness_->complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {

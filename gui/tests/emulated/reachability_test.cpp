@@ -3,21 +3,30 @@
 // menu action (`MenuAction`), each device-selector message, each
 // `AppAction` a user's click gives rise to and each button of the
 // application's dialogs has a path from the start card or from a plugged,
-// demo or recovery-mode unit, and walking it on the emulated bus sends that
-// very message (or, for an `AppAction`, carries it out).
+// demo or recovery-mode unit (two units, a Kestavo-4, one lost while it
+// restarts into an upgrade), and walking it on the emulated bus sends that
+// very message (or, for an `AppAction`, carries it out). What the outside
+// world answers on the way (the system facts, a loopback update service
+// offering a newer release, a log folder) is given at the start.
 // The kinds are enumerated, so a new one without a path fails here.
 #include "base/overloaded.h"
 #include "dsp_device/session/session_event.h"
+#include "gui/app/update_effects.h"
 #include "gui/devices/device_message.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/app_action.h"
 #include "gui/vocabulary/modal_message.h"
 #include "unit_lookup.h"
+#include "update/https_test_server.h"
 
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -254,21 +263,53 @@ std::vector<std::string> asked_for(const app::Message& m) {
     return out;
 }
 
-enum class Start : std::uint8_t { StartCard, PluggedUnit, DemoUnit, RecoveryUnit };
+enum class Start : std::uint8_t {
+    StartCard,
+    PluggedUnit,
+    DemoUnit,
+    RecoveryUnit,
+    // Two physical Kestavo-8s, both read.
+    TwoPluggedUnits,
+    // A Kestavo-4, which the application cannot open.
+    Kestavo4Unit,
+    // A Kestavo-8 on 1.8 that installs 1.9 but, once it has left to restart
+    // into it, never comes back.
+    UnitLostInUpgrade,
+};
+
+// What the outside world answers while the user waits.
+enum class Answer : std::uint8_t {
+    None,
+    // The system facts About asks for.
+    SystemInfo,
+    // The update check's reply, from the service the application was given.
+    UpdateCheck,
+};
 
 // One thing a user does: a click on a shown text or on an element that
-// shows none (a toggler, a close glyph), or a key. Or the system answering
-// the query About waits for.
+// shows none (a toggler, a close glyph), or a key, or waiting. Or the
+// outside world answering what the application asked.
 struct Step {
     std::string click;
     std::string click_key;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers;
-    bool system_answers = false;
+    Answer answer = Answer::None;
+    std::chrono::milliseconds wait{0};
 };
 Step system_answers() {
     Step s;
-    s.system_answers = true;
+    s.answer = Answer::SystemInfo;
+    return s;
+}
+Step update_check_answers() {
+    Step s;
+    s.answer = Answer::UpdateCheck;
+    return s;
+}
+Step wait(std::chrono::milliseconds span) {
+    Step s;
+    s.wait = span;
     return s;
 }
 Step click(std::string text) {
@@ -291,11 +332,15 @@ Step press(Qt::Key key) {
 // must not hold before the path is walked.
 using Outcome = std::function<bool(EmulatedApp&, const std::vector<std::string>& sent)>;
 
+// What the application is given at its start that a path needs.
+using Prepare = std::function<void(EmulatedAppOptions&)>;
+
 struct Path {
     std::string reaches;
     Start start = Start::StartCard;
     std::vector<Step> steps;
     Outcome done = {};
+    Prepare prepare = {};
 };
 
 bool has_toast_starting(const app::AppState& s, std::string_view text) {
@@ -312,6 +357,84 @@ Outcome holds(std::function<bool(const app::AppState&)> test) {
 }
 bool clipboard_asked(EmulatedApp& app, const std::vector<std::string>&) {
     return app.gui().find_effect<ui::effect::WriteClipboard>().has_value();
+}
+
+// A scratch folder of this test process, made on first use and removed
+// with the process.
+std::filesystem::path scratch(const std::string& name) {
+    struct Root {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("merovane-reachability-" + std::to_string(::getpid()));
+        ~Root() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    };
+    static const Root root;
+    const auto dir = root.dir / name;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+const std::filesystem::path& log_folder() {
+    static const std::filesystem::path dir = scratch("logs");
+    return dir;
+}
+Prepare with_log_folder() {
+    return [](EmulatedAppOptions& o) { o.log_directory = log_folder(); };
+}
+
+// A loopback update service that offers a release newer than any build.
+constexpr std::string_view offered_downloads_page = "https://downloads.merovane.invalid/latest";
+update::testing::HttpsTestServer& update_server() {
+    static update::testing::HttpsTestServer server;
+    static const bool routed = [] {
+        server.route(std::string(update::version_endpoint_path),
+                     {200,
+                      {},
+                      R"({"version":{"major":99,"minor":0,"patch":0},"url":")" +
+                          std::string(offered_downloads_page) + R"("})"});
+        return true;
+    }();
+    (void)routed;
+    return server;
+}
+Prepare with_newer_release(bool apt_installed) {
+    return [apt_installed](EmulatedAppOptions& o) {
+        auto& server = update_server();
+        update::UpdateService service;
+        service.api_base = server.base_url();
+        service.download_base = server.base_url();
+        service.https.trusted_pem_for_tests = server.certificate_pem();
+        o.update_service = service;
+        // A copy at the packaged path on a system whose apt sources hold
+        // the maker's repository, or one the user unpacked themselves.
+        const auto root = scratch(apt_installed ? "apt-root" : "self-managed-root");
+        check_for_application_updates::InstallProbe probe;
+        probe.root = root;
+        probe.executable =
+            std::filesystem::path(check_for_application_updates::packaged_executable);
+        if (apt_installed) {
+            const auto file =
+                root / std::filesystem::path(check_for_application_updates::apt_repository_file)
+                           .relative_path();
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << "Types: deb\n";
+        }
+        o.install_probe = probe;
+    };
+}
+Outcome opened_url(std::string url) {
+    return [url](EmulatedApp& app, const std::vector<std::string>&) {
+        const auto opened = app.gui().find_effect<ui::effect::OpenUrl>();
+        return opened && opened->url == url;
+    };
+}
+Outcome asked_to_copy(std::string_view what) {
+    return [what = std::string(what)](EmulatedApp& app, const std::vector<std::string>&) {
+        const auto written = app.gui().find_effect<ui::effect::WriteClipboard>();
+        return written && written->text == what;
+    };
 }
 
 void PrintTo(const Path& p, std::ostream* os) {
@@ -424,6 +547,33 @@ const std::vector<Path>& paths() {
         {"Dialog:Update:Close",
          Start::StartCard,
          {click("Help"), click("Check for Updates"), click_key("modal-close")}},
+        {"Dialog:Update:OpenDownloadsPage",
+         Start::StartCard,
+         {click("Help"), click("Check for Updates"), update_check_answers(), click("our website")},
+         opened_url(std::string(offered_downloads_page)),
+         with_newer_release(false)},
+        {"Dialog:Update:CopyUpgradeCommand",
+         Start::StartCard,
+         {click("Help"), click("Check for Updates"), update_check_answers(),
+          click("Copy to clipboard")},
+         asked_to_copy(*check_for_application_updates::upgrade_command(
+             check_for_application_updates::InstallMethod::Apt)),
+         with_newer_release(true)},
+        {"Dialog:About:SelectUnit",
+         Start::TwoPluggedUnits,
+         {click("Help"), click("About"), system_answers(), click_key("about-tab-1")}},
+        {"Dialog:About:OpenLogFolder",
+         Start::StartCard,
+         {click("Help"), click("About"), system_answers(), click_key("about-open-log-folder")},
+         opened_url(QUrl::fromLocalFile(QString::fromStdString(log_folder().string()))
+                        .toString(QUrl::FullyEncoded)
+                        .toStdString()),
+         with_log_folder()},
+        {"Dialog:ConnectionProblem:OK", Start::Kestavo4Unit, {click("OK")}},
+        {"Dialog:DeviceNotReconnected:Close",
+         Start::UnitLostInUpgrade,
+         {click("Device"), click("Firmware\u2026"), click("Upgrade to v1.9"), click("Upgrade"),
+          wait(std::chrono::seconds(90)), click_key("modal-close")}},
         {"Dialog:DeviceModified:Cancel",
          Start::DemoUnit,
          {click("Invert"), click("Demo Kestavo-8"), click("Close"), click("Cancel")}},
@@ -441,21 +591,9 @@ const std::vector<Path>& paths() {
 }
 
 // Reachable by a user, but only in a state the emulated application cannot
-// bring about from its start, each with the reason.
+// bring about from its start, each with the reason (none today).
 const std::set<std::string>& known_gaps() {
-    static const std::set<std::string> gaps{
-        // Tabs show only for two attached physical units.
-        "Dialog:About:SelectUnit",
-        // Shown only when file logging found a folder; the tests log to none.
-        "Dialog:About:OpenLogFolder",
-        // Shown only with a newer release offered; the build has no update service.
-        "Dialog:Update:CopyUpgradeCommand",
-        "Dialog:Update:OpenDownloadsPage",
-        // A unit that could not be opened, and one that did not come back
-        // within a minute of restarting for an upgrade.
-        "Dialog:ConnectionProblem:OK",
-        "Dialog:DeviceNotReconnected:Close",
-    };
+    static const std::set<std::string> gaps{};
     return gaps;
 }
 
@@ -483,6 +621,7 @@ TEST(Reachability, EveryKindHasAPathOrIsAKnownGap) {
 }
 
 const PluggedKestavo8 reached_unit{"00000000000000E1"};
+const PluggedKestavo8 second_unit{"00000000000000E2"};
 
 class ReachabilityPath : public ::testing::TestWithParam<Path> {};
 
@@ -495,6 +634,10 @@ TEST_P(ReachabilityPath, WalkingItSendsWhatItReaches) {
         for (auto& n : asked_for(m))
             sent.push_back(std::move(n));
     };
+    if (path.prepare)
+        path.prepare(options);
+    if (path.start == Start::UnitLostInUpgrade)
+        options.carried_firmware = generated_firmware();
     EmulatedApp app(options);
     switch (path.start) {
     case Start::StartCard:
@@ -515,14 +658,44 @@ TEST_P(ReachabilityPath, WalkingItSendsWhatItReaches) {
             [](const app::AppState& s) { return !s.devices->recovery_units.empty(); }));
         break;
     }
+    case Start::TwoPluggedUnits:
+        app.plug(emulated_kestavo8(reached_unit.serial));
+        app.plug(emulated_kestavo8(second_unit.serial));
+        ASSERT_TRUE(app.run_until(
+            [](const app::AppState& s) { return reached_unit.ready(s) && second_unit.ready(s); }));
+        break;
+    case Start::Kestavo4Unit:
+        app.plug(emulated_kestavo4("00000000000000A4"));
+        ASSERT_TRUE(app.run_until([](const app::AppState& s) {
+            return s.modal && std::holds_alternative<app::modal::ConnectionProblem>(*s.modal);
+        }));
+        break;
+    case Start::UnitLostInUpgrade: {
+        auto personality = dsp_device::emulator::kestavo8_personality({1, 8});
+        personality.answers_upgrade_status = true;
+        personality.summary_length = 113;
+        auto unit = emulated_kestavo8(reached_unit.serial, personality);
+        unit.unit->state().summary.feature_bits = 0b0011;
+        unit.firmware->upgrade.installs = dsp_protocol::FwVersion{1, 9};
+        unit.firmware->upgrade.never_returns = true;
+        app.plug(unit);
+        ASSERT_TRUE(app.run_until([](const app::AppState& s) { return reached_unit.ready(s); }));
+        // As a real unit, it answers the commit before it leaves.
+        app.set_transfer_latency(std::chrono::milliseconds(1));
+        break;
+    }
     }
     app.run_for(100ms);
     sent.clear();
     if (path.done)
         ASSERT_FALSE(path.done(app, sent)) << path.reaches << " holds before the path";
     for (const Step& step : path.steps) {
-        if (step.system_answers)
+        if (step.answer == Answer::SystemInfo)
             ASSERT_TRUE(app.gui().complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{}));
+        else if (step.answer == Answer::UpdateCheck)
+            ASSERT_TRUE(app.perform_effect<app::CheckForUpdates>());
+        else if (step.wait.count() > 0)
+            app.run_for(step.wait);
         else if (!step.click.empty())
             ASSERT_TRUE(app.user().click(ui::testing::text(step.click)))
                 << "\"" << step.click << "\" is not shown";

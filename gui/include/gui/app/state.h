@@ -4,6 +4,7 @@
 // AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
+#include "gui/check_for_application_updates/install_method.h"
 #include "gui/config/config.h"
 #include "gui/devices/device_identity.h"
 #include "gui/screen/telemetry/telemetry_window.h"
@@ -94,6 +95,9 @@ struct AppState {
     Boxed<update::SelfUpdateState> self_update;
     // The only folder a stale downloaded update may be deleted from.
     std::filesystem::path update_download_folder;
+    // Where the update dialog reads how this copy was installed: the
+    // running process and "/" when none (a scratch folder in tests).
+    std::optional<check_for_application_updates::InstallProbe> install_probe;
 };
 
 } // namespace merovane::app

@@ -46,6 +46,9 @@ struct EmulatedUpgrade {
     std::optional<std::uint32_t> loader_crc;
 
     // --- fault hooks --------------------------------------------------------
+    // After the commit the unit leaves to restart and never comes back (it
+    // lost power on the way).
+    bool never_returns = false;
     // From this poll of an attempt on (counted from 1), statuses carry
     // another attempt's number.
     std::optional<std::size_t> foreign_attempt_from_poll;

@@ -15,12 +15,14 @@
 #include "gui/app/context.h"
 #include "gui/app/state.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "gui/update/update_service.h"
 #include "gui/vocabulary/message.h"
 #include "ui/executor.h"
 #include "ui/testing/harness.h"
 #include "ui/testing/user.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +68,15 @@ struct EmulatedAppOptions {
     // Sees every message the application handles, before its update (what
     // a user's action sent, say).
     std::function<void(const app::Message&)> on_message = {};
+    // The folder file logging found, as About shows it; the tests log to
+    // none unless given.
+    std::optional<std::filesystem::path> log_directory;
+    // The service the update check asks: the build's own (not configured)
+    // unless given, e.g. a loopback server's.
+    std::optional<update::UpdateService> update_service;
+    // Where the update dialog reads how this copy was installed: the test
+    // process's own unless given (a scratch root holding a repository file).
+    std::optional<check_for_application_updates::InstallProbe> install_probe;
 };
 
 // The generated test images as the application carries firmware.
