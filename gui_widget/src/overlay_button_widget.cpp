@@ -33,7 +33,9 @@ ui::PointerButton left_or_other_button(Qt::MouseButton b) {
 OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> context)
     : context_(std::move(context)), scale_(context_->scale()) {
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // A Tab stop; a click opens the pop-up and leaves the focus where it
+    // was (a field being edited is not ended by it).
+    setFocusPolicy(Qt::TabFocus);
     QPointer<OverlayButtonWidget> self(this);
     listening_ = context_->presses().listen(this, [self](const ui::PressNotice& n) {
         // Only an open pop-up hears presses elsewhere: one made on another

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -382,6 +383,17 @@ std::vector<gallery::Sample> menu_samples(gallery::PageEnv&) {
     out.push_back(scene("Pick list, text cut", 300, 40, narrow_pick_list));
     out.push_back(scene("Overlay button, open", 300, 150, overlay_button_scene));
     out.push_back(live<MenuCore>("Menu bar", app_menu(), 360));
+    // Reached by Tab and moved on to "View" with the arrow key; the only
+    // sample on the page holding the focus.
+    gallery::Sample tabbed = live<MenuCore>("Menu bar, reached by Tab", app_menu(), 360);
+    tabbed.stage = [](QWidget& w) {
+        w.window()->activateWindow();
+        w.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        w.setFocus(Qt::TabFocusReason);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &right);
+    };
+    out.push_back(std::move(tabbed));
     out.push_back(scene("Menu, open with hover", 360, 190, open_menu));
     return out;
 }

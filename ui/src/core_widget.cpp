@@ -294,9 +294,18 @@ void CoreWidgetBase::set_focusable(bool focusable) {
     impl_->focusable = focusable;
     setFocusPolicy(focusable ? qt_focus(impl_->focus) : Qt::NoFocus);
     // As Qt does for a widget disabled while it has the focus: the next
-    // control takes it, so the keyboard is not left on a dead control.
-    if (!focusable && hasFocus() && !focusNextChild())
-        clearFocus();
+    // control takes it, so the keyboard is not left on a dead control. Once
+    // the view is realised, so the next is the one that reads next.
+    if (!focusable && hasFocus()) {
+        QPointer<CoreWidgetBase> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->hasFocus() && !self->impl_->focusable && !self->focusNextChild())
+                    self->clearFocus();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 CursorShape CoreWidgetBase::cursor_shape() const {

@@ -18,15 +18,21 @@ std::vector<QWidget*> tab_stops(const std::vector<QWidget*>& order, const QWidge
     return out;
 }
 
-QWidget* next_tab_stop(const std::vector<QWidget*>& stops, const QWidget* from, bool forward) {
-    if (stops.empty())
-        return nullptr;
-    const auto at = std::find(stops.begin(), stops.end(), from);
-    if (at == stops.end())
-        return forward ? stops.front() : stops.back();
-    if (forward)
-        return std::next(at) == stops.end() ? stops.front() : *std::next(at);
-    return at == stops.begin() ? stops.back() : *std::prev(at);
+QWidget* next_tab_stop(const std::vector<QWidget*>& order, const QWidget& root, const QWidget* from,
+                       bool forward) {
+    const std::size_t n = order.size();
+    const auto at = std::find(order.begin(), order.end(), from);
+    // Start just outside the list when `from` is not in it.
+    std::size_t i =
+        at == order.end() ? (forward ? n - 1 : 0) : static_cast<std::size_t>(at - order.begin());
+    for (std::size_t tried = 0; tried < n; ++tried) {
+        i = forward ? (i + 1) % n : (i + n - 1) % n;
+        QWidget* w = order[i];
+        if (w != from && (root.isWindow() || root.isAncestorOf(w)) &&
+            w->window() == root.window() && tab_stop(*w))
+            return w;
+    }
+    return nullptr;
 }
 
 } // namespace ui::detail

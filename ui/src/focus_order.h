@@ -17,10 +17,11 @@ namespace ui::detail {
 [[nodiscard]] std::vector<QWidget*> tab_stops(const std::vector<QWidget*>& order,
                                               const QWidget& root);
 
-// The stop after (or before) `from` among `stops`, wrapping around; from a
-// widget that is none of them, the first (or the last). None when there
-// are no stops.
-[[nodiscard]] QWidget* next_tab_stop(const std::vector<QWidget*>& stops, const QWidget* from,
-                                     bool forward);
+// The stop inside `root` that follows (or precedes) `from` in `order`,
+// wrapping around; `from` need not be a stop itself (a control just
+// disabled). From a widget `order` does not hold, the first (or the last)
+// stop. None when there is no stop.
+[[nodiscard]] QWidget* next_tab_stop(const std::vector<QWidget*>& order, const QWidget& root,
+                                     const QWidget* from, bool forward);
 
 } // namespace ui::detail

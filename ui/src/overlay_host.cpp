@@ -80,20 +80,25 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
-std::vector<QWidget*> OverlayLayer::tab_stops() {
+std::vector<QWidget*> OverlayLayer::focus_order_inside() {
     std::vector<QWidget*> order;
     if (const auto f = focus_order.lock(); f && (*f)(order))
-        return detail::tab_stops(order, *this);
-    // Qt's chain, from the layer on.
-    std::vector<QWidget*> out;
+        return order;
+    // Qt's chain, from the layer on: what takes the focus, and the focused
+    // widget, from where the focus moves on.
+    QWidget* focus = window()->focusWidget();
     QWidget* start = nextInFocusChain();
     for (QWidget* w = start; w; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && detail::tab_stop(*w))
-            out.push_back(w);
+        if (isAncestorOf(w) && (w->focusPolicy() != Qt::NoFocus || w == focus))
+            order.push_back(w);
         if (w->nextInFocusChain() == start)
             break;
     }
-    return out;
+    return order;
+}
+
+std::vector<QWidget*> OverlayLayer::tab_stops() {
+    return detail::tab_stops(focus_order_inside(), *this);
 }
 
 namespace {
@@ -101,8 +106,8 @@ namespace {
 // Moves the focus to the next (or previous) control inside `layer`,
 // wrapping around.
 void cycle_focus(OverlayLayer& layer, bool forward) {
-    if (QWidget* next =
-            detail::next_tab_stop(layer.tab_stops(), layer.window()->focusWidget(), forward))
+    if (QWidget* next = detail::next_tab_stop(layer.focus_order_inside(), layer,
+                                              layer.window()->focusWidget(), forward))
         next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 

@@ -717,7 +717,9 @@ namespace {
 bool collect_focus(const Reconciler::Realized& r,
                    const std::vector<std::shared_ptr<detail::Nested>>& nested,
                    std::vector<QWidget*>& out) {
-    if (r.widget && r.widget->focusPolicy() != Qt::NoFocus)
+    // The focused widget too, though it may no longer take the focus (just
+    // disabled): the focus moves on from where it lies.
+    if (r.widget && (r.widget->focusPolicy() != Qt::NoFocus || r.widget->hasFocus()))
         out.push_back(r.widget);
     if (r.context)
         for (const auto& n : nested)

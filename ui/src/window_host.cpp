@@ -92,7 +92,7 @@ bool WindowHost::focusNextPrevChild(bool next) {
     std::vector<QWidget*> order;
     if (!reconciler_ || !reconciler_->collect_focus_order(order))
         return QWidget::focusNextPrevChild(next);
-    QWidget* to = detail::next_tab_stop(detail::tab_stops(order, *this), focusWidget(), next);
+    QWidget* to = detail::next_tab_stop(order, *this, focusWidget(), next);
     if (!to)
         return QWidget::focusNextPrevChild(next);
     to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -15,13 +15,15 @@ namespace {
 
 struct ShowMore {};
 struct OpenDialog {};
+struct Lock {};
 struct Pressed {};
-using Msg = std::variant<ShowMore, OpenDialog, Pressed>;
+using Msg = std::variant<ShowMore, OpenDialog, Lock, Pressed>;
 using E = Elements<Msg>;
 
 struct State {
     bool more = false;
     bool dialog = false;
+    bool locked = false;
 };
 
 Program<State, Msg> program() {
@@ -31,6 +33,8 @@ Program<State, Msg> program() {
             s.more = true;
         if (std::holds_alternative<OpenDialog>(m))
             s.dialog = true;
+        if (std::holds_alternative<Lock>(m))
+            s.locked = true;
         return Task<Msg>();
     };
     p.view = [](const State& s, WindowId) {
@@ -49,7 +53,7 @@ Program<State, Msg> program() {
             auto d = E::column();
             if (s.more)
                 d.push(button("first"));
-            d.push(button("ok"));
+            d.push(s.locked ? E::button("ok").key("ok") : button("ok"));
             d.push(button("cancel"));
             dialog = std::move(d);
         }
@@ -114,6 +118,17 @@ TEST(TabOrder, ADialogsTrapCyclesInTheOrderItReads) {
     ASSERT_NE(w.key("first"), nullptr);
     EXPECT_EQ(w.visit(4), (Keys{"first", "ok", "cancel", "first"}));
     EXPECT_EQ(w.visit(2, true), (Keys{"cancel", "ok"}));
+}
+
+TEST(TabOrder, AControlDisabledInADialogHandsTheFocusToTheNextOne) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    w.h.dispatch(ShowMore{});
+    w.h.dispatch(OpenDialog{});
+    EXPECT_EQ(w.visit(2), (Keys{"first", "ok"}));
+    w.h.dispatch(Lock{}); // "ok" cannot act any longer
+    EXPECT_TRUE(w.key("cancel")->hasFocus()) << "the control after it, not the dialog's first";
+    EXPECT_EQ(w.visit(2), (Keys{"first", "cancel"})) << "and Tab passes it by";
 }
 
 } // namespace

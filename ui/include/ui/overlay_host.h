@@ -135,7 +135,9 @@ public:
     std::uint64_t opened = 0;
     // The host's focus order (gone with the host).
     std::weak_ptr<const FocusOrder> focus_order;
-    // The controls Tab reaches inside the layer, in order.
+    // The widgets inside the layer that take the focus (and the focused
+    // one), in Tab's order; and those Tab may stop at now.
+    [[nodiscard]] std::vector<QWidget*> focus_order_inside();
     [[nodiscard]] std::vector<QWidget*> tab_stops();
 
 protected:

@@ -88,7 +88,8 @@ public:
     [[nodiscard]] std::vector<ElementRef> elements() const;
     // The widget of the first element with `key`, or nullptr.
     [[nodiscard]] QWidget* widget_for_key(std::string_view key) const;
-    // Appends the realised widgets that take the focus in the order Tab
+    // Appends the realised widgets that take the focus (and the focused
+    // one) in the order Tab
     // visits them: as the tree reads (that of `elements()`), parents before
     // children, siblings in order, a layer after its anchor, nested content
     // after its widget. Qt's own chain follows the order widgets were made

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
@@ -250,6 +251,17 @@ QSize Toggler::sizeHint() const {
     const int track = h * 2;
     const int label = text().isEmpty() ? 0 : fm.horizontalAdvance(text()) + h / 2;
     return {label + track, h + 4};
+}
+
+void LineEdit::pass_focus_on() {
+    QPointer<LineEdit> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->hasFocus() && self->isReadOnly() && !self->focusNextChild())
+                self->clearFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 WidgetStatus Toggler::status() const {

@@ -138,11 +138,9 @@ public:
     // the palette.
     void follow_status();
     // Hands the focus to the next control, as Qt does for a widget
-    // disabled while it has the focus.
-    void pass_focus_on() {
-        if (!focusNextChild())
-            clearFocus();
-    }
+    // disabled while it has the focus (once the view is realised, so the
+    // next is the one that reads next).
+    void pass_focus_on();
 
 protected:
     bool event(QEvent* event) override;
