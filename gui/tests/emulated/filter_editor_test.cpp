@@ -423,6 +423,11 @@ TEST(EmulatedFilterEditor, TextsReadLightOnTheDarkWindowAndLightButtonsKeepDarkL
     ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
     for (const char* label : {"Design a new filter:", "\u2014 or \u2014", "New Filter", ">"})
         expect_light(label);
+    // And in the chart options' pop-up, opened by a click.
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("\u2699", f.editor)));
+    for (const char* label : {"Signal chain", "Show phase", "Show all filter traces"})
+        expect_light(label);
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("\u2699", f.editor)));
     ASSERT_TRUE(f.open_editor(0, "Crossover"));
     expect_light("Enabled");
     expect_light("Shape:");
