@@ -1,14 +1,19 @@
 // The filter-editor window's scenes on a demo Kestavo-8: the EQ pane of an
 // output with rows of several types (one custom section unstable), the
 // new-filter card, an input's EQ pane, the crossover editor with each shape,
-// and the FIR editor with an applied filter and with a parse error.
+// the FIR editor with an applied filter and with a parse error, and the
+// response chart as the user works it: every filter's trace, the signal
+// chain, a view zoomed and panned by wheel and drag, the read-out under the
+// pointer and the options pop-up opened by a click.
 #include "gui/app/app_action.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/vocabulary/response_calculations.h"
+#include "gui/widget/chart/chart_widget.h"
 #include "scene.h"
 
+#include <QWidget>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -181,6 +186,86 @@ const Register fir_error{{"filter-fir-parse-error",
                           "the FIR editor of Output 2 with a line that is no number",
                           [](EmulatedApp& a) { fir_text(a, "0.25\n0.5\nhalf\n0.25", false); },
                           filter_window, window_sizes}};
+
+// A point of the filter window's chart plot, at fractions of its width and
+// height from its top left corner (none without a shown chart).
+std::optional<QPoint> on_plot(EmulatedApp& a, double fx, double fy) {
+    const auto window = filter_window(a.state());
+    QWidget* w = window ? a.gui().core().window(*window) : nullptr;
+    for (QWidget* c : w ? w->findChildren<QWidget*>() : QList<QWidget*>())
+        if (auto* chart = dynamic_cast<merovane::chart::ChartWidget*>(c);
+            chart && chart->isVisible()) {
+            const auto& plot = chart->chart_layout_now().plot_area;
+            return chart->mapTo(w, QPoint(static_cast<int>(plot.x + fx * plot.width),
+                                          static_cast<int>(plot.y + fy * plot.height)));
+        }
+    return std::nullopt;
+}
+
+// Clicks the text `label` of the filter window, as a user does.
+void click(EmulatedApp& a, const std::string& label) {
+    (void)a.user().click(ui::testing::text(label, filter_window(a.state())));
+}
+
+// Ticks one of the chart options in its pop-up, then closes the pop-up.
+void tick_option(EmulatedApp& a, const std::string& option) {
+    click(a, "\u2699");
+    click(a, option);
+    click(a, "\u2699");
+}
+
+const Register chart_all{{"chart-all-traces",
+                          "the EQ chart of Output 1 with every filter's trace shown",
+                          [](EmulatedApp& a) {
+                              several_rows(a);
+                              tick_option(a, "Show all filter traces");
+                          },
+                          filter_window, window_sizes}};
+
+const Register chart_chain{{"chart-signal-chain",
+                            "the EQ chart of Output 1 with the signal chain and its phase",
+                            [](EmulatedApp& a) {
+                                several_rows(a);
+                                tick_option(a, "Signal chain");
+                                tick_option(a, "Show phase");
+                            },
+                            filter_window, window_sizes}};
+
+const Register chart_zoomed{{"chart-zoomed-panned",
+                             "the EQ chart of Output 1 zoomed in by the wheel and dragged along",
+                             [](EmulatedApp& a) {
+                                 several_rows(a);
+                                 const auto window = filter_window(a.state());
+                                 const auto at = on_plot(a, 0.55, 0.5);
+                                 const auto to = on_plot(a, 0.35, 0.5);
+                                 if (!window || !at || !to)
+                                     return;
+                                 a.user().scroll_at(*window, *at, 3);
+                                 a.user().press_at(*window, *at);
+                                 a.user().move_to(*window, *to);
+                                 a.user().release_at(*window, *to);
+                                 // The pointer leaves the plot, taking its read-out along.
+                                 a.user().move_to(*window, QPoint(5, 5));
+                             },
+                             filter_window, window_sizes}};
+
+const Register chart_readout{{"chart-readout",
+                              "the read-out under the pointer on the EQ chart of Output 1",
+                              [](EmulatedApp& a) {
+                                  several_rows(a);
+                                  const auto window = filter_window(a.state());
+                                  if (const auto at = on_plot(a, 0.6, 0.4); window && at)
+                                      a.user().move_to(*window, *at);
+                              },
+                              filter_window, window_sizes}};
+
+const Register chart_options{{"chart-options-open",
+                              "the chart options pop-up opened by a click on its control",
+                              [](EmulatedApp& a) {
+                                  several_rows(a);
+                                  click(a, "\u2699");
+                              },
+                              filter_window, window_sizes}};
 
 } // namespace
 } // namespace scenes

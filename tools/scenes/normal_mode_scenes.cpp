@@ -101,6 +101,39 @@ const Register default_size{{"normal-demo-kestavo8-default-size",
                              {},
                              std::pair{ui::Size{1883, 849}, ui::Size{600, 600}}}};
 
+// The DAC filter shapes listed whole beside the narrow field, opened by a
+// click on it.
+const Register dac_shapes_open{{"normal-dac-shape-list-open",
+                                "the DAC filter shape list of a demo kestavo8 open",
+                                [](EmulatedApp& a) {
+                                    demo_on_tab(a, Model::Kestavo8, 0);
+                                    let_toasts_settle(a);
+                                    (void)a.user().click(ui::testing::text("Minimum Phase"));
+                                },
+                                {},
+                                std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
+
+// A shape the field cuts, named whole beside it after the pointer rested.
+const Register dac_shape_named{
+    {"normal-dac-shape-named",
+     "a cut DAC filter shape named whole by its tooltip",
+     [](EmulatedApp& a) {
+         demo_on_tab(a, Model::Kestavo8, 0);
+         edit_demo_slot(a, Model::Kestavo8, ProfileId::iter()[0],
+                        ed::profile_edit::Profile{ed::settings_edit::DacFilterShape{
+                            dsp_protocol::DacFilterShape::MinimumPhaseSlowRollOffLowDispersion}});
+         let_toasts_settle(a);
+         for (const auto& t :
+              ui::testing::painted_texts(*a.gui().core().window(a.state().main_window)))
+             if (t.text.starts_with("Minimum Phase") && t.text.ends_with("...")) {
+                 (void)a.user().hover(ui::testing::text(t.text));
+                 break;
+             }
+         a.run_for(std::chrono::milliseconds(1100));
+     },
+     {},
+     std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
+
 const std::string unit_serial = "00000000000000A1";
 
 const Register unit{

@@ -429,4 +429,25 @@ TEST_F(ReconcilerTest, AColumnHeldWithinTheViewEndsInsideItBesideATallerSibling)
 
 } // namespace
 
+namespace {
+
+// A container's text colour reaches the texts inside it, not the label of a
+// button Qt draws on its own light face.
+TEST_F(ReconcilerTest, AContainersTextColourLeavesAQtDrawnButtonsLabelAlone) {
+    ui::ContainerStyle light;
+    light.text = ui::Color::rgb8(230, 230, 230);
+    render(E::container(E::column({E::text("Label").key("label"),
+                                   E::button("Plain").on_press(Pressed{1}).key("plain")}))
+               .style(light));
+    show();
+    QWidget* label = reconciler->widget_for_key("label");
+    QWidget* plain = reconciler->widget_for_key("plain");
+    ASSERT_TRUE(label && plain);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(230, 230, 230));
+    EXPECT_EQ(plain->palette().color(QPalette::ButtonText),
+              QApplication::palette().color(QPalette::ButtonText));
+}
+
+} // namespace
+
 } // namespace reconciler_tests

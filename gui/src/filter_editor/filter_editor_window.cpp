@@ -7,6 +7,7 @@
 #include "gui/filter_editor/fir_view.h"
 #include "gui/screen/editor/profile_conversion.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui_widget/style.h"
 #include "ui/style.h"
 
 namespace merovane::filter_editor {
@@ -183,12 +184,17 @@ ui::Element<DeviceMessage>
 filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdentity& identity,
                           chart::ChartModel& chart,
                           std::optional<ui::Element<DeviceMessage>> dialog) {
+    // Every text of the window in the theme's text colour, on the dark
+    // window; the buttons Qt draws keep their own label colour.
+    ui::ContainerStyle window_text;
+    window_text.text = gui_widget::Theme::dark().base().text;
     if (!identity.is_demo() && d.recovery_units.contains(identity.serial))
         return WindowElements::container(WindowElements::text(recovery_notice_text))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)
-            .align_y(ui::Align::Center);
+            .align_y(ui::Align::Center)
+            .style(window_text);
     const nm::DeviceState* unit = nm::device_map_get(d.units, identity);
     if (!unit)
         return WindowElements::space();
@@ -213,7 +219,8 @@ filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdenti
                        .spacing(24)
                        .padding(ui::Padding::all(16))
                        .width(ui::Length::fill())
-                       .height(ui::Length::fill());
+                       .height(ui::Length::fill())
+                       .style(window_text);
     if (!unit->modal || !shows_unit_dialog(*unit->modal))
         return content;
     // The layer takes every press, so nothing under it is edited while the

@@ -396,6 +396,51 @@ TEST(EmulatedFilterEditor, EscapeInAFocusedSpinBoxClosesTheWindow) {
     EXPECT_FALSE(f.app.state().filter_editor_window);
 }
 
+// The lightest and the darkest grey of `shown` inside `r`.
+std::pair<int, int> grey_range(const QImage& shown, const QRect& r) {
+    int lightest = 0;
+    int darkest = 255;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const int g = qGray(shown.pixel(x, y));
+            lightest = std::max(lightest, g);
+            darkest = std::min(darkest, g);
+        }
+    return {lightest, darkest};
+}
+
+// The window's texts read light on its dark cards and background, while the
+// buttons Qt draws on a light face keep their dark labels.
+TEST(EmulatedFilterEditor, TextsReadLightOnTheDarkWindowAndLightButtonsKeepDarkLabels) {
+    EditorFixture f;
+    const auto expect_light = [&](const char* label) {
+        SCOPED_TRACE(label);
+        const auto place = f.app.user().find(ui::testing::text(label, f.editor));
+        ASSERT_TRUE(place);
+        const QImage shown = f.window(f.editor)->grab().toImage();
+        EXPECT_GT(grey_range(shown, place->rect).first, 150);
+    };
+    ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
+    for (const char* label : {"Design a new filter:", "\u2014 or \u2014", "New Filter", ">"})
+        expect_light(label);
+    // And in the chart options' pop-up, opened by a click.
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("\u2699", f.editor)));
+    for (const char* label : {"Signal chain", "Show phase", "Show all filter traces"})
+        expect_light(label);
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("\u2699", f.editor)));
+    ASSERT_TRUE(f.open_editor(0, "Crossover"));
+    expect_light("Enabled");
+    expect_light("Shape:");
+    ASSERT_TRUE(f.open_editor(0, "FIR Filter"));
+    expect_light("Enabled");
+    const auto import = f.app.user().find(ui::testing::text("Import...", f.editor));
+    ASSERT_TRUE(import);
+    const QImage shown = f.window(f.editor)->grab().toImage();
+    const auto [lightest, darkest] = grey_range(shown, import->rect);
+    EXPECT_GT(lightest, 200) << "a light face";
+    EXPECT_LT(darkest, 80) << "a dark label on it";
+}
+
 // Back from the FIR editor to the EQ filters with one click on the main
 // window's buttons: the chart shows the EQ filters again.
 TEST(EmulatedFilterEditor, OneClickBackToEqFiltersBringsTheEqChartBack) {

@@ -66,10 +66,11 @@ void Panel::follow_text_colour() {
         setPalette(QPalette());
         return;
     }
+    // Not the buttons' label colour: a button Qt draws keeps its own face,
+    // and a light label there would not read.
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, to_qcolor(*want));
     pal.setColor(QPalette::Text, to_qcolor(*want));
-    pal.setColor(QPalette::ButtonText, to_qcolor(*want));
     setPalette(pal);
 }
 

@@ -6,6 +6,7 @@
 #include "gui/filter_editor/parameter_rows.h"
 #include "gui/widget/chart/chain_stability.h"
 #include "gui/widget/chart/trace.h"
+#include "gui_widget/style.h"
 #include "ui/element.h"
 #include "ui/style.h"
 
@@ -30,10 +31,12 @@ inline constexpr ui::Color remove_glyph_colour{0.847059F, 0.196078F, 0.117647F, 
 inline constexpr ui::Color warning_colour{0.823529F, 0.823529F, 0.176471F, 1.0F};
 inline constexpr ui::Color danger_colour{0.847059F, 0.196078F, 0.117647F, 1.0F};
 
-// The card: white at alpha 0.1, corner radius 4; the dimming layer of a
-// switched-off card: black at alpha 0.25.
+// The card: white at alpha 0.1, corner radius 4, its texts in the theme's
+// text colour; the dimming layer of a switched-off card: black at alpha 0.25.
 [[nodiscard]] inline ui::ContainerStyle card_style() {
-    return {ui::Color{1, 1, 1, 0.1F}, std::nullopt, 0, 4};
+    ui::ContainerStyle s{ui::Color{1, 1, 1, 0.1F}, std::nullopt, 0, 4};
+    s.text = gui_widget::Theme::dark().base().text;
+    return s;
 }
 [[nodiscard]] inline ui::ContainerStyle dimmed_style() {
     return {ui::Color{0, 0, 0, 0.25F}, std::nullopt, 0, 4};

@@ -51,10 +51,18 @@ ui::Element<Msg> settings_column(const ProfileSettingsContext& c) {
         audio_output_options(), ed.audio_output,
         [](AudioOutput o) { return std::string(dsp_protocol::to_string(o)); },
         [](AudioOutput o) { return settings_edit::AudioOutput{o}; });
-    auto shape = drop_down<DacFilterShape>(
-        dac_filter_shape_options(c.model), ed.dac_filter_shape,
-        [](DacFilterShape s) { return std::string(dsp_protocol::to_string(s)); },
-        [](DacFilterShape s) { return settings_edit::DacFilterShape{s}; });
+    const auto shape_name = [](DacFilterShape s) {
+        return std::string(dsp_protocol::to_string(s));
+    };
+    // The longer shape names cannot fit the control column of the fixed-width
+    // panel: the field cuts them (two shapes then read alike, "Linear Phase
+    // Fa..."), the open list shows every name whole, and resting on the field
+    // names the chosen shape whole.
+    auto shape =
+        look::tooltip<Msg>(drop_down<DacFilterShape>(
+                               dac_filter_shape_options(c.model), ed.dac_filter_shape, shape_name,
+                               [](DacFilterShape s) { return settings_edit::DacFilterShape{s}; }),
+                           shape_name(ed.dac_filter_shape));
 
     // Each label shares a row with its control, so the two stay level
     // whatever height the control takes.

@@ -267,6 +267,9 @@ ui::ContainerStyle options_popup_style() {
     ui::ContainerStyle style =
         box_style(ui::Color::rgb8(40, 40, 40), ui::Color::rgb8(102, 102, 102), 1, 5);
     style.shadow = ui::Shadow{ui::Color::rgb8(0, 0, 0), 0, 0, 16};
+    // A pop-up lies over the window, outside the boxes whose text colour
+    // its texts would otherwise take.
+    style.text = text_colour;
     return style;
 }
 

@@ -1,8 +1,10 @@
-// The buttons at the foot of the "Profile Settings" panel on the shown main
-// window: at the window a first start opens (1883 x 849), at 1280 x 800 and
-// at 1024 x 768 they show whole inside the editor's view without scrolling,
+// The "Profile Settings" panel on the shown main window. The buttons at its
+// foot: at the window a first start opens (1883 x 849), at 1280 x 800 and at
+// 1024 x 768 they show whole inside the editor's view without scrolling,
 // though the output panels beside them reach further down, and a press at
-// their place is theirs.
+// their place is theirs. The DAC filter shape: the open list shows every
+// name whole, and the field that cuts the longer ones names the chosen one
+// whole when the pointer rests on it.
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 
@@ -129,6 +131,63 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, SettingsButtons,
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// The DAC filter shape's field text where the field cuts it ("...").
+std::string cut_shape(EmulatedApp& app) {
+    QWidget* window = app.gui().core().window(app.state().main_window);
+    if (!window)
+        return {};
+    for (const auto& t : ui::testing::painted_texts(*window))
+        if (t.text.starts_with("Linear Phase") && t.text.ends_with("..."))
+            return t.text;
+    return {};
+}
+
+TEST(DacFilterShape, TheListShowsEveryNameWholeAndRestingOnTheFieldNamesTheChoice) {
+    EmulatedAppOptions o;
+    o.window_size = ui::Size{1280, 800};
+    o.real_text_measurer = true;
+    EmulatedApp app(o);
+    ASSERT_TRUE(app.user().click(text("New...")));
+    ASSERT_TRUE(app.user().click(text("Kestavo-8")));
+    app.run_for(7s);
+    const auto field = app.user().find(text("Minimum Phase"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(app.user().click(text("Minimum Phase")));
+    const char* longest = "Minimum Phase Slow Roll Off Low Dispersion";
+    for (const char* name : {"Linear Phase Fast Roll Off Apodising", "Linear Phase Fast Roll Off",
+                             "Linear Phase Slow Roll Off", "Minimum Phase Fast Roll Off",
+                             "Minimum Phase Slow Roll Off", longest})
+        EXPECT_TRUE(app.user().shown(text(name))) << name << " is listed whole";
+    const auto whole = app.user().find(text(longest));
+    ASSERT_TRUE(whole);
+    EXPECT_GT(whole->rect.width(), field->rect.width()) << "the list is wider than the field";
+
+    // Two shapes the field cuts alike are told apart by resting on it.
+    std::string cut_before;
+    for (const char* name :
+         {"Linear Phase Fast Roll Off Apodising", "Linear Phase Fast Roll Off"}) {
+        SCOPED_TRACE(name);
+        if (!app.user().shown(text(name)))
+            ASSERT_TRUE(app.user().click(text(cut_before)));
+        ASSERT_TRUE(app.user().click(text(name)));
+        const std::string cut = cut_shape(app);
+        ASSERT_FALSE(cut.empty()) << "the field cuts the name";
+        EXPECT_FALSE(app.user().shown(text(name)));
+        if (!cut_before.empty())
+            EXPECT_EQ(cut, cut_before) << "the two read alike in the field";
+        cut_before = cut;
+        ASSERT_TRUE(app.user().hover(text(cut)));
+        app.run_for(1100ms);
+        const auto tip = app.user().find(text(name));
+        ASSERT_TRUE(tip) << "the whole name shows after a second";
+        const auto field_now = app.user().find(text(cut));
+        ASSERT_TRUE(field_now);
+        EXPECT_GE(tip->rect.left(), field_now->rect.right()) << "beside the field";
+        app.user().move_to(app.state().main_window, QPoint(5, 5));
+        app.run_for(100ms);
+    }
+}
 
 } // namespace
 } // namespace merovane::testing::settings_fold
