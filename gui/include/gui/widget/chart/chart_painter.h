@@ -17,7 +17,9 @@ namespace merovane::chart {
 
 // The finished drawings of one chart widget. A layer is drawn again when its
 // store cache was cleared (revision), it belongs to another store (group),
-// or the size or zoom differs.
+// or the size or zoom differs; the axes only when their drawing differs
+// too, since most changes that clear them (an edit, new traces) leave them
+// as they were.
 struct ChartPaintCache {
     struct Key {
         std::uint64_t group = 0;
@@ -28,6 +30,7 @@ struct ChartPaintCache {
     };
     QImage axes;
     Key axes_key;
+    Canvas axes_canvas; // what `axes` shows
     QImage traces;
     Key traces_key;
     Canvas readout;
