@@ -331,6 +331,14 @@ bool image_current(const ChartPaintCache::Key& key, const ChartPaintCache::Key& 
     return key == wanted;
 }
 
+// The key a layer of `size` (logical pixels) at `scale` is drawn for now.
+ChartPaintCache::Key layer_key(const BorrowCell<LayerCache>& cell, QSizeF size, double scale) {
+    auto c = cell.borrow();
+    const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
+                      dsp::saturating_cast<int>(std::round(size.height())));
+    return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
+}
+
 // Makes `image` a transparent layer of the logical size at `scale`. An image
 // of the right size is cleared in place: a fresh one per paint costs the
 // allocation and its page faults again.
@@ -466,6 +474,26 @@ QRectF canvas_bounds(const Canvas& canvas) {
     return bounds;
 }
 
+ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
+                         const ChartLayout& layout, PlotPoint plot_origin, Colour text,
+                         double scale) {
+    auto state = store.state.borrow();
+    const ChartPaintCache::Key axes_key =
+        layer_key(store.axes_cache, QSizeF(layout.width, layout.height), scale);
+    if (!image_current(cache.axes_key, axes_key) &&
+        (cache.axes.isNull() || cache.axes_key.size != axes_key.size ||
+         cache.axes_key.scale != axes_key.scale ||
+         axes_layer(*state, layout, plot_origin, text) != cache.axes_canvas))
+        return ChartDamage::Everything;
+    if (!image_current(cache.traces_key,
+                       layer_key(store.trace_cache, QSizeF(state->width, state->height), scale)))
+        return ChartDamage::Traces;
+    if (!image_current(cache.readout_key,
+                       layer_key(store.readout_cache, QSizeF(layout.width, layout.height), scale)))
+        return ChartDamage::Readout;
+    return ChartDamage::None;
+}
+
 void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const ChartLayout& layout,
                  PlotPoint plot_origin, Colour text, double scale) {
     {
@@ -478,11 +506,8 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
     auto state = store.state.borrow();
     const QSizeF chart_size(layout.width, layout.height);
     const QSizeF plot_size(state->width, state->height);
-    const auto key = [&](const BorrowCell<LayerCache>& cell, QSizeF size) {
-        auto c = cell.borrow();
-        const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
-                          dsp::saturating_cast<int>(std::round(size.height())));
-        return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
+    const auto key = [scale](const BorrowCell<LayerCache>& cell, QSizeF size) {
+        return layer_key(cell, size, scale);
     };
 
     const ChartPaintCache::Key axes_key = key(store.axes_cache, chart_size);

@@ -68,6 +68,18 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
 // The area the read-out covers, in logical chart pixels (empty for none).
 [[nodiscard]] QRectF canvas_bounds(const Canvas& canvas);
 
+// What the next `paint_chart` with these arguments would draw anew: the
+// widget asks for a repaint of only that.
+enum class ChartDamage : std::uint8_t {
+    None,
+    Readout,    // the read-out's areas
+    Traces,     // the plot (curves and legend), and the read-out's areas
+    Everything, // new axes, size or zoom
+};
+[[nodiscard]] ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
+                                       const ChartLayout& layout, PlotPoint plot_origin,
+                                       Colour text, double scale);
+
 // Paths kept up to date, then the three layers composed, in logical
 // pixels with the chart's top left at the painter's origin. `plot_origin`
 // is the plot area's top left in window pixels (for pixel snapping);
