@@ -1,7 +1,7 @@
 // Benchmarks of painting the response chart at 1600 x 900 with twelve EQ
-// traces, all shown with their phase: every layer drawn afresh, the same
-// after a view change (paths rebuilt too), and a pointer move that repaints
-// only the read-out.
+// traces, all shown with their phase: every layer drawn afresh, a zoom step
+// (paths rebuilt, every layer drawn), new curves on the same axes, and a
+// pointer move that repaints only the read-out.
 #include "dsp/eq_filter.h"
 #include "gui/widget/chart/chart_interaction.h"
 #include "gui/widget/chart/chart_layout.h"
@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +35,28 @@ QGuiApplication& app() {
     static QGuiApplication instance(argc, argv);
     return instance;
 }
+
+// The CPU time of the whole process, every thread, in milliseconds: the
+// layers are painted on a pool thread while the benchmark's thread waits.
+double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Reports the process's CPU time per iteration beside the wall time, which
+// a loaded machine stretches.
+struct CpuPerIteration {
+    benchmark::State& state;
+    double start = process_cpu_ms();
+    ~CpuPerIteration() {
+        state.counters["process_cpu_ms"] = benchmark::Counter(
+            (process_cpu_ms() - start) / static_cast<double>(state.iterations()));
+    }
+};
 
 struct PaintedChart {
     ChartModel model;
@@ -81,8 +104,11 @@ struct PaintedChart {
 void paint_all_layers(benchmark::State& state) {
     PaintedChart chart;
     chart.paint();
+    const CpuPerIteration cpu{state};
     for (auto _ : state) {
         chart.model.store->clear_caches();
+        // Not the axes drawn last time either.
+        chart.cache.axes_canvas = {};
         chart.paint();
     }
     state.counters["traces"] =
@@ -92,17 +118,43 @@ void paint_all_layers(benchmark::State& state) {
 // Wall time: Qt may fill on its pool threads while this one waits.
 BENCHMARK(paint_all_layers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// As after a pan or zoom frame: every path rebuilt, then every layer.
+// A zoom step by the wheel over the plot, in and out in turn, and the
+// repaint: the event, every path rebuilt, then every layer, the axes too.
 void paint_after_view_change(benchmark::State& state) {
     PaintedChart chart;
     chart.paint();
+    const LayoutRect& a = chart.layout.plot_area;
+    const PlotPoint at{a.x + a.width * 0.4F, a.y + a.height * 0.5F};
+    const CpuPerIteration cpu{state};
+    double step = 1.0;
+    for (auto _ : state) {
+        const ChartReaction r = chart_update(*chart.model.store, chart.layout,
+                                             {ChartEventKind::Wheel, at, step, true, {}}, false);
+        if (!r.view_changed) {
+            state.SkipWithError("the wheel did not zoom");
+            break;
+        }
+        step = -step;
+        chart.paint();
+    }
+    state.counters["axes_draws"] = static_cast<double>(chart.cache.axes_draws);
+}
+BENCHMARK(paint_after_view_change)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As after an edit: new curves on the same axes, so the trace layer is
+// drawn again and the axes image kept.
+void paint_after_trace_change(benchmark::State& state) {
+    PaintedChart chart;
+    chart.paint();
+    const CpuPerIteration cpu{state};
     for (auto _ : state) {
         chart.model.store->state.borrow_mut()->paths_stale = true;
         chart.model.store->clear_caches();
         chart.paint();
     }
+    state.counters["axes_draws"] = static_cast<double>(chart.cache.axes_draws);
 }
-BENCHMARK(paint_after_view_change)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(paint_after_trace_change)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A pointer move over the plot: the event, then the repaint of the read-out
 // areas only (the widget paints the old and new boxes' region).

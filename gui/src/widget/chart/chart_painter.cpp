@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace merovane::chart {
@@ -183,17 +185,6 @@ void stroke_polyline(QPainter& p, const Polyline& line, QPen pen, bool dashed,
     });
 }
 
-// The column painters over one layer image and a painter over all of it.
-struct LayerPainters {
-    QPainter* whole = nullptr;
-    std::span<QPainter> columns;
-    std::span<const Columns> extents;
-    double height = 0.0; // logical pixels
-    // The whole layer in the whole painter's coordinates, as its engine
-    // sees the device when it dashes.
-    QRectF device;
-};
-
 // Qt clips a path that reaches far beyond its device before rasterising
 // it, so a column draws such a stroke unlike one painter over the layer.
 bool within_height(const Polyline& line, double height) {
@@ -208,48 +199,6 @@ bool within_height(const DashPieces& dashes, double height) {
     });
 }
 
-// The dashed phase: each chunk cut into its dashes as the engine would cut
-// it, then each column strokes the dashes that can reach it with the solid
-// pen, one path per chunk as the dashed stroke is one fill.
-void stroke_dashed_in_columns(const LayerPainters& painters, const Polyline& line, QPen dashed,
-                              const QPen& solid) {
-    const double margin = stroke_reach(static_cast<float>(solid.widthF()));
-    std::vector<QPainterPath> paths(painters.columns.size());
-    std::vector<bool> touched(painters.columns.size(), false);
-    walk_chunks(
-        line, dashed, true, std::nullopt, [&](std::span<const QPointF> points, double offset) {
-            dashed.setDashOffset(offset);
-            const DashPieces dashes = dash_pieces(points, dashed, painters.device);
-            if (!within_height(dashes, painters.height)) {
-                painters.whole->setPen(dashed);
-                painters.whole->drawPolyline(points.data(), static_cast<int>(points.size()));
-                return;
-            }
-            for (std::size_t d = 0; d < dashes.count(); ++d) {
-                const std::span<const QPointF> dash = dashes.dash(d);
-                const auto [lo, hi] = std::minmax_element(
-                    dash.begin(), dash.end(),
-                    [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
-                for (std::size_t i = 0; i < painters.columns.size(); ++i) {
-                    Columns columns = painters.extents[i];
-                    columns.margin = margin;
-                    if (columns.meet(lo->x(), hi->x())) {
-                        add_dash_to_path(paths[i], dash);
-                        touched[i] = true;
-                    }
-                }
-            }
-            for (std::size_t i = 0; i < painters.columns.size(); ++i) {
-                if (!touched[i])
-                    continue;
-                painters.columns[i].setPen(solid);
-                painters.columns[i].drawPath(paths[i]);
-                paths[i].clear();
-                touched[i] = false;
-            }
-        });
-}
-
 void draw_peak_marker(QPainter& p, float x, Colour colour) {
     QPolygonF triangle;
     for (const PlotPoint& point : peak_marker_triangle(x))
@@ -260,33 +209,103 @@ void draw_peak_marker(QPainter& p, float x, Colour colour) {
     p.setBrush(Qt::NoBrush);
 }
 
-// The curves go through the column painters, the peak marker through the
-// whole one.
-void draw_trace_path_on(const LayerPainters& painters, const TracePath& path, Colour colour,
-                        bool show_phase, float width) {
-    QPen pen = line_pen(colour, width);
-    if (painters.columns.empty() || !within_height(path.magnitude_stroke, painters.height)) {
-        stroke_polyline(*painters.whole, path.magnitude_stroke, pen, false, std::nullopt);
-    } else {
-        for (std::size_t i = 0; i < painters.columns.size(); ++i) {
-            Columns columns = painters.extents[i];
-            columns.margin = stroke_reach(width);
-            stroke_polyline(painters.columns[i], path.magnitude_stroke, pen, false, columns);
-        }
-    }
-    if (path.peak_marker_x)
-        draw_peak_marker(*painters.whole, *path.peak_marker_x, colour);
-    if (show_phase) {
-        const QPen solid = pen;
-        pen.setDashPattern({dash_on / width, dash_off / width});
-        for (const Polyline& line : path.phase_strokes) {
-            if (painters.columns.empty())
-                stroke_polyline(*painters.whole, line, pen, true, std::nullopt);
-            else
-                stroke_dashed_in_columns(painters, line, pen, solid);
-        }
-    }
+// One step of drawing the trace layer in order: either through every column
+// painter (each with its column's extent), or through the painter over the
+// whole layer.
+struct LayerStep {
+    std::function<void(QPainter&, const Columns&)> column;
+    std::function<void(QPainter&)> whole;
+};
+
+// The dashes of one chunk of the phase and how far each reaches sideways.
+struct ChunkDashes {
+    DashPieces dashes;
+    std::vector<std::pair<double, double>> spans; // lowest and highest x of each dash
+};
+
+// The dashed phase: each chunk cut into its dashes as the engine would cut
+// it, then each column strokes the dashes that can reach it with the solid
+// pen, one path per chunk as the dashed stroke is one fill. A chunk that
+// leaves the layer's height, or is not cut (far too long, or not finite),
+// is drawn dashed over the whole layer.
+void plan_dashed_phase(std::vector<LayerStep>& steps, const Polyline& line, QPen dashed,
+                       const QPen& solid, const QRectF& device, double height) {
+    const double margin = stroke_reach(static_cast<float>(solid.widthF()));
+    walk_chunks(
+        line, dashed, true, std::nullopt, [&](std::span<const QPointF> points, double offset) {
+            dashed.setDashOffset(offset);
+            auto chunk = std::make_shared<ChunkDashes>();
+            std::optional<DashPieces> dashes = dash_pieces(points, dashed, device);
+            if (dashes)
+                chunk->dashes = std::move(*dashes);
+            if (!dashes || !within_height(chunk->dashes, height)) {
+                steps.push_back(
+                    {{}, [dashed, line = QPolygonF(points.begin(), points.end())](QPainter& p) {
+                         p.setPen(dashed);
+                         p.drawPolyline(line);
+                     }});
+                return;
+            }
+            for (std::size_t d = 0; d < chunk->dashes.count(); ++d) {
+                const std::span<const QPointF> dash = chunk->dashes.dash(d);
+                const auto [lo, hi] = std::minmax_element(
+                    dash.begin(), dash.end(),
+                    [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+                chunk->spans.emplace_back(lo->x(), hi->x());
+            }
+            steps.push_back(
+                {[chunk, solid, margin](QPainter& p, Columns columns) {
+                     columns.margin = margin;
+                     QPainterPath path;
+                     for (std::size_t d = 0; d < chunk->spans.size(); ++d)
+                         if (columns.meet(chunk->spans[d].first, chunk->spans[d].second))
+                             add_dash_to_path(path, chunk->dashes.dash(d));
+                     if (path.isEmpty())
+                         return;
+                     p.setPen(solid);
+                     p.drawPath(path);
+                 },
+                 {}});
+        });
 }
+
+// The steps of the trace layer's curves: magnitude, peak marker and phase of
+// each in turn.
+std::vector<LayerStep> plan_trace_layer(const ChartState& state, const QRectF& device,
+                                        double height) {
+    std::vector<LayerStep> steps;
+    for (const TraceStroke& stroke : trace_layer_strokes(state)) {
+        const TracePath* path = stroke.path;
+        QPen pen = line_pen(stroke.colour, stroke.width);
+        if (within_height(path->magnitude_stroke, height)) {
+            steps.push_back(
+                {[path, pen, margin = stroke_reach(stroke.width)](QPainter& p, Columns columns) {
+                     columns.margin = margin;
+                     stroke_polyline(p, path->magnitude_stroke, pen, false, columns);
+                 },
+                 {}});
+        } else {
+            steps.push_back({{}, [path, pen](QPainter& p) {
+                                 stroke_polyline(p, path->magnitude_stroke, pen, false,
+                                                 std::nullopt);
+                             }});
+        }
+        if (path->peak_marker_x)
+            steps.push_back({{}, [x = *path->peak_marker_x, colour = stroke.colour](QPainter& p) {
+                                 draw_peak_marker(p, x, colour);
+                             }});
+        if (state.show_phase) {
+            const QPen solid = pen;
+            pen.setDashPattern({dash_on / stroke.width, dash_off / stroke.width});
+            for (const Polyline& line : path->phase_strokes)
+                plan_dashed_phase(steps, line, pen, solid, device, height);
+        }
+    }
+    return steps;
+}
+
+// At most this many threads draw the columns of one layer.
+constexpr std::size_t column_groups = 4;
 
 void paint_legend(QPainter& p, const ChartState& state) {
     const QFont font = chart_font(legend_text_size);
@@ -310,6 +329,14 @@ void paint_legend(QPainter& p, const ChartState& state) {
 
 bool image_current(const ChartPaintCache::Key& key, const ChartPaintCache::Key& wanted) {
     return key == wanted;
+}
+
+// The key a layer of `size` (logical pixels) at `scale` is drawn for now.
+ChartPaintCache::Key layer_key(const BorrowCell<LayerCache>& cell, QSizeF size, double scale) {
+    auto c = cell.borrow();
+    const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
+                      dsp::saturating_cast<int>(std::round(size.height())));
+    return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
 }
 
 // Makes `image` a transparent layer of the logical size at `scale`. An image
@@ -356,7 +383,15 @@ void paint_canvas(QPainter& p, const Canvas& canvas) {
 
 void draw_trace_path(QPainter& p, const TracePath& path, Colour colour, bool show_phase,
                      float width) {
-    draw_trace_path_on(LayerPainters{&p, {}, {}, 0.0, {}}, path, colour, show_phase, width);
+    QPen pen = line_pen(colour, width);
+    stroke_polyline(p, path.magnitude_stroke, pen, false, std::nullopt);
+    if (path.peak_marker_x)
+        draw_peak_marker(p, *path.peak_marker_x, colour);
+    if (show_phase) {
+        pen.setDashPattern({dash_on / width, dash_off / width});
+        for (const Polyline& line : path.phase_strokes)
+            stroke_polyline(p, line, pen, true, std::nullopt);
+    }
 }
 
 void paint_trace_layer(QPainter& p, const ChartState& state) {
@@ -380,20 +415,47 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state) {
                            image.bytesPerLine(), image.format());
         extents.push_back(Columns{x0 / scale, (x0 + w) / scale, 0.0});
     }
-    std::vector<QPainter> columns(views.size());
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        columns[i].begin(&views[i]);
-        columns[i].setRenderHint(QPainter::Antialiasing);
-        columns[i].setTransform(
-            QTransform(scale, 0.0, 0.0, scale, -static_cast<double>(i) * trace_column_pixels, 0.0));
-    }
     QPainter whole(&image);
     whole.setRenderHint(QPainter::Antialiasing);
-    const LayerPainters painters{
-        &whole, columns, extents, image.height() / scale,
-        whole.deviceTransform().inverted().mapRect(QRectF(0, 0, image.width(), image.height()))};
-    for (const TraceStroke& stroke : trace_layer_strokes(state))
-        draw_trace_path_on(painters, *stroke.path, stroke.colour, state.show_phase, stroke.width);
+    const std::vector<LayerStep> steps = plan_trace_layer(
+        state,
+        whole.deviceTransform().inverted().mapRect(QRectF(0, 0, image.width(), image.height())),
+        image.height() / scale);
+
+    // A run of column steps: the columns fall into a few groups drawn side
+    // by side, each column taking the run's steps in order. Columns share
+    // no pixels, so only the order within one column counts.
+    const auto draw_columns = [&](std::size_t first, std::size_t end) {
+        const std::size_t groups = std::min(column_groups, views.size());
+        std::vector<std::function<void()>> paints;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t from = g * views.size() / groups;
+            const std::size_t to = (g + 1) * views.size() / groups;
+            paints.emplace_back([&, from, to] {
+                for (std::size_t i = from; i < to; ++i) {
+                    QPainter p(&views[i]);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setTransform(QTransform(scale, 0.0, 0.0, scale,
+                                              -static_cast<double>(i) * trace_column_pixels, 0.0));
+                    for (std::size_t k = first; k < end; ++k)
+                        steps[k].column(p, extents[i]);
+                }
+            });
+        }
+        paint_side_by_side(paints);
+    };
+    for (std::size_t k = 0; k < steps.size();) {
+        if (!steps[k].column) {
+            steps[k].whole(whole);
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < steps.size() && steps[end].column)
+            ++end;
+        draw_columns(k, end);
+        k = end;
+    }
     paint_legend(whole, state);
 }
 
@@ -412,6 +474,26 @@ QRectF canvas_bounds(const Canvas& canvas) {
     return bounds;
 }
 
+ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
+                         const ChartLayout& layout, PlotPoint plot_origin, Colour text,
+                         double scale) {
+    auto state = store.state.borrow();
+    const ChartPaintCache::Key axes_key =
+        layer_key(store.axes_cache, QSizeF(layout.width, layout.height), scale);
+    if (!image_current(cache.axes_key, axes_key) &&
+        (cache.axes.isNull() || cache.axes_key.size != axes_key.size ||
+         cache.axes_key.scale != axes_key.scale ||
+         axes_layer(*state, layout, plot_origin, text) != cache.axes_canvas))
+        return ChartDamage::Everything;
+    if (!image_current(cache.traces_key,
+                       layer_key(store.trace_cache, QSizeF(state->width, state->height), scale)))
+        return ChartDamage::Traces;
+    if (!image_current(cache.readout_key,
+                       layer_key(store.readout_cache, QSizeF(layout.width, layout.height), scale)))
+        return ChartDamage::Readout;
+    return ChartDamage::None;
+}
+
 void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const ChartLayout& layout,
                  PlotPoint plot_origin, Colour text, double scale) {
     {
@@ -424,27 +506,35 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
     auto state = store.state.borrow();
     const QSizeF chart_size(layout.width, layout.height);
     const QSizeF plot_size(state->width, state->height);
-    const auto key = [&](const BorrowCell<LayerCache>& cell, QSizeF size) {
-        auto c = cell.borrow();
-        const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
-                          dsp::saturating_cast<int>(std::round(size.height())));
-        return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
+    const auto key = [scale](const BorrowCell<LayerCache>& cell, QSizeF size) {
+        return layer_key(cell, size, scale);
     };
 
     const ChartPaintCache::Key axes_key = key(store.axes_cache, chart_size);
     const ChartPaintCache::Key trace_key = key(store.trace_cache, plot_size);
-    const bool draw_axes = !image_current(cache.axes_key, axes_key);
+    bool draw_axes = false;
+    Canvas axes;
+    if (!image_current(cache.axes_key, axes_key)) {
+        axes = axes_layer(*state, layout, plot_origin, text);
+        // The same drawing at the same size and zoom is on the image already.
+        draw_axes = cache.axes.isNull() || cache.axes_key.size != axes_key.size ||
+                    cache.axes_key.scale != axes_key.scale || axes != cache.axes_canvas;
+        if (!draw_axes)
+            cache.axes_key = axes_key;
+    }
     const bool draw_traces = !image_current(cache.traces_key, trace_key);
     if (draw_axes || draw_traces) {
-        const Canvas axes = draw_axes ? axes_layer(*state, layout, plot_origin, text) : Canvas{};
-        paint_with_serial_fills([&] {
-            if (draw_axes) {
+        // The two layers are separate images, drawn side by side.
+        std::vector<std::function<void()>> layers;
+        if (draw_axes)
+            layers.emplace_back([&] {
                 clear_layer(cache.axes, chart_size, scale);
                 QPainter ip(&cache.axes);
                 ip.setRenderHint(QPainter::Antialiasing);
                 paint_canvas(ip, axes);
-            }
-            if (draw_traces) {
+            });
+        if (draw_traces)
+            layers.emplace_back([&] {
                 clear_layer(cache.traces, plot_size, scale);
                 if (scale == 1.0) {
                     paint_trace_layer_in_columns(cache.traces, *state);
@@ -453,10 +543,11 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
                     ip.setRenderHint(QPainter::Antialiasing);
                     paint_trace_layer(ip, *state);
                 }
-            }
-        });
+            });
+        paint_with_serial_fills([&] { paint_side_by_side(layers); });
         if (draw_axes) {
             cache.axes_key = axes_key;
+            cache.axes_canvas = std::move(axes);
             ++cache.axes_draws;
         }
         if (draw_traces) {

@@ -43,7 +43,7 @@ void ChartWidget::set_record(const std::any& any) {
         control_.reconcile(record_.options_control, scale_);
     control_host_->setVisible(record_.options_control != nullptr);
     relayout();
-    update();
+    repaint_changes();
 }
 
 void ChartWidget::set_scale(ui::Scale scale) {
@@ -51,7 +51,39 @@ void ChartWidget::set_scale(ui::Scale scale) {
     if (record_.options_control)
         control_.reconcile(record_.options_control, scale_);
     relayout();
-    update();
+    repaint_changes();
+}
+
+void ChartWidget::repaint_changes() {
+    if (!record_.store) {
+        update();
+        return;
+    }
+    const double f = scale_.factor();
+    switch (
+        chart_damage(*record_.store, cache_, layout_, plot_origin_in_window(), record_.text, f)) {
+    case ChartDamage::None:
+        return;
+    case ChartDamage::Readout:
+        request_readout_repaint();
+        return;
+    case ChartDamage::Traces: {
+        const LayoutRect& a = layout_.plot_area;
+        QRectF area(a.x, a.y, a.width, a.height);
+        area = area.united(readout_area_);
+        {
+            auto state = record_.store->state.borrow();
+            area = area.united(canvas_bounds(readout_layer(*state, layout_, record_.text)));
+        }
+        update(QRectF(area.x() * f, area.y() * f, area.width() * f, area.height() * f)
+                   .toAlignedRect()
+                   .adjusted(-1, -1, 1, 1));
+        return;
+    }
+    case ChartDamage::Everything:
+        update();
+        return;
+    }
 }
 
 std::optional<std::pair<ui::Length, ui::Length>> ChartWidget::lengths() const {

@@ -6,6 +6,8 @@
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace merovane::chart {
 
@@ -64,8 +66,12 @@ struct PatternState {
 
 } // namespace
 
-DashPieces dash_pieces(std::span<const QPointF> line, const QPen& pen, const QRectF& device) {
+std::optional<DashPieces> dash_pieces(std::span<const QPointF> line, const QPen& pen,
+                                      const QRectF& device, std::size_t max_pattern_steps) {
     DashPieces out;
+    if (!std::all_of(line.begin(), line.end(),
+                     [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }))
+        return std::nullopt;
     const QList<qreal> pattern = pen.dashPattern();
     if (line.size() < 2 || pattern.size() < 2)
         return out;
@@ -86,7 +92,13 @@ DashPieces dash_pieces(std::span<const QPointF> line, const QPen& pen, const QRe
     dash.count &= -2; // whole on/off pairs
     const auto length = [&](int i) { return dash.lengths[static_cast<std::size_t>(i)]; };
 
+    // Whole periods are counted in an int, as the engine counts them.
+    const auto countable = [&](qreal length) {
+        return std::fabs(length * per_period) < qreal(std::numeric_limits<int>::max());
+    };
     qreal offset = pen.dashOffset() * width;
+    if (!countable(offset))
+        return std::nullopt;
     offset -= qFloor(offset * per_period) * period;
     while (offset >= length(dash.index)) {
         offset -= length(dash.index);
@@ -114,8 +126,12 @@ DashPieces dash_pieces(std::span<const QPointF> line, const QPen& pen, const QRe
 
         if (clipping && !segment_meets(prev, e, box)) {
             // Walk the pattern over it without drawing.
+            if (!countable(elen))
+                return std::nullopt;
             elen -= qFloor(elen * per_period) * period;
             while (!done) {
+                if (max_pattern_steps-- == 0)
+                    return std::nullopt;
                 const qreal dpos = pos + length(dash.index) - dash.used - estart;
                 if (dpos > elen) {
                     dash.used = length(dash.index) - (dpos - elen);
@@ -133,6 +149,8 @@ DashPieces dash_pieces(std::span<const QPointF> line, const QPen& pen, const QRe
         }
 
         while (!done) {
+            if (max_pattern_steps-- == 0)
+                return std::nullopt;
             QPointF p2;
             const bool continues = dash.used > 0;
             const bool on = (dash.index & 1) == 0;

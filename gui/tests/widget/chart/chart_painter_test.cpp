@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -156,6 +157,8 @@ TEST(ChartPaintCache, LayerImagesAreKeptAndClearedBetweenRedraws) {
         s->traces.clear();
         s->trace_paths.clear();
         s->show_all_traces = false;
+        // Without the phase axis: new axes too.
+        s->show_phase = false;
     }
     chart.paint();
     EXPECT_EQ(chart.cache.trace_draws, 2U);
@@ -181,6 +184,34 @@ TEST(ChartPaintCache, RepaintWithNothingChangedDrawsNoLayer) {
     chart.paint(1.5);
     EXPECT_EQ(chart.cache.axes_draws, 2U);
     EXPECT_EQ(chart.cache.trace_draws, 2U);
+}
+
+// New curves leave the axes as they were: their image is kept, and what
+// is shown is what a fresh cache draws. A zoom step draws new axes.
+TEST(ChartPaintCache, AxesAreDrawnAgainOnlyWhenTheyChange) {
+    PaintedPeaks chart(800.0F, 450.0F);
+    chart.paint();
+    {
+        auto s = chart.model.store->state.borrow_mut();
+        s->highlight_kind = highlight_total;
+        s->paths_stale = true;
+    }
+    chart.model.store->clear_caches();
+    chart.paint();
+    EXPECT_EQ(chart.cache.axes_draws, 1U);
+    EXPECT_EQ(chart.cache.trace_draws, 2U);
+    const QImage shown = chart.target.copy();
+    chart.cache = ChartPaintCache{};
+    chart.paint();
+    EXPECT_EQ(chart.target, shown);
+
+    const LayoutRect& a = chart.layout.plot_area;
+    const ChartReaction zoom = chart_update(
+        *chart.model.store, chart.layout,
+        {ChartEventKind::Wheel, PlotPoint{a.x + 200.0F, a.y + 100.0F}, 1.0, true, {}}, false);
+    ASSERT_TRUE(zoom.view_changed);
+    chart.paint();
+    EXPECT_EQ(chart.cache.axes_draws, 2U);
 }
 
 TEST(SerialFills, PaintRunsOnceAndItsFailureReachesTheCaller) {
@@ -212,6 +243,30 @@ TEST(SerialFills, BusyPoolPaintsOnTheCallingThread) {
     // A free pool takes it.
     paint_with_serial_fills([&] { ran_on = QThread::currentThread(); });
     EXPECT_NE(ran_on, QThread::currentThread());
+}
+
+// Side by side: every paint runs once, on the pool where a thread is free,
+// and a failure reaches the caller after all have ended.
+TEST(SerialFills, SideBySidePaintsRunOnceEachAndPassFailuresOn) {
+    std::vector<int> runs(6, 0);
+    std::vector<const QThread*> threads(6, nullptr);
+    std::vector<std::function<void()>> paints;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        paints.emplace_back([&, i] {
+            ++runs[i];
+            threads[i] = QThread::currentThread();
+        });
+    paint_side_by_side(paints);
+    EXPECT_EQ(runs, std::vector<int>(6, 1));
+    EXPECT_NE(threads.front(), QThread::currentThread());
+    EXPECT_EQ(threads.back(), QThread::currentThread());
+
+    int after = 0;
+    std::vector<std::function<void()>> failing{[] { throw std::runtime_error("no memory"); },
+                                               [&] { ++after; }, [&] { ++after; }};
+    EXPECT_THROW(paint_side_by_side(failing), std::runtime_error);
+    EXPECT_EQ(after, 2);
+    paint_side_by_side({});
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -29,7 +31,9 @@ struct ViewChanged {};
 struct OptionsPicked {
     ChartOptions options;
 };
-using Msg = std::variant<ViewChanged, OptionsPicked>;
+// New curves on the same axes, as a trace refresh after an edit gives.
+struct NewCurves {};
+using Msg = std::variant<ViewChanged, OptionsPicked, NewCurves>;
 using E = ui::Elements<Msg>;
 
 struct State {
@@ -45,6 +49,13 @@ ui::Program<State, Msg> program() {
     p.update = [](State& s, Msg m) {
         if (std::holds_alternative<ViewChanged>(m)) {
             ++s.view_changes;
+        } else if (std::holds_alternative<NewCurves>(m)) {
+            {
+                auto state = s.store->state.borrow_mut();
+                state->show_all_traces = !state->show_all_traces; // the legend changes
+                state->paths_stale = true;
+            }
+            s.store->clear_caches();
         } else {
             ++s.options_events;
             s.options = std::get<OptionsPicked>(m).options;
@@ -208,6 +219,50 @@ TEST(ChartWidget, HoverRepaintsOnlyTheReadout) {
     // A repaint without a change redraws nothing.
     (void)chart->grab();
     EXPECT_EQ(cache.readout_draws, readouts + 1);
+}
+
+// The regions a widget is asked to paint.
+struct PaintAreas : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+// New curves on unchanged axes repaint the plot: the axes stay as drawn and
+// nothing around the plot is painted again but the options control, which
+// repaints itself whenever it is reconciled.
+TEST(ChartWidget, NewCurvesRepaintThePlotAlone) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    ChartWidget* chart = w.chart();
+    // The pointer below the chart: no read-out.
+    w.move(QPoint(450, 550));
+    QApplication::processEvents();
+    const ChartPaintCache& cache = chart->paint_cache();
+    ASSERT_GE(cache.trace_draws, 1U);
+    ASSERT_TRUE(cache.readout.items.empty());
+    const auto axes = cache.axes_draws;
+    const auto traces = cache.trace_draws;
+    PaintAreas areas;
+    chart->installEventFilter(&areas);
+    w.h.dispatch(Msg(NewCurves{}));
+    w.h.settle();
+    QApplication::processEvents();
+    chart->removeEventFilter(&areas);
+    ASSERT_FALSE(areas.regions.empty());
+    EXPECT_EQ(cache.trace_draws, traces + 1);
+    EXPECT_EQ(cache.axes_draws, axes);
+    const LayoutRect& a = chart->chart_layout_now().plot_area;
+    const QRegion allowed =
+        QRegion(QRectF(a.x, a.y, a.width, a.height).toAlignedRect().adjusted(-1, -1, 1, 1))
+            .united(chart->options_host()->geometry());
+    for (const QRegion& r : areas.regions)
+        EXPECT_TRUE(r.subtracted(allowed).isEmpty())
+            << r.boundingRect().x() << "," << r.boundingRect().y() << " "
+            << r.boundingRect().width() << "x" << r.boundingRect().height();
 }
 
 TEST(ChartWidget, OptionsControlEventsReachTheApplication) {

@@ -45,7 +45,7 @@ QImage drawn_dashed(const std::vector<QPointF>& line, const QPen& pen) {
 }
 
 QImage drawn_from_pieces(const std::vector<QPointF>& line, const QPen& pen) {
-    const DashPieces dashes = dash_pieces(line, pen, QRectF(QPointF(0, 0), device_size));
+    const DashPieces dashes = dash_pieces(line, pen, QRectF(QPointF(0, 0), device_size)).value();
     QPainterPath path;
     for (std::size_t i = 0; i < dashes.count(); ++i)
         add_dash_to_path(path, dashes.dash(i));
@@ -71,18 +71,18 @@ int differing_pixels(const QImage& a, const QImage& b) {
 TEST(DashPieces, DashesOnAStraightLineFollowThePatternAndItsOffset) {
     const std::vector<QPointF> line{{10, 50}, {60, 50}};
     // 9 on, 4 off at width 1; an offset of 11 starts 2 into the gap.
-    const DashPieces plain = dash_pieces(line, dashed_pen(1.0, 0.0), {});
+    const DashPieces plain = dash_pieces(line, dashed_pen(1.0, 0.0), {}).value();
     ASSERT_EQ(plain.count(), 4U);
     EXPECT_EQ(plain.dash(0)[0], QPointF(10, 50));
     EXPECT_EQ(plain.dash(0)[1], QPointF(19, 50));
     EXPECT_EQ(plain.dash(1)[0], QPointF(23, 50));
     EXPECT_EQ(plain.dash(3)[1], QPointF(58, 50));
-    const DashPieces offset = dash_pieces(line, dashed_pen(1.0, 11.0), {});
+    const DashPieces offset = dash_pieces(line, dashed_pen(1.0, 11.0), {}).value();
     ASSERT_GE(offset.count(), 1U);
     EXPECT_EQ(offset.dash(0)[0], QPointF(12, 50));
     // A dash that runs over a bend keeps the bend.
     const std::vector<QPointF> bend{{0, 0}, {5, 0}, {5, 20}};
-    const DashPieces bent = dash_pieces(bend, dashed_pen(1.0, 0.0), {});
+    const DashPieces bent = dash_pieces(bend, dashed_pen(1.0, 0.0), {}).value();
     ASSERT_GE(bent.count(), 1U);
     ASSERT_EQ(bent.dash(0).size(), 3U);
     EXPECT_EQ(bent.dash(0)[1], QPointF(5, 0));
@@ -91,13 +91,20 @@ TEST(DashPieces, DashesOnAStraightLineFollowThePatternAndItsOffset) {
     // long way out gives the dashes near the device only, and the pattern
     // stays in step when it comes back.
     const std::vector<QPointF> far_out{{10, 50}, {10, 100000}, {20, 100000}, {20, 50}};
-    const DashPieces near = dash_pieces(far_out, dashed_pen(1.0, 0.0), {0, 0, 420, 300});
+    const DashPieces near = dash_pieces(far_out, dashed_pen(1.0, 0.0), {0, 0, 420, 300}).value();
     EXPECT_LT(near.count(), 60U);
-    EXPECT_GT(dash_pieces(far_out, dashed_pen(1.0, 0.0), {}).count(), 15000U);
+    EXPECT_GT(dash_pieces(far_out, dashed_pen(1.0, 0.0), {}).value().count(), 15000U);
+    // A line too long to cut, or not finite, is left to the dashed pen.
+    const std::vector<QPointF> endless{{0, 10}, {3e38, 10}};
+    EXPECT_FALSE(dash_pieces(endless, dashed_pen(2.5, 0.0), {0, 0, 3e38, 300}).has_value());
+    const std::vector<QPointF> past{{0, -3e38}, {5, 3e38}, {9, -3e38}};
+    EXPECT_FALSE(dash_pieces(past, dashed_pen(2.5, 0.0), {0, 0, 1, 1}).has_value());
+    const std::vector<QPointF> broken{{0, 10}, {std::nan(""), 10}, {40, 10}};
+    EXPECT_FALSE(dash_pieces(broken, dashed_pen(2.5, 0.0), {}).has_value());
     // Nothing to cut.
     const std::vector<QPointF> point{{0, 0}};
-    EXPECT_EQ(dash_pieces(point, dashed_pen(1.0, 0.0), {}).count(), 0U);
-    EXPECT_EQ(dash_pieces(line, QPen(Qt::red, 2.5), {}).count(), 0U);
+    EXPECT_EQ(dash_pieces(point, dashed_pen(1.0, 0.0), {}).value().count(), 0U);
+    EXPECT_EQ(dash_pieces(line, QPen(Qt::red, 2.5), {}).value().count(), 0U);
 }
 
 // A wandering line of `n` points from the left edge rightwards.

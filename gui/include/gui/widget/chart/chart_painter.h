@@ -17,7 +17,9 @@ namespace merovane::chart {
 
 // The finished drawings of one chart widget. A layer is drawn again when its
 // store cache was cleared (revision), it belongs to another store (group),
-// or the size or zoom differs.
+// or the size or zoom differs; the axes only when their drawing differs
+// too, since most changes that clear them (an edit, new traces) leave them
+// as they were.
 struct ChartPaintCache {
     struct Key {
         std::uint64_t group = 0;
@@ -28,6 +30,7 @@ struct ChartPaintCache {
     };
     QImage axes;
     Key axes_key;
+    Canvas axes_canvas; // what `axes` shows
     QImage traces;
     Key traces_key;
     Canvas readout;
@@ -64,6 +67,18 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
 
 // The area the read-out covers, in logical chart pixels (empty for none).
 [[nodiscard]] QRectF canvas_bounds(const Canvas& canvas);
+
+// What the next `paint_chart` with these arguments would draw anew: the
+// widget asks for a repaint of only that.
+enum class ChartDamage : std::uint8_t {
+    None,
+    Readout,    // the read-out's areas
+    Traces,     // the plot (curves and legend), and the read-out's areas
+    Everything, // new axes, size or zoom
+};
+[[nodiscard]] ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
+                                       const ChartLayout& layout, PlotPoint plot_origin,
+                                       Colour text, double scale);
 
 // Paths kept up to date, then the three layers composed, in logical
 // pixels with the chart's top left at the painter's origin. `plot_origin`

@@ -83,6 +83,10 @@ private:
     [[nodiscard]] PlotPoint logical(QPointF widget_point) const;
     [[nodiscard]] PlotPoint plot_origin_in_window() const;
     void request_readout_repaint();
+    // Asks for a repaint of what the store's changes made new, and of no
+    // more: new curves repaint the plot alone, not the axes and the options
+    // control around it.
+    void repaint_changes();
 
     std::shared_ptr<ui::WidgetContext> context_;
     ui::Scale scale_;

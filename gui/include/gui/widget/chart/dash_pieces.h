@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,8 +33,12 @@ struct DashPieces {
 // pixels cover `device` in the painter's coordinates: the engine leaves
 // out the stretches that lie clear of the device, and so does this.
 // Nothing for a pen without a pattern or a line of fewer than 2 points.
-[[nodiscard]] DashPieces dash_pieces(std::span<const QPointF> line, const QPen& pen,
-                                     const QRectF& device);
+// None for a line with a point that is not finite, or one that holds more
+// than `max_pattern_steps` dashes and gaps near the device (or passes by it
+// at more than 2^31 periods): those are left to the dashed pen itself.
+[[nodiscard]] std::optional<DashPieces> dash_pieces(std::span<const QPointF> line, const QPen& pen,
+                                                    const QRectF& device,
+                                                    std::size_t max_pattern_steps = 100000);
 
 // Appends `dash` to `path` as an open subpath, so that stroking the path
 // with the solid pen strokes the dash as the dashed pen does.

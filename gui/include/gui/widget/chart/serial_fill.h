@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 namespace merovane::chart {
 
@@ -18,5 +19,13 @@ namespace merovane::chart {
 // what it reads is not changed under it. An exception from `paint` is
 // thrown again here.
 void paint_with_serial_fills(const std::function<void()>& paint);
+
+// Runs `paints` side by side: each on a free thread of the pool, the last
+// one and those no free thread takes on the calling thread, and waits for
+// all of them. Called from a pool thread (within `paint_with_serial_fills`)
+// every fill is serial. Each paint must draw into pixels no other one
+// touches. The first exception any of them throws is thrown again here once
+// all have ended.
+void paint_side_by_side(std::span<const std::function<void()>> paints);
 
 } // namespace merovane::chart

@@ -60,6 +60,8 @@ using CanvasItem = std::variant<CanvasLine, CanvasRect, CanvasText>;
 struct Canvas {
     std::vector<CanvasItem> items;
 
+    friend bool operator==(const Canvas&, const Canvas&) = default;
+
     template <class T>
     [[nodiscard]] std::vector<T> all() const {
         std::vector<T> out;
