@@ -32,10 +32,26 @@ bool segment_hit(PlotPoint from, PlotPoint to, float cx, float cy) {
 template <typename PointAt>
 bool polyline_hit(const CurvePoints& curve, std::size_t begin, std::size_t end, PointAt point_at,
                   float cx, float cy) {
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        if (cx > curve.x(i) + hit_margin)
+    // Where x never falls, a segment more than the hit distance (and a pixel
+    // for rounding) left or right of the pointer cannot be hit: only those
+    // within that reach are looked at, found by halving.
+    const bool ascending = curve.x_ascending();
+    const float reach = ascending ? hit_distance + 1.0F : hit_margin;
+    std::size_t i = begin + 1;
+    if (ascending) {
+        std::size_t after = end;
+        while (i < after) {
+            const std::size_t mid = i + (after - i) / 2;
+            if (cx > curve.x(mid) + reach)
+                i = mid + 1;
+            else
+                after = mid;
+        }
+    }
+    for (; i < end; ++i) {
+        if (cx > curve.x(i) + reach)
             continue;
-        if (curve.x(i - 1) - hit_margin > cx)
+        if (curve.x(i - 1) - reach > cx)
             return false;
         if (segment_hit(point_at(i - 1), point_at(i), cx, cy))
             return true;

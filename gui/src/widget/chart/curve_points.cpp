@@ -11,9 +11,18 @@ float limit_magnitude_y(float y, float height) {
     return std::min(std::max(-height, y), 2.0F * height);
 }
 
-CurvePoints::CurvePoints(const TracePath& path, const Trace& trace, std::span<const float> x)
-    : window_(&path.window), x_(x), magnitude_db_(trace.magnitude_db), phase_deg_(trace.phase_deg),
-      first_(path.window.first) {
+bool ascending_x(std::span<const float> x) {
+    if (!x.empty() && std::isnan(x.front()))
+        return false;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        if (!(x[i - 1] <= x[i]))
+            return false;
+    return true;
+}
+
+CurvePoints::CurvePoints(const TracePath& path, const Trace& trace, PlotXList x)
+    : window_(&path.window), x_(x.x), x_ascending_(x.ascending), magnitude_db_(trace.magnitude_db),
+      phase_deg_(trace.phase_deg), first_(path.window.first) {
     const CurveWindow& w = path.window;
     if (w.magnitude_line && first_ + w.count <= std::min(x_.size(), magnitude_db_.size()))
         magnitude_count_ = w.count;
@@ -36,8 +45,8 @@ PlotPoint CurvePoints::phase(std::size_t m) const {
     return {x(m), window_->phase_to_screen.y(phase_deg_[first_ + m])};
 }
 
-std::span<const float> curve_x(const ChartState& state, const Trace& trace, const TracePath& path,
-                               std::vector<float>& scratch) {
+PlotXList curve_x(const ChartState& state, const Trace& trace, const TracePath& path,
+                  std::vector<float>& scratch) {
     if (!trace.frequencies)
         return {};
     const std::vector<float>& f = *trace.frequencies;
@@ -45,11 +54,11 @@ std::span<const float> curve_x(const ChartState& state, const Trace& trace, cons
     const ValueToScreen& transform = path.window.magnitude_to_screen;
     if (shared.frequencies == trace.frequencies && shared.transform == transform &&
         shared.x.size() == f.size())
-        return shared.x;
+        return {shared.x, shared.ascending};
     scratch.resize(f.size());
     for (std::size_t i = 0; i < f.size(); ++i)
         scratch[i] = transform(f[i], 0.0F).x;
-    return scratch;
+    return {scratch, ascending_x(scratch)};
 }
 
 const Trace* total_trace(const ChartState& state) {

@@ -67,6 +67,7 @@ const std::vector<float>& plot_x(ChartState& state,
         cache.x.resize(f->size());
         for (std::size_t i = 0; i < f->size(); ++i)
             cache.x[i] = transform((*f)[i], 0.0F).x;
+        cache.ascending = ascending_x(cache.x);
     }
     return cache.x;
 }

@@ -330,7 +330,7 @@ TEST(CurveHitTest, SegmentsAndPhasePaths) {
     trace.magnitude_db = {50, 50, -50, 0};
     trace.phase_deg = {0, 0, 0, 0};
     const std::vector<float> xs = {0, 100, 200, 300};
-    const CurvePoints curve(path, trace, xs);
+    const CurvePoints curve(path, trace, {xs, ascending_x(xs)});
     struct Case {
         const char* name;
         float x, y;
@@ -352,7 +352,7 @@ TEST(CurveHitTest, SegmentsAndPhasePaths) {
     Trace dot_trace;
     dot_trace.magnitude_db = {0, 0};
     const std::vector<float> dot_xs = {10, 10};
-    EXPECT_TRUE(curve_hit_test(CurvePoints(dot, dot_trace, dot_xs), 13, 14, false));
+    EXPECT_TRUE(curve_hit_test(CurvePoints(dot, dot_trace, {dot_xs, true}), 13, 14, false));
 }
 
 } // namespace

@@ -92,6 +92,7 @@ struct ChartState {
         std::shared_ptr<const std::vector<float>> frequencies;
         ValueToScreen transform;
         std::vector<float> x;
+        bool ascending = false; // no x falls and none is NaN
     } plot_x;
     // Fingerprints of the curves whose non-finite values were already logged,
     // so a bad curve is reported once, not on every pan or zoom frame.
