@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace merovane::chart {
 
@@ -26,15 +27,33 @@ bool segment_hit(PlotPoint from, PlotPoint to, float cx, float cy) {
     return px * px + py * py <= hit_distance * hit_distance;
 }
 
-bool polyline_hit(const Polyline& line, float cx, float cy) {
-    for (std::size_t i = 1; i < line.points.size(); ++i) {
-        const PlotPoint from = line.points[i - 1];
-        const PlotPoint to = line.points[i];
-        if (cx > to.x + hit_margin)
+// Points [begin, end) of `curve` as one polyline; `point_at` gives point m.
+// Only segments near the pointer in x get their y computed.
+template <typename PointAt>
+bool polyline_hit(const CurvePoints& curve, std::size_t begin, std::size_t end, PointAt point_at,
+                  float cx, float cy) {
+    // Where x never falls, a segment more than the hit distance (and a pixel
+    // for rounding) left or right of the pointer cannot be hit: only those
+    // within that reach are looked at, found by halving.
+    const bool ascending = curve.x_ascending();
+    const float reach = ascending ? hit_distance + 1.0F : hit_margin;
+    std::size_t i = begin + 1;
+    if (ascending) {
+        std::size_t after = end;
+        while (i < after) {
+            const std::size_t mid = i + (after - i) / 2;
+            if (cx > curve.x(mid) + reach)
+                i = mid + 1;
+            else
+                after = mid;
+        }
+    }
+    for (; i < end; ++i) {
+        if (cx > curve.x(i) + reach)
             continue;
-        if (from.x - hit_margin > cx)
+        if (curve.x(i - 1) - reach > cx)
             return false;
-        if (segment_hit(from, to, cx, cy))
+        if (segment_hit(point_at(i - 1), point_at(i), cx, cy))
             return true;
     }
     return false;
@@ -67,16 +86,21 @@ Emphasised curve_under_pointer(const ChartState& state) {
         return {};
     const float x = state.hover.in_plot->x;
     const float y = state.hover.in_plot->y;
+    std::vector<float> scratch;
+    const auto hit = [&](const Trace& trace, const TracePath& path) {
+        const CurvePoints curve(path, trace, curve_x(state, trace, path, scratch));
+        return curve_hit_test(curve, x, y, state.show_phase);
+    };
     if (state.show_all_traces) {
         const std::size_t n = std::min(state.traces.size(), state.trace_paths.size());
         for (std::size_t i = 0; i < n; ++i)
-            if (state.traces[i].enabled &&
-                curve_hit_test(state.trace_paths[i], x, y, state.show_phase))
+            if (state.traces[i].enabled && hit(state.traces[i], state.trace_paths[i]))
                 return {highlight_item, i};
     }
-    if (curve_hit_test(state.total_path, x, y, state.show_phase))
+    if (const Trace* total = total_trace(state); total != nullptr && hit(*total, state.total_path))
         return {highlight_total, 0};
-    if (state.new_filter_path && curve_hit_test(*state.new_filter_path, x, y, state.show_phase))
+    if (state.new_filter_path && state.new_filter_trace &&
+        hit(*state.new_filter_trace, *state.new_filter_path))
         return {highlight_new_filter, 0};
     return {};
 }
@@ -173,13 +197,16 @@ HoverReadout compute_hover_readout(const std::optional<PlotPoint>& pointer,
     return hover;
 }
 
-bool curve_hit_test(const TracePath& path, float x, float y, bool phase) {
-    if (polyline_hit(path.magnitude_path, x, y))
+bool curve_hit_test(const CurvePoints& curve, float x, float y, bool phase) {
+    const auto magnitude = [&](std::size_t m) { return curve.magnitude(m); };
+    if (polyline_hit(curve, 0, curve.magnitude_count(), magnitude, x, y))
         return true;
-    if (phase)
-        for (const Polyline& line : path.phase_paths)
-            if (polyline_hit(line, x, y))
+    if (phase) {
+        const auto phase_at = [&](std::size_t m) { return curve.phase(m); };
+        for (const PointRun run : curve.phase_runs())
+            if (polyline_hit(curve, run.begin, run.end, phase_at, x, y))
                 return true;
+    }
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "dsp/response.h"
+#include "gui/widget/chart/curve_points.h"
 
 #include <algorithm>
 #include <bit>
@@ -39,13 +40,6 @@ void report_non_finite(ChartState& state, const Trace& trace) {
     base::warn(log_target, "Chart path contained a non-finite value");
 }
 
-// The band -height..2 height; NaN stays NaN.
-float limit_y(float y, float height) {
-    if (std::isnan(y))
-        return y;
-    return std::min(std::max(-height, y), 2.0F * height);
-}
-
 std::size_t first_above(const std::vector<float>& f, std::size_t n, float bound) {
     for (std::size_t i = 0; i < n; ++i)
         if (f[i] > bound)
@@ -73,6 +67,7 @@ const std::vector<float>& plot_x(ChartState& state,
         cache.x.resize(f->size());
         for (std::size_t i = 0; i < f->size(); ++i)
             cache.x[i] = transform((*f)[i], 0.0F).x;
+        cache.ascending = ascending_x(cache.x);
     }
     return cache.x;
 }
@@ -102,6 +97,12 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
 
     const float height = state.height;
     const float width = state.width;
+    CurveWindow& window = path.window;
+    window.first = start;
+    window.count = count;
+    window.magnitude_to_screen = state.transform.magnitude_to_screen;
+    window.phase_to_screen = state.transform.phase_to_screen;
+    window.height = height;
     const float* xs = plot_x(state, trace.frequencies).data() + start;
     const float* raw_db = trace.magnitude_db.data() + start;
     std::vector<float> ys(count);
@@ -109,9 +110,9 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     phase_ys.reserve(count);
     for (std::size_t m = 0; m < count; ++m) {
         const std::size_t i = start + m;
-        ys[m] = limit_y(state.transform.magnitude_to_screen.y(trace.magnitude_db[i]), height);
+        ys[m] = limit_magnitude_y(window.magnitude_to_screen.y(trace.magnitude_db[i]), height);
         if (i < trace.phase_deg.size())
-            phase_ys.push_back(state.transform.phase_to_screen.y(trace.phase_deg[i]));
+            phase_ys.push_back(window.phase_to_screen.y(trace.phase_deg[i]));
     }
 
     // The peak marker: the middle of the highest stretch, when above the top.
@@ -131,8 +132,12 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     if (best_y && *best_y < 0.0F)
         path.peak_marker_x = (first_x + last_x) * 0.5F;
 
-    if (std::all_of(ys.begin(), ys.end(), [](float y) { return std::isfinite(y); }))
-        path.magnitude_path = polyline(xs, ys, 0, count);
+    // The full-resolution lines are only simplified here: the hit test reads
+    // them back from the trace through the window.
+    window.magnitude_line =
+        std::all_of(ys.begin(), ys.end(), [](float y) { return std::isfinite(y); });
+    if (window.magnitude_line)
+        path.magnitude_stroke = simplify_polyline(polyline(xs, ys, 0, count));
     else
         report_non_finite(state, trace);
 
@@ -140,8 +145,11 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     std::size_t run_start = 0;
     bool in_run = false;
     const auto close_run = [&](std::size_t run_end) {
-        if (run_end - run_start >= 2)
-            path.phase_paths.push_back(polyline(xs, phase_ys, run_start, run_end));
+        if (run_end - run_start >= 2) {
+            window.phase_runs.push_back({run_start, run_end});
+            path.phase_strokes.push_back(
+                simplify_polyline(polyline(xs, phase_ys, run_start, run_end)));
+        }
     };
     for (std::size_t m = 0; m < phase_count; ++m) {
         const bool plottable = raw_db[m] >= phase_floor_db && std::isfinite(phase_ys[m]);
@@ -155,10 +163,6 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     }
     if (in_run)
         close_run(phase_count);
-    path.magnitude_stroke = simplify_polyline(path.magnitude_path);
-    path.phase_strokes.reserve(path.phase_paths.size());
-    for (const Polyline& line : path.phase_paths)
-        path.phase_strokes.push_back(simplify_polyline(line));
     return path;
 }
 
@@ -181,15 +185,23 @@ void rebuild_total_path(ChartState& state) {
             enabled.push_back(i);
 
     TracePath total;
+    TotalSource source;
+    Trace own;
     if (enabled.empty()) {
-        total = state.new_filter_path
-                    ? copy_of(*state.new_filter_path)
-                    : build_trace_path(state, unity_trace(state.grid.frequencies()));
+        if (state.new_filter_path) {
+            total = copy_of(*state.new_filter_path);
+            source.kind = TotalSource::NewFilter;
+        } else {
+            own = unity_trace(state.grid.frequencies());
+            own.response = dsp::Response{}; // the hit test reads only dB and degrees
+            total = build_trace_path(state, own);
+        }
     } else if (enabled.size() == 1 && !state.new_filter_path) {
         const std::size_t first = enabled.front();
         total = first < state.trace_paths.size() && state.trace_paths[first].built
                     ? copy_of(state.trace_paths[first])
                     : build_trace_path(state, state.traces[first]);
+        source = {TotalSource::Item, first};
     } else {
         dsp::Response product = state.traces[enabled.front()].response;
         const auto multiply = [&](const dsp::Response& factor) {
@@ -207,17 +219,17 @@ void rebuild_total_path(ChartState& state) {
             multiply(state.traces[enabled[k]].response);
         if (state.new_filter_trace)
             multiply(state.new_filter_trace->response);
-        Trace trace;
         dsp::DbPhase db_phase = dsp::response_to_db_phase(product);
-        trace.response = std::move(product);
-        trace.magnitude_db = std::move(db_phase.magnitude_db);
-        trace.phase_deg = std::move(db_phase.phase_deg);
-        trace.frequencies = state.grid.frequencies();
-        trace.colour = total_colour();
-        total = build_trace_path(state, trace);
+        own.magnitude_db = std::move(db_phase.magnitude_db);
+        own.phase_deg = std::move(db_phase.phase_deg);
+        own.frequencies = state.grid.frequencies();
+        own.colour = total_colour();
+        total = build_trace_path(state, own);
     }
     state.total_path = TracePath{};
     state.total_path = std::move(total);
+    state.total_source = source;
+    state.total_values = std::move(own);
 }
 
 } // namespace merovane::chart

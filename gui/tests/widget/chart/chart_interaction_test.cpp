@@ -310,10 +310,27 @@ TEST(ChartHover, EmphasisesTheCurveUnderThePointer) {
     EXPECT_EQ(chart.store.state.borrow()->highlight_kind, highlight_total);
 }
 
+// A window onto values placed by y = (1 - v / span) height, x as given.
+CurveWindow plain_window(std::size_t count, float span, float height) {
+    CurveWindow w;
+    w.count = count;
+    w.magnitude_line = true;
+    w.magnitude_to_screen = {0.0F, 1.0F, 0.0F, span, height, false};
+    w.phase_to_screen = {0.0F, 1.0F, 0.0F, 1.0F, 10.0F, false}; // 0 degrees at y 10
+    w.height = height;
+    return w;
+}
+
 TEST(CurveHitTest, SegmentsAndPhasePaths) {
+    // Magnitude (0, 50) (100, 50) (200, 150); the phase flat at y 10 to x 300.
     TracePath path;
-    path.magnitude_path.points = {{0, 50}, {100, 50}, {200, 150}};
-    path.phase_paths = {Polyline{{{0, 10}, {300, 10}}}};
+    path.window = plain_window(3, 100.0F, 100.0F);
+    path.window.phase_runs = {{0, 4}};
+    Trace trace;
+    trace.magnitude_db = {50, 50, -50, 0};
+    trace.phase_deg = {0, 0, 0, 0};
+    const std::vector<float> xs = {0, 100, 200, 300};
+    const CurvePoints curve(path, trace, {xs, ascending_x(xs)});
     struct Case {
         const char* name;
         float x, y;
@@ -328,10 +345,14 @@ TEST(CurveHitTest, SegmentsAndPhasePaths) {
                           {"PhaseOn", 250, 10, true, true},
                           {"NaN", std::numeric_limits<float>::quiet_NaN(), 50, true, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(curve_hit_test(path, c.x, c.y, c.phase), c.hit) << c.name;
+        EXPECT_EQ(curve_hit_test(curve, c.x, c.y, c.phase), c.hit) << c.name;
+    // Two points at (10, 10).
     TracePath dot;
-    dot.magnitude_path.points = {{10, 10}, {10, 10}};
-    EXPECT_TRUE(curve_hit_test(dot, 13, 14, false));
+    dot.window = plain_window(2, 1.0F, 10.0F);
+    Trace dot_trace;
+    dot_trace.magnitude_db = {0, 0};
+    const std::vector<float> dot_xs = {10, 10};
+    EXPECT_TRUE(curve_hit_test(CurvePoints(dot, dot_trace, {dot_xs, true}), 13, 14, false));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "base/log_capture.h"
 #include "chain_fixtures.h"
+#include "gui/widget/chart/curve_points.h"
 #include "gui/widget/chart/trace_paths.h"
 
 #include <cmath>
@@ -39,6 +40,29 @@ Trace trace_of(const Frequencies& f, std::vector<float> db, std::vector<float> p
     t.phase_deg = std::move(phase);
     t.colour = item_colour(3);
     return t;
+}
+
+// A built path with its full-resolution lines read back from the trace.
+struct Built : TracePath {
+    Polyline magnitude_path;
+    std::vector<Polyline> phase_paths;
+};
+
+Built lines_of(const ChartState& state, const Trace& trace, const TracePath& path) {
+    std::vector<float> scratch;
+    const CurvePoints curve(path, trace, curve_x(state, trace, path, scratch));
+    return {path, magnitude_polyline(curve), phase_polylines(curve)};
+}
+
+Built built(ChartState& state, const Trace& trace) {
+    const TracePath path = build_trace_path(state, trace);
+    return lines_of(state, trace, path);
+}
+
+Built total_of(const ChartState& state) {
+    const Trace* source = total_trace(state);
+    return source != nullptr ? lines_of(state, *source, state.total_path)
+                             : Built{state.total_path, {}, {}};
 }
 
 std::vector<float> ys_of(const Polyline& line) {
@@ -93,8 +117,7 @@ TEST(BuildTracePath, WindowKeepsOnePointBeyondEachEdge) {
     for (const Case& c : cases) {
         ChartState state = view(c.lo, c.hi);
         const auto f = frequencies(c.grid);
-        const TracePath path =
-            build_trace_path(state, trace_of(f, std::vector<float>(c.grid.size(), 0.0F)));
+        const Built path = built(state, trace_of(f, std::vector<float>(c.grid.size(), 0.0F)));
         EXPECT_TRUE(path.built) << c.name;
         ASSERT_EQ(path.magnitude_path.points.size(), c.points) << c.name;
         EXPECT_NEAR(path.magnitude_path.points.front().x,
@@ -108,7 +131,7 @@ TEST(BuildTracePath, MagnitudeBandAndPeakMarker) {
     ChartState state = view();
     const auto f = frequencies({20, 40, 60, 80, 100, 150, 200});
     // 52 dB is 40 dB above the top of the 36 dB view: limited to -height.
-    TracePath high = build_trace_path(state, trace_of(f, {0, 52, 52, 52, 0, 0, 0}));
+    const Built high = built(state, trace_of(f, {0, 52, 52, 52, 0, 0, 0}));
     EXPECT_EQ(ys_of(high.magnitude_path)[1], -100.0F);
     const float x40 = state.transform.magnitude_to_screen(40, 0).x;
     const float x80 = state.transform.magnitude_to_screen(80, 0).x;
@@ -123,8 +146,8 @@ TEST(BuildTracePath, MagnitudeBandAndPeakMarker) {
     EXPECT_FLOAT_EQ(*single.peak_marker_x, state.transform.magnitude_to_screen(60, 0).x);
 
     // -inf dB is drawn below the plot and breaks the phase; +inf is at the top band.
-    const TracePath deep = build_trace_path(
-        state, trace_of(f, {0, -inf_f, 0, 0, inf_f, 0, 0}, {10, 10, 10, 10, 10, 10, 10}));
+    const Built deep =
+        built(state, trace_of(f, {0, -inf_f, 0, 0, inf_f, 0, 0}, {10, 10, 10, 10, 10, 10, 10}));
     const auto ys = ys_of(deep.magnitude_path);
     EXPECT_EQ(ys[1], 200.0F);
     EXPECT_EQ(ys[4], -100.0F);
@@ -135,9 +158,8 @@ TEST(BuildTracePath, MagnitudeBandAndPeakMarker) {
 TEST(BuildTracePath, PhaseBreaksBelowTheFloorWithoutUnwrapping) {
     ChartState state = view(20, 20000);
     const auto f = frequencies({20, 30, 40, 50, 60, 70, 80, 90});
-    const TracePath path =
-        build_trace_path(state, trace_of(f, {0, 0, -151, 0, -200, 0, 0, 0},
-                                         {170, -170, 0, 90, 0, 179, -179, nan_f}));
+    const Built path = built(state, trace_of(f, {0, 0, -151, 0, -200, 0, 0, 0},
+                                             {170, -170, 0, 90, 0, 179, -179, nan_f}));
     // Runs 0-1 and 5-6 are drawn; the lone point 3 is not; NaN phase ends the last run.
     ASSERT_EQ(path.phase_paths.size(), 2U);
     EXPECT_EQ(path.phase_paths[0].points.size(), 2U);
@@ -153,7 +175,7 @@ TEST(BuildTracePath, NonFiniteMagnitudeIsReportedOncePerCurve) {
     const auto f = frequencies({20, 40, 60, 80, 200});
     const Trace bad = trace_of(f, {0, 0, nan_f, 0, 0});
     base::ScopedLogCapture capture;
-    const TracePath path = build_trace_path(state, bad);
+    const Built path = built(state, bad);
     EXPECT_TRUE(path.built);
     EXPECT_TRUE(path.magnitude_path.empty());
     EXPECT_EQ(path.phase_paths.size(), 2U); // broken at the NaN: 0-1 and 3-4
@@ -183,8 +205,7 @@ TEST(BuildTracePath, HostileValuesAreSafe) {
             state.magnitude_bounds = {v, 12, 0};
             build_axis_transform(state);
             const auto f = frequencies({v, 20, 100, v, 200});
-            const TracePath path =
-                build_trace_path(state, trace_of(f, {v, 0, v, 3, v}, {v, v, 0, 0, v}));
+            const Built path = built(state, trace_of(f, {v, 0, v, 3, v}, {v, v, 0, 0, v}));
             EXPECT_TRUE(path.built);
             for (const PlotPoint p : path.magnitude_path.points)
                 EXPECT_TRUE(std::isfinite(p.y));
@@ -192,12 +213,12 @@ TEST(BuildTracePath, HostileValuesAreSafe) {
     }
     ChartState state = view();
     Trace empty;
-    EXPECT_TRUE(build_trace_path(state, empty).magnitude_path.empty());
+    EXPECT_TRUE(built(state, empty).magnitude_path.empty());
     empty.frequencies = frequencies({});
     EXPECT_TRUE(build_trace_path(state, empty).built);
     // Shorter value lists than the grid are read only as far as they go.
     const Trace short_trace = trace_of(frequencies({20, 40, 60, 80}), {0, 0}, {0});
-    EXPECT_EQ(build_trace_path(state, short_trace).magnitude_path.points.size(), 2U);
+    EXPECT_EQ(built(state, short_trace).magnitude_path.points.size(), 2U);
 }
 
 TEST(UnityTrace, FlatAndShared) {
@@ -233,8 +254,9 @@ protected:
 TEST_F(TotalPath, NothingEnabledIsFlat) {
     state.traces.push_back(item(2.0, state.grid.size(), false));
     rebuild_total_path(state);
-    ASSERT_FALSE(state.total_path.magnitude_path.empty());
-    for (const PlotPoint p : state.total_path.magnitude_path.points)
+    const Built total = total_of(state);
+    ASSERT_FALSE(total.magnitude_path.empty());
+    for (const PlotPoint p : total.magnitude_path.points)
         EXPECT_NEAR(p.y, (1.0F - 24.0F / 36.0F) * 100.0F, 1e-3);
     EXPECT_EQ(state.total_path.colour, total_colour());
     EXPECT_TRUE(state.total_path.built);
@@ -243,7 +265,9 @@ TEST_F(TotalPath, NothingEnabledIsFlat) {
 TEST_F(TotalPath, NothingEnabledWithANewFilterCopiesItsPath) {
     TracePath designed;
     designed.colour = new_filter_colour();
-    designed.magnitude_path.points = {{1, 2}, {3, 4}};
+    designed.window.first = 1;
+    designed.window.count = 2;
+    designed.window.magnitude_line = true;
     designed.peak_marker_x = 2.0F;
     designed.built = true;
     state.new_filter_path = designed;
@@ -264,7 +288,8 @@ TEST_F(TotalPath, OneEnabledItemReusesItsBuiltPath) {
     state.trace_paths[1].built = false;
     rebuild_total_path(state);
     EXPECT_FALSE(state.total_path.peak_marker_x);
-    EXPECT_EQ(state.total_path.magnitude_path, state.trace_paths[1].magnitude_path);
+    EXPECT_EQ(total_of(state).magnitude_path,
+              lines_of(state, state.traces[1], state.trace_paths[1]).magnitude_path);
 }
 
 TEST_F(TotalPath, ProductOfEnabledItemsAndNewFilter) {
@@ -273,7 +298,7 @@ TEST_F(TotalPath, ProductOfEnabledItemsAndNewFilter) {
     state.traces.push_back(item(10.0, n, false));    // ignored
     state.traces.push_back(item({0.0, 1.5}, n / 2)); // 1.5i on the first half only
     rebuild_total_path(state);
-    const TracePath& total = state.total_path;
+    const Built total = total_of(state);
     EXPECT_EQ(total.colour, total_colour());
     const auto& ys = total.magnitude_path.points;
     ASSERT_FALSE(ys.empty());
@@ -291,7 +316,7 @@ TEST_F(TotalPath, ProductOfEnabledItemsAndNewFilter) {
     state.new_filter_trace = designed;
     state.new_filter_path = build_trace_path(state, designed);
     rebuild_total_path(state);
-    EXPECT_NEAR(state.total_path.magnitude_path.points.front().y, y_of(1.5), 1e-3);
+    EXPECT_NEAR(total_of(state).magnitude_path.points.front().y, y_of(1.5), 1e-3);
 }
 
 TEST(StrokeChunks, AtMost64PointsJoinedEndToEnd) {

@@ -5,6 +5,7 @@
 
 #include "gui/widget/chart/chart_layout.h"
 #include "gui/widget/chart/chart_store.h"
+#include "gui/widget/chart/curve_points.h"
 
 #include <chrono>
 #include <optional>
@@ -50,8 +51,8 @@ struct ChartReaction {
                                                  const ChartState& state);
 
 // Whether (x, y) in plot pixels lies within 5 px of a straight segment of
-// the magnitude path or, with `phase`, of a phase path.
-[[nodiscard]] bool curve_hit_test(const TracePath& path, float x, float y, bool phase);
+// the curve's magnitude line or, with `phase`, of a phase run.
+[[nodiscard]] bool curve_hit_test(const CurvePoints& curve, float x, float y, bool phase);
 
 // The bounds a view reset shows: 20 Hz to Nyquist for the full range, else
 // 10 to 200 Hz.

@@ -11,6 +11,7 @@
 #include "gui/widget/chart/trace_path.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,13 @@ inline constexpr std::int64_t highlight_item = 2; // the item at highlight_index
 // The grid a new chart starts with: 1024 points, 20 Hz to 96 kHz, 192 kHz rate.
 [[nodiscard]] dsp::Grid default_chart_grid();
 
+// Whose values the total path was drawn from: its own (the product of the
+// enabled items, or flat), an item's or the new filter's.
+struct TotalSource {
+    enum Kind : std::uint8_t { Own, Item, NewFilter } kind = Own;
+    std::size_t index = 0; // the item, for Item
+};
+
 struct ChartState {
     std::int64_t highlight_kind = highlight_none;
     std::uint64_t highlight_index = 0;
@@ -52,6 +60,8 @@ struct ChartState {
     std::vector<TracePath> trace_paths; // parallel to traces
     dsp::Grid grid = default_chart_grid();
     TracePath total_path;
+    TotalSource total_source;
+    Trace total_values; // for TotalSource::Own: dB and degrees, no response
     std::optional<Trace> new_filter_trace;
     std::optional<Trace> chain_trace;
     std::optional<TracePath> chain_path;
@@ -82,6 +92,7 @@ struct ChartState {
         std::shared_ptr<const std::vector<float>> frequencies;
         ValueToScreen transform;
         std::vector<float> x;
+        bool ascending = false; // no x falls and none is NaN
     } plot_x;
     // Fingerprints of the curves whose non-finite values were already logged,
     // so a bad curve is reported once, not on every pan or zoom frame.

@@ -1,6 +1,6 @@
 // TracePath: the drawable geometry of one chart curve in plot-area pixels,
-// as plain polylines and their simplified strokes, and the split of a stroke
-// into short pieces for painting.
+// as simplified strokes and the window of grid points they were made from,
+// and the split of a stroke into short pieces for painting.
 #pragma once
 
 #include "gui/widget/chart/axis_transform.h"
@@ -21,15 +21,38 @@ struct Polyline {
     friend bool operator==(const Polyline&, const Polyline&) = default;
 };
 
+// Grid points [begin, end) of a curve's window.
+struct PointRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    friend bool operator==(const PointRun&, const PointRun&) = default;
+};
+
+// Which of the trace's grid points a path shows and how it placed them:
+// enough to give every full-resolution point back from the trace's values
+// (curve_points.h) rather than keeping a second copy of them in pixels.
+struct CurveWindow {
+    std::size_t first = 0; // the first grid point shown
+    std::size_t count = 0; // points shown
+    ValueToScreen magnitude_to_screen;
+    ValueToScreen phase_to_screen;
+    float height = 0.0F;         // the magnitude is limited to -height..2 height
+    bool magnitude_line = false; // false after a non-finite value
+    // Runs of plottable phase, relative to `first`, of 2 points or more.
+    std::vector<PointRun> phase_runs;
+
+    friend bool operator==(const CurveWindow&, const CurveWindow&) = default;
+};
+
 struct TracePath {
     Colour colour{1.0F, 1.0F, 1.0F, 1.0F};
     // Where the peak marker goes when the curve's highest visible point lies
     // above the plot's top edge.
     std::optional<float> peak_marker_x;
-    Polyline magnitude_path;           // empty after a non-finite value
-    std::vector<Polyline> phase_paths; // one per run of plottable points
-    // The same lines as they are stroked (simplified), made once with the
-    // path so a repaint only strokes them.
+    CurveWindow window;
+    // The magnitude line and the phase runs as they are stroked
+    // (simplified), made once with the path so a repaint only strokes them.
     Polyline magnitude_stroke;
     std::vector<Polyline> phase_strokes;
     bool built = false;
