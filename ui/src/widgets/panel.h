@@ -8,8 +8,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace ui::widgets {
+
+class TabRing;
 
 class Panel final : public QWidget {
 public:
@@ -36,6 +39,13 @@ public:
     // Takes every pointer event that reaches it, so none goes on to the
     // widgets around or beneath (a cover that must block).
     void set_opaque();
+    // A row of tabs: one Tab stop that rings the child at `index` (the
+    // index-th widget of its layout) while the keyboard has put the focus
+    // here; none makes it a plain panel again (the ring never shows).
+    void set_current_tab(std::optional<int> index, double scale);
+    // Hears the keys pressed while it has the focus; returns whether it
+    // acted, which takes the key.
+    void set_on_key(std::function<bool(const QKeyEvent&)> fn) { on_key_ = std::move(fn); }
 
 protected:
     bool event(QEvent* event) override;
@@ -48,10 +58,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Texts inside take the style's text colour.
     void follow_text_colour();
+    // The current tab's widget, when it has one; the ring laid over it.
+    [[nodiscard]] QWidget* current_tab() const;
+    void place_ring();
+    void adopt_tab(QObject* child);
 
     ContainerStyle style_;
     StatusStyle<ContainerStyleFn> by_status_;
@@ -61,6 +79,9 @@ private:
     std::function<void()> on_geometry_;
     std::function<bool(const PointerEvent&)> on_pointer_;
     bool opaque_ = false;
+    std::optional<int> current_tab_;
+    TabRing* ring_ = nullptr; // a child: Qt deletes it with the panel
+    std::function<bool(const QKeyEvent&)> on_key_;
 };
 
 } // namespace ui::widgets
