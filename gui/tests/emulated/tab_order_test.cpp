@@ -93,15 +93,22 @@ TEST(EmulatedTabOrder, TheDemoScreenReadsFromTheMenuBarDownToTheUnitBar) {
     ASSERT_NE(selector, nullptr);
     EXPECT_TRUE(selector->isAncestorOf(first_bar->widget)) << "the selector opens the bar";
 
-    // Between them, the profile column on the left, then the cards to its
-    // right (the column is narrower than 340 px in this window).
+    // Right after the menu bar, the profile tabs: one stop for the row.
+    ASSERT_GT(from_menu.size(), 2U);
+    EXPECT_EQ(from_menu[1].key, "profile-tab-row");
+    EXPECT_EQ(std::count_if(stops.begin(), stops.end(),
+                            [](const Stop& s) { return s.key.starts_with("profile-tab"); }),
+              1);
+    const auto column = from_menu.begin() + 2;
+
+    // Then the profile column on the left, then the cards to its right
+    // (the column is narrower than 340 px in this window).
     const int column_right = static_cast<int>(340 * app.state().config.window.scale_factor);
-    const auto first_card = std::find_if(from_menu.begin() + 1, first_bar, [&](const Stop& s) {
-        return s.rect.left() >= column_right;
-    });
-    EXPECT_NE(first_card, from_menu.begin() + 1) << "the column is read first";
+    const auto first_card = std::find_if(
+        column, first_bar, [&](const Stop& s) { return s.rect.left() >= column_right; });
+    EXPECT_NE(first_card, column) << "the column is read first";
     EXPECT_NE(first_card, first_bar) << "the cards are reached";
-    EXPECT_TRUE(std::all_of(from_menu.begin() + 1, first_card,
+    EXPECT_TRUE(std::all_of(column, first_card,
                             [&](const Stop& s) { return s.rect.left() < column_right; }));
     EXPECT_TRUE(std::all_of(first_card, first_bar, [&](const Stop& s) {
         return s.rect.left() >= column_right;

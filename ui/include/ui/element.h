@@ -104,6 +104,16 @@ public:
         expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Container}, "within_view");
         return set([&](auto& n) { n.within_view = true; });
     }
+    // Row: a row of tabs, `current` the one shown. The row is one Tab stop,
+    // as desktop tab bars are: with the keyboard's focus it rings the
+    // current tab, and Left, Right, Home and End send the on_press of the
+    // tab they reach (the message a click on it sends). Each tab is a
+    // direct child with on_press (a mouse area or a button); the others
+    // are passed over.
+    Element tab_row(std::size_t current) const {
+        expect({detail::Kind::Row}, "tab_row");
+        return set([&](auto& n) { n.current_tab = current; });
+    }
     // Tooltip: the space kept around the tip inside its frame; the frame,
     // not the tip, lies `gap` beside the anchor and inside the window, so
     // the tip may take the window less twice this.

@@ -89,6 +89,8 @@ struct Node {
     Align align_x = Align::Start;
     Align align_y = Align::Start;
     ContainerStyle style;
+    // A row of tabs: the index of the tab shown (see Element::tab_row).
+    std::optional<std::size_t> current_tab;
 
     // Content.
     std::string text; // text, button or checkbox label, text-input value

@@ -1,6 +1,7 @@
 // Layout elements: columns, rows, containers, stacks, scroll areas, mouse
 // areas, overlay anchors and spaces.
 #include "binders/binder.h"
+#include "tab_row_keys.h"
 #include "ui/overlay_host.h"
 #include "widgets/box_layout.h"
 #include "widgets/panel.h"
@@ -8,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -27,8 +29,38 @@ Made make_box(const Node& n, bool row) {
 Made create_column(const Node& n, const std::shared_ptr<Slot>&, const Binding&) {
     return make_box(n, false);
 }
-Made create_row(const Node& n, const std::shared_ptr<Slot>&, const Binding&) {
-    return make_box(n, true);
+std::optional<TabKey> tab_key(const QKeyEvent& e) {
+    if (e.modifiers() & ~Qt::KeypadModifier)
+        return std::nullopt;
+    switch (e.key()) {
+    case Qt::Key_Left:
+        return TabKey::Previous;
+    case Qt::Key_Right:
+        return TabKey::Next;
+    case Qt::Key_Home:
+        return TabKey::First;
+    case Qt::Key_End:
+        return TabKey::Last;
+    default:
+        return std::nullopt;
+    }
+}
+
+Made create_row(const Node& n, const std::shared_ptr<Slot>& slot, const Binding&) {
+    Made m = make_box(n, true);
+    // A row of tabs selects by the keys as a click does: it sends the press
+    // of the tab they reach (a tab is a child of the row's own messages).
+    static_cast<widgets::Panel*>(m.widget)->set_on_key([slot](const QKeyEvent& e) {
+        const Node& cur = *slot->node;
+        const std::optional<TabKey> key = tab_key(e);
+        if (!cur.current_tab || !key)
+            return false;
+        if (const auto to = tab_for_key(cur, *key))
+            slot->send(cur.children[*to]->on_press());
+        // At the end of the row the key is still the row's.
+        return true;
+    });
+    return m;
 }
 
 Made create_overlay(const Node& n, const std::shared_ptr<Slot>&, const Binding& b) {
@@ -130,6 +162,14 @@ void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, 
         layout->setSpacing(sp);
 }
 
+void apply_row(QWidget* w, QLayout* layout, const Node* old, const Node& n, bool scale_changed,
+               const Binding& b) {
+    apply_panel(w, layout, old, n, scale_changed, b);
+    const std::optional<int> current =
+        n.current_tab ? std::optional<int>(static_cast<int>(*n.current_tab)) : std::nullopt;
+    static_cast<widgets::Panel*>(w)->set_current_tab(current, b.scale.factor());
+}
+
 void sync_panel(QWidget* w, const Node* old, const Node& n, const Binding& b) {
     ContainerStyleFn fn;
     if (status_style(old, n, fn))
@@ -154,7 +194,7 @@ void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const B
 } // namespace
 
 const Binder column_binder{create_column, sync_panel, apply_panel, ChildLayout::Line};
-const Binder row_binder{create_row, sync_panel, apply_panel, ChildLayout::Line};
+const Binder row_binder{create_row, sync_panel, apply_row, ChildLayout::Line};
 const Binder container_binder{create_column, sync_panel, apply_panel, ChildLayout::Frame};
 const Binder stack_binder{create_stack, sync_panel, apply_panel, ChildLayout::Grid};
 const Binder scrollable_binder{create_scrollable, sync_scrollable, nullptr, ChildLayout::Scroll};

@@ -2,8 +2,12 @@
 
 #include "key_translation.h"
 #include "widgets/qt_color.h"
+#include "widgets/tab_ring.h"
 
+#include <QChildEvent>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -134,13 +138,17 @@ void Panel::follow_view() {
         setMaximumHeight(most);
 }
 
-bool Panel::eventFilter(QObject* watched, QEvent* e) {
-    if (within_view_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
-        follow_view();
-    return QWidget::eventFilter(watched, e);
-}
-
 bool Panel::event(QEvent* e) {
+    if (ring_) {
+        // A tab added may change which one is current; one taken away is
+        // gone by the layout's next request.
+        if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished) {
+            adopt_tab(static_cast<QChildEvent*>(e)->child());
+            place_ring();
+        } else if (e->type() == QEvent::LayoutRequest) {
+            place_ring();
+        }
+    }
     const bool status_event = by_status_.repaints_on(e->type());
     // Placed elsewhere, or with content that needs another height. Read
     // before Qt takes the event: a deferred delete ends the panel.
@@ -173,6 +181,90 @@ void Panel::paintEvent(QPaintEvent*) {
                      *style_.shadow, scale_);
     }
     paint_box(p, box, s, scale_);
+}
+
+void Panel::set_current_tab(std::optional<int> index, double scale) {
+    if (index && !ring_) {
+        ring_ = new TabRing(this);
+        for (QObject* child : children())
+            adopt_tab(child);
+        ring_->hide();
+    }
+    if (ring_)
+        ring_->set_scale(scale);
+    if (index == current_tab_)
+        return;
+    current_tab_ = index;
+    // Tab only: a click picks a tab without taking the keyboard from where
+    // the user was typing.
+    setFocusPolicy(index ? Qt::TabFocus : Qt::NoFocus);
+    place_ring();
+}
+
+void Panel::adopt_tab(QObject* child) {
+    if (child == ring_ || !child->isWidgetType())
+        return;
+    // Every tab is watched, so whichever is current the ring follows it.
+    child->installEventFilter(this);
+    // The row is the one stop: a tab that is a button takes no focus of
+    // its own.
+    static_cast<QWidget*>(child)->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* Panel::current_tab() const {
+    if (!current_tab_ || !layout())
+        return nullptr;
+    int seen = 0;
+    for (int i = 0; i < layout()->count(); ++i)
+        if (QWidget* w = layout()->itemAt(i)->widget(); w && seen++ == *current_tab_)
+            return w;
+    return nullptr;
+}
+
+void Panel::place_ring() {
+    if (!ring_)
+        return;
+    QWidget* tab = current_tab();
+    if (!tab || tab->isHidden()) {
+        ring_->hide();
+        return;
+    }
+    ring_->setGeometry(tab->geometry());
+    ring_->raise();
+    ring_->show();
+    ring_->update();
+}
+
+bool Panel::eventFilter(QObject* watched, QEvent* e) {
+    // The view or a box between it and this panel moved or resized.
+    if (within_view_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+        follow_view();
+    // A tab of the row moved, resized, showed or hid: the ring follows.
+    if (ring_ && watched != ring_) {
+        const auto t = e->type();
+        if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
+            place_ring();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void Panel::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (ring_)
+        ring_->update();
+}
+
+void Panel::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    if (ring_)
+        ring_->update();
+}
+
+void Panel::keyPressEvent(QKeyEvent* e) {
+    if (on_key_ && on_key_(*e))
+        e->accept();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void Panel::set_on_pointer(std::function<bool(const PointerEvent&)> fn) {

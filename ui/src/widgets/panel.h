@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ui::widgets {
+
+class TabRing;
 
 class Panel final : public QWidget {
 public:
@@ -42,6 +45,13 @@ public:
     // view's height less the room above it and the margins below it, but
     // at least its content's minimum), following the view as it resizes.
     void set_within_view(bool on);
+    // A row of tabs: one Tab stop that rings the child at `index` (the
+    // index-th widget of its layout) while the keyboard has put the focus
+    // here; none makes it a plain panel again (the ring never shows).
+    void set_current_tab(std::optional<int> index, double scale);
+    // Hears the keys pressed while it has the focus; returns whether it
+    // acted, which takes the key.
+    void set_on_key(std::function<bool(const QKeyEvent&)> fn) { on_key_ = std::move(fn); }
 
 protected:
     bool event(QEvent* event) override;
@@ -55,12 +65,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Texts inside take the style's text colour.
     void follow_text_colour();
     void follow_view();
     void watch(std::vector<QPointer<QWidget>> widgets);
+    // The current tab's widget, when it has one; the ring laid over it.
+    [[nodiscard]] QWidget* current_tab() const;
+    void place_ring();
+    void adopt_tab(QObject* child);
 
     ContainerStyle style_;
     StatusStyle<ContainerStyleFn> by_status_;
@@ -74,6 +91,9 @@ private:
     // Watched: the viewport for its height, the boxes between it and this
     // panel for moves.
     std::vector<QPointer<QWidget>> watched_;
+    std::optional<int> current_tab_;
+    TabRing* ring_ = nullptr; // a child: Qt deletes it with the panel
+    std::function<bool(const QKeyEvent&)> on_key_;
 };
 
 } // namespace ui::widgets

@@ -95,7 +95,7 @@ ui::Element<app::AboutMessage> units_section(const std::vector<AboutUnit>& units
     }
     auto block = AboutElements::column().spacing(0).width(ui::Length::fill());
     if (units.size() >= 2) {
-        auto tabs = AboutElements::row().spacing(0).key("about-tabs");
+        auto tabs = AboutElements::row().spacing(0).tab_row(*shown).key("about-tabs");
         for (std::size_t i = 0; i < units.size(); ++i)
             tabs.push(AboutElements::button(about_tab_label(units, i))
                           .padding(ui::Padding::xy(6, 12))

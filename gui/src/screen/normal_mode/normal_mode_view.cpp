@@ -181,8 +181,12 @@ constexpr double profile_tab_row_height = 19.5 + 10 + 3;
 
 ui::Element<NormalModeMessage> body(const DeviceState& unit) {
     std::vector<ui::Element<NormalModeMessage>> tabs;
-    for (auto id : ProfileId::iter())
+    std::size_t shown = 0;
+    for (auto id : ProfileId::iter()) {
+        if (id == unit.profiles.shown_slot)
+            shown = tabs.size();
         tabs.push_back(profile_tab(unit, id));
+    }
     ui::ContainerStyle panel;
     panel.background = ui::Color{1, 1, 1, 0.05F};
     panel.radius = 4;
@@ -196,7 +200,7 @@ ui::Element<NormalModeMessage> body(const DeviceState& unit) {
                                                        : ui::Color::rgb8(150, 150, 150);
         return st;
     };
-    auto tab_row = E::scrollable(E::row(std::move(tabs)))
+    auto tab_row = E::scrollable(E::row(std::move(tabs)).tab_row(shown).key("profile-tab-row"))
                        .width(ui::Length::fill())
                        .height(ui::Length::fixed(profile_tab_row_height))
                        .style(ui::ScrollableStyleFn(thin))

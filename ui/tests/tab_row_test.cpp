@@ -1,0 +1,132 @@
+// A row of tabs is one Tab stop: the keys pick tabs by sending what a click
+// on them sends, pass over children that are no tabs, stop at the ends,
+// and leave keys with modifiers alone; tabs that are buttons take no stop
+// of their own.
+#include "ui/testing/harness.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ui::tab_row_tests {
+namespace {
+
+struct Pick {
+    int tab;
+};
+struct Other {};
+using Msg = std::variant<Pick, Other>;
+using E = Elements<Msg>;
+
+struct State {
+    int current = 0;
+    std::vector<int> picked;
+};
+
+// Tabs 0, 2 and 4 are mouse areas, 3 a button; 1 is a label between them
+// and 5 a button without a press (disabled).
+Program<State, Msg> program() {
+    Program<State, Msg> p;
+    p.update = [](State& s, Msg m) {
+        if (const auto* pick = std::get_if<Pick>(&m)) {
+            s.current = pick->tab;
+            s.picked.push_back(pick->tab);
+        }
+        return Task<Msg>();
+    };
+    p.view = [](const State& s, WindowId) {
+        auto area = [](int i) {
+            return E::mouse_area(E::container(E::text("Tab " + std::to_string(i)))
+                                     .padding(Padding::xy(5, 10)))
+                .on_press(Pick{i})
+                .key("tab-" + std::to_string(i));
+        };
+        auto row = E::row({area(0), E::text("|"), area(2),
+                           E::button("Tab 3").on_press(Pick{3}).key("tab-3"), area(4),
+                           E::button("Tab 5").key("tab-5")})
+                       .tab_row(static_cast<std::size_t>(s.current))
+                       .key("tabs");
+        return E::column({E::button("before").on_press(Other{}).key("before"), row,
+                          E::button("after").on_press(Other{}).key("after")});
+    };
+    return p;
+}
+
+struct Window {
+    testing::Harness<State, Msg> h{program(), {}};
+    WindowId id;
+    QWidget* win = nullptr;
+    Window() {
+        WindowSettings ws;
+        ws.size = {500, 200};
+        id = h.open_window(ws);
+        win = h.core().window(id);
+        win->activateWindow();
+    }
+    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+    void press(Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(win->windowHandle(), k, m);
+        h.settle();
+    }
+};
+
+TEST(TabRow, IsOneTabStopBetweenTheControlsAroundIt) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    w.key("before")->setFocus(Qt::OtherFocusReason);
+    w.h.settle();
+    w.press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.key("tabs"));
+    w.press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.key("after")) << "the button tab is no stop";
+    w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.key("tabs"));
+}
+
+TEST(TabRow, KeysPickTheTabTheyReachAsAClickDoes) {
+    struct Case {
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<int> picked; // none: nothing sent
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Right, {}, 2},                             // over the label
+        {2, Qt::Key_Right, {}, 3},                             // onto the button
+        {3, Qt::Key_Left, {}, 2},                              //
+        {2, Qt::Key_Left, {}, 0},                              // over the label
+        {0, Qt::Key_Left, {}, std::nullopt},                   // no wrapping around
+        {4, Qt::Key_Right, {}, std::nullopt},                  // past the disabled one: none left
+        {0, Qt::Key_End, {}, 4},                               // the last that can be picked
+        {4, Qt::Key_Home, {}, 0},                              //
+        {0, Qt::Key_Home, {}, std::nullopt},                   // already there
+        {0, Qt::Key_Right, Qt::ControlModifier, std::nullopt}, // not the row's
+        {0, Qt::Key_Up, {}, std::nullopt},                     //
+    };
+    for (const Case& c : cases) {
+        Window w;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+        if (c.from != 0)
+            w.h.dispatch(Pick{c.from});
+        QWidget* tabs = w.key("tabs");
+        w.key("before")->setFocus(Qt::OtherFocusReason);
+        w.press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tabs);
+        const std::size_t before = w.h.state().picked.size();
+        w.press(c.key, c.modifiers);
+        const auto& picked = w.h.state().picked;
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << ", key " << c.key);
+        if (c.picked) {
+            ASSERT_EQ(picked.size(), before + 1);
+            EXPECT_EQ(picked.back(), *c.picked);
+        } else {
+            EXPECT_EQ(picked.size(), before);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), tabs) << "the row keeps the focus";
+    }
+}
+
+} // namespace
+} // namespace ui::tab_row_tests
