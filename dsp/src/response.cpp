@@ -15,11 +15,14 @@ namespace {
 typedef double Lanes __attribute__((vector_size(32)));
 
 // Multiplies the cascade out over the first `points` grid points (at most
-// four per block), straight into `out`: a temporary of the size of the
-// result would cost as much in fresh pages as the arithmetic.
+// four per block), straight into `out` as real and imaginary pairs (the
+// layout of std::complex<double>): a temporary of the size of the result
+// would cost as much in fresh pages as the arithmetic. No complex is built
+// here: clang leaves a complex constructor called from a cloned function
+// unresolved at link time.
 __attribute__((target_clones("avx2", "default"))) void
 cascade_blocks(const Section* sections, std::size_t section_count, const ZBlock* z1,
-               const ZBlock* z2, std::size_t points, std::complex<double>* out) {
+               const ZBlock* z2, std::size_t points, double* out) {
     const std::size_t blocks = (points + 3) / 4;
     for (std::size_t b = 0; b < blocks; ++b) {
         Lanes z1r, z1i, z2r, z2i;
@@ -44,8 +47,10 @@ cascade_blocks(const Section* sections, std::size_t section_count, const ZBlock*
             acc_re = r;
         }
         const std::size_t lanes = std::min<std::size_t>(4, points - 4 * b);
-        for (std::size_t k = 0; k < lanes; ++k)
-            out[4 * b + k] = {acc_re[k], acc_im[k]};
+        for (std::size_t k = 0; k < lanes; ++k) {
+            out[2 * (4 * b + k)] = acc_re[k];
+            out[2 * (4 * b + k) + 1] = acc_im[k];
+        }
     }
 }
 
@@ -57,7 +62,9 @@ Response cascade_response(const std::vector<Section>& sections, const Grid& grid
     const std::size_t blocks = std::min(z1.size(), z2.size());
     const std::size_t m = std::min(grid.size(), 4 * blocks);
     Response out(m);
-    cascade_blocks(sections.data(), sections.size(), z1.data(), z2.data(), m, out.data());
+    // std::complex<double> is an array of its two parts, so its storage takes pairs.
+    cascade_blocks(sections.data(), sections.size(), z1.data(), z2.data(), m,
+                   reinterpret_cast<double*>(out.data()));
     return out;
 }
 
