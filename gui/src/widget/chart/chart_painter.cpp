@@ -2,7 +2,7 @@
 
 #include "dsp/numeric.h"
 #include "gui/widget/chart/axes_layer.h"
-#include "gui/widget/chart/dash_pieces.h"
+#include "gui/widget/chart/polyline_dashes.h"
 #include "gui/widget/chart/readout_layer.h"
 #include "gui/widget/chart/serial_fill.h"
 #include "gui/widget/chart/trace_layer.h"
@@ -193,7 +193,7 @@ bool within_height(const Polyline& line, double height) {
     });
 }
 
-bool within_height(const DashPieces& dashes, double height) {
+bool within_height(const PolylineDashes& dashes, double height) {
     return std::all_of(dashes.points.begin(), dashes.points.end(), [height](const QPointF& point) {
         return point.y() >= 0.0 && point.y() <= height;
     });
@@ -219,7 +219,7 @@ struct LayerStep {
 
 // The dashes of one chunk of the phase and how far each reaches sideways.
 struct ChunkDashes {
-    DashPieces dashes;
+    PolylineDashes dashes;
     std::vector<std::pair<double, double>> spans; // lowest and highest x of each dash
 };
 
@@ -235,7 +235,7 @@ void plan_dashed_phase(std::vector<LayerStep>& steps, const Polyline& line, QPen
         line, dashed, true, std::nullopt, [&](std::span<const QPointF> points, double offset) {
             dashed.setDashOffset(offset);
             auto chunk = std::make_shared<ChunkDashes>();
-            std::optional<DashPieces> dashes = dash_pieces(points, dashed, device);
+            std::optional<PolylineDashes> dashes = cut_into_dashes(points, dashed, device);
             if (dashes)
                 chunk->dashes = std::move(*dashes);
             if (!dashes || !within_height(chunk->dashes, height)) {

@@ -59,7 +59,7 @@ inline constexpr int trace_column_pixels = 64;
 // pixel, with the curves stroked column by column: Qt's rasteriser keeps
 // the cells of a scan line in a list it walks for every new cell, so one
 // long shallow stroke costs the square of its length, and a column bounds
-// it. The dashed phase is cut into its dashes first (`dash_pieces.h`), each
+// it. The dashed phase is cut into its dashes first (`polyline_dashes.h`), each
 // column stroking those that reach it. At other zooms Qt's stroker treats
 // the pieces a column cuts off differently, so `paint_chart` uses one
 // painter there.

@@ -1,6 +1,6 @@
 // A dashed polyline cut into its solid dashes, point for point as Qt's
 // raster engine cuts it before stroking a wide dashed pen, so the dashes
-// can be stroked with the solid pen piece by piece (near where they lie)
+// can be stroked with the solid pen dash by dash (near where they lie)
 // with the pixels of the dashed pen over the whole line.
 #pragma once
 
@@ -16,7 +16,7 @@ class QPen;
 
 namespace merovane::chart {
 
-struct DashPieces {
+struct PolylineDashes {
     // Every dash's points in turn; dash i ends before ends[i].
     std::vector<QPointF> points;
     std::vector<std::size_t> ends;
@@ -36,9 +36,9 @@ struct DashPieces {
 // None for a line with a point that is not finite, or one that holds more
 // than `max_pattern_steps` dashes and gaps near the device (or passes by it
 // at more than 2^31 periods): those are left to the dashed pen itself.
-[[nodiscard]] std::optional<DashPieces> dash_pieces(std::span<const QPointF> line, const QPen& pen,
-                                                    const QRectF& device,
-                                                    std::size_t max_pattern_steps = 100000);
+[[nodiscard]] std::optional<PolylineDashes> cut_into_dashes(std::span<const QPointF> line,
+                                                            const QPen& pen, const QRectF& device,
+                                                            std::size_t max_pattern_steps = 100000);
 
 // Appends `dash` to `path` as an open subpath, so that stroking the path
 // with the solid pen strokes the dash as the dashed pen does.

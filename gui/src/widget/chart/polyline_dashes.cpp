@@ -1,4 +1,4 @@
-#include "gui/widget/chart/dash_pieces.h"
+#include "gui/widget/chart/polyline_dashes.h"
 
 #include <QLineF>
 #include <QPainterPath>
@@ -66,9 +66,9 @@ struct PatternState {
 
 } // namespace
 
-std::optional<DashPieces> dash_pieces(std::span<const QPointF> line, const QPen& pen,
-                                      const QRectF& device, std::size_t max_pattern_steps) {
-    DashPieces out;
+std::optional<PolylineDashes> cut_into_dashes(std::span<const QPointF> line, const QPen& pen,
+                                              const QRectF& device, std::size_t max_pattern_steps) {
+    PolylineDashes out;
     if (!std::all_of(line.begin(), line.end(),
                      [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }))
         return std::nullopt;

@@ -2,7 +2,7 @@
 // stroking them with the solid pen gives the pixels of the dashed pen over
 // the whole line, for lines with bends inside dashes, zero-length steps,
 // offsets into a dash or a gap, and stretches far outside the device.
-#include "gui/widget/chart/dash_pieces.h"
+#include "gui/widget/chart/polyline_dashes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,7 +15,7 @@
 
 namespace merovane::chart {
 // Named apart from the chart painter test it shares a unity batch with.
-namespace dash_pieces_test {
+namespace polyline_dashes_test {
 namespace {
 
 QPen dashed_pen(double width, double offset) {
@@ -44,8 +44,9 @@ QImage drawn_dashed(const std::vector<QPointF>& line, const QPen& pen) {
     return image;
 }
 
-QImage drawn_from_pieces(const std::vector<QPointF>& line, const QPen& pen) {
-    const DashPieces dashes = dash_pieces(line, pen, QRectF(QPointF(0, 0), device_size)).value();
+QImage drawn_from_dashes(const std::vector<QPointF>& line, const QPen& pen) {
+    const PolylineDashes dashes =
+        cut_into_dashes(line, pen, QRectF(QPointF(0, 0), device_size)).value();
     QPainterPath path;
     for (std::size_t i = 0; i < dashes.count(); ++i)
         add_dash_to_path(path, dashes.dash(i));
@@ -68,21 +69,21 @@ int differing_pixels(const QImage& a, const QImage& b) {
     return n;
 }
 
-TEST(DashPieces, DashesOnAStraightLineFollowThePatternAndItsOffset) {
+TEST(PolylineDashes, DashesOnAStraightLineFollowThePatternAndItsOffset) {
     const std::vector<QPointF> line{{10, 50}, {60, 50}};
     // 9 on, 4 off at width 1; an offset of 11 starts 2 into the gap.
-    const DashPieces plain = dash_pieces(line, dashed_pen(1.0, 0.0), {}).value();
+    const PolylineDashes plain = cut_into_dashes(line, dashed_pen(1.0, 0.0), {}).value();
     ASSERT_EQ(plain.count(), 4U);
     EXPECT_EQ(plain.dash(0)[0], QPointF(10, 50));
     EXPECT_EQ(plain.dash(0)[1], QPointF(19, 50));
     EXPECT_EQ(plain.dash(1)[0], QPointF(23, 50));
     EXPECT_EQ(plain.dash(3)[1], QPointF(58, 50));
-    const DashPieces offset = dash_pieces(line, dashed_pen(1.0, 11.0), {}).value();
+    const PolylineDashes offset = cut_into_dashes(line, dashed_pen(1.0, 11.0), {}).value();
     ASSERT_GE(offset.count(), 1U);
     EXPECT_EQ(offset.dash(0)[0], QPointF(12, 50));
     // A dash that runs over a bend keeps the bend.
     const std::vector<QPointF> bend{{0, 0}, {5, 0}, {5, 20}};
-    const DashPieces bent = dash_pieces(bend, dashed_pen(1.0, 0.0), {}).value();
+    const PolylineDashes bent = cut_into_dashes(bend, dashed_pen(1.0, 0.0), {}).value();
     ASSERT_GE(bent.count(), 1U);
     ASSERT_EQ(bent.dash(0).size(), 3U);
     EXPECT_EQ(bent.dash(0)[1], QPointF(5, 0));
@@ -91,20 +92,21 @@ TEST(DashPieces, DashesOnAStraightLineFollowThePatternAndItsOffset) {
     // long way out gives the dashes near the device only, and the pattern
     // stays in step when it comes back.
     const std::vector<QPointF> far_out{{10, 50}, {10, 100000}, {20, 100000}, {20, 50}};
-    const DashPieces near = dash_pieces(far_out, dashed_pen(1.0, 0.0), {0, 0, 420, 300}).value();
+    const PolylineDashes near =
+        cut_into_dashes(far_out, dashed_pen(1.0, 0.0), {0, 0, 420, 300}).value();
     EXPECT_LT(near.count(), 60U);
-    EXPECT_GT(dash_pieces(far_out, dashed_pen(1.0, 0.0), {}).value().count(), 15000U);
+    EXPECT_GT(cut_into_dashes(far_out, dashed_pen(1.0, 0.0), {}).value().count(), 15000U);
     // A line too long to cut, or not finite, is left to the dashed pen.
     const std::vector<QPointF> endless{{0, 10}, {3e38, 10}};
-    EXPECT_FALSE(dash_pieces(endless, dashed_pen(2.5, 0.0), {0, 0, 3e38, 300}).has_value());
+    EXPECT_FALSE(cut_into_dashes(endless, dashed_pen(2.5, 0.0), {0, 0, 3e38, 300}).has_value());
     const std::vector<QPointF> past{{0, -3e38}, {5, 3e38}, {9, -3e38}};
-    EXPECT_FALSE(dash_pieces(past, dashed_pen(2.5, 0.0), {0, 0, 1, 1}).has_value());
+    EXPECT_FALSE(cut_into_dashes(past, dashed_pen(2.5, 0.0), {0, 0, 1, 1}).has_value());
     const std::vector<QPointF> broken{{0, 10}, {std::nan(""), 10}, {40, 10}};
-    EXPECT_FALSE(dash_pieces(broken, dashed_pen(2.5, 0.0), {}).has_value());
+    EXPECT_FALSE(cut_into_dashes(broken, dashed_pen(2.5, 0.0), {}).has_value());
     // Nothing to cut.
     const std::vector<QPointF> point{{0, 0}};
-    EXPECT_EQ(dash_pieces(point, dashed_pen(1.0, 0.0), {}).value().count(), 0U);
-    EXPECT_EQ(dash_pieces(line, QPen(Qt::red, 2.5), {}).value().count(), 0U);
+    EXPECT_EQ(cut_into_dashes(point, dashed_pen(1.0, 0.0), {}).value().count(), 0U);
+    EXPECT_EQ(cut_into_dashes(line, QPen(Qt::red, 2.5), {}).value().count(), 0U);
 }
 
 // A wandering line of `n` points from the left edge rightwards.
@@ -120,7 +122,7 @@ std::vector<QPointF> wandering(unsigned seed, int n, double step, double spread)
     return line;
 }
 
-TEST(DashPieces, StrokedPiecesHaveThePixelsOfTheDashedPen) {
+TEST(PolylineDashes, StrokedDashesHaveThePixelsOfTheDashedPen) {
     struct Case {
         const char* name;
         std::vector<QPointF> line;
@@ -153,13 +155,13 @@ TEST(DashPieces, StrokedPiecesHaveThePixelsOfTheDashedPen) {
     for (const Case& c : cases) {
         const QPen pen = dashed_pen(c.width, c.offset);
         const QImage reference = drawn_dashed(c.line, pen);
-        const QImage pieces = drawn_from_pieces(c.line, pen);
-        EXPECT_EQ(differing_pixels(pieces, reference), 0) << c.name;
+        const QImage dashes_image = drawn_from_dashes(c.line, pen);
+        EXPECT_EQ(differing_pixels(dashes_image, reference), 0) << c.name;
         // The dashes were drawn at all.
         EXPECT_GT(differing_pixels(reference, blank()), 100) << c.name;
     }
 }
 
 } // namespace
-} // namespace dash_pieces_test
+} // namespace polyline_dashes_test
 } // namespace merovane::chart
