@@ -60,18 +60,8 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    ui::testing::Harness<State, Msg> h;
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    explicit Window(State s) : h(program(), s) {
-        ui::WindowSettings ws;
-        ws.size = {300, 400};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-        win->activateWindow();
-    }
-    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+struct Window : ui::testing::ProgramWindow<State, Msg> {
+    explicit Window(State s) : ProgramWindow(program(), s, {300, 400}) {}
     std::string focused() {
         for (const auto& e : h.core().reconciler(id)->elements())
             if (e.widget && e.widget == QApplication::focusWidget())

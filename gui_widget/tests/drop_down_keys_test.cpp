@@ -70,18 +70,9 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    ui::testing::Harness<State, Msg> h;
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    explicit Window(State initial = {}) : h(program(), std::move(initial)) {
-        ui::WindowSettings ws;
-        ws.size = {400, 320};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-        win->activateWindow();
-    }
-    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+struct Window : ui::testing::ProgramWindow<State, Msg> {
+    explicit Window(State initial = {})
+        : ProgramWindow(program(), std::move(initial), {400, 320}) {}
     OverlayButtonWidget* devices() { return dynamic_cast<OverlayButtonWidget*>(key("devices")); }
     // The pop-up's button showing `text`, or null while it is closed.
     QWidget* in_popup(const char* text) {

@@ -60,18 +60,8 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    ui::testing::Harness<State, Msg> h{program(), {}};
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    Window() {
-        ui::WindowSettings ws;
-        ws.size = {300, 300};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-        win->activateWindow();
-    }
-    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+struct Window : ui::testing::ProgramWindow<State, Msg> {
+    Window() : ProgramWindow(program(), {}, {300, 300}) {}
     QPoint centre(QWidget* w) { return w->mapTo(win, w->rect().center()); }
     void press(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
         QTest::keyClick(win->windowHandle(), k, mods);

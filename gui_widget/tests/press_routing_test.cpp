@@ -151,16 +151,8 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    ui::testing::Harness<State, Msg> h;
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    explicit Window(State s = {}) : h(program(), std::move(s)) {
-        ui::WindowSettings ws;
-        ws.size = {500, 400};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-    }
+struct Window : ui::testing::ProgramWindow<State, Msg> {
+    explicit Window(State s = {}) : ProgramWindow(program(), std::move(s), {500, 400}) {}
     QWidget* widget(const char* key) { return h.core().reconciler(id)->widget_for_key(key); }
     template <class Core>
     PlacedWidget<Core>* core(const char* key) {

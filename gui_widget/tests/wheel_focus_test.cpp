@@ -56,18 +56,8 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Page {
-    ui::testing::Harness<State, Msg> h{program(), {}};
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    Page() {
-        ui::WindowSettings ws;
-        ws.size = {300, 300};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-        win->activateWindow();
-    }
-    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+struct Page : ui::testing::ProgramWindow<State, Msg> {
+    Page() : ProgramWindow(program(), {}, {300, 300}) {}
     QPoint centre(QWidget* w) { return w->mapTo(win, w->rect().center()); }
     int scroll() { return win->findChild<QScrollArea*>()->verticalScrollBar()->value(); }
     // One notch toward the user, delivered as the platform's own wheel

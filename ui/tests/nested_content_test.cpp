@@ -129,16 +129,8 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    ui::testing::Harness<State, Msg> h;
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    explicit Window(Where where) : h(program(), State{where}) {
-        ui::WindowSettings ws;
-        ws.size = {400, 300};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-    }
+struct Window : ui::testing::ProgramWindow<State, Msg> {
+    explicit Window(Where where) : ProgramWindow(program(), State{where}, {400, 300}) {}
     Drawer* drawer() {
         return dynamic_cast<Drawer*>(h.core().reconciler(id)->widget_for_key("drawer"));
     }

@@ -69,16 +69,8 @@ ui::Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    ui::testing::Harness<State, Msg> h;
-    ui::WindowId id;
-    QWidget* win = nullptr;
-    explicit Window(State s) : h(program(), std::move(s)) {
-        ui::WindowSettings ws;
-        ws.size = {400, 300};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-    }
+struct Window : ui::testing::ProgramWindow<State, Msg> {
+    explicit Window(State s) : ProgramWindow(program(), std::move(s), {400, 300}) {}
     QPoint centre(std::string_view key) {
         QWidget* w = h.core().reconciler(id)->widget_for_key(key);
         return w->mapTo(win, w->rect().center());

@@ -62,18 +62,8 @@ Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    testing::Harness<State, Msg> h{program(), {}};
-    WindowId id;
-    QWidget* win = nullptr;
-    Window() {
-        WindowSettings ws;
-        ws.size = {300, 300};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-        win->activateWindow();
-    }
-    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+struct Window : testing::ProgramWindow<State, Msg> {
+    Window() : ProgramWindow(program(), {}, {300, 300}) {}
     // The keys of the focused widgets as Tab (or Shift+Tab) moves `steps`
     // times.
     std::vector<std::string> visit(int steps, bool back = false) {

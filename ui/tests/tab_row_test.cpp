@@ -54,18 +54,8 @@ Program<State, Msg> program() {
     return p;
 }
 
-struct Window {
-    testing::Harness<State, Msg> h{program(), {}};
-    WindowId id;
-    QWidget* win = nullptr;
-    Window() {
-        WindowSettings ws;
-        ws.size = {500, 200};
-        id = h.open_window(ws);
-        win = h.core().window(id);
-        win->activateWindow();
-    }
-    QWidget* key(const char* k) { return h.core().reconciler(id)->widget_for_key(k); }
+struct Window : testing::ProgramWindow<State, Msg> {
+    Window() : ProgramWindow(program(), {}, {500, 200}) {}
     void press(Qt::Key k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(win->windowHandle(), k, m);
         h.settle();

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 #include <optional>
 #include <string_view>
 
@@ -205,6 +206,30 @@ private:
     std::vector<Captured> captured_;
     Runtime<State, Msg> runtime_;
     std::optional<User> user_;
+};
+
+// A program on a harness with one window open at `size`, as the tests of
+// controls inside a program use it. The window is made the active one (keys
+// go to it) unless `activate` is false.
+template <class State, class Msg>
+struct ProgramWindow {
+    Harness<State, Msg> h;
+    WindowId id;
+    QWidget* win = nullptr;
+
+    ProgramWindow(Program<State, Msg> program, State state, Size size, bool activate = true)
+        : h(std::move(program), std::move(state)) {
+        WindowSettings ws;
+        ws.size = size;
+        id = h.open_window(ws);
+        win = h.core().window(id);
+        if (activate)
+            win->activateWindow();
+    }
+    // The realised widget of the element keyed `k`, or null.
+    [[nodiscard]] QWidget* key(std::string_view k) {
+        return h.core().reconciler(id)->widget_for_key(k);
+    }
 };
 
 } // namespace ui::testing
