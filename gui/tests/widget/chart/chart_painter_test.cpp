@@ -9,6 +9,7 @@
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_painter.h"
 #include "gui/widget/chart/serial_fill.h"
+#include "pixel_difference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -86,13 +87,7 @@ QImage column_layer(const ChartState& state, QSize pixels, double scale) {
     return image;
 }
 
-int differing_pixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return n;
-}
+using testing::differing_pixels;
 
 TEST(TraceLayerColumns, SamePixelsAsOnePainterOverTheLayer) {
     struct Case {

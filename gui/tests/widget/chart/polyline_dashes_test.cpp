@@ -3,6 +3,7 @@
 // the whole line, for lines with bends inside dashes, zero-length steps,
 // offsets into a dash or a gap, and stretches far outside the device.
 #include "gui/widget/chart/polyline_dashes.h"
+#include "pixel_difference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,13 +62,7 @@ QImage drawn_from_dashes(const std::vector<QPointF>& line, const QPen& pen) {
     return image;
 }
 
-int differing_pixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return n;
-}
+using testing::differing_pixels;
 
 TEST(PolylineDashes, DashesOnAStraightLineFollowThePatternAndItsOffset) {
     const std::vector<QPointF> line{{10, 50}, {60, 50}};
