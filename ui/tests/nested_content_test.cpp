@@ -223,8 +223,9 @@ TEST(NestedContent, RemovedWhileTheWindowDeactivatesLivesUntilTheEventReturns) {
         w.h.settle();
 
         EXPECT_FALSE(w.drawer()->content);
-        if (where == Where::InLayer)
+        if (where == Where::InLayer) {
             EXPECT_TRUE(layer.isNull() || !layer->isVisible());
+        }
         w.run_deferred_deletes();
         EXPECT_TRUE(inside.isNull());
         EXPECT_TRUE(layer.isNull());

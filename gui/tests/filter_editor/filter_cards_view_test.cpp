@@ -184,10 +184,11 @@ TEST(CrossoverView, SideCardShapeListHoverAndSwitch) {
               (std::vector<std::string>{"None", "Bessel", "Butterworth", "Chebyshev1", "Chebyshev2",
                                         "Linkwitz-Riley"}));
     for (const auto& n : none.nodes())
-        if (n.pick_list() == shapes)
+        if (n.pick_list() == shapes) {
             EXPECT_EQ(n.sent<CrossoverMessage>(shapes->on_select(5)),
                       (CrossoverMessage{CrossoverSide::LowPass,
                                         crossover::SetShape{CrossoverEditorShape::LinkwitzRiley}}));
+        }
 
     e.shape = CrossoverEditorShape::Butterworth;
     e.enabled = false;

@@ -296,8 +296,9 @@ TEST(ChartHover, EmphasisesTheCurveUnderThePointer) {
         (void)chart.send(ChartEventKind::PointerMoved, chart.at(200, y_of(c.db)));
         auto s = chart.store.state.borrow();
         EXPECT_EQ(s->highlight_kind, c.kind);
-        if (c.kind == highlight_item)
+        if (c.kind == highlight_item) {
             EXPECT_EQ(s->highlight_index, c.index);
+        }
     }
     // A changed emphasis clears the trace layer.
     const std::uint64_t traces = chart.revision(chart.store.trace_cache);
