@@ -167,13 +167,15 @@ TEST(NestedContent, IsListedAfterItsWidgetAndSendsThroughIt) {
         QAbstractButton* inside = w.button("inside");
         ASSERT_NE(inside, nullptr);
         EXPECT_EQ(inside->window(), w.win);
-        if (where == Where::InLayer)
+        if (where == Where::InLayer) {
             EXPECT_EQ(w.drawer()->content.layer()->parentWidget(), w.win);
+        }
         w.click(inside);
-        if (where == Where::InLayer)
+        if (where == Where::InLayer) {
             EXPECT_EQ(w.h.state().pressed, 1); // through the drawer's context
-        else
+        } else {
             EXPECT_EQ(w.drawer()->messages, 1); // to the drawer's own handler
+        }
     }
 }
 

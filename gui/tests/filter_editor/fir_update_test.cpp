@@ -46,8 +46,9 @@ TEST(FirNumbers, Grammar) {
         SCOPED_TRACE(std::string(c.text));
         const auto n = read_fir_number(c.text);
         EXPECT_EQ(n.kind, c.kind);
-        if (c.kind == NumberKind::Value)
+        if (c.kind == NumberKind::Value) {
             EXPECT_EQ(n.value, c.value);
+        }
     }
 }
 

@@ -34,12 +34,17 @@ inline constexpr ui::Color danger_colour{0.847059F, 0.196078F, 0.117647F, 1.0F};
 // The card: white at alpha 0.1, corner radius 4, its texts in the theme's
 // text colour; the dimming layer of a switched-off card: black at alpha 0.25.
 [[nodiscard]] inline ui::ContainerStyle card_style() {
-    ui::ContainerStyle s{ui::Color{1, 1, 1, 0.1F}, std::nullopt, 0, 4};
+    ui::ContainerStyle s;
+    s.background = ui::Color{1, 1, 1, 0.1F};
+    s.radius = 4;
     s.text = gui_widget::Theme::dark().base().text;
     return s;
 }
 [[nodiscard]] inline ui::ContainerStyle dimmed_style() {
-    return {ui::Color{0, 0, 0, 0.25F}, std::nullopt, 0, 4};
+    ui::ContainerStyle s;
+    s.background = ui::Color{0, 0, 0, 0.25F};
+    s.radius = 4;
+    return s;
 }
 
 inline constexpr const char* unstable_text =
