@@ -122,9 +122,10 @@ TEST(EqFilterRowView, NoFindingNoIconAndTheTypeListSendsSetType) {
     EXPECT_EQ(types->options.back(), "Custom");
     EXPECT_EQ(types->selected_text, "High Shelf Q");
     for (const auto& n : tree.nodes())
-        if (n.pick_list() == types)
+        if (n.pick_list() == types) {
             EXPECT_EQ(n.sent<FilterMessage>(types->on_select(11)),
                       FilterMessage(filter_row::SetType{EqFilterType::Custom}));
+        }
 }
 
 TEST(CrossoverView, RowsByShape) {
@@ -168,9 +169,10 @@ TEST(CrossoverView, RowsByShape) {
     EXPECT_EQ(order->options.front(), "48dB/Oct");
     EXPECT_EQ(order->options.back(), "6dB/Oct");
     for (const auto& n : orders.nodes())
-        if (n.pick_list() == order)
+        if (n.pick_list() == order) {
             EXPECT_EQ(n.sent<CrossoverMessage>(order->on_select(7)),
                       (CrossoverMessage{CrossoverSide::LowPass, crossover::SetOrder{0}}));
+        }
 }
 
 TEST(CrossoverView, SideCardShapeListHoverAndSwitch) {

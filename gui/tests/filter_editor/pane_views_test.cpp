@@ -129,9 +129,10 @@ TEST(FirEditorCard, ButtonsFollowTheEditorState) {
         const auto* apply = button(tree, "Apply");
         ASSERT_NE(apply, nullptr);
         EXPECT_EQ(static_cast<bool>(apply->node->on_press), c.apply);
-        if (c.apply)
+        if (c.apply) {
             EXPECT_EQ(apply->sent<FirEditorMessage>(apply->node->on_press()),
                       FirEditorMessage(fir::Apply{}));
+        }
         const auto* import = button(tree, "Import...");
         ASSERT_NE(import, nullptr);
         EXPECT_EQ(import->sent<FirEditorMessage>(import->node->on_press()),
