@@ -55,7 +55,7 @@ Program<State, Msg> program() {
 }
 
 struct Window : testing::ProgramWindow<State, Msg> {
-    Window() : ProgramWindow(program(), {}, {500, 200}) {}
+    explicit Window(State s = {}) : ProgramWindow(program(), std::move(s), {500, 200}) {}
     void press(Qt::Key k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(win->windowHandle(), k, m);
         h.settle();
@@ -114,6 +114,24 @@ TEST(TabRow, KeysPickTheTabTheyReachAsAClickDoes) {
         } else {
             EXPECT_EQ(picked.size(), before);
         }
+        EXPECT_EQ(QApplication::focusWidget(), tabs) << "the row keeps the focus";
+    }
+}
+
+// A view may name a current tab the row does not hold (its list of tabs
+// shrank first): no tab is current then, and the keys pick none.
+TEST(TabRow, ACurrentTabPastTheRowPicksNone) {
+    for (const int current : {6, 7, 40}) {
+        SCOPED_TRACE(current);
+        Window w(State{current, {}});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+        QWidget* tabs = w.key("tabs");
+        w.key("before")->setFocus(Qt::OtherFocusReason);
+        w.press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tabs);
+        for (const Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End})
+            w.press(k);
+        EXPECT_TRUE(w.h.state().picked.empty());
         EXPECT_EQ(QApplication::focusWidget(), tabs) << "the row keeps the focus";
     }
 }
