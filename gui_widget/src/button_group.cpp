@@ -140,8 +140,11 @@ Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& r
             const std::size_t p = *state.pressed;
             state.pressed.reset();
             r.redraw.next_frame();
-            if (over && state.hovered == p && p < record.options.size())
+            if (over && state.hovered == p && p < record.options.size()) {
                 r.publish(record.options[p].message);
+                // The keys go on from the segment clicked.
+                state.keyed = p;
+            }
             r.capture();
         }
     }

@@ -78,5 +78,43 @@ TEST(ButtonGroupKeys, OneTabStopArrowsMoveAndSpacePresses) {
     EXPECT_TRUE(key("group")->hasFocus());
 }
 
+// A click on a segment makes it the one the keys go on from: Space then
+// presses what was clicked, not where the arrows had been before.
+TEST(ButtonGroupKeys, TheKeysGoOnFromTheSegmentClicked) {
+    ui::testing::Harness<State, Msg> h{program(), {}};
+    ui::WindowSettings ws;
+    ws.size = {400, 200};
+    const ui::WindowId id = h.open_window(ws);
+    QWidget* win = h.core().window(id);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    auto key = [&](const char* k) { return h.core().reconciler(id)->widget_for_key(k); };
+    auto press = [&](Qt::Key k) {
+        QTest::keyClick(win->windowHandle(), k);
+        h.settle();
+    };
+    key("before")->setFocus(Qt::OtherFocusReason);
+    h.settle();
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(key("group")->hasFocus());
+    press(Qt::Key_Right); // the arrows reach Option 1
+
+    auto* group = dynamic_cast<PlacedWidget<ButtonGroupCore>*>(key("group"));
+    ASSERT_NE(group, nullptr);
+    const auto& segments = group->core().state.segments;
+    ASSERT_EQ(segments.size(), 3U);
+    const Box& last = segments[2];
+    h.user().click_at(id, group->mapTo(win, QPoint(static_cast<int>(last.x + last.w / 2),
+                                                   static_cast<int>(last.y + last.h / 2))));
+    ASSERT_EQ(h.state().picks, std::vector<int>{2});
+    ASSERT_TRUE(key("group")->hasFocus());
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(h.state().picks, (std::vector<int>{2, 2}));
+    press(Qt::Key_Left);
+    press(Qt::Key_Space);
+    EXPECT_EQ(h.state().picks, (std::vector<int>{2, 2, 1}));
+}
+
 } // namespace
 } // namespace gui_widget::button_group_keys_tests

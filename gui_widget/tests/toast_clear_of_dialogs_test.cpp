@@ -82,8 +82,15 @@ TEST(ToastsClearOfDialogs, AToastMovesPastADialogAndNeverLiesOnIt) {
         EXPECT_GE(c.y(), 0);
         EXPECT_LE(c.bottom(), 600);
     }
-    // A press on a card is the card's: the layer takes it over its cards.
+    // A press on a card is the card's: the layer takes it over its cards,
+    // though the dialog's backdrop lies beneath.
     ASSERT_TRUE(s.toasts()->layer_open());
+    const auto& state = s.toasts()->core().state;
+    ASSERT_TRUE(toast_card_shown(state, 0));
+    const Box& close = state.layouts[0].close_box;
+    s.mount.user().click_at(s.mount.id(), QPoint(static_cast<int>(close.x + close.w / 2),
+                                                 static_cast<int>(close.y + close.h / 2)));
+    EXPECT_EQ(s.mount.sent<int>().size(), 1U) << "the card's close glyph was pressed";
 }
 
 TEST(ToastsClearOfDialogs, WithNoRoomAToastWaitsAndItsTimeRunsOnlyOnceShown) {

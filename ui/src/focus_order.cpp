@@ -9,11 +9,17 @@ bool tab_stop(const QWidget& w) {
            w.isVisibleTo(w.window());
 }
 
+namespace {
+// A stop of `root`'s part of its window.
+bool stop_inside(const QWidget& w, const QWidget& root) {
+    return (root.isWindow() || root.isAncestorOf(&w)) && w.window() == root.window() && tab_stop(w);
+}
+} // namespace
+
 std::vector<QWidget*> tab_stops(const std::vector<QWidget*>& order, const QWidget& root) {
     std::vector<QWidget*> out;
     for (QWidget* w : order)
-        if ((root.isWindow() || root.isAncestorOf(w)) && w->window() == root.window() &&
-            tab_stop(*w))
+        if (stop_inside(*w, root))
             out.push_back(w);
     return out;
 }
@@ -28,8 +34,7 @@ QWidget* next_tab_stop(const std::vector<QWidget*>& order, const QWidget& root, 
     for (std::size_t tried = 0; tried < n; ++tried) {
         i = forward ? (i + 1) % n : (i + n - 1) % n;
         QWidget* w = order[i];
-        if (w != from && (root.isWindow() || root.isAncestorOf(w)) &&
-            w->window() == root.window() && tab_stop(*w))
+        if (w != from && stop_inside(*w, root))
             return w;
     }
     return nullptr;

@@ -10,7 +10,8 @@ bool is_tab(const Node& row, std::size_t i) {
 
 std::optional<std::size_t> tab_for_key(const Node& row, TabKey key) {
     const std::size_t n = row.children.size();
-    if (!row.current_tab || n == 0)
+    // A current tab past the row (the view's list shrank first) is none.
+    if (!row.current_tab || *row.current_tab >= n)
         return std::nullopt;
     const std::size_t current = *row.current_tab;
     const bool forward = key == TabKey::Next || key == TabKey::Last;

@@ -14,7 +14,7 @@ namespace ui::detail {
 enum class TabKey : std::uint8_t { Previous, Next, First, Last };
 
 // The index of the tab `key` selects in `row`, or none when it stays where
-// it is (already at that end, or no tab there).
+// it is (already at that end, no tab there, or no current tab in the row).
 [[nodiscard]] std::optional<std::size_t> tab_for_key(const Node& row, TabKey key);
 
 } // namespace ui::detail

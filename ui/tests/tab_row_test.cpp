@@ -55,7 +55,7 @@ Program<State, Msg> program() {
 }
 
 struct Window : testing::ProgramWindow<State, Msg> {
-    Window() : ProgramWindow(program(), {}, {500, 200}) {}
+    explicit Window(State s = {}) : ProgramWindow(program(), std::move(s), {500, 200}) {}
     void press(Qt::Key k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(win->windowHandle(), k, m);
         h.settle();
@@ -115,6 +115,77 @@ TEST(TabRow, KeysPickTheTabTheyReachAsAClickDoes) {
             EXPECT_EQ(picked.size(), before);
         }
         EXPECT_EQ(QApplication::focusWidget(), tabs) << "the row keeps the focus";
+    }
+}
+
+// A view may name a current tab the row does not hold (its list of tabs
+// shrank first): no tab is current then, and the keys pick none.
+TEST(TabRow, ACurrentTabPastTheRowPicksNone) {
+    for (const int current : {6, 7, 40}) {
+        SCOPED_TRACE(current);
+        Window w(State{current, {}});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+        QWidget* tabs = w.key("tabs");
+        w.key("before")->setFocus(Qt::OtherFocusReason);
+        w.press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tabs);
+        for (const Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End})
+            w.press(k);
+        EXPECT_TRUE(w.h.state().picked.empty());
+        EXPECT_EQ(QApplication::focusWidget(), tabs) << "the row keeps the focus";
+    }
+}
+
+// A row that stops being a row of tabs gives its buttons their own Tab
+// stops back, and a button added to it later keeps its own.
+TEST(TabRow, ARowNoLongerOfTabsGivesItsButtonsTheirStopsBack) {
+    struct Plain {
+        bool more = false;
+    };
+    struct Flip {};
+    using PMsg = std::variant<Flip, Plain>;
+    using PE = Elements<PMsg>;
+    struct PState {
+        bool tabs = true;
+        bool more = false;
+    };
+    Program<PState, PMsg> p;
+    p.update = [](PState& s, PMsg m) {
+        if (const auto* plain = std::get_if<Plain>(&m)) {
+            s.tabs = false;
+            s.more = plain->more;
+        }
+        return Task<PMsg>();
+    };
+    p.view = [](const PState& s, WindowId) {
+        auto row = PE::row({PE::button("One").on_press(Flip{}).key("one"),
+                            PE::button("Two").on_press(Flip{}).key("two")})
+                       .key("row");
+        if (s.more)
+            row = row.push(PE::button("Three").on_press(Flip{}).key("three"));
+        if (s.tabs)
+            row = row.tab_row(0);
+        return PE::column({PE::button("Plain").on_press(Plain{false}).key("plain"),
+                           PE::button("Plain, three").on_press(Plain{true}).key("more"), row});
+    };
+    for (const bool more : {false, true}) {
+        SCOPED_TRACE(more);
+        testing::ProgramWindow<PState, PMsg> w(p, {}, {500, 200});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+        ASSERT_TRUE(w.h.user().click(testing::key(more ? "more" : "plain")));
+        ASSERT_FALSE(w.h.state().tabs);
+        w.key(more ? "more" : "plain")->setFocus(Qt::OtherFocusReason);
+        w.h.settle();
+        std::vector<QWidget*> reached;
+        for (int i = 0; i < (more ? 4 : 3); ++i) {
+            QTest::keyClick(w.win->windowHandle(), Qt::Key_Tab);
+            w.h.settle();
+            reached.push_back(QApplication::focusWidget());
+        }
+        const std::vector<QWidget*> want =
+            more ? std::vector<QWidget*>{w.key("one"), w.key("two"), w.key("three"), w.key("plain")}
+                 : std::vector<QWidget*>{w.key("more"), w.key("one"), w.key("two")};
+        EXPECT_EQ(reached, want);
     }
 }
 

@@ -2,7 +2,9 @@
 // link's words send its message when clicked and whose other words do not.
 #include "ui/testing/mount.h"
 
+#include <QImage>
 #include <QLabel>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,10 +64,31 @@ TEST(TextLink, TheLinkIsDrawnInItsColourAndTheMarkupIsNotShown) {
     ui::testing::Mount mount(ui::Size{900, 100});
     mount.show(paragraph());
     const auto texts = ui::testing::painted_texts(mount.window());
-    for (const auto& t : texts)
+    ASSERT_FALSE(texts.empty());
+    bool address = false;
+    for (const auto& t : texts) {
         EXPECT_EQ(t.text.find('<'), std::string::npos) << t.text;
+        address = address || t.text.find("support@example.com") != std::string::npos;
+    }
+    EXPECT_TRUE(address) << "the link's words are drawn";
     auto* label = mount.widget<QLabel>("notice");
     ASSERT_NE(label, nullptr);
+    // The link's words in the link's colour, the rest in the text's.
+    const QImage shot = label->grab().toImage();
+    const auto near = [](QColor c, int r, int g, int b) {
+        return std::abs(c.red() - r) < 24 && std::abs(c.green() - g) < 24 &&
+               std::abs(c.blue() - b) < 24;
+    };
+    int link = 0;
+    int plain = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            link += near(c, 110, 160, 250) ? 1 : 0;
+            plain += near(c, 230, 230, 230) ? 1 : 0;
+        }
+    EXPECT_GT(link, 20);
+    EXPECT_GT(plain, link) << "the plain words outnumber the link's";
     // As wide as its words at most: the markup does not count.
     EXPECT_LT(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(
                                              "Please contact us at support@example.com for further "

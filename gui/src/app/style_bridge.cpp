@@ -13,9 +13,7 @@ ui::ContainerStyle flat_container_style(const style::ContainerStyle& s) {
         out.border_width = s.border.width;
     }
     out.radius = s.border.radius[0];
-    if (s.shadow.blur > 0 && s.shadow.color.a > 0)
-        out.shadow =
-            ui::Shadow{style::to_ui(s.shadow.color), s.shadow.dx, s.shadow.dy, s.shadow.blur};
+    out.shadow = style::to_ui(s.shadow);
     return out;
 }
 

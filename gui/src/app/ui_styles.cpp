@@ -44,9 +44,14 @@ ui::ContainerStyle to_ui(const ContainerStyle& s) {
     out.radii = radii_of(s.border);
     if (s.text)
         out.text = to_ui(*s.text);
-    if (s.shadow.blur > 0 && s.shadow.color.a > 0)
-        out.shadow = ui::Shadow{to_ui(s.shadow.color), s.shadow.dx, s.shadow.dy, s.shadow.blur};
+    out.shadow = to_ui(s.shadow);
     return out;
+}
+
+std::optional<ui::Shadow> to_ui(const Shadow& s) {
+    if (s.blur <= 0 || s.color.a <= 0)
+        return std::nullopt;
+    return ui::Shadow{to_ui(s.color), s.dx, s.dy, s.blur};
 }
 
 ui::ButtonStyle to_ui(const ButtonStyle& s) {

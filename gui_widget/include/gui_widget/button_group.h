@@ -35,7 +35,8 @@ struct ButtonGroupState {
     // group's size (one pixel of frame around the segments).
     std::vector<Box> segments;
     Size size;
-    // The segment the arrow keys moved to; none: the selected one.
+    // The segment the arrow keys moved to or a click pressed last; none:
+    // the selected one.
     std::optional<std::size_t> keyed;
 };
 

@@ -109,7 +109,8 @@ public:
     // current tab, and Left, Right, Home and End send the on_press of the
     // tab they reach (the message a click on it sends). Each tab is a
     // direct child with on_press (a mouse area or a button); the others
-    // are passed over.
+    // are passed over. A `current` past the children makes none current.
+    // Without it the row is plain again, its buttons Tab stops of their own.
     Element tab_row(std::size_t current) const {
         expect({detail::Kind::Row}, "tab_row");
         return set([&](auto& n) { n.current_tab = current; });

@@ -139,12 +139,14 @@ void Panel::follow_view() {
 }
 
 bool Panel::event(QEvent* e) {
-    if (ring_) {
+    if (current_tab_) {
         // A tab added may change which one is current; one taken away is
-        // gone by the layout's next request.
+        // gone by the layout's next request, and takes its own focus again.
         if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished) {
             adopt_tab(static_cast<QChildEvent*>(e)->child());
             place_ring();
+        } else if (e->type() == QEvent::ChildRemoved) {
+            release_tab(static_cast<QChildEvent*>(e)->child());
         } else if (e->type() == QEvent::LayoutRequest) {
             place_ring();
         }
@@ -186,15 +188,22 @@ void Panel::paintEvent(QPaintEvent*) {
 void Panel::set_current_tab(std::optional<int> index, double scale) {
     if (index && !ring_) {
         ring_ = new TabRing(this);
-        for (QObject* child : children())
-            adopt_tab(child);
         ring_->hide();
     }
     if (ring_)
         ring_->set_scale(scale);
     if (index == current_tab_)
         return;
+    const bool was_tabs = current_tab_.has_value();
     current_tab_ = index;
+    if (index && !was_tabs) {
+        for (QObject* child : children())
+            adopt_tab(child);
+    } else if (!index) {
+        // A plain row again: its buttons are stops of their own.
+        while (!adopted_.empty())
+            release_tab(adopted_.back().first);
+    }
     // Tab only: a click picks a tab without taking the keyboard from where
     // the user was typing.
     setFocusPolicy(index ? Qt::TabFocus : Qt::NoFocus);
@@ -204,11 +213,30 @@ void Panel::set_current_tab(std::optional<int> index, double scale) {
 void Panel::adopt_tab(QObject* child) {
     if (child == ring_ || !child->isWidgetType())
         return;
-    // Every tab is watched, so whichever is current the ring follows it.
-    child->installEventFilter(this);
+    auto* tab = static_cast<QWidget*>(child);
+    // Once for each tab (it is polished again later), with the focus it
+    // takes of its own, given back when it is no tab any more.
+    if (std::none_of(adopted_.begin(), adopted_.end(),
+                     [tab](const auto& a) { return a.first == tab; })) {
+        adopted_.emplace_back(tab, tab->focusPolicy());
+        // Every tab is watched, so whichever is current the ring follows it.
+        tab->installEventFilter(this);
+    }
     // The row is the one stop: a tab that is a button takes no focus of
     // its own.
-    static_cast<QWidget*>(child)->setFocusPolicy(Qt::NoFocus);
+    tab->setFocusPolicy(Qt::NoFocus);
+}
+
+void Panel::release_tab(QObject* child) {
+    const auto at = std::find_if(adopted_.begin(), adopted_.end(),
+                                 [child](const auto& a) { return a.first == child; });
+    if (at == adopted_.end())
+        return;
+    if (QWidget* tab = at->first) {
+        tab->removeEventFilter(this);
+        tab->setFocusPolicy(at->second);
+    }
+    adopted_.erase(at);
 }
 
 QWidget* Panel::current_tab() const {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ui::widgets {
@@ -78,6 +79,7 @@ private:
     [[nodiscard]] QWidget* current_tab() const;
     void place_ring();
     void adopt_tab(QObject* child);
+    void release_tab(QObject* child);
 
     ContainerStyle style_;
     StatusStyle<ContainerStyleFn> by_status_;
@@ -93,6 +95,9 @@ private:
     std::vector<QPointer<QWidget>> watched_;
     std::optional<int> current_tab_;
     TabRing* ring_ = nullptr; // a child: Qt deletes it with the panel
+    // The tabs and the focus each takes of its own, while this is a row of
+    // tabs.
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> adopted_;
     std::function<bool(const QKeyEvent&)> on_key_;
 };
 

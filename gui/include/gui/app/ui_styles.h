@@ -7,10 +7,14 @@
 #include "gui/app/styles.h"
 #include "ui/widget_styles.h"
 
+#include <optional>
+
 namespace merovane::app::style {
 
 [[nodiscard]] ui::Color to_ui(Rgba c);
 [[nodiscard]] ui::ContainerStyle to_ui(const ContainerStyle& s);
+// None for a shadow that shows nothing (no blur, or a clear colour).
+[[nodiscard]] std::optional<ui::Shadow> to_ui(const Shadow& s);
 [[nodiscard]] ui::ButtonStyle to_ui(const ButtonStyle& s);
 
 // The application's button statuses have no Focused: a focused button looks
