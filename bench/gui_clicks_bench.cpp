@@ -1,8 +1,9 @@
 // A user's clicks on the main window of the whole application on the
 // emulated bus: the real events at the shown window, the update, the view,
 // the reconcile, Qt's layout and paint. Beside the time, each reports the
-// widgets the click created and the layout requests it raised per click: a
-// click that rebuilds a whole screen shows as hundreds of widgets. The
+// widgets the click created, the layout requests it raised and the widgets
+// it repainted per click: a click that rebuilds a whole screen shows as
+// hundreds of widgets. The
 // filter-editor window's clicks are in gui_clicks/filter_editor_clicks.cpp.
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/device_state.h"

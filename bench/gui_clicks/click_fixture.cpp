@@ -3,6 +3,7 @@
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "ui/testing/offscreen_screen.h"
 #include "ui/testing/user.h"
 
 #include <QApplication>
@@ -17,15 +18,26 @@ namespace merovane::clicks {
 using namespace std::chrono_literals;
 using testing::EmulatedAppOptions;
 
-QApplication& qt_app() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+namespace {
+
+QApplication* make_qt_app() {
+    // The screen the application is timed on under X: 1280 x 800, no frame,
+    // so the windows have the sizes and the layouts a user sees there (the
+    // offscreen platform's own screen is 800 x 600).
+    const ui::testing::OffscreenScreenConfig screen(
+        ui::testing::OffscreenScreen{.width = 1280, .height = 800, .frame_margins = false});
     static int argc = 1;
     static char name[] = "gui_clicks_bench";
     static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+}
+
+} // namespace
+
+QApplication& qt_app() {
     // Never destroyed: tearing Qt down among the other exit handlers
     // crashes in its input-device registry.
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = make_qt_app();
     return *instance;
 }
 
@@ -46,6 +58,8 @@ bool WidgetCounter::eventFilter(QObject* watched, QEvent* event) {
         ++created;
     else if (event->type() == QEvent::LayoutRequest)
         ++layouts;
+    else if (event->type() == QEvent::Paint)
+        ++paints;
     return false;
 }
 
@@ -67,6 +81,8 @@ void report(benchmark::State& bench, const WidgetCounter& counter, long clicks) 
         static_cast<double>(counter.created) / static_cast<double>(clicks);
     bench.counters["layout_requests"] =
         static_cast<double>(counter.layouts) / static_cast<double>(clicks);
+    bench.counters["widgets_painted"] =
+        static_cast<double>(counter.paints) / static_cast<double>(clicks);
 }
 
 std::unique_ptr<EmulatedApp> app_on_start_card() {

@@ -22,12 +22,12 @@ namespace merovane::clicks {
 
 using testing::EmulatedApp;
 
-// The process's one QApplication, on the offscreen platform unless another
-// is asked for.
+// The process's one QApplication, on the offscreen platform with a 1280 x
+// 800 screen unless another platform is asked for.
 QApplication& qt_app();
 
-// Counts, application-wide, widgets shown for the first time and layout
-// requests, while `counting`.
+// Counts, application-wide, widgets shown for the first time, layout
+// requests and paint events, while `counting`.
 class WidgetCounter : public QObject {
 public:
     WidgetCounter();
@@ -38,6 +38,7 @@ public:
     bool counting = true;
     long created = 0;
     long layouts = 0;
+    long paints = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
