@@ -5,7 +5,8 @@
 # times through XTest, timing the first change of a small watched rectangle
 # (bench/x11/click_latency.c). Coordinates are those of the default layout at
 # 1280x800; a row that prints -1 means its watched rectangle never changed
-# (the layout moved: take a screenshot with `xwd -root` and adjust).
+# (the layout moved: take a screenshot with `xwd -root`, convert it with
+# scripts/xwd_to_png.py and adjust).
 #   scripts/x11_latency.sh [path/to/merovane] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,8 +55,34 @@ for ((i = 0; i < reps; i++)); do
   sleep 0.3
 done | row "zoom step (Ctrl+=)"
 
+for ((i = 0; i < reps; i++)); do
+  WATCH=402,690,160,30 lat click 481 705 # output 1's "Mute", on and off
+  sleep 0.3
+  WATCH=402,690,160,30 lat click 481 705
+  sleep 0.3
+done | row "mute a channel"
+
+for ((i = 0; i < reps; i++)); do
+  WATCH=190,440,200,60 lat click 272 653 # the "DAC Filter Shape:" list opens above
+  sleep 0.3
+  WATCH=190,440,200,60 lat click 272 653 >/dev/null # and closes again
+  sleep 0.3
+done | row "open a pick list"
+
 WATCH=1060,48,120,35 lat click 63 268 | row "open the filter editor (EQ)"
 sleep 0.5
+# The editor type in the window's breadcrumb (its list at 271,65 opens with
+# EQ, FIR and crossover one below the other): EQ to FIR to crossover and
+# back, the new editor's foot watched. Crossovers are on outputs, so the
+# window ends on output 1's EQ filters.
+for ((i = 0; i < reps; i++)); do
+  for option in 124 154 95; do
+    lat click 271 65 >/dev/null
+    sleep 0.3
+    WATCH=216,420,250,60 lat click 260 "$option"
+    sleep 0.5
+  done
+done | row "switch the editor type"
 for ((i = 0; i < reps; i++)); do
   lat click 340 518 >/dev/null # the "Design a new filter:" list
   sleep 0.3

@@ -1,5 +1,7 @@
 #include "gui_widget/button_group.h"
 
+#include <algorithm>
+
 namespace gui_widget {
 
 namespace {
@@ -37,6 +39,16 @@ double segment_width(const ButtonGroupRecord& record, const Limits& limits, std:
 }
 
 } // namespace
+
+bool button_group_draws_same(const ButtonGroupRecord& old, const ButtonGroupRecord& next) {
+    if (old.width != next.width || old.horizontal != next.horizontal ||
+        old.options.size() != next.options.size())
+        return false;
+    return std::equal(old.options.begin(), old.options.end(), next.options.begin(),
+                      [](const ButtonGroupOption& a, const ButtonGroupOption& b) {
+                          return a.label == b.label && a.selected == b.selected;
+                      });
+}
 
 void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& record,
                          const Limits& limits, const ui::TextMeasurer& measurer) {

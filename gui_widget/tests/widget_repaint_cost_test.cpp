@@ -1,8 +1,8 @@
 // What a view that changes little costs our widgets in a shown window: a
-// spin box or pick list whose new record draws as the last one (only its
-// handlers are new, as every view builds them) is neither repainted nor
-// measured, yet acts through the new handlers; a changed value, a hover and
-// a focus still repaint it.
+// spin box, pick list or button group whose new record draws as the last
+// one (only its handlers or messages are new, as every view builds them) is
+// neither repainted nor measured, yet acts through the new handlers; a
+// changed value, a hover and a focus still repaint it.
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"
@@ -29,12 +29,14 @@ using namespace gui_widget;
 using namespace std::chrono_literals;
 using E = ui::Elements<int>;
 
-// What one view shows: the spin box's value, the pick list's choice, and
-// the tag every handler of this view publishes.
+// What one view shows: the spin box's value, the pick list's choice, the
+// tag every handler and message of this view publishes, and whether the
+// button group's first segment is selected.
 struct Look {
     std::int64_t gain = 100;
     int choice = 2;
     int tag = 1;
+    bool muted = false;
 };
 
 ui::Element<int> view(const Look& l) {
@@ -45,8 +47,12 @@ ui::Element<int> view(const Look& l) {
         {1, 2, 3}, l.choice, [](int v) { return std::to_string(v); },
         [tag = l.tag](int) { return std::any(tag); });
     pick.on_open = std::any(-l.tag);
+    ButtonGroupRecord group;
+    group.options = {{"Mute", std::any(10 * l.tag), l.muted},
+                     {"Invert", std::any(10 * l.tag + 1), false}};
     return E::column({spin_box<int>(std::move(box)).width(ui::Length::fixed(120)).key("spin"),
                       placed_widget<PickListCore, int>(std::move(pick)).key("pick"),
+                      placed_widget<ButtonGroupCore, int>(std::move(group)).key("group"),
                       E::text("below")})
         .spacing(8);
 }
@@ -58,8 +64,10 @@ protected:
         render(l);
         spin = mount.reconciler().widget_for_key("spin");
         pick = mount.reconciler().widget_for_key("pick");
+        group = mount.reconciler().widget_for_key("group");
         ASSERT_NE(spin, nullptr);
         ASSERT_NE(pick, nullptr);
+        ASSERT_NE(group, nullptr);
     }
     // The window point `local` of the element with this key.
     QPoint at(const std::string& key, QPoint local) {
@@ -77,6 +85,7 @@ protected:
     ui::testing::Mount mount{ui::Size{300, 200}};
     QWidget* spin = nullptr;
     QWidget* pick = nullptr;
+    QWidget* group = nullptr;
 };
 
 TEST_F(WidgetRepaintCostTest, NewHandlersAloneRepaintNothingAndAreTheOnesUsed) {
@@ -85,6 +94,7 @@ TEST_F(WidgetRepaintCostTest, NewHandlersAloneRepaintNothingAndAreTheOnesUsed) {
     render({100, 2, 2});
     EXPECT_EQ(counter.paints_of(spin), 0);
     EXPECT_EQ(counter.paints_of(pick), 0);
+    EXPECT_EQ(counter.paints_of(group), 0);
     EXPECT_EQ(counter.layouts, 0);
 
     // The records kept are the new ones: their handlers publish.
@@ -93,6 +103,11 @@ TEST_F(WidgetRepaintCostTest, NewHandlersAloneRepaintNothingAndAreTheOnesUsed) {
     // The box, losing the focus to the list, commits what it shows: also
     // through the new handler.
     EXPECT_EQ(sent(), (std::vector<int>{2, 2, -2}));
+    // Closing the list, then the group's second segment: its new message.
+    mount.user().key(Qt::Key_Escape);
+    const QRect segments = mount.user().find(ui::testing::key("group"))->rect;
+    mount.user().click_at(mount.id(), QPoint(segments.right() - 5, segments.center().y()));
+    EXPECT_EQ(sent(), (std::vector<int>{2, 2, -2, 21}));
 }
 
 // Each case changes what one widget draws: that one repaints, the other not.
@@ -101,6 +116,7 @@ struct Change {
     Look after;
     bool spin_repaints;
     bool pick_repaints;
+    bool group_repaints;
 };
 
 void PrintTo(const Change& c, std::ostream* os) {
@@ -117,15 +133,16 @@ TEST_P(ChangedLookTest, RepaintsOnlyTheWidgetThatLooksOtherwise) {
     render(c.after);
     EXPECT_EQ(counter.paints_of(spin) > 0, c.spin_repaints) << counter.paints_of(spin);
     EXPECT_EQ(counter.paints_of(pick) > 0, c.pick_repaints) << counter.paints_of(pick);
+    EXPECT_EQ(counter.paints_of(group) > 0, c.group_repaints) << counter.paints_of(group);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedLookTest,
-                         ::testing::Values(Change{"SpinBoxValue", {110, 2, 2}, true, false},
-                                           Change{"PickListChoice", {100, 3, 2}, false, true},
-                                           Change{"Both", {-50, 1, 1}, true, true}),
-                         [](const ::testing::TestParamInfo<Change>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedLookTest,
+    ::testing::Values(Change{"SpinBoxValue", {110, 2, 2}, true, false, false},
+                      Change{"PickListChoice", {100, 3, 2}, false, true, false},
+                      Change{"ButtonGroupSelection", {100, 2, 2, true}, false, false, true},
+                      Change{"All", {-50, 1, 1, true}, true, true, true}),
+    [](const ::testing::TestParamInfo<Change>& info) { return info.param.name; });
 
 TEST_F(WidgetRepaintCostTest, HoverAndFocusStillRepaint) {
     show({100, 2, 1});

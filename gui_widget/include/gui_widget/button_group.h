@@ -40,6 +40,12 @@ struct ButtonGroupState {
     std::optional<std::size_t> keyed;
 };
 
+// Whether `next` draws as `old` does: the same segments, selections and
+// shape. The messages are not drawn (every view builds them anew), so a
+// group whose record differs only in them is neither measured nor redrawn.
+[[nodiscard]] bool button_group_draws_same(const ButtonGroupRecord& old,
+                                           const ButtonGroupRecord& next);
+
 void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& record,
                          const Limits& limits, const ui::TextMeasurer& measurer);
 

@@ -51,6 +51,9 @@ struct ButtonGroupCore {
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
     void draw(QPainter& p, const Record& r, const ui::DrawState& d);
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return button_group_draws_same(old, next);
+    }
 };
 
 struct PickListCore {
