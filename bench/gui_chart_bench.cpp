@@ -1,6 +1,7 @@
 // Benchmarks of the response chart's trace refresh on a 4,096-point grid: a
-// full recompute of one Kestavo-8 output channel with its whole chain, and a
-// refresh that finds nothing changed.
+// full recompute of one Kestavo-8 output channel with its whole chain, a
+// refresh that finds nothing changed, and switching between an output and
+// an input that does not feed it.
 #include "dsp/eq_filter.h"
 #include "gui/widget/chart/chart_model.h"
 
@@ -137,5 +138,45 @@ void refresh_nothing_changed(benchmark::State& state) {
     state.counters["evaluations"] = static_cast<double>(model->evaluations - before);
 }
 BENCHMARK(refresh_nothing_changed)->Unit(benchmark::kMicrosecond);
+
+// Input 3 of the same unit in its EQ editor, its chain shown: it feeds
+// neither source of the output above.
+ChartRequest kestavo8_third_input() {
+    InputChain third{bands(10, 700), -2.0F, false, false, {}};
+    ChartRequest request;
+    request.selection = {2, 0, {2, 0, 0}, EditorType::Eq, channel_input, true};
+    request.input = EqChainInput{third.eq, std::nullopt};
+    request.chain = third;
+    request.show_chain = true;
+    request.options = default_chart_options(EditorType::Eq, true);
+    request.options.show_all_traces = true;
+    return request;
+}
+
+// The user goes from the output to the third input and back, over and
+// over: each view is a new selection, so its rows are evaluated anew; the
+// output's two source chains come from the chain memo while it still holds
+// them. `evaluations` counts the responses computed per switch.
+void switch_output_and_other_input(benchmark::State& state) {
+    dsp::FftPlans plans;
+    const ChartRequest output = kestavo8_output();
+    const ChartRequest input = kestavo8_third_input();
+    auto model = sized_model();
+    refresh_chart_traces(*model, output, plans);
+    refresh_chart_traces(*model, input, plans);
+    bool on_output = false;
+    std::uint64_t switches = 0;
+    std::uint64_t evaluations = 0;
+    for (auto _ : state) {
+        on_output = !on_output;
+        const std::uint64_t before = model->evaluations;
+        refresh_chart_traces(*model, on_output ? output : input, plans);
+        evaluations += model->evaluations - before;
+        ++switches;
+    }
+    state.counters["evaluations"] = static_cast<double>(evaluations) /
+                                    static_cast<double>(std::max<std::uint64_t>(1, switches));
+}
+BENCHMARK(switch_output_and_other_input)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -30,14 +30,15 @@ bool FirSpectrum::too_long() const {
 }
 
 std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps, SampleRate rate,
-                                              FftPlans& plans, FirWorkspace& w) {
+                                              FftPlans& plans, FirWorkspace& w,
+                                              std::string_view log_target) {
     const std::size_t n = sample_rate_samples(rate);
     if (taps.empty())
         return std::nullopt;
     const bool long_filter = too_long(n, taps.size());
     if (long_filter)
         base::warn(
-            "dsp::fir_spectrum",
+            log_target,
             "FIR filter is too long to resample truthfully; leaving it "
             "off the chart",
             base::field("taps", taps.size()),
@@ -103,7 +104,8 @@ FirSpectrum* FirSpectrumCache::lookup(const FirTaps& taps, std::size_t tap_count
         workspace_.spare_bins_ = std::move(entries_.front().spectrum.bins_);
         entries_.erase(entries_.begin());
     }
-    auto spectrum = build_fir_spectrum(std::span(taps->data(), count), rate, plans, workspace_);
+    auto spectrum =
+        build_fir_spectrum(std::span(taps->data(), count), rate, plans, workspace_, log_target_);
     if (!spectrum)
         return nullptr;
     entries_.push_back({taps, count, rate, std::move(*spectrum)});

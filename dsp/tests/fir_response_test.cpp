@@ -300,11 +300,10 @@ TEST_F(FirFixture, TapsBeyondTheTransformAreFoldedAndNeverShown) {
     auto copy = *s;
     const Grid g = log_grid(16, {}, SampleRate::Sr96, 20.0f, 20000.0f);
     EXPECT_FALSE(sample_fir_spectrum(copy, g));
-    EXPECT_EQ(log.capture()
-                  .with_message("FIR filter is too long to resample truthfully; leaving it off "
-                                "the chart")
-                  .size(),
-              1u);
+    const auto warned = log.capture().with_message(
+        "FIR filter is too long to resample truthfully; leaving it off the chart");
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_EQ(warned[0].target, "dsp::fir_spectrum");
 }
 
 TEST_F(FirFixture, NotchesBetweenTwoLoudMaximaAreFound) {
@@ -498,18 +497,24 @@ TEST_F(FirFixture, TooLongIsJudgedByTheCountAskedFor) {
 }
 
 TEST_F(FirFixture, TooLongForTheTransformGivesNothing) {
-    FirSpectrumCache cache;
-    const Grid g = log_grid(16, {}, SampleRate::Sr96, 20.0f, 20000.0f);
-    const auto fits = std::make_shared<const std::vector<double>>(38400, 1e-4);
-    EXPECT_TRUE(sample_fir_spectrum(cache, fits, 38400, g, plans));
-    base::ScopedLogCapture log;
-    const auto too_long = std::make_shared<const std::vector<double>>(38401, 1e-4);
-    EXPECT_FALSE(sample_fir_spectrum(cache, too_long, 38401, g, plans));
-    EXPECT_EQ(log.capture()
-                  .with_message("FIR filter is too long to resample truthfully; leaving it off "
-                                "the chart")
-                  .size(),
-              1u);
+    // A cache without an owner's target warns under the library's; one
+    // whose owner names the module that shows the spectra, under that.
+    for (const std::string target : {"", "merovane::screen::filter_editor::derived"}) {
+        SCOPED_TRACE(target);
+        FirSpectrumCache cache = target.empty() ? FirSpectrumCache{} : FirSpectrumCache{target};
+        const Grid g = log_grid(16, {}, SampleRate::Sr96, 20.0f, 20000.0f);
+        const auto fits = std::make_shared<const std::vector<double>>(38400, 1e-4);
+        EXPECT_TRUE(sample_fir_spectrum(cache, fits, 38400, g, plans));
+        base::ScopedLogCapture log;
+        const auto too_long = std::make_shared<const std::vector<double>>(38401, 1e-4);
+        EXPECT_FALSE(sample_fir_spectrum(cache, too_long, 38401, g, plans));
+        const auto warned =
+            log.capture().with_message("FIR filter is too long to resample truthfully; leaving it "
+                                       "off the chart");
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_EQ(warned[0].target, target.empty() ? "dsp::fir_spectrum" : target);
+        EXPECT_EQ(warned[0].level, base::Level::Warn);
+    }
 }
 
 TEST_F(FirFixture, ASpectrumOnlySamplesOntoAGridOfItsRate) {

@@ -15,6 +15,7 @@
 #include "ui/services.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
+#include "widgets/scaled_controls.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -479,7 +480,7 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
     for (auto& o : old)
         if (o) {
             if (layout == ChildLayout::Scroll)
-                static_cast<QScrollArea*>(r.widget)->takeWidget();
+                static_cast<widgets::ScrollArea*>(r.widget)->take_content();
             destroy(std::move(o));
         }
     r.kids = std::move(next);
@@ -497,10 +498,10 @@ void Reconciler::place_children(Realized& r) {
     const ChildLayout layout = r.binder->children;
     switch (layout) {
     case ChildLayout::Scroll: {
-        auto* area = static_cast<QScrollArea*>(r.widget);
+        auto* area = static_cast<widgets::ScrollArea*>(r.widget);
         QWidget* want = r.kids.empty() ? nullptr : r.kids.front()->widget;
-        if (area->widget() != want && want) {
-            area->setWidget(want);
+        if (area->content() != want && want) {
+            area->set_content(want);
             // Qt makes a scroll area's content fill itself with the palette;
             // the view's own backgrounds (or the area's style) show through.
             want->setAutoFillBackground(false);

@@ -5,6 +5,7 @@
 // their wrapped texts, scroll a tall dialog and move a layer with its
 // scrolled anchor.
 #include "ui/testing/mount.h"
+#include "ui/testing/user.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -331,6 +332,76 @@ TEST(WindowElements, ALayerFollowsItsAnchorWhenTheAreaAroundItScrolls) {
     const int scrolled = area->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0) << "the wheel scrolled the page";
     EXPECT_EQ(layer->y(), y0 - scrolled) << "the layer moves with its scrolled anchor";
+}
+
+// A text with a word longer than the view and a row wider than it, in a
+// scroll area that scrolls only up and down, and in one that scrolls either
+// way (the default, as a strip of cards scrolls sideways).
+ui::Element<Msg> wide_page(bool vertical) {
+    // A rule of equals signs has nowhere a line may break.
+    const std::string words = std::string(80, '=') +
+                              " stands among shorter words that wrap as a paragraph does at the "
+                              "edge of the view";
+    auto page =
+        E::scrollable(E::column({E::text(words).wrap().width(ui::Length::fill()).key("words"),
+                                 E::row({E::space(ui::Length::fixed(600), ui::Length::fixed(20))})})
+                          .width(ui::Length::fill())
+                          .key("page"));
+    if (vertical)
+        page = page.vertical();
+    return E::container(page.width(ui::Length::fill()).height(ui::Length::fill()).key("area"))
+        .width(ui::Length::fixed(300))
+        .height(ui::Length::fixed(200));
+}
+
+// The texts the label paints, each with its shown rectangle, top to bottom.
+std::vector<ui::testing::PaintedText> painted_by(QWidget& window, QWidget* label) {
+    std::vector<ui::testing::PaintedText> out;
+    for (auto& t : ui::testing::painted_texts(window))
+        if (t.widget == label)
+            out.push_back(std::move(t));
+    return out;
+}
+
+TEST(WindowElements, AVerticalScrollableLaysItsContentAtTheViewWidth) {
+    ui::testing::Mount mount(ui::Size{400, 300});
+    for (const bool vertical : {true, false, true}) {
+        SCOPED_TRACE(vertical ? "up and down only" : "either way");
+        mount.show(wide_page(vertical));
+        auto* area = mount.widget<QScrollArea>("area");
+        QWidget* page = mount.reconciler().widget_for_key("page");
+        auto* words = mount.widget<QLabel>("words");
+        ASSERT_TRUE(area && page && words);
+        QWidget* port = area->viewport();
+        ASSERT_TRUE(port->isAncestorOf(page)) << "the content is shown in the area";
+        if (!vertical) {
+            EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+            EXPECT_GE(page->width(), 600);
+            continue;
+        }
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(page->width(), port->width());
+        EXPECT_LE(words->width(), port->width());
+        // Every line the text paints is shown whole inside the view, the
+        // long word broken over lines and the short ones wrapped.
+        const QFontMetrics metrics(words->font());
+        const int right = port->mapTo(&mount.window(), QPoint(port->width(), 0)).x();
+        const auto lines = painted_by(mount.window(), words);
+        ASSERT_GE(lines.size(), 3U);
+        std::string joined;
+        for (const auto& line : lines) {
+            EXPECT_LE(line.rect.right(), right) << line.text;
+            EXPECT_GE(line.rect.width() + 1,
+                      metrics.horizontalAdvance(QString::fromStdString(line.text)))
+                << "cut: " << line.text;
+            joined += line.text;
+        }
+        EXPECT_NE(joined.find(std::string(80, '=')), std::string::npos)
+            << "the long word whole over its lines: " << joined;
+        // The label is tall enough for all its lines: the last is not cut.
+        EXPECT_GE(lines.back().rect.height() + 1, metrics.ascent() + metrics.descent());
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,7 +33,8 @@ public:
 
 private:
     friend std::optional<FirSpectrum> build_fir_spectrum(std::span<const double>, SampleRate,
-                                                         FftPlans&, FirWorkspace&);
+                                                         FftPlans&, FirWorkspace&,
+                                                         std::string_view);
     friend class FirSpectrumCache;
 
     std::vector<double> input_; // the taps folded modulo N, for a list longer than N
@@ -77,7 +80,8 @@ public:
 
 private:
     friend std::optional<FirSpectrum> build_fir_spectrum(std::span<const double>, SampleRate,
-                                                         FftPlans&, FirWorkspace&);
+                                                         FftPlans&, FirWorkspace&,
+                                                         std::string_view);
     friend std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum&, const Grid&);
     friend class FirSpectrumCache;
     FirSpectrum() = default;
@@ -96,13 +100,17 @@ private:
     SharedSamples cached_samples_;
 };
 
+// The log target of a spectrum built for no owner that names its own.
+inline constexpr std::string_view fir_spectrum_log_target = "dsp::fir_spectrum";
+
 // Builds the spectrum of `taps` at `rate`: none when there are no taps. Taps
 // beyond N are folded modulo N. Logs "FIR filter is too long to resample
-// truthfully; leaving it off the chart" when N / taps is below 2.5; such a
-// spectrum has no notches and `sample_fir_spectrum` declines it.
-[[nodiscard]] std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps,
-                                                            SampleRate rate, FftPlans& plans,
-                                                            FirWorkspace& workspace);
+// truthfully; leaving it off the chart" under `log_target` when N / taps is
+// below 2.5; such a spectrum has no notches and `sample_fir_spectrum`
+// declines it.
+[[nodiscard]] std::optional<FirSpectrum>
+build_fir_spectrum(std::span<const double> taps, SampleRate rate, FftPlans& plans,
+                   FirWorkspace& workspace, std::string_view log_target = fir_spectrum_log_target);
 
 // The same with buffers of its own (tests, one-off builds).
 [[nodiscard]] std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps,
@@ -111,10 +119,16 @@ private:
 // Keeps the spectra of the last four tap lists used, keyed by everything a
 // spectrum depends on: the list's identity, the tap count used of it and the
 // rate. The one used moves to the back, the oldest is dropped for a fifth.
-// Not thread-safe: its owner (the chart refresh) has exclusive access.
+// Not thread-safe: its owner (the chart refresh) has exclusive access. The
+// owner names the log target its spectra warn under (the module that shows
+// them), the library's own by default.
 class FirSpectrumCache {
 public:
     static constexpr std::size_t capacity = 4;
+
+    FirSpectrumCache() = default;
+    explicit FirSpectrumCache(std::string log_target) : log_target_(std::move(log_target)) {}
+    [[nodiscard]] const std::string& log_target() const { return log_target_; }
 
     // The spectrum of the first `tap_count` taps of `taps` (at most all of
     // them) at `rate`, built when missing; none for no taps. The pointer
@@ -133,6 +147,7 @@ private:
     };
     std::vector<Entry> entries_;
     FirWorkspace workspace_;
+    std::string log_target_{fir_spectrum_log_target};
 };
 
 // Resamples `spectrum` onto `grid`, restoring the bulk delay's phase at every

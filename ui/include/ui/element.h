@@ -104,6 +104,14 @@ public:
         expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Container}, "within_view");
         return set([&](auto& n) { n.within_view = true; });
     }
+    // Scrollable: up and down only. The content is laid out at the view's
+    // width whatever its widest word or row asks (a wrapped text breaks its
+    // lines there, a word longer than the line where it must), and no
+    // horizontal bar shows. By default a scroll area scrolls either way.
+    Element vertical() const {
+        expect({detail::Kind::Scrollable}, "vertical");
+        return set([&](auto& n) { n.vertical_only = true; });
+    }
     // Row: a row of tabs, `current` the one shown. The row is one Tab stop,
     // as desktop tab bars are: with the keyboard's focus it rings the
     // current tab, and Left, Right, Home and End send the on_press of the

@@ -127,6 +127,8 @@ struct Node {
     double max_width = 0;
     // Layout elements in a scroll area: no taller than the area's view.
     bool within_view = false;
+    // A scroll area: scrolls up and down only, its content as wide as the view.
+    bool vertical_only = false;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;

@@ -61,7 +61,11 @@ struct ScrollableStyle {
     std::optional<Color> background; // behind the content
     Color rail = Color::rgb8(0, 0, 0, 0.0F);
     Color scroller = Color::rgb8(160, 164, 170);
-    double width = 8; // logical pixels of each scroll bar
+    // The scroller of the bar the pointer is over (while none is dragged);
+    // none: `scroller`.
+    std::optional<Color> scroller_over_bar;
+    double width = 8;          // logical pixels of each scroll bar
+    double scroller_inset = 1; // logical pixels between the scroller and the bar's edges
     friend bool operator==(const ScrollableStyle&, const ScrollableStyle&) = default;
 };
 

@@ -183,6 +183,10 @@ void sync_scrollable(QWidget* w, const Node* old, const Node& n, const Binding& 
                                                                b.scale);
 }
 
+void apply_scrollable(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
+    static_cast<widgets::ScrollArea*>(w)->set_vertical_only(n.vertical_only);
+}
+
 void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
     // A space without a length of its own takes none.
     if (n.width.kind == Length::Kind::Shrink)
@@ -197,7 +201,8 @@ const Binder column_binder{create_column, sync_panel, apply_panel, ChildLayout::
 const Binder row_binder{create_row, sync_panel, apply_row, ChildLayout::Line};
 const Binder container_binder{create_column, sync_panel, apply_panel, ChildLayout::Frame};
 const Binder stack_binder{create_stack, sync_panel, apply_panel, ChildLayout::Grid};
-const Binder scrollable_binder{create_scrollable, sync_scrollable, nullptr, ChildLayout::Scroll};
+const Binder scrollable_binder{create_scrollable, sync_scrollable, apply_scrollable,
+                               ChildLayout::Scroll};
 const Binder mouse_area_binder{create_mouse_area, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder opaque_binder{create_opaque, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder overlay_binder{create_overlay, sync_panel, apply_panel, ChildLayout::Wrapper};

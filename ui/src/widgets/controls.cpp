@@ -4,6 +4,7 @@
 #include "ui/focus_ring.h"
 #include "widgets/box_layout.h"
 #include "widgets/box_painter.h"
+#include "widgets/fit_width_holder.h"
 #include "widgets/qt_color.h"
 
 #include <QFocusEvent>
@@ -48,8 +49,50 @@ int TextLabel::heightForWidth(int width) const {
     auto& slot = m.heights[m.next];
     m.next = (m.next + 1) % m.heights.size();
     slot.width = width;
-    slot.height = QLabel::heightForWidth(width);
+    if (breaks_words(width)) {
+        const QMargins cm = contentsMargins();
+        slot.height = broken(width).height() + cm.top() + cm.bottom() + 2 * margin();
+    } else {
+        slot.height = QLabel::heightForWidth(width);
+    }
     return slot.height;
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    QSize s = QLabel::minimumSizeHint();
+    if (!wordWrap() || textFormat() != Qt::PlainText)
+        return s;
+    for (const QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (dynamic_cast<const FitWidthHolder*>(p)) {
+            const QMargins cm = contentsMargins();
+            const int one = fontMetrics().horizontalAdvance(QLatin1Char('M')) + cm.left() +
+                            cm.right() + 2 * margin();
+            s.setWidth(std::min(s.width(), one));
+            break;
+        }
+    return s;
+}
+
+bool TextLabel::breaks_words(int width) const {
+    return wordWrap() && textFormat() == Qt::PlainText && width < QLabel::minimumSizeHint().width();
+}
+
+WrappedParagraphs& TextLabel::broken(int width) const {
+    const QMargins cm = contentsMargins();
+    broken_.measure(text(), font(), width - cm.left() - cm.right() - 2 * margin());
+    return broken_;
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    if (!breaks_words(width())) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
+    const QPoint origin = contentsRect().adjusted(margin(), margin(), 0, 0).topLeft();
+    broken(width()).draw(p, origin, event->rect());
 }
 
 TextLabel::Footprint TextLabel::footprint(const Measured::Heights& asked) const {

@@ -9,6 +9,7 @@
 #include "ui/widget_event.h"
 #include "ui/widget_styles.h"
 #include "widgets/box_painter.h"
+#include "widgets/wrapped_paragraphs.h"
 
 #include <QAbstractButton>
 #include <QFont>
@@ -32,6 +33,10 @@ class TextLabel final : public QLabel {
 public:
     explicit TextLabel(QWidget* parent = nullptr) : QLabel(parent) {}
     [[nodiscard]] QSize sizeHint() const override;
+    // Wrapped inside a content laid at its view's width (FitWidthHolder), a
+    // plain text asks for no more width than one character: the layouts
+    // around then ask its height at the width it will have.
+    [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
     // Sets the text; the layouts around are worked out again only when the
     // new one takes other room (a reading ticking over at 10 Hz mostly does
@@ -42,8 +47,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A wrapped plain text given less width than its longest word (by a
+    // scroll area that lays its content at the view's width) lays itself
+    // out, breaking such words where they must; at any other width Qt's
+    // own label does, which would let them run past the edge.
+    [[nodiscard]] bool breaks_words(int width) const;
+    // The text laid out that way at `width`, the label's margins taken off.
+    [[nodiscard]] WrappedParagraphs& broken(int width) const;
+    mutable WrappedParagraphs broken_;
+
     // Layouts ask often, at a few widths, and measuring the text is dear:
     // the answers are kept for as long as what they depend on stays. A new
     // font, style or contents margin drops them (asking for the margins

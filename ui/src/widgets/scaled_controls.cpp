@@ -1,5 +1,6 @@
 #include "widgets/scaled_controls.h"
 
+#include "widgets/fit_width_holder.h"
 #include "widgets/qt_color.h"
 
 #include <QMouseEvent>
@@ -309,6 +310,27 @@ QSize ScrollBar::sizeHint() const {
     return orientation() == Qt::Vertical ? QSize(side, side * 2) : QSize(side * 2, side);
 }
 
+ScrollBar::Scroller ScrollBar::scroller() const {
+    const bool vertical = orientation() == Qt::Vertical;
+    const double along = vertical ? height() : width();
+    const double across = vertical ? width() : height();
+    const double span = maximum() - minimum();
+    const double page = std::max(1, pageStep());
+    // The scroller's length is the visible part of the content.
+    const double len = std::clamp(along * page / (span + page), std::min(across, along), along);
+    const double at = span > 0 ? (along - len) * (sliderPosition() - minimum()) / span : 0.0;
+    return {at, len, along};
+}
+
+int ScrollBar::value_at(double start) const {
+    const Scroller s = scroller();
+    const double room = s.along - s.length;
+    if (room <= 0)
+        return minimum();
+    const double f = std::clamp(start / room, 0.0, 1.0);
+    return minimum() + static_cast<int>(std::lround(f * (maximum() - minimum())));
+}
+
 void ScrollBar::paintEvent(QPaintEvent* e) {
     const std::optional<ScrollableStyle> st = area_.current_style();
     if (!st) {
@@ -319,19 +341,64 @@ void ScrollBar::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), to_qcolor(st->rail));
     const bool vertical = orientation() == Qt::Vertical;
-    const double along = vertical ? height() : width();
     const double across = vertical ? width() : height();
-    const double span = maximum() - minimum();
-    const double page = std::max(1, pageStep());
-    // The scroller's length is the visible part of the content.
-    const double len = std::clamp(along * page / (span + page), across, along);
-    const double at = span > 0 ? (along - len) * (value() - minimum()) / span : 0.0;
-    const QRectF r =
-        vertical ? QRectF(1, at + 1, across - 2, len - 2) : QRectF(at + 1, 1, len - 2, across - 2);
+    const Scroller s = scroller();
+    const double inset = std::min(area_.scale().fpx(st->scroller_inset), across / 2);
+    const QRectF r = vertical
+                         ? QRectF(inset, s.start + inset, across - 2 * inset, s.length - 2 * inset)
+                         : QRectF(s.start + inset, inset, s.length - 2 * inset, across - 2 * inset);
     p.setPen(Qt::NoPen);
-    p.setBrush(to_qcolor(st->scroller));
-    const double radius = std::max(0.0, across / 2 - 1);
+    const bool over = underMouse() && !isSliderDown();
+    p.setBrush(to_qcolor(over && st->scroller_over_bar ? *st->scroller_over_bar : st->scroller));
+    const double radius = std::max(0.0, across / 2 - inset);
     p.drawRoundedRect(r, radius, radius);
+}
+
+// Styled, the bar has no arrows and its scroller lies where it is drawn,
+// not where Qt's style would put its slider: presses are worked out here.
+// A press on the scroller grabs it where it was pressed; one beside it
+// brings the scroller's middle there and grabs it.
+void ScrollBar::mousePressEvent(QMouseEvent* e) {
+    if (!area_.current_style() || e->button() != Qt::LeftButton) {
+        QScrollBar::mousePressEvent(e);
+        return;
+    }
+    const double at = orientation() == Qt::Vertical ? e->position().y() : e->position().x();
+    Scroller s = scroller();
+    if (at < s.start || at > s.start + s.length) {
+        setSliderPosition(value_at(at - s.length / 2));
+        s = scroller();
+    }
+    grab_ = at - s.start;
+    setSliderDown(true);
+    e->accept();
+}
+
+void ScrollBar::mouseMoveEvent(QMouseEvent* e) {
+    if (!grab_) {
+        QScrollBar::mouseMoveEvent(e);
+        return;
+    }
+    const double at = orientation() == Qt::Vertical ? e->position().y() : e->position().x();
+    setSliderPosition(value_at(at - *grab_));
+    e->accept();
+}
+
+void ScrollBar::mouseReleaseEvent(QMouseEvent* e) {
+    if (!grab_) {
+        QScrollBar::mouseReleaseEvent(e);
+        return;
+    }
+    grab_.reset();
+    setSliderDown(false);
+    e->accept();
+}
+
+bool ScrollBar::event(QEvent* e) {
+    // The scroller may look otherwise while the pointer is over this bar.
+    if (e->type() == QEvent::Enter || e->type() == QEvent::Leave)
+        update();
+    return QScrollBar::event(e);
 }
 
 ScrollArea::ScrollArea(QWidget* parent)
@@ -357,6 +424,52 @@ void ScrollArea::set_status_style(ScrollableStyleFn fn, const Theme* theme, Scal
         horizontal_->updateGeometry();
     }
     follow_status();
+}
+
+void ScrollArea::set_vertical_only(bool on) {
+    if (on == vertical_only_)
+        return;
+    QWidget* content = content_;
+    take_content();
+    if (vertical_only_)
+        delete takeWidget(); // the holder
+    vertical_only_ = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (content)
+        set_content(content);
+}
+
+void ScrollArea::set_content(QWidget* content) {
+    if (content == content_)
+        return;
+    take_content();
+    content_ = content;
+    if (!content)
+        return;
+    if (!vertical_only_) {
+        setWidget(content);
+        return;
+    }
+    auto* holder = static_cast<FitWidthHolder*>(widget());
+    if (!holder) {
+        holder = new FitWidthHolder(*this);
+        // Qt makes a scroll area's content fill itself with the palette;
+        // the view's own backgrounds (or the area's style) show through.
+        setWidget(holder);
+        holder->setAutoFillBackground(false);
+    }
+    holder->set_content(content);
+}
+
+void ScrollArea::take_content() {
+    QWidget* content = content_;
+    content_ = nullptr;
+    if (!content)
+        return;
+    if (vertical_only_)
+        static_cast<FitWidthHolder*>(widget())->set_content(nullptr);
+    else if (widget() == content)
+        (void)takeWidget();
 }
 
 WidgetStatus ScrollArea::status() const {

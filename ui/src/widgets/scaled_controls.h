@@ -7,6 +7,7 @@
 #include "widgets/box_painter.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -101,9 +102,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where the scroller lies along the bar, in pixels.
+    struct Scroller {
+        double start = 0;
+        double length = 0;
+        double along = 0; // the bar's length
+    };
+    [[nodiscard]] Scroller scroller() const;
+    // The value that puts the scroller's start at `start` pixels.
+    [[nodiscard]] int value_at(double start) const;
+
     ScrollArea& area_;
+    // Where along the scroller it was grabbed, while it is dragged.
+    std::optional<double> grab_;
 };
 
 // A scroll area whose background and bars are drawn by status: Hovered
@@ -112,6 +129,14 @@ class ScrollArea final : public QScrollArea {
 public:
     explicit ScrollArea(QWidget* parent = nullptr);
     void set_status_style(ScrollableStyleFn fn, const Theme* theme, Scale scale);
+    // Up and down only: the content takes the view's width (inside a
+    // FitWidthHolder) and no horizontal bar shows.
+    void set_vertical_only(bool on);
+    // The content, in place of setWidget and takeWidget: taken, it is
+    // unparented and left to the caller.
+    void set_content(QWidget* content);
+    void take_content();
+    [[nodiscard]] QWidget* content() const { return content_; }
     [[nodiscard]] WidgetStatus status() const;
     // The style drawn now; none without a style function.
     [[nodiscard]] std::optional<ScrollableStyle> current_style() const;
@@ -128,6 +153,8 @@ private:
     Scale scale_;
     ScrollBar* vertical_;
     ScrollBar* horizontal_;
+    bool vertical_only_ = false;
+    QPointer<QWidget> content_;
 };
 
 } // namespace ui::widgets

@@ -57,6 +57,17 @@ ui::ContainerStyle state_dot_style(bool on) {
     return s;
 }
 
+ui::ScrollableStyle licences_scroll_style(const ui::Theme& theme, ui::WidgetStatus status) {
+    ui::ScrollableStyle s = ui::default_scrollable(theme, status);
+    s.width = 10;
+    s.scroller_inset = 0;
+    const gui_widget::Color strongest = palette().shade(gui_widget::Shade::S20).color;
+    s.scroller_over_bar = to_ui(gui_widget::deviate(strongest, 0.05F));
+    if (status == ui::WidgetStatus::Pressed)
+        s.scroller = to_ui(strongest);
+    return s;
+}
+
 ui::ContainerStyle dim_layer_style() {
     ui::ContainerStyle s;
     s.background = ui::Color{0.0F, 0.0F, 0.0F, 0.4F};

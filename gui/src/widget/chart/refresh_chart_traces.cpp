@@ -37,7 +37,7 @@ void clear(ChartModel& model) {
     model.store = std::make_shared<ChartStore>(width);
     model.stability = EqStabilityReport{};
     model.row_cache.clear();
-    model.fir_cache = dsp::FirSpectrumCache{};
+    model.fir_cache = dsp::FirSpectrumCache{model.fir_cache.log_target()};
     model.chain_cache.clear();
     model.emphasis = Emphasis{};
 }

@@ -217,6 +217,33 @@ TEST_F(ChainTraces, OutputEditsReuseTheInputChainResponses) {
     EXPECT_EQ(evaluations, 1U);
 }
 
+// The memo keeps the two chains used last: a third drops the one used
+// longest ago, and a hit counts as a use.
+TEST_F(ChainTraces, TheChainMemoKeepsTwoAndDropsTheLeastRecentlyUsed) {
+    const InputChain a{{peak(1000, 60)}, 0.0F, false, false, {}};
+    const InputChain b{{peak(2000, 60)}, 0.0F, false, false, {}};
+    const InputChain c{{peak(3000, 60)}, 0.0F, false, false, {}};
+    const struct {
+        const char* name;
+        bool touch_first;       // a hit on the first chain before the third comes
+        const InputChain* kept; // still held with the third
+        const InputChain* dropped;
+    } cases[] = {{"in order", false, &b, &a}, {"first used again", true, &a, &b}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        ChainResponseCache memo;
+        memo.insert(a, grid, {});
+        memo.insert(b, grid, {});
+        if (t.touch_first)
+            EXPECT_NE(memo.find(a, grid), nullptr);
+        memo.insert(c, grid, {});
+        EXPECT_EQ(memo.size(), 2U);
+        EXPECT_EQ(memo.find(*t.dropped, grid), nullptr);
+        EXPECT_NE(memo.find(*t.kept, grid), nullptr);
+        EXPECT_NE(memo.find(c, grid), nullptr);
+    }
+}
+
 TEST_F(ChainTraces, InversionDelayBypassAndNoSource) {
     OutputChain output;
     output.inputs = {input_chain(60)};

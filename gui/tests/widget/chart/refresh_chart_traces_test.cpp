@@ -1,3 +1,4 @@
+#include "base/log_capture.h"
 #include "chain_fixtures.h"
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/frequency_window.h"
@@ -220,6 +221,26 @@ TEST_F(Refresh, FirTapsAreKeyedByArrayIdentityNotContent) {
     auto s = model.store->state.borrow();
     ASSERT_EQ(s->traces.size(), 1U);
     EXPECT_NEAR(s->traces[0].magnitude_db[100], 0.0F, 0.05F);
+}
+
+// The chart's warnings are the filter editor's derived responses', also
+// after the chart was cleared (another unit, the editor closed).
+TEST_F(Refresh, AFirTooLongToShowIsLoggedAsTheEditorsDerivedResponse) {
+    ChartRequest request = eq_request({});
+    request.selection.editor = EditorType::Fir;
+    request.options = default_chart_options(EditorType::Fir, false);
+    base::ScopedLogCapture log;
+    for (int round = 0; round < 2; ++round) {
+        // 192 kHz: 192,000 bins cannot show more than 76,800 taps truthfully.
+        request.input = FirChainInput{{taps(std::vector<double>(80000, 1e-5)), true}};
+        refresh(request);
+        refresh(std::nullopt);
+    }
+    const auto warned = log.capture().with_message(
+        "FIR filter is too long to resample truthfully; leaving it off the chart");
+    ASSERT_EQ(warned.size(), 2U);
+    for (const auto& w : warned)
+        EXPECT_EQ(w.target, "merovane::screen::filter_editor::derived");
 }
 
 TEST_F(Refresh, FilterFrequenciesAreForcedIntoTheGrid) {

@@ -23,12 +23,14 @@ struct ChainResponse {
     double delay = 0.0;
 };
 
-// The responses of the last few input chains, keyed by the whole chain (FIR
+// The responses of the last two input chains, keyed by the whole chain (FIR
 // taps by identity) and the grid's frequency array, so that editing an
-// output does not re-evaluate its source inputs. Most recently used last.
+// output does not re-evaluate its source inputs: one refresh looks up at
+// most an output's two sources. Least recently used first; a hit moves to
+// the back, a third chain drops the front one.
 class ChainResponseCache {
 public:
-    static constexpr std::size_t capacity = 8;
+    static constexpr std::size_t capacity = 2;
 
     [[nodiscard]] const ChainResponse* find(const InputChain& chain, const dsp::Grid& grid);
     void insert(const InputChain& chain, const dsp::Grid& grid, ChainResponse response);

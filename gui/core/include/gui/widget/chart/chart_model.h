@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,10 @@ struct EvaluatedInput {
     std::optional<SignalChain> chain;
 };
 
+// What the chart derives from the open filter editor logs under this target
+// (a FIR too long to show, say).
+inline constexpr std::string_view derived_log_target = "merovane::screen::filter_editor::derived";
+
 struct ChartModel {
     ChartModel();
 
@@ -85,7 +91,7 @@ struct ChartModel {
     std::vector<RowRecord> row_cache;
     dsp::Grid grid; // the working grid; the chart's shares its frequencies
     std::vector<dsp::ForcedPoint> forced_points;
-    dsp::FirSpectrumCache fir_cache;
+    dsp::FirSpectrumCache fir_cache{std::string(derived_log_target)};
     ChainResponseCache chain_cache;
     std::optional<EvaluatedInput> last_input; // none: cleared
     std::optional<ChartSelection> selection;
