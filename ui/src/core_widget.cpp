@@ -1,5 +1,6 @@
 #include "ui/core_widget.h"
 
+#include "focus_order.h"
 #include "key_translation.h"
 #include "ui/frame_clock.h"
 #include "ui/overlay_host.h"
@@ -296,16 +297,9 @@ void CoreWidgetBase::set_focusable(bool focusable) {
     // As Qt does for a widget disabled while it has the focus: the next
     // control takes it, so the keyboard is not left on a dead control. Once
     // the view is realised, so the next is the one that reads next.
-    if (!focusable && hasFocus()) {
-        QPointer<CoreWidgetBase> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self && self->hasFocus() && !self->impl_->focusable && !self->focusNextChild())
-                    self->clearFocus();
-            },
-            Qt::QueuedConnection);
-    }
+    if (!focusable && hasFocus())
+        detail::pass_focus_on_later(
+            *this, [this] { return !impl_->focusable; }, [this] { return focusNextChild(); });
 }
 
 CursorShape CoreWidgetBase::cursor_shape() const {

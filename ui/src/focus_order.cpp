@@ -1,6 +1,9 @@
 #include "focus_order.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace ui::detail {
 
@@ -38,6 +41,17 @@ QWidget* next_tab_stop(const std::vector<QWidget*>& order, const QWidget& root, 
             return w;
     }
     return nullptr;
+}
+
+void pass_focus_on_later(QWidget& w, std::function<bool()> lost, std::function<bool()> next) {
+    QPointer<QWidget> self(&w);
+    QMetaObject::invokeMethod(
+        &w,
+        [self, lost = std::move(lost), next = std::move(next)] {
+            if (self && self->hasFocus() && lost() && !next())
+                self->clearFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace ui::detail

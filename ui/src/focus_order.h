@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace ui::detail {
@@ -23,5 +24,13 @@ namespace ui::detail {
 // stop. None when there is no stop.
 [[nodiscard]] QWidget* next_tab_stop(const std::vector<QWidget*>& order, const QWidget& root,
                                      const QWidget* from, bool forward);
+
+// As Qt does for a widget disabled while it has the focus, so the keyboard
+// is not left on a control that cannot act: once the events queued now have
+// run (the view realised, so the next stop is the one that reads next), if
+// `w` still holds the focus and `lost()` says it may still not keep it,
+// `next()` moves the focus on (the widget's own focusNextChild), and where
+// it cannot the focus is cleared. Nothing happens once `w` is gone.
+void pass_focus_on_later(QWidget& w, std::function<bool()> lost, std::function<bool()> next);
 
 } // namespace ui::detail

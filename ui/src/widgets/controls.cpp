@@ -1,5 +1,6 @@
 #include "widgets/controls.h"
 
+#include "focus_order.h"
 #include "key_translation.h"
 #include "ui/focus_ring.h"
 #include "widgets/box_layout.h"
@@ -11,7 +12,6 @@
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
@@ -297,14 +297,8 @@ QSize Toggler::sizeHint() const {
 }
 
 void LineEdit::pass_focus_on() {
-    QPointer<LineEdit> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self && self->hasFocus() && self->isReadOnly() && !self->focusNextChild())
-                self->clearFocus();
-        },
-        Qt::QueuedConnection);
+    detail::pass_focus_on_later(
+        *this, [this] { return isReadOnly(); }, [this] { return focusNextChild(); });
 }
 
 WidgetStatus Toggler::status() const {
