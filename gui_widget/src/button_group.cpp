@@ -1,6 +1,16 @@
 #include "gui_widget/button_group.h"
 
+#include <algorithm>
+
 namespace gui_widget {
+
+bool button_group_draws_same(const ButtonGroupRecord& a, const ButtonGroupRecord& b) {
+    return a.width == b.width && a.horizontal == b.horizontal &&
+           std::equal(a.options.begin(), a.options.end(), b.options.begin(), b.options.end(),
+                      [](const ButtonGroupOption& x, const ButtonGroupOption& y) {
+                          return x.label == y.label && x.selected == y.selected;
+                      });
+}
 
 namespace {
 

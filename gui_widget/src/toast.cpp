@@ -4,6 +4,15 @@
 
 namespace gui_widget {
 
+bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b) {
+    return a.bottom_offset == b.bottom_offset &&
+           std::equal(a.cards.begin(), a.cards.end(), b.cards.begin(), b.cards.end(),
+                      [](const ToastEntry& x, const ToastEntry& y) {
+                          return x.id == y.id && x.card.text == y.card.text &&
+                                 x.card.timeout == y.card.timeout;
+                      });
+}
+
 namespace {
 
 std::size_t paired_count(const ToastLayerState& state, const ToastLayerRecord& record) {

@@ -39,6 +39,10 @@ struct ButtonGroupState {
     std::optional<std::size_t> keyed;
 };
 
+// Whether two records draw and measure alike: the same segments, choices and
+// room (the messages aside, which every view builds anew).
+[[nodiscard]] bool button_group_draws_same(const ButtonGroupRecord& a, const ButtonGroupRecord& b);
+
 void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& record,
                          const Limits& limits, const ui::TextMeasurer& measurer);
 
