@@ -1,6 +1,7 @@
 // What a view that changes little costs our widgets in a shown window: a
 // spin box, pick list, overlay button, segmented control, text field, menu
-// bar or toast layer whose new record draws as the last one (only its
+// bar, toast layer, or box or scroll area styled by status, whose new record
+// draws as the last one (only its
 // handlers, messages or style functions are new, as every view builds them)
 // is neither repainted nor measured, yet acts through the new handlers; a
 // changed value, a hover and a focus still repaint it.
@@ -17,6 +18,7 @@
 #include "ui/testing/event_counter.h"
 #include "ui/testing/fakes.h"
 #include "ui/testing/mount.h"
+#include "ui/widget_styles.h"
 
 #include <QApplication>
 #include <QTest>
@@ -87,6 +89,27 @@ ui::Element<int> toasts(const Look& l) {
     return placed_widget<ToastLayerCore, int>(std::move(r));
 }
 
+// A box and a scroll area styled by status, by functions made anew.
+ui::Element<int> styled(const Look& l) {
+    auto box =
+        E::container(E::text("boxed"))
+            .style(ui::ContainerStyleFn([tag = l.tag](const ui::Theme&, ui::WidgetStatus status) {
+                (void)tag;
+                ui::ContainerStyle s;
+                s.background = status == ui::WidgetStatus::Hovered ? ui::Color{0.3F, 0.3F, 0.3F, 1}
+                                                                   : ui::Color{0.2F, 0.2F, 0.2F, 1};
+                return s;
+            }));
+    auto scrolled = E::scrollable(E::text("scrolled"))
+                        .height(ui::Length::fixed(24))
+                        .style(ui::ScrollableStyleFn(
+                            [tag = l.tag](const ui::Theme& theme, ui::WidgetStatus status) {
+                                (void)tag;
+                                return ui::default_scrollable(theme, status);
+                            }));
+    return E::row({std::move(box), std::move(scrolled)}).spacing(8);
+}
+
 ui::Element<int> view(const Look& l) {
     ManagedSpinBox box(
         *SpinBoxValue::make(FractionDigits::One, l.gain, -1200, 300, 10),
@@ -99,8 +122,8 @@ ui::Element<int> view(const Look& l) {
                       spin_box<int>(std::move(box)).width(ui::Length::fixed(120)).key("spin"),
                       placed_widget<PickListCore, int>(std::move(pick)).key("pick"),
                       options_button(l).key("menu"), segments(l).key("segments"),
-                      field(l).width(ui::Length::fixed(160)).key("field"), E::text("below"),
-                      toasts(l)})
+                      field(l).width(ui::Length::fixed(160)).key("field"), styled(l),
+                      E::text("below"), toasts(l)})
         .spacing(8);
 }
 
@@ -133,7 +156,7 @@ protected:
     }
     [[nodiscard]] std::vector<int> sent() const { return mount.sent<int>(); }
 
-    ui::testing::Mount mount{ui::Size{300, 340}};
+    ui::testing::Mount mount{ui::Size{300, 380}};
     QWidget* spin = nullptr;
     QWidget* pick = nullptr;
     QWidget* menu = nullptr;
