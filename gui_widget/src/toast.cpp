@@ -5,12 +5,9 @@
 namespace gui_widget {
 
 bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b) {
-    return a.bottom_offset == b.bottom_offset &&
-           std::equal(a.cards.begin(), a.cards.end(), b.cards.begin(), b.cards.end(),
-                      [](const ToastEntry& x, const ToastEntry& y) {
-                          return x.id == y.id && x.card.text == y.card.text &&
-                                 x.card.timeout == y.card.timeout;
-                      });
+    // Only an empty layer: cards take their time from the frame each record
+    // brings (a card waiting for room starts afresh at it).
+    return a.cards.empty() && b.cards.empty() && a.bottom_offset == b.bottom_offset;
 }
 
 namespace {

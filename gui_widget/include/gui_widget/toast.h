@@ -32,8 +32,8 @@ struct ToastLayerRecord {
     double bottom_offset = 60;
 };
 
-// Whether two records show the same cards alike (the close messages aside,
-// which every view builds anew).
+// Whether two records draw alike and need no frame: both without cards at
+// the same place (the close message aside, which every view builds anew).
 [[nodiscard]] bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b);
 
 // Builds an entry from a toast of the owner's list.
