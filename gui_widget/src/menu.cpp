@@ -2,7 +2,22 @@
 
 #include "non_negative.h"
 
+#include <algorithm>
+
 namespace gui_widget {
+
+bool menu_draws_same(const MenuRecord& a, const MenuRecord& b) {
+    const auto same_item = [](const MenuItem& x, const MenuItem& y) {
+        return x.separator == y.separator && x.label == y.label && x.shortcut == y.shortcut &&
+               x.enabled() == y.enabled();
+    };
+    return std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                      [&](const MenuEntry& x, const MenuEntry& y) {
+                          return x.label == y.label &&
+                                 std::equal(x.items.begin(), x.items.end(), y.items.begin(),
+                                            y.items.end(), same_item);
+                      });
+}
 
 namespace {
 

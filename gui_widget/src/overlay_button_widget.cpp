@@ -64,12 +64,33 @@ OverlayButtonWidget::OverlayButtonWidget(std::shared_ptr<ui::WidgetContext> cont
 OverlayButtonWidget::~OverlayButtonWidget() = default;
 
 void OverlayButtonWidget::set_record(const std::any& any) {
+    // Every view brings a new record (its style is a function, so records
+    // cannot be compared); one that draws as the last, at the same size, is
+    // neither measured nor painted again.
+    const Size size_before = state_.size;
+    const PaintList drawn_before = drawn();
     record_ = std::any_cast<const OverlayButtonElementRecord&>(any);
-    state_.last_status.reset(); // a fresh record has none
     layout_core();
-    updateGeometry();
+    if (state_.size != size_before)
+        updateGeometry();
     sync_popup();
-    update();
+    if (drawn() != drawn_before) {
+        state_.last_status.reset(); // a record that draws otherwise has none yet
+        update();
+    }
+}
+
+OverlayButtonStatus OverlayButtonWidget::status_now() const {
+    return state_.is_open ? OverlayButtonStatus::Opened
+           : underMouse() ? OverlayButtonStatus::Hovered
+                          : OverlayButtonStatus::Active;
+}
+
+PaintList OverlayButtonWidget::drawn() const {
+    OverlayButtonState s = state_;
+    s.last_status = status_now();
+    const Box b = button_box();
+    return overlay_button_paint(s, record_.button, Theme::dark(), b, b);
 }
 
 void OverlayButtonWidget::set_scale(ui::Scale scale) {
@@ -282,9 +303,7 @@ void OverlayButtonWidget::sync_popup() {
 void OverlayButtonWidget::paintEvent(QPaintEvent*) {
     // This widget draws whenever its status changes, so the status drawn is
     // the current one.
-    state_.last_status = state_.is_open ? OverlayButtonStatus::Opened
-                         : underMouse() ? OverlayButtonStatus::Hovered
-                                        : OverlayButtonStatus::Active;
+    state_.last_status = status_now();
     QPainter p(this);
     p.scale(scale_.factor(), scale_.factor());
     const Box b = button_box();

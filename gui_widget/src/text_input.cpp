@@ -6,6 +6,27 @@
 #include <cmath>
 
 namespace gui_widget {
+
+bool text_input_draws_same(const TextInput& a, const TextInput& b) {
+    if (a.font != b.font || a.icon != b.icon || a.placeholder != b.placeholder ||
+        !(a.value == b.value) || a.size != b.size || a.line_height != b.line_height ||
+        a.width != b.width || a.padding != b.padding || a.is_secure != b.is_secure ||
+        a.align_x != b.align_x || static_cast<bool>(a.on_input) != static_cast<bool>(b.on_input))
+        return false;
+    // Style functions are built anew by every view: compare what they give.
+    const Theme& theme = Theme::dark();
+    for (const TextInputStatus status :
+         {TextInputStatus::active(), TextInputStatus::hovered(), TextInputStatus::focused(false),
+          TextInputStatus::focused(true), TextInputStatus::disabled()}) {
+        const auto style_of = [&](const TextInput& r) {
+            return r.style ? r.style(theme, status) : text_input_default_style(theme, status);
+        };
+        if (style_of(a) != style_of(b))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool is_control_code_point(char32_t c) {

@@ -4,6 +4,12 @@
 
 namespace gui_widget {
 
+bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b) {
+    // Only an empty layer: cards take their time from the frame each record
+    // brings (a card waiting for room starts afresh at it).
+    return a.cards.empty() && b.cards.empty() && a.bottom_offset == b.bottom_offset;
+}
+
 namespace {
 
 std::size_t paired_count(const ToastLayerState& state, const ToastLayerRecord& record) {

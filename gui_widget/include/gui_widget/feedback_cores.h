@@ -93,6 +93,9 @@ struct MenuCore {
     void draw(QPainter& p, const Record& r, const ui::DrawState& d);
     void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return menu_draws_same(old, next);
+    }
 
 private:
     void sync_layer(const Record& r, ui::Shell& shell);
@@ -114,6 +117,9 @@ struct ToastLayerCore {
     void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
     [[nodiscard]] ui::SizeHint size_hint(const Record&, const ui::MeasureContext&) const {
         return {{0, 0}, ui::Length::fixed(0), ui::Length::fixed(0)};
+    }
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return toast_layer_draws_same(old, next);
     }
 
 private:

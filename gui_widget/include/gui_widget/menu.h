@@ -46,6 +46,10 @@ struct MenuRecord {
     std::function<std::any(bool)> on_toggle;
 };
 
+// Whether two records draw alike: the same entries and items, each enabled
+// or not (the messages aside, which every view builds anew).
+[[nodiscard]] bool menu_draws_same(const MenuRecord& a, const MenuRecord& b);
+
 inline constexpr double menu_list_width = 250;
 
 struct MenuListState {

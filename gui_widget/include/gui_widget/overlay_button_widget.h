@@ -71,6 +71,9 @@ private:
     void layout_core();
     [[nodiscard]] Box button_box() const;
     [[nodiscard]] Box popup_box() const;
+    // The status the next paint draws, and what it draws with the record.
+    [[nodiscard]] OverlayButtonStatus status_now() const;
+    [[nodiscard]] PaintList drawn() const;
     [[nodiscard]] Point window_point(QPoint global) const;
 
     std::shared_ptr<ui::WidgetContext> context_;

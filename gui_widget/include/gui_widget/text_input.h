@@ -73,6 +73,11 @@ struct TextInput {
         : placeholder(std::move(placeholder_text)), value(std::move(text)) {}
 };
 
+// Whether two records draw and measure alike: the same text, font, icon,
+// room and colours in every status, enabled or not (the handlers and
+// messages aside, which every view builds anew).
+[[nodiscard]] bool text_input_draws_same(const TextInput& a, const TextInput& b);
+
 // The text input's tree state plus what the adaptor keeps for it.
 struct TextInputTree {
     TextInputState state;

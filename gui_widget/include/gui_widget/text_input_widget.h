@@ -22,6 +22,11 @@ struct TextInputCore {
     void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
     void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
     ui::SizeHint size_hint(const Record& record, const ui::MeasureContext& measure);
+    // The same look, and no published text shown in its place (a new record
+    // must then show the application's text again).
+    [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
+        return !pending_ && text_input_draws_same(old, next);
+    }
 
     TextInputTree tree;
     std::optional<Point> pointer;

@@ -32,6 +32,10 @@ struct ToastLayerRecord {
     double bottom_offset = 60;
 };
 
+// Whether two records draw alike and need no frame: both without cards at
+// the same place (the close message aside, which every view builds anew).
+[[nodiscard]] bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b);
+
 // Builds an entry from a toast of the owner's list.
 [[nodiscard]] ToastEntry toast_entry(const ToastId& id, std::string text,
                                      std::optional<ui::Duration> timeout,

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
+#include <concepts>
+#include <type_traits>
 
 class QPainter;
 
@@ -39,14 +41,17 @@ void paint_shadow(QPainter& p, const QRectF& box, const Radii& radii, const Shad
 template <class Fn>
 class StatusStyle {
 public:
-    // Repaints when a function is set or removed.
+    // Repaints when a function is set or removed, unless the new one gives
+    // what the last gave in every status: every view builds its functions
+    // anew.
     void set(QWidget& widget, Fn fn, const Theme* theme) {
         const bool had = static_cast<bool>(fn_);
+        const bool same = had && fn && theme == theme_ && same_looks(fn_, fn, this->theme());
         fn_ = std::move(fn);
         theme_ = theme;
         if (fn_)
             widget.setAttribute(Qt::WA_Hover, true);
-        if (had || fn_)
+        if ((had || fn_) && !same)
             widget.update();
     }
     explicit operator bool() const { return static_cast<bool>(fn_); }
@@ -62,6 +67,32 @@ public:
     }
 
 private:
+    static bool same_looks(const Fn& a, const Fn& b, const Theme& theme) {
+        constexpr WidgetStatus statuses[] = {WidgetStatus::Idle, WidgetStatus::Hovered,
+                                             WidgetStatus::Pressed, WidgetStatus::Disabled,
+                                             WidgetStatus::Focused};
+        if constexpr (std::is_invocable_v<const Fn&, const Theme&, WidgetStatus>) {
+            using Look = std::invoke_result_t<const Fn&, const Theme&, WidgetStatus>;
+            if constexpr (std::equality_comparable<Look>) {
+                for (const WidgetStatus status : statuses)
+                    if (!(a(theme, status) == b(theme, status)))
+                        return false;
+                return true;
+            }
+        } else if constexpr (std::is_invocable_v<const Fn&, const Theme&, WidgetStatus, bool>) {
+            // Checked or not, on or off.
+            using Look = std::invoke_result_t<const Fn&, const Theme&, WidgetStatus, bool>;
+            if constexpr (std::equality_comparable<Look>) {
+                for (const WidgetStatus status : statuses)
+                    for (const bool on : {false, true})
+                        if (!(a(theme, status, on) == b(theme, status, on)))
+                            return false;
+                return true;
+            }
+        }
+        return false;
+    }
+
     Fn fn_;
     const Theme* theme_ = nullptr;
 };

@@ -119,7 +119,8 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
         return state.transform.phase_to_screen(state.frequency_bounds.lo, v).y;
     };
 
-    items.emplace_back(CanvasRect{0.0F, 0.0F, layout.width, layout.height, 5.0F, background, {}});
+    items.emplace_back(
+        CanvasRect{0.0F, 0.0F, layout.width, layout.height, chart_corner_radius, background, {}});
     items.emplace_back(CanvasRect{ox, oy, w, h, 0.0F, background, {}});
 
     const float x_axis = std::floor(ay + h + 0.5F) + 0.5F - ay;

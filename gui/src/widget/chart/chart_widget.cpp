@@ -21,9 +21,31 @@ constexpr double angle_units_per_line = 120.0;
 
 } // namespace
 
+// The chart is opaque but for its rounded corners, which show what lies
+// behind it; Qt repaints everything behind a widget that is not opaque.
+// This child covers the chart between its rounded top and bottom edges,
+// paints it there and is opaque, so a repaint of the plot or the read-out
+// paints nothing behind the chart. It takes no pointer: the chart does.
+class ChartSurface final : public QWidget {
+public:
+    explicit ChartSurface(ChartWidget* chart) : QWidget(chart), chart_(chart) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { chart_->paint_chart_on(*this, pos()); }
+
+private:
+    ChartWidget* chart_; // the parent, which outlives its children
+};
+
 ChartWidget::ChartWidget(std::shared_ptr<ui::WidgetContext> context)
     : context_(std::move(context)), scale_(context_->scale()) {
-    control_host_ = new QWidget(this);
+    surface_ = new ChartSurface(this);
+    surface_->setGeometry(QRect());
+    control_host_ = new QWidget(this); // above the surface
     control_host_->installEventFilter(this);
     // The control's events are the chart's to handle or map.
     QPointer<ChartWidget> self(this);
@@ -75,9 +97,7 @@ void ChartWidget::repaint_changes() {
             auto state = record_.store->state.borrow();
             area = area.united(canvas_bounds(readout_layer(*state, layout_, record_.text)));
         }
-        update(QRectF(area.x() * f, area.y() * f, area.width() * f, area.height() * f)
-                   .toAlignedRect()
-                   .adjusted(-1, -1, 1, 1));
+        repaint_area(area);
         return;
     }
     case ChartDamage::Everything:
@@ -127,8 +147,10 @@ PlotPoint ChartWidget::plot_origin_in_window() const {
 }
 
 void ChartWidget::relayout() {
-    if (!record_.store)
+    if (!record_.store) {
+        surface_->setGeometry(QRect()); // nothing to paint it with
         return;
+    }
     const double f = scale_.factor();
     const float max_w = static_cast<float>(width() / f);
     const float max_h = static_cast<float>(height() / f);
@@ -153,6 +175,12 @@ void ChartWidget::relayout() {
     const LayoutRect& c = layout_.options_control;
     control_host_->setGeometry(scale_.px(c.x), scale_.px(c.y), scale_.px(c.width),
                                scale_.px(c.height));
+    // The device pixels the chart's background covers whole: its full
+    // width, less the rows its rounded corners reach into.
+    const int top = static_cast<int>(std::ceil(chart_corner_radius * f));
+    const int right = static_cast<int>(std::floor(layout_.width * f));
+    const int bottom = static_cast<int>(std::floor((layout_.height - chart_corner_radius) * f));
+    surface_->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
 }
 
 void ChartWidget::on_control_message(std::any message) {
@@ -179,10 +207,19 @@ void ChartWidget::request_readout_repaint() {
         auto state = record_.store->state.borrow();
         area = area.united(canvas_bounds(readout_layer(*state, layout_, record_.text)));
     }
+    repaint_area(area);
+}
+
+void ChartWidget::repaint_area(const QRectF& area) {
     const double f = scale_.factor();
-    update(QRectF(area.x() * f, area.y() * f, area.width() * f, area.height() * f)
-               .toAlignedRect()
-               .adjusted(-1, -1, 1, 1));
+    const QRegion region(QRectF(area.x() * f, area.y() * f, area.width() * f, area.height() * f)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1));
+    const QRect covered = surface_->geometry();
+    if (const QRegion on_surface = region.intersected(covered); !on_surface.isEmpty())
+        surface_->update(on_surface.translated(-covered.topLeft()));
+    if (const QRegion around = region.subtracted(covered); !around.isEmpty())
+        update(around);
 }
 
 ChartReaction ChartWidget::deliver(const ChartEvent& event) {
@@ -236,12 +273,17 @@ bool ChartWidget::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ChartWidget::paintEvent(QPaintEvent*) {
+    paint_chart_on(*this, QPoint(0, 0));
+}
+
+void ChartWidget::paint_chart_on(QPaintDevice& device, QPoint offset) {
     if (!record_.store)
         return;
     // The size is checked before every paint: the store may be new, or its
     // phase switch may have moved the plot's right edge.
     relayout();
-    QPainter p(this);
+    QPainter p(&device);
+    p.translate(-offset);
     p.scale(scale_.factor(), scale_.factor());
     paint_chart(p, *record_.store, cache_, layout_, plot_origin_in_window(), record_.text,
                 scale_.factor());

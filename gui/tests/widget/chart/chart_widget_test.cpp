@@ -233,7 +233,8 @@ struct PaintAreas : QObject {
 
 // New curves on unchanged axes repaint the plot: the axes stay as drawn and
 // nothing around the plot is painted again but the options control, which
-// repaints itself whenever it is reconciled.
+// repaints itself whenever it is reconciled; nothing behind the chart (the
+// window) is painted either.
 TEST(ChartWidget, NewCurvesRepaintThePlotAlone) {
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
@@ -247,11 +248,19 @@ TEST(ChartWidget, NewCurvesRepaintThePlotAlone) {
     const auto axes = cache.axes_draws;
     const auto traces = cache.trace_draws;
     PaintAreas areas;
+    PaintAreas on_surface;
+    PaintAreas behind;
     chart->installEventFilter(&areas);
+    chart->surface()->installEventFilter(&on_surface);
+    w.win->installEventFilter(&behind);
     w.h.dispatch(Msg(NewCurves{}));
     w.h.settle();
     QApplication::processEvents();
     chart->removeEventFilter(&areas);
+    chart->surface()->removeEventFilter(&on_surface);
+    w.win->removeEventFilter(&behind);
+    for (const QRegion& r : on_surface.regions)
+        areas.regions.push_back(r.translated(chart->surface()->pos()));
     ASSERT_FALSE(areas.regions.empty());
     EXPECT_EQ(cache.trace_draws, traces + 1);
     EXPECT_EQ(cache.axes_draws, axes);
@@ -263,6 +272,28 @@ TEST(ChartWidget, NewCurvesRepaintThePlotAlone) {
         EXPECT_TRUE(r.subtracted(allowed).isEmpty())
             << r.boundingRect().x() << "," << r.boundingRect().y() << " "
             << r.boundingRect().width() << "x" << r.boundingRect().height();
+    EXPECT_TRUE(behind.regions.empty()) << "the window behind the chart was painted";
+}
+
+// The surface covers the chart but its rounded top and bottom edges, at
+// every zoom, and paints what the chart paints there, pixel for pixel.
+TEST(ChartWidget, TheSurfacePaintsTheChartBetweenItsRoundedEdges) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    ChartWidget* chart = w.chart();
+    const QRect covered = chart->surface()->geometry();
+    const ChartLayout& l = chart->chart_layout_now();
+    const int top = static_cast<int>(std::ceil(chart_corner_radius));
+    const int bottom = static_cast<int>(std::floor(l.height - chart_corner_radius));
+    EXPECT_EQ(covered, QRect(0, top, static_cast<int>(std::floor(l.width)), bottom - top));
+    EXPECT_GT(covered.height(), 0);
+    // The chart drawn whole with the surface, and its own drawing of the
+    // same pixels with the surface out of the way.
+    const QImage with_surface = chart->grab().toImage();
+    chart->surface()->hide();
+    const QImage alone = chart->grab().toImage();
+    chart->surface()->show();
+    EXPECT_TRUE(with_surface == alone);
 }
 
 TEST(ChartWidget, OptionsControlEventsReachTheApplication) {

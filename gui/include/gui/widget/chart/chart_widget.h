@@ -61,6 +61,9 @@ public:
     [[nodiscard]] const ChartPaintCache& paint_cache() const { return cache_; }
     // The widget holding the realised options control.
     [[nodiscard]] QWidget* options_host() const { return control_host_; }
+    // The opaque child the chart paints all but its rounded top and bottom
+    // edges on, so a repaint within it paints nothing behind the chart.
+    [[nodiscard]] QWidget* surface() const { return surface_; }
     // Whether a pop-up of the options control is open.
     [[nodiscard]] bool popup_open() const;
 
@@ -77,6 +80,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    friend class ChartSurface;
+    // Paints the chart on `device`, whose top left lies at `offset` in the
+    // widget (device pixels).
+    void paint_chart_on(QPaintDevice& device, QPoint offset);
+    // Asks for a repaint of `area` (logical pixels): on the surface where it
+    // covers it, on the widget elsewhere.
+    void repaint_area(const QRectF& area);
     void relayout();
     void on_control_message(std::any message);
     ChartReaction deliver(const ChartEvent& event);
@@ -91,6 +101,7 @@ private:
     std::shared_ptr<ui::WidgetContext> context_;
     ui::Scale scale_;
     ChartWidgetRecord record_;
+    QWidget* surface_ = nullptr; // a child: lives as long as the widget
     QWidget* control_host_ = nullptr;
     ui::NestedContent control_;
     ChartLayout layout_;

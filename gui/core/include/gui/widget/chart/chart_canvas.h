@@ -13,8 +13,10 @@
 
 namespace merovane::chart {
 
-// The chart background: 40/255 grey, opaque.
+// The chart background: 40/255 grey, opaque, over the whole chart with
+// corners of this radius.
 [[nodiscard]] Colour chart_background();
+inline constexpr float chart_corner_radius = 5.0F;
 
 // A 1 px solid line with flat caps.
 struct CanvasLine {

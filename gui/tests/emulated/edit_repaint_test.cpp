@@ -1,0 +1,189 @@
+// What one EQ gain step repaints in the filter-editor window of the whole
+// application: the field the wheel stepped and the chart's plot, where the
+// new curve is drawn; nothing whose look stayed the same (the chart's own
+// controls, the cards, the panels behind the chart), and nothing on the main
+// window.
+#include "gui/testing/emulated_app.h"
+#include "gui/vocabulary/response_calculations.h"
+#include "gui/widget/chart/chart_widget.h"
+#include "gui_widget/button_group.h"
+#include "gui_widget/pick_list.h"
+#include "gui_widget/spin_box_widget.h"
+#include "unit_lookup.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <typeinfo>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace nm = screen::normal_mode;
+
+const PluggedKestavo8 stepped_unit{"00000000000000E8"};
+
+struct GainStep {
+    EmulatedUnit unit = emulated_kestavo8(stepped_unit.serial);
+    EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
+    ui::WindowId editor{};
+
+    GainStep() {
+        // What the program prepares at start in the background.
+        app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
+        app.plug(unit);
+        EXPECT_TRUE(app.run_until([](const app::AppState& s) { return stepped_unit.ready(s); }));
+        // The toasts of the plugged unit have gone.
+        app.run_for(6s);
+    }
+
+    [[nodiscard]] QWidget* window(ui::WindowId id) { return app.gui().runtime().core().window(id); }
+
+    // Clicks "EQ Filters" among output `index`'s filter buttons on the main
+    // window, which opens the filter-editor window on it.
+    bool open_eq_editor(std::size_t index) {
+        const auto elements =
+            app.gui().runtime().core().reconciler(app.state().main_window)->elements();
+        const std::string header = "output-channel-header-" + std::to_string(index);
+        bool past = false;
+        for (const auto& e : elements) {
+            past = past || e.key == header;
+            const auto* group = std::any_cast<gui_widget::ButtonGroupRecord>(&e.node->record);
+            if (!past || !group || !e.widget)
+                continue;
+            const auto& options = group->options;
+            const auto at = std::find_if(options.begin(), options.end(),
+                                         [](const auto& o) { return o.label == "EQ Filters"; });
+            if (at == options.end())
+                continue;
+            const int segment = static_cast<int>(at - options.begin());
+            const int count = static_cast<int>(options.size());
+            app.user().click_at(
+                app.state().main_window,
+                e.widget->mapTo(window(app.state().main_window),
+                                QPoint(e.widget->width() / 2,
+                                       e.widget->height() * (2 * segment + 1) / (2 * count))));
+            app.run_for(50ms);
+            if (!app.state().filter_editor_window)
+                return false;
+            editor = *app.state().filter_editor_window;
+            return true;
+        }
+        return false;
+    }
+
+    // The centre of a shown widget, in the editor window.
+    QPoint centre(QWidget* w) { return w->mapTo(window(editor), w->rect().center()); }
+
+    // Designs a Peak filter on the new-filter card and adds it, by clicks.
+    bool add_peak() {
+        const auto list = app.gui().find(
+            [](const ui::ElementRef& e) {
+                const auto* r = std::any_cast<gui_widget::PickListRecord>(&e.node->record);
+                return r && e.widget &&
+                       std::find(r->options.begin(), r->options.end(), "Peak") != r->options.end();
+            },
+            editor);
+        if (!list)
+            return false;
+        app.user().click_at(editor, centre(list->widget));
+        if (!app.user().click(ui::testing::text("Peak", editor)))
+            return false;
+        if (!app.user().click(ui::testing::text("+", editor)))
+            return false;
+        app.run_for(50ms);
+        return true;
+    }
+
+    // The shown spin box on the row of the label `label`.
+    QWidget* field_beside(const char* label) {
+        const auto place = app.user().find(ui::testing::text(label, editor));
+        if (!place)
+            return nullptr;
+        for (QWidget* w : window(editor)->findChildren<QWidget*>())
+            if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w) &&
+                std::abs(centre(w).y() - place->centre().y()) < w->height() / 2)
+                return w;
+        return nullptr;
+    }
+
+    chart::ChartWidget* chart() {
+        for (QWidget* c : window(editor)->findChildren<QWidget*>())
+            if (auto* chart = dynamic_cast<chart::ChartWidget*>(c); chart && chart->isVisible())
+                return chart;
+        return nullptr;
+    }
+};
+
+// Every widget painted while it lives, and the window pixels it was asked
+// to paint.
+struct PaintedAreas : QObject {
+    PaintedAreas() { QApplication::instance()->installEventFilter(this); }
+    ~PaintedAreas() override { QApplication::instance()->removeEventFilter(this); }
+    PaintedAreas(const PaintedAreas&) = delete;
+    PaintedAreas& operator=(const PaintedAreas&) = delete;
+
+    std::map<const QWidget*, QRegion> areas;
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && e->type() == QEvent::Paint)
+            areas[w] += static_cast<QPaintEvent*>(e)->region().translated(
+                w->mapTo(w->window(), QPoint(0, 0)));
+        return false;
+    }
+};
+
+// What a widget is, for a message naming what was painted.
+std::string painted_widget(const QWidget* w, const QRegion& area) {
+    const QRect r = area.boundingRect();
+    return std::string(typeid(*w).name()) + " over " + std::to_string(r.x()) + "," +
+           std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+QRect in_window(const QWidget* w) {
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
+TEST(EditRepaint, AGainStepRepaintsTheFieldAndThePlotAlone) {
+    GainStep f;
+    ASSERT_TRUE(f.open_eq_editor(2));
+    ASSERT_TRUE(f.add_peak());
+    QWidget* gain = f.field_beside("Gain (dB):");
+    ASSERT_NE(gain, nullptr);
+    chart::ChartWidget* chart = f.chart();
+    ASSERT_NE(chart, nullptr);
+    const QPoint on_gain = f.centre(gain);
+    // The user chooses the field and steps it once: the first change of a
+    // saved profile also shows it as changed elsewhere.
+    f.app.user().click_at(f.editor, on_gain);
+    f.app.user().scroll_at(f.editor, on_gain, 1);
+    f.app.run_for(50ms);
+    const auto traces_before = chart->paint_cache().trace_draws;
+
+    PaintedAreas painted;
+    f.app.user().scroll_at(f.editor, on_gain, 1);
+    f.app.run_for(50ms);
+
+    EXPECT_EQ(chart->paint_cache().trace_draws, traces_before + 1) << "the new curve is drawn";
+    EXPECT_TRUE(painted.areas.contains(gain)) << "the stepped field";
+    EXPECT_TRUE(painted.areas.contains(chart->surface())) << "the plot";
+    // Allowed besides: what lies behind the field, within its rectangle (its
+    // rounded corners show the card).
+    std::string others;
+    for (const auto& [w, area] : painted.areas) {
+        if (w == gain || w == chart->surface())
+            continue;
+        if (w->isAncestorOf(gain) && area.subtracted(in_window(gain)).isEmpty())
+            continue;
+        others += "\n  " + painted_widget(w, area);
+    }
+    EXPECT_TRUE(others.empty()) << "painted too:" << others;
+}
+
+} // namespace
+} // namespace merovane::testing
