@@ -100,7 +100,9 @@ std::unique_ptr<EmulatedApp> app_with_demo_unit(benchmark::State& bench) {
         bench.SkipWithError("the start card offers no demo Kestavo-8");
         return nullptr;
     }
-    app->run_for(200ms);
+    // The notices the opening shows at the window's foot go after 5 s; a
+    // user's later clicks find them gone, as the timing under X does.
+    app->run_for(7s);
     return app;
 }
 

@@ -64,7 +64,8 @@ void report(benchmark::State& bench, const WidgetCounter& counter, long clicks);
 std::unique_ptr<EmulatedApp> app_on_start_card();
 
 // The same with a demo Kestavo-8 opened from the start card ("New...",
-// then "Kestavo-8"); none, with the benchmark skipped, when that fails.
+// then "Kestavo-8") and its notices gone; none, with the benchmark skipped,
+// when that fails.
 std::unique_ptr<EmulatedApp> app_with_demo_unit(benchmark::State& bench);
 
 // The profile the selected unit shows, or none.
