@@ -499,7 +499,7 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
     {
         auto state = store.state.borrow_mut();
         if (state->paths_stale)
-            rebuild_trace_paths(*state);
+            rebuild_trace_paths(*state, paint_side_by_side);
         else
             refresh_trace_paths(*state);
     }

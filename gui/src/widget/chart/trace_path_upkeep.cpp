@@ -20,18 +20,35 @@ void refresh_trace_paths(ChartState& state) {
 }
 
 void rebuild_trace_paths(ChartState& state) {
-    std::vector<TracePath> paths;
-    paths.reserve(state.traces.size());
+    rebuild_trace_paths(state, run_in_order);
+}
+
+void rebuild_trace_paths(ChartState& state, const RunSideBySide& run) {
+    std::vector<const Trace*> curves;
+    std::vector<std::size_t> items;
     for (std::size_t i = 0; i < state.traces.size(); ++i)
-        paths.push_back(trace_needs_path(state, i) ? build_trace_path(state, state.traces[i])
-                                                   : TracePath{});
+        if (trace_needs_path(state, i)) {
+            curves.push_back(&state.traces[i]);
+            items.push_back(i);
+        }
+    const bool new_filter = state.new_filter_trace.has_value();
+    if (new_filter)
+        curves.push_back(&*state.new_filter_trace);
+    const bool chain = state.chain_trace && state.chain_trace->enabled;
+    if (chain)
+        curves.push_back(&*state.chain_trace);
+    std::vector<TracePath> built = build_trace_paths(state, curves, run);
+
+    std::vector<TracePath> paths(state.traces.size());
+    for (std::size_t k = 0; k < items.size(); ++k)
+        paths[items[k]] = std::move(built[k]);
     state.trace_paths = std::move(paths);
     state.new_filter_path.reset();
-    if (state.new_filter_trace)
-        state.new_filter_path = build_trace_path(state, *state.new_filter_trace);
+    if (new_filter)
+        state.new_filter_path = std::move(built[items.size()]);
     state.chain_path.reset();
-    if (state.chain_trace && state.chain_trace->enabled)
-        state.chain_path = build_trace_path(state, *state.chain_trace);
+    if (chain)
+        state.chain_path = std::move(built.back());
     rebuild_total_path(state);
     state.paths_stale = false;
 }

@@ -76,18 +76,24 @@ TracePath copy_of(const TracePath& path) {
     return path;
 }
 
-} // namespace
-
-TracePath build_trace_path(ChartState& state, const Trace& trace) {
+struct BuiltPath {
     TracePath path;
+    bool non_finite = false; // to be logged by the caller, which owns the log record
+};
+
+// Reads the state only, so several curves can be built at once; `x_of_f` is
+// the state's x of every frequency of the trace.
+BuiltPath path_of(const ChartState& state, const Trace& trace, const std::vector<float>& x_of_f) {
+    BuiltPath built;
+    TracePath& path = built.path;
     path.colour = trace.colour;
     path.built = true;
     if (!trace.frequencies)
-        return path;
+        return built;
     const std::vector<float>& f = *trace.frequencies;
     const std::size_t n = std::min(f.size(), trace.magnitude_db.size());
     if (n == 0)
-        return path;
+        return built;
 
     const std::size_t above_lo = first_above(f, n, state.frequency_bounds.lo);
     const std::size_t start = above_lo == n || above_lo == 0 ? 0 : above_lo - 1;
@@ -103,7 +109,7 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     window.magnitude_to_screen = state.transform.magnitude_to_screen;
     window.phase_to_screen = state.transform.phase_to_screen;
     window.height = height;
-    const float* xs = plot_x(state, trace.frequencies).data() + start;
+    const float* xs = x_of_f.data() + start;
     const float* raw_db = trace.magnitude_db.data() + start;
     std::vector<float> ys(count);
     std::vector<float> phase_ys;
@@ -139,7 +145,7 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     if (window.magnitude_line)
         path.magnitude_stroke = simplify_polyline(polyline(xs, ys, 0, count));
     else
-        report_non_finite(state, trace);
+        built.non_finite = true;
 
     const std::size_t phase_count = std::min(count, phase_ys.size());
     std::size_t run_start = 0;
@@ -163,7 +169,74 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     }
     if (in_run)
         close_run(phase_count);
-    return path;
+    return built;
+}
+
+const std::vector<float> no_x;
+
+} // namespace
+
+TracePath build_trace_path(ChartState& state, const Trace& trace) {
+    const bool plotted =
+        trace.frequencies && std::min(trace.frequencies->size(), trace.magnitude_db.size()) > 0;
+    BuiltPath built = path_of(state, trace, plotted ? plot_x(state, trace.frequencies) : no_x);
+    if (built.non_finite)
+        report_non_finite(state, trace);
+    return std::move(built.path);
+}
+
+void run_in_order(std::span<const std::function<void()>> tasks) {
+    for (const std::function<void()>& task : tasks)
+        task();
+}
+
+std::vector<TracePath> build_trace_paths(ChartState& state, std::span<const Trace* const> traces,
+                                         const RunSideBySide& run) {
+    std::vector<BuiltPath> built(traces.size());
+    // The cache holds one grid's x: filled here for the first curve's grid,
+    // before any task reads it. A curve on another grid is built afterwards.
+    std::shared_ptr<const std::vector<float>> shared;
+    for (const Trace* trace : traces)
+        if (trace->frequencies) {
+            shared = trace->frequencies;
+            break;
+        }
+    const std::vector<float>& x_of_f = shared ? plot_x(state, shared) : no_x;
+    std::vector<std::size_t> now;
+    for (std::size_t i = 0; i < traces.size(); ++i)
+        if (!traces[i]->frequencies || traces[i]->frequencies == shared)
+            now.push_back(i);
+
+    const ChartState& read = state;
+    const std::size_t groups = std::min(now.size(), most_path_groups);
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(groups);
+    for (std::size_t g = 0; g < groups; ++g)
+        tasks.emplace_back([&, g] {
+            // Every group-th curve: neighbours cost alike, so the groups do too.
+            for (std::size_t k = g; k < now.size(); k += groups)
+                built[now[k]] = path_of(read, *traces[now[k]], x_of_f);
+        });
+    if (tasks.size() > 1)
+        run(tasks);
+    else
+        run_in_order(tasks);
+
+    // In the curves' order, as one after the other would have logged them.
+    std::vector<TracePath> paths;
+    paths.reserve(traces.size());
+    std::size_t next_now = 0;
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+        if (next_now < now.size() && now[next_now] == i) {
+            ++next_now;
+            if (built[i].non_finite)
+                report_non_finite(state, *traces[i]);
+            paths.push_back(std::move(built[i].path));
+        } else {
+            paths.push_back(build_trace_path(state, *traces[i]));
+        }
+    }
+    return paths;
 }
 
 Trace unity_trace(const std::shared_ptr<const std::vector<float>>& frequencies) {

@@ -9,6 +9,7 @@
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_painter.h"
 #include "gui/widget/chart/serial_fill.h"
+#include "gui/widget/chart/trace_path_upkeep.h"
 #include "pixel_difference.h"
 
 #include <QImage>
@@ -262,6 +263,37 @@ TEST(SerialFills, SideBySidePaintsRunOnceEachAndPassFailuresOn) {
     EXPECT_THROW(paint_side_by_side(failing), std::runtime_error);
     EXPECT_EQ(after, 2);
     paint_side_by_side({});
+}
+
+// The twelve curves built on the pool equal those built one after the
+// other, whether the pool is free or every thread of it is taken (then all
+// are built here rather than waiting).
+TEST(SerialFills, PathsBuiltOnThePoolEqualSerialOnes) {
+    PaintedPeaks chart(1600.0F, 900.0F);
+    ChartState serial = *chart.model.store->state.borrow();
+    ASSERT_EQ(serial.traces.size(), 12U);
+    rebuild_trace_paths(serial);
+    const auto on_pool = [&] {
+        ChartState state = *chart.model.store->state.borrow();
+        rebuild_trace_paths(state, paint_side_by_side);
+        EXPECT_EQ(state.trace_paths, serial.trace_paths);
+        EXPECT_EQ(state.total_path, serial.total_path);
+    };
+    on_pool();
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(threads);
+    on_pool();
+    release.release(threads);
+    pool->waitForDone();
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "base/log_capture.h"
 #include "chain_fixtures.h"
 #include "gui/widget/chart/curve_points.h"
+#include "gui/widget/chart/trace_path_upkeep.h"
 #include "gui/widget/chart/trace_paths.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 namespace merovane::chart {
 namespace {
@@ -231,6 +233,115 @@ TEST(UnityTrace, FlatAndShared) {
     EXPECT_EQ(t.colour, total_colour());
     EXPECT_TRUE(t.enabled);
     EXPECT_FALSE(t.label);
+}
+
+// Starts every task on its own thread at once, so tasks that write what
+// another reads show under the sanitizers; counts the tasks it ran.
+struct ThreadedRun {
+    std::size_t* tasks;
+    void operator()(std::span<const std::function<void()>> run) const {
+        std::vector<std::thread> threads;
+        for (const std::function<void()>& task : run)
+            threads.emplace_back(task);
+        for (std::thread& thread : threads)
+            thread.join();
+        *tasks += run.size();
+    }
+};
+
+// Curves built side by side equal those built one after the other: every
+// curve, in order, with the same log record and cache, whatever the curves'
+// grids.
+TEST(BuildTracePaths, SideBySideEqualsOneAfterTheOther) {
+    const auto f = frequencies({20, 30, 45, 60, 90, 120, 150, 200});
+    const auto other = frequencies({25, 50, 100, 180});
+    std::vector<Trace> traces;
+    for (int k = 0; k < 9; ++k) {
+        std::vector<float> db;
+        std::vector<float> phase;
+        for (int i = 0; i < 8; ++i) {
+            db.push_back(static_cast<float>((i * 7 + k * 3) % 11) - 5.0F);
+            phase.push_back(static_cast<float>((i * 40 + k * 25) % 360) - 180.0F);
+        }
+        if (k == 4)
+            phase[3] = nan_f; // a broken phase
+        traces.push_back(trace_of(f, db, phase));
+    }
+    traces[2].magnitude_db[5] = nan_f;
+    traces[7].magnitude_db[1] = nan_f;
+    traces.push_back(trace_of(other, {1, 2, 3, 4}));
+    traces.push_back(Trace{}); // no grid
+    traces.push_back(trace_of(f, {}));
+
+    ChartState serial = view();
+    ChartState side = view();
+    std::vector<TracePath> expected;
+    std::vector<base::CapturedEvent> serial_log;
+    {
+        base::ScopedLogCapture capture;
+        for (const Trace& t : traces)
+            expected.push_back(build_trace_path(serial, t));
+        serial_log = capture.with_message(non_finite);
+    }
+    std::vector<const Trace*> curves;
+    for (const Trace& t : traces)
+        curves.push_back(&t);
+    std::size_t tasks = 0;
+    base::ScopedLogCapture capture;
+    const std::vector<TracePath> paths = build_trace_paths(side, curves, ThreadedRun{&tasks});
+    EXPECT_EQ(tasks, most_path_groups);
+    ASSERT_EQ(paths.size(), expected.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(paths[i], expected[i]) << "curve " << i;
+    EXPECT_EQ(capture.with_message(non_finite).size(), 2U);
+    EXPECT_EQ(serial_log.size(), 2U);
+    EXPECT_EQ(side.reported_non_finite, serial.reported_non_finite);
+    EXPECT_EQ(side.plot_x.frequencies, serial.plot_x.frequencies);
+    EXPECT_EQ(side.plot_x.x, serial.plot_x.x);
+
+    // One curve is built here, none handed to the runner.
+    tasks = 0;
+    const std::vector<const Trace*> one{&traces[0]};
+    EXPECT_EQ(build_trace_paths(side, one, ThreadedRun{&tasks}),
+              std::vector<TracePath>{expected[0]});
+    EXPECT_EQ(tasks, 0U);
+    EXPECT_TRUE(build_trace_paths(side, {}, ThreadedRun{&tasks}).empty());
+}
+
+// The whole rebuild through the runner leaves the state as the serial one
+// does: item paths only where needed, the new filter's, the chain's and the
+// total.
+TEST(BuildTracePaths, RebuildSideBySideEqualsSerial) {
+    ChartState serial = view(20, 96000);
+    const auto& f = serial.grid.frequencies();
+    const auto curve = [&](float db, float deg, bool enabled) {
+        Trace t =
+            trace_of(f, std::vector<float>(f->size(), db), std::vector<float>(f->size(), deg));
+        t.response.assign(f->size(), std::polar(std::pow(10.0, db / 20.0), deg * 0.0174533));
+        t.enabled = enabled;
+        return t;
+    };
+    for (int k = 0; k < 6; ++k)
+        serial.traces.push_back(
+            curve(static_cast<float>(k) - 3.0F, 10.0F * static_cast<float>(k), k != 3));
+    serial.new_filter_trace = curve(2.0F, 30.0F, true);
+    serial.chain_trace = curve(-1.0F, -20.0F, true);
+    serial.show_all_traces = true;
+    serial.paths_stale = true;
+    ChartState side = serial;
+
+    rebuild_trace_paths(serial);
+    std::size_t tasks = 0;
+    rebuild_trace_paths(side, ThreadedRun{&tasks});
+    EXPECT_GT(tasks, 1U);
+    EXPECT_FALSE(side.paths_stale);
+    EXPECT_FALSE(side.trace_paths[3].built);
+    EXPECT_TRUE(side.trace_paths[4].built);
+    EXPECT_EQ(side.trace_paths, serial.trace_paths);
+    EXPECT_EQ(side.new_filter_path, serial.new_filter_path);
+    EXPECT_TRUE(side.chain_path.has_value());
+    EXPECT_EQ(side.chain_path, serial.chain_path);
+    EXPECT_EQ(side.total_path, serial.total_path);
 }
 
 class TotalPath : public ::testing::Test {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/widget/chart/chart_state.h"
+#include "gui/widget/chart/trace_paths.h"
 
 #include <cstddef>
 
@@ -18,5 +19,8 @@ void refresh_trace_paths(ChartState& state);
 // Rebuilds every path (items, new filter, chain, total) and clears
 // `paths_stale`.
 void rebuild_trace_paths(ChartState& state);
+
+// The same, the curves built through `run` (see `build_trace_paths`).
+void rebuild_trace_paths(ChartState& state, const RunSideBySide& run);
 
 } // namespace merovane::chart

@@ -6,7 +6,10 @@
 #include "gui/widget/chart/trace.h"
 #include "gui/widget/chart/trace_path.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace merovane::chart {
@@ -20,6 +23,24 @@ inline constexpr float phase_floor_db = -150.0F;
 // A non-finite magnitude empties the magnitude path and is logged once per
 // curve. Never fails.
 [[nodiscard]] TracePath build_trace_path(ChartState& state, const Trace& trace);
+
+// Runs every task once and returns when all have ended, rethrowing the
+// first exception one threw; the tasks may run at the same time.
+using RunSideBySide = std::function<void(std::span<const std::function<void()>>)>;
+
+// Runs the tasks one after the other on the calling thread.
+void run_in_order(std::span<const std::function<void()>> tasks);
+
+// Curves are split into at most this many groups built side by side.
+inline constexpr std::size_t most_path_groups = 4;
+
+// `build_trace_path` of each of `traces` (none null), in their order, equal
+// to building them one after the other; groups of curves are built through
+// `run`, the state only read meanwhile, and non-finite curves logged in order
+// afterwards.
+[[nodiscard]] std::vector<TracePath> build_trace_paths(ChartState& state,
+                                                       std::span<const Trace* const> traces,
+                                                       const RunSideBySide& run);
 
 // Replaces `total_path` with the path of the product of the enabled item
 // responses (and the new filter's), reusing a finished path when the total
