@@ -9,6 +9,7 @@
 #include "gui_widget/button_group.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_widget.h"
+#include "output_filter_buttons.h"
 #include "unit_lookup.h"
 
 #include <QApplication>
@@ -46,34 +47,15 @@ struct GainStep {
     // Clicks "EQ Filters" among output `index`'s filter buttons on the main
     // window, which opens the filter-editor window on it.
     bool open_eq_editor(std::size_t index) {
-        const auto elements =
-            app.gui().runtime().core().reconciler(app.state().main_window)->elements();
-        const std::string header = "output-channel-header-" + std::to_string(index);
-        bool past = false;
-        for (const auto& e : elements) {
-            past = past || e.key == header;
-            const auto* group = std::any_cast<gui_widget::ButtonGroupRecord>(&e.node->record);
-            if (!past || !group || !e.widget)
-                continue;
-            const auto& options = group->options;
-            const auto at = std::find_if(options.begin(), options.end(),
-                                         [](const auto& o) { return o.label == "EQ Filters"; });
-            if (at == options.end())
-                continue;
-            const int segment = static_cast<int>(at - options.begin());
-            const int count = static_cast<int>(options.size());
-            app.user().click_at(
-                app.state().main_window,
-                e.widget->mapTo(window(app.state().main_window),
-                                QPoint(e.widget->width() / 2,
-                                       e.widget->height() * (2 * segment + 1) / (2 * count))));
-            app.run_for(50ms);
-            if (!app.state().filter_editor_window)
-                return false;
-            editor = *app.state().filter_editor_window;
-            return true;
-        }
-        return false;
+        const auto at = output_filter_button_at(app, index, "EQ Filters");
+        if (!at)
+            return false;
+        app.user().click_at(app.state().main_window, *at);
+        app.run_for(50ms);
+        if (!app.state().filter_editor_window)
+            return false;
+        editor = *app.state().filter_editor_window;
+        return true;
     }
 
     // The centre of a shown widget, in the editor window.

@@ -18,6 +18,7 @@
 #include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_widget.h"
+#include "output_filter_buttons.h"
 #include "unit_lookup.h"
 
 #include <QPlainTextEdit>
@@ -60,33 +61,15 @@ struct EditorFixture {
     // main window ("EQ Filters", "FIR Filter", "Crossover", one above the
     // other), which opens the filter-editor window on it.
     bool open_editor(std::size_t index, std::string_view label) {
-        const auto elements =
-            app.gui().runtime().core().reconciler(app.state().main_window)->elements();
-        const std::string header = "output-channel-header-" + std::to_string(index);
-        bool past = false;
-        for (const auto& e : elements) {
-            past = past || e.key == header;
-            const auto* group = std::any_cast<gui_widget::ButtonGroupRecord>(&e.node->record);
-            if (!past || !group || !e.widget)
-                continue;
-            const auto& options = group->options;
-            const auto at = std::find_if(options.begin(), options.end(),
-                                         [&](const auto& o) { return o.label == label; });
-            if (at == options.end())
-                continue;
-            const int segment = static_cast<int>(at - options.begin());
-            const int count = static_cast<int>(options.size());
-            const QPoint centre(e.widget->width() / 2,
-                                e.widget->height() * (2 * segment + 1) / (2 * count));
-            QTest::mouseClick(e.widget, Qt::LeftButton, {}, centre);
-            app.gui().settle();
-            app.run_for(50ms);
-            if (!app.state().filter_editor_window)
-                return false;
-            editor = *app.state().filter_editor_window;
-            return true;
-        }
-        return false;
+        const auto at = output_filter_button_at(app, index, label);
+        if (!at)
+            return false;
+        app.user().click_at(app.state().main_window, *at);
+        app.run_for(50ms);
+        if (!app.state().filter_editor_window)
+            return false;
+        editor = *app.state().filter_editor_window;
+        return true;
     }
 
     // The `nth` pick list of the editor window offering `option`.
