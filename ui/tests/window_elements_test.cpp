@@ -404,5 +404,37 @@ TEST(WindowElements, AVerticalScrollableLaysItsContentAtTheViewWidth) {
     }
 }
 
+// A strip that scrolls sideways only, in a page that scrolls up and down:
+// the vertical wheel over the strip moves the strip, down to the right,
+// and at the strip's end goes on to the page.
+TEST(WindowElements, TheVerticalWheelScrollsASidewaysStripAndAtItsEndThePage) {
+    ui::testing::Mount mount(ui::Size{400, 300});
+    auto strip = E::scrollable(E::row({E::space(ui::Length::fixed(1000), ui::Length::fixed(50))}))
+                     .width(ui::Length::fill())
+                     .height(ui::Length::fixed(80))
+                     .key("strip");
+    mount.show(
+        E::scrollable(E::column({strip, E::space(ui::Length::fixed(10), ui::Length::fixed(600))}))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .key("page"));
+    auto* area = mount.widget<QScrollArea>("strip");
+    auto* page = mount.widget<QScrollArea>("page");
+    ASSERT_TRUE(area && page);
+    QScrollBar* sideways = area->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    const QPoint over = area->viewport()->mapTo(&mount.window(), QPoint(20, 20));
+    mount.user().scroll_at(mount.id(), over, -2);
+    EXPECT_GT(sideways->value(), 0) << "two notches down move the strip to the right";
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the page stays while the strip moves";
+    const int moved = sideways->value();
+    mount.user().scroll_at(mount.id(), over, 1);
+    EXPECT_LT(sideways->value(), moved) << "a notch up moves it back";
+    sideways->setValue(sideways->maximum());
+    mount.user().scroll_at(mount.id(), over, -1);
+    EXPECT_EQ(sideways->value(), sideways->maximum());
+    EXPECT_GT(page->verticalScrollBar()->value(), 0) << "past the strip's end the page scrolls";
+}
+
 } // namespace
 } // namespace window_elements_tests

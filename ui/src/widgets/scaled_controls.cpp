@@ -3,9 +3,11 @@
 #include "widgets/fit_width_holder.h"
 #include "widgets/qt_color.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -507,6 +509,23 @@ void ScrollArea::follow_status() {
     }
     vertical_->update();
     horizontal_->update();
+}
+
+void ScrollArea::wheelEvent(QWheelEvent* e) {
+    const QPoint angle = e->angleDelta();
+    const bool sideways_only = vertical_->maximum() <= vertical_->minimum() &&
+                               horizontal_->maximum() > horizontal_->minimum();
+    if (!sideways_only || angle.y() == 0 || std::abs(angle.x()) >= std::abs(angle.y())) {
+        QScrollArea::wheelEvent(e);
+        return;
+    }
+    // As Qt scrolls a bar by a notch: its single step times the lines a
+    // notch scrolls (wheel down moves on to the right).
+    const int lines = QApplication::wheelScrollLines();
+    const int step = horizontal_->singleStep() * lines;
+    const int before = horizontal_->value();
+    horizontal_->setValue(before - angle.y() * step / 120);
+    e->setAccepted(horizontal_->value() != before);
 }
 
 bool ScrollArea::event(QEvent* e) {

@@ -144,6 +144,10 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The vertical wheel over an area that scrolls sideways only moves it
+    // sideways: a mouse has no other wheel. At either end it goes on to the
+    // enclosing area.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void follow_status();
