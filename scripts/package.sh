@@ -35,6 +35,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/invalid.merovane.Merova
 
 expected=(
   usr/bin/merovane
+  usr/share/man/man1/merovane.1.gz
   usr/lib/udev/rules.d/70-merovane-units.rules
   usr/share/applications/Merovane.desktop
   usr/share/metainfo/invalid.merovane.Merovane.metainfo.xml

@@ -49,6 +49,15 @@ TEST(InstalledLayout, TheProgramIsRecognisedAsPackageManaged) {
     fs::remove(apt);
 }
 
+TEST(InstalledLayout, TheProgramHasAManualPage) {
+    const std::string page = read_file(root / "usr/share/man/man1/merovane.1.gz");
+    ASSERT_GE(page.size(), 18u);
+    // gzip without a name or a time, so that the package is reproducible.
+    EXPECT_EQ(page.substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(page.substr(4, 4), std::string(4, '\0')) << "no modification time";
+    EXPECT_EQ(static_cast<unsigned char>(page[3]) & 0x08, 0) << "no file name";
+}
+
 TEST(InstalledLayout, TheUdevRuleIsInstalledAsWritten) {
     const fs::path rule = root / "usr/lib/udev/rules.d" / fs::path(MEROVANE_UDEV_RULE).filename();
     ASSERT_TRUE(fs::is_regular_file(rule)) << rule;

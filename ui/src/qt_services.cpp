@@ -144,8 +144,7 @@ void QtFileDialogs::close_all() {
 SystemInfo QtSystemInfo::query() const {
     SystemInfo info;
     info.os = QSysInfo::prettyProductName().toStdString();
-    info.kernel =
-        (QSysInfo::kernelType() + QStringLiteral(" ") + QSysInfo::kernelVersion()).toStdString();
+    info.kernel = QSysInfo::kernelVersion().toStdString();
     // /proc files report no size, so they are read by the probe, which
     // reads to their end rather than to their size.
     const HostFacts host = probe_host();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace ui {
@@ -159,4 +160,12 @@ TEST(QtSystemInfo, ReadsTheHostsMemoryTotalAndThisProgramsResidentMemory) {
     EXPECT_LT(*info.used_memory_bytes, *total);
     EXPECT_FALSE(info.os_version.empty());
     EXPECT_FALSE(info.cpu.empty());
+}
+
+// The kernel's version alone, as uname gives its release: the report's
+// row names the kernel already.
+TEST(QtSystemInfo, TheKernelIsItsReleaseAlone) {
+    utsname host{};
+    ASSERT_EQ(uname(&host), 0);
+    EXPECT_EQ(ui::QtSystemInfo().query().kernel, std::string(host.release));
 }

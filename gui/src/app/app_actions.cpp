@@ -208,23 +208,24 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
                 const std::string device = devices::debug_text(a.identity);
                 base::info(target, "DSP connected", base::field("device_id", device),
                            base::field("firmware_version", dsp_protocol::to_string(a.firmware)));
-                if (a.self_reset) {
-                    const auto& r = *a.self_reset;
-                    std::string reason(restart_reason_text(r.kind));
-                    if (r.kind == dsp_device::capability::SelfResetKind::Other)
-                        reason += fmt::format("({})", r.raw_kind);
+                const app_action::SelfResetSummary& r = a.self_reset;
+                if (r.reason) {
+                    std::string reason(restart_reason_text(*r.reason));
+                    if (*r.reason == dsp_device::capability::SelfResetKind::Other)
+                        reason += fmt::format("({})", r.raw_reason);
                     base::warn(target,
                                "The unit restarted itself since it was powered on: its liveness "
                                "supervisor found a task that had stopped responding",
                                base::field("device_id", device), base::field("reason", reason),
-                               base::field("count", r.byte_1), base::field("uptime_ms", r.word_4));
-                    if (r.word_8 != 0)
-                        base::warn(target,
-                                   "The unit has abandoned control transfers a host left "
-                                   "unfinished since it was powered on",
-                                   base::field("device_id", device),
-                                   base::field("abandoned", r.word_8));
+                               base::field("count", r.count),
+                               base::field("uptime_ms", r.uptime_ms));
                 }
+                if (r.abandoned != 0)
+                    base::warn(target,
+                               "The unit has abandoned control transfers a host left unfinished "
+                               "since it was powered on",
+                               base::field("device_id", device),
+                               base::field("abandoned", r.abandoned));
                 return std::nullopt;
             },
             [&](app_action::UnitDisconnected& a) -> std::optional<Task> {

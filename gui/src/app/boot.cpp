@@ -94,10 +94,22 @@ WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor, 
     return fit;
 }
 
+std::optional<std::string>
+refused_settings_notice(bool rejected, const std::optional<std::filesystem::path>& kept_as) {
+    if (!rejected)
+        return std::nullopt;
+    std::string text = "Your settings file could not be read, so the default settings are in use.";
+    if (kept_as)
+        text += " It is kept as \"" + kept_as->string() + "\".";
+    return text;
+}
+
 std::pair<AppState, ui::Task<Message>> boot(config::Config config,
                                             std::optional<std::filesystem::path> settings_path,
-                                            std::optional<std::filesystem::path> log_directory) {
+                                            std::optional<std::filesystem::path> log_directory,
+                                            std::optional<std::string> startup_notice) {
     AppState state;
+    state.startup_notice = std::move(startup_notice);
     ui::Task<Message> open =
         ui::Task<Message>::perform(ui::effect::OpenWindow{main_window_settings(config)},
                                    [](ui::WindowId id) { return Message(MainWindowOpened{id}); });

@@ -171,7 +171,14 @@ std::string selector_button_text(const AppState& state,
 std::string volume_text(std::uint8_t level, bool muted) {
     if (muted)
         return "Muted";
+    // No attenuation is 0 dB, without a minus sign.
+    if (level == 0)
+        return "0.0dB";
     return fmt::format("-{:.1f}dB", static_cast<double>(level) * 0.5);
+}
+
+std::string fixed_volume_text(bool muted) {
+    return muted ? "Mute" : volume_text(0, false);
 }
 
 std::string sample_rate_text(std::uint8_t code) {
@@ -254,7 +261,7 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
                 .spacing(12)
                 .align_y(ui::Align::Center);
     } else if (output) {
-        volume = E::row({bar_label(unit.muted ? "Mute" : "-0.0dB").width(ui::Length::fixed(52)),
+        volume = E::row({bar_label(fixed_volume_text(unit.muted)).width(ui::Length::fixed(52)),
                          bar_label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
                      .align_y(ui::Align::Center);
     }

@@ -485,6 +485,11 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
         Overloaded{
             [&](const MainWindowOpened& m) -> Task {
                 state.main_window = m.window;
+                if (state.startup_notice) {
+                    (void)push_toast(state.toasts, std::move(*state.startup_notice),
+                                     context.new_toast_id);
+                    state.startup_notice.reset();
+                }
                 return query_display_metrics(m.window);
             },
             [&](ResponsesPrepared& m) -> Task {

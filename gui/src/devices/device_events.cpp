@@ -104,7 +104,7 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     const session::AttachedUnit& unit = it->second;
     const bool continue_upgrade = d.upgrade_reconnects.erase(serial) > 0;
     app::app_action::UnitConnected connected;
-    connected.self_reset = unit.self_reset;
+    connected.self_reset = app::app_action::self_reset_summary(unit.self_reset);
     connected.firmware = unit.firmware;
     if (const auto* normal = std::get_if<session::LoadedUnit>(e.load.get())) {
         nm::DeviceState state =

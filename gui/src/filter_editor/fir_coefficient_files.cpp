@@ -4,6 +4,7 @@
 #include "gui/config/loader.h"
 #include "gui/file_ops/atomic_file.h"
 #include "gui/filter_import/text_scan.h"
+#include "gui/screen/telemetry/text_formats.h"
 
 #include <algorithm>
 #include <bit>
@@ -410,14 +411,19 @@ std::optional<std::string> fir_import_error_text(const FirImportError& error) {
         std::optional<std::string> operator()(const fir_import::TooLarge& e) const {
             base::warn(target, "FIR coefficients file too large to import",
                        base::field("size", e.size), base::field("limit", e.limit));
+            // Numbers written as the FIR pane writes its tap counts.
+            using screen::telemetry::format_thousands;
             return fmt::format("\"{}\" is {} bytes long, more than the {} bytes a coefficient "
                                "file may hold",
-                               file_name(e.path), e.size, e.limit);
+                               file_name(e.path), format_thousands(e.size),
+                               format_thousands(e.limit));
         }
         std::optional<std::string> operator()(const fir_import::TooManyTaps& e) const {
+            using screen::telemetry::format_thousands;
             return fmt::format("\"{}\" holds {} coefficients, more than the {} taps a channel "
                                "can hold",
-                               file_name(e.path), e.found, e.most);
+                               file_name(e.path), format_thousands(e.found),
+                               format_thousands(e.most));
         }
         std::optional<std::string> operator()(const fir_import::OutOfRange& e) const {
             return fmt::format("\"{}\" contains a coefficient too large for single precision",

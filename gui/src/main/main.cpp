@@ -43,7 +43,8 @@ std::shared_ptr<merovane::app::DeviceLayer> start_device_layer() {
 
 base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
                                        merovane::config::Config config,
-                                       std::optional<std::filesystem::path> log_directory) {
+                                       std::optional<std::filesystem::path> log_directory,
+                                       std::optional<std::string> startup_notice) {
     if (!merovane::app::window_system_configured(env))
         return base::Err(std::string("no window system is available (DISPLAY, WAYLAND_DISPLAY "
                                      "and QT_QPA_PLATFORM are unset)"));
@@ -79,8 +80,10 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     context->device_layer = devices;
     return ui::run(
         merovane::app::program(context),
-        [config = std::move(config), settings_path, log_directory, env]() mutable {
-            auto booted = merovane::app::boot(std::move(config), settings_path, log_directory);
+        [config = std::move(config), settings_path, log_directory, env,
+         startup_notice = std::move(startup_notice)]() mutable {
+            auto booted = merovane::app::boot(std::move(config), settings_path, log_directory,
+                                              std::move(startup_notice));
             // Each save finds the folder anew: it may have been removed meanwhile.
             booted.first.locate_settings = [env]() -> std::optional<std::filesystem::path> {
                 auto dir = merovane::config::config_dir(env);
@@ -98,13 +101,16 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
 int main() {
     const auto env = merovane::config::Environment::process();
     std::optional<std::filesystem::path> log_directory = merovane::logger::init_logging(env);
-    merovane::config::Config config = merovane::config::load_config(env);
+    merovane::config::LoadedConfig loaded = merovane::config::load_config_telling_rejection(env);
+    merovane::config::Config config = std::move(loaded.config);
     merovane::logger::set_log_level(merovane::config::chosen_level_name(config.app.log_level));
 
     // A desktop session that ends the program gets the same orderly close
     // as the window's close button: settings saved, exit 0.
     merovane::app::install_termination_signals();
-    base::Result<int, std::string> outcome = run_gui(env, std::move(config), log_directory);
+    base::Result<int, std::string> outcome =
+        run_gui(env, std::move(config), log_directory,
+                merovane::app::refused_settings_notice(loaded.rejected, loaded.kept_as));
     if (!outcome)
         base::error(target, "Fatal error running application",
                     base::field("error", outcome.error()));

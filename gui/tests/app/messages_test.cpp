@@ -368,6 +368,29 @@ TEST(SecondaryWindows, ClosingClearsTheirStateAndSavesTheGeometry) {
     EXPECT_FALSE(t.find_effect<ui::effect::Exit>().has_value());
 }
 
+// A settings file start-up refused is told once the main window is open,
+// naming the copy kept of it, and only once.
+TEST(StartupNotice, ARefusedSettingsFileIsToldOnceTheWindowIsOpen) {
+    const auto text = refused_settings_notice(
+        true, std::filesystem::path("/h/.config/Merovane/Merovane.toml.rejected"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "Your settings file could not be read, so the default settings are in use. "
+                     "It is kept as \"/h/.config/Merovane/Merovane.toml.rejected\".");
+    EXPECT_EQ(refused_settings_notice(true, std::nullopt),
+              "Your settings file could not be read, so the default settings are in use.");
+    EXPECT_FALSE(refused_settings_notice(false, std::nullopt));
+
+    auto [state, open] = boot(config::Config{}, std::nullopt, std::nullopt, text);
+    EXPECT_TRUE(state.toasts.empty()) << "not before there is a window to show it";
+    Harness h(apptest::test_program(), std::move(state));
+    h.run(open);
+    ASSERT_EQ(h.state().toasts.size(), 1U);
+    EXPECT_EQ(h.state().toasts[0].text, *text);
+    EXPECT_FALSE(h.state().startup_notice);
+    h.dispatch(MainWindowOpened{h.state().main_window});
+    EXPECT_EQ(h.state().toasts.size(), 1U);
+}
+
 TEST(BackgroundPanicMessage, EndsTheRunWithoutSavingAnything) {
     logger::PanicNotifier notice;
     config::Config cfg;

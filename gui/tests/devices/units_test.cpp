@@ -665,6 +665,47 @@ TEST(AppActions, LoadFailuresAndNoticesRespectTheOpenDialog) {
     EXPECT_FALSE(state.modal);
 }
 
+TEST(AppActions, RestartsAndAbandonedTransfersAreLoggedEachOnItsOwn) {
+    using dsp_device::capability::SelfResetKind;
+    const std::string restarted = "The unit restarted itself since it was powered on: its "
+                                  "liveness supervisor found a task that had stopped responding";
+    const std::string abandoned =
+        "The unit has abandoned control transfers a host left unfinished since it was powered on";
+    struct Case {
+        app_action::SelfResetSummary summary;
+        std::size_t restarts;
+        std::size_t abandons;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{}, 0, 0, ""},
+        {{5, 0, 0, std::nullopt, 0}, 0, 1, ""},
+        {{0, 61000, 3, SelfResetKind::Kind1, 2}, 1, 0, "Flash"},
+        {{7, 61000, 3, SelfResetKind::Other, 9}, 1, 1, "Unknown(9)"},
+    };
+    for (const auto& c : cases) {
+        base::ScopedLogCapture logs;
+        AppState state;
+        (void)perform_app_action(
+            state, ctx,
+            app_action::UnitConnected{
+                c.summary, {1, 9}, DeviceIdentity::physical(serial_a, Model::Kestavo8)});
+        const auto r = logs.with_message(restarted);
+        EXPECT_EQ(r.size(), c.restarts);
+        if (!r.empty())
+            EXPECT_EQ(base::field_text(*r[0].find("reason")), c.reason);
+        const auto a = logs.with_message(abandoned);
+        ASSERT_EQ(a.size(), c.abandons);
+        if (!a.empty())
+            EXPECT_EQ(base::field_text(*a[0].find("abandoned")),
+                      std::to_string(c.summary.abandoned));
+    }
+    EXPECT_EQ(app_action::self_reset_summary(std::nullopt), app_action::SelfResetSummary{});
+    EXPECT_EQ(app_action::self_reset_summary(
+                  dsp_device::capability::SelfResetRecord{SelfResetKind::Kind2, 3, 4, 500, 6}),
+              (app_action::SelfResetSummary{6, 500, 4, SelfResetKind::Kind2, 3}));
+}
+
 TEST(AppActions, AnOpenSecondaryWindowIsBroughtForwardNotOpenedAgain) {
     AppState state;
     const auto first = perform_app_action(state, ctx, app_action::ShowTelemetry{});

@@ -7,6 +7,7 @@
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/default_profile.h"
 #include "gui/screen/editor/profile_edit.h"
+#include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/screen/normal_mode/update.h"
 
@@ -174,6 +175,9 @@ TEST(UnitControls, ADemoUnitsSignalGeneratorAnswersLikeAUnit) {
     EXPECT_FALSE(sc.state.signal_generator_pending);
     ASSERT_TRUE(sc.state.signal_generator);
     EXPECT_FALSE(sc.state.signal_generator->enabled);
+    // Its level is the one the dialog shows.
+    EXPECT_EQ(modal::generator_status_line(sc.state.signal_generator),
+              "armed: true   enabled: false   host streaming: false   amplitude: -60.0 dBFS");
 
     const auto enable = sc.send(message::Modal{
         modal_message::SignalGenerator{modal_message::SignalGeneratorKind::Enable, 0}});

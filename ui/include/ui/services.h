@@ -96,8 +96,8 @@ public:
 };
 
 struct SystemInfo {
-    std::string os; // the whole product name, "Debian GNU/Linux 12 (bookworm)"
-    std::string kernel;
+    std::string os;     // the whole product name, "Debian GNU/Linux 12 (bookworm)"
+    std::string kernel; // the kernel's release alone, "6.1.0-18-amd64"
     std::string cpu;
     std::uint64_t memory_bytes = 0;
     std::string graphics_backend;

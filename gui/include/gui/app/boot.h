@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace merovane::app {
@@ -44,10 +45,18 @@ struct WindowFit {
 // system report, and prepares the response calculations in the background
 // (ResponsesPrepared). The safety caution is open from the start when the
 // settings ask for it.
-// `settings_path` is where settings are saved.
+// `settings_path` is where settings are saved; `startup_notice` is shown as
+// a toast once the main window is open.
 [[nodiscard]] std::pair<AppState, ui::Task<Message>>
 boot(config::Config config, std::optional<std::filesystem::path> settings_path,
-     std::optional<std::filesystem::path> log_directory);
+     std::optional<std::filesystem::path> log_directory,
+     std::optional<std::string> startup_notice = std::nullopt);
+
+// What the user is told of a settings file that start-up refused (the
+// defaults in its place), naming the copy kept of it; none when the file
+// was read.
+[[nodiscard]] std::optional<std::string>
+refused_settings_notice(bool rejected, const std::optional<std::filesystem::path>& kept_as);
 
 // update, view, title, subscription and the zoom of every window, with the
 // services of `context`.

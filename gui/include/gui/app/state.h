@@ -50,6 +50,9 @@ struct AppState {
     screen::telemetry::TelemetryWindowState telemetry;
     // The notifications of the windows, oldest first.
     std::vector<Toast> toasts;
+    // What start-up must tell the user once the main window is open (a
+    // refused settings file); shown once as a toast, then cleared.
+    std::optional<std::string> startup_notice;
     // The open application dialog, one at most.
     std::optional<AppModal> modal;
     // A dialog the unsaved-changes question put aside; its "Cancel" brings

@@ -28,8 +28,11 @@ selector_labels(const std::vector<devices::DeviceIdentity>& keys);
 [[nodiscard]] std::string selector_button_text(const AppState& state,
                                                const std::vector<devices::DeviceIdentity>& keys);
 
-// "Muted", or "-" with the attenuation in dB to one decimal and "dB".
+// "Muted", or "-" with the attenuation in dB to one decimal and "dB"
+// ("0.0dB" for none).
 [[nodiscard]] std::string volume_text(std::uint8_t level, bool muted);
+// A fixed or digital output's volume: "Mute", else "0.0dB".
+[[nodiscard]] std::string fixed_volume_text(bool muted);
 [[nodiscard]] std::string sample_rate_text(std::uint8_t code);
 [[nodiscard]] std::string bit_depth_text(std::uint8_t code);
 // The audio source's label: 0 "USB Audio", 1 "S/PDIF Coaxial", 2 "S/PDIF Optical".

@@ -15,6 +15,7 @@
 #include "gui/vocabulary/message.h"
 #include "ui/task.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -40,9 +41,25 @@ struct SendCommand {
     dsp_device::session::Command command;
     dsp_protocol::SerialNumber serial;
 };
+// What a unit reports at open of its own restarts and of the control
+// transfers it abandoned: two independent facts, each logged on its own.
+struct SelfResetSummary {
+    std::uint32_t abandoned = 0;
+    std::uint32_t uptime_ms = 0;
+    std::uint8_t count = 0;
+    // Absent when no restart was recorded.
+    std::optional<dsp_device::capability::SelfResetKind> reason;
+    // The reason's byte, named for an unrecognised kind.
+    std::uint8_t raw_reason = 0;
+    friend bool operator==(const SelfResetSummary&, const SelfResetSummary&) = default;
+};
+
+// The summary of the record read at open (all zero, no reason, without one).
+[[nodiscard]] SelfResetSummary
+self_reset_summary(const std::optional<dsp_device::capability::SelfResetRecord>& record);
+
 struct UnitConnected {
-    // The unit's record of restarting itself; none when none was recorded.
-    std::optional<dsp_device::capability::SelfResetRecord> self_reset;
+    SelfResetSummary self_reset;
     dsp_protocol::FwVersion firmware;
     devices::DeviceIdentity identity;
 };

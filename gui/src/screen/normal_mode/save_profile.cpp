@@ -183,8 +183,14 @@ demo_generator_state(const DeviceState& s, const session::SignalGeneratorCommand
         return std::nullopt;
     if (s.signal_generator)
         return s.signal_generator;
+    // Idle, set to the step the dialog starts from, so that the level it
+    // reports is the one the dialog shows.
+    const SignalGeneratorParams start;
     dsp_device::capability::SiggenState idle;
     idle.armed = true;
+    idle.actual_rate = demo_generator_rate(0);
+    idle.frequency = start.frequency;
+    idle.level = start.amplitude;
     return idle;
 }
 

@@ -79,14 +79,14 @@ TEST(SystemInfoText, SystemLinesWithAndWithoutOptionalValues) {
 TEST(SystemInfoText, RecordFromTheRuntimesQuery) {
     ui::SystemInfo info;
     info.os = "Debian GNU/Linux 12 (bookworm)";
-    info.kernel = "linux 6.1.0";
+    info.kernel = "6.1.0";
     info.cpu = "Example CPU";
     info.memory_bytes = 1ULL << 33;
     info.graphics_adapter = "offscreen";
     info.graphics_backend = "Qt raster";
     auto r = system_information_record(info);
     EXPECT_EQ(r.os_version, "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(r.kernel_version, "linux 6.1.0");
+    EXPECT_EQ(r.kernel_version, "6.1.0");
     EXPECT_EQ(r.total_memory, 1ULL << 33);
     EXPECT_FALSE(r.used_memory);
     EXPECT_FALSE(r.cpu_cores);
@@ -98,7 +98,7 @@ TEST(SystemInfoText, RecordFromTheRuntimesQuery) {
     info.used_memory_bytes = 157'286'400;
     r = system_information_record(info);
     const std::string text = system_info_text({}, r);
-    EXPECT_NE(text.find("\nOS Name: Debian GNU/Linux\nKernel: linux 6.1.0\nOS version: 12 "
+    EXPECT_NE(text.find("\nOS Name: Debian GNU/Linux\nKernel: 6.1.0\nOS version: 12 "
                         "(bookworm)\nCPU: Example CPU\nCPU core count: 8\nRAM total: "
                         "8.0GiB\nRAM used: 150.0MiB\n"),
               std::string::npos)
