@@ -171,13 +171,11 @@ std::string selector_button_text(const AppState& state,
 std::string volume_text(std::uint8_t level, bool muted) {
     if (muted)
         return "Muted";
-    // No attenuation is 0 dB, without a minus sign.
-    if (level == 0)
-        return "0.0dB";
     return fmt::format("-{:.1f}dB", static_cast<double>(level) * 0.5);
 }
 
 std::string fixed_volume_text(bool muted) {
+    // The unit's own display shows full scale as "-0.0dB", as our help texts do.
     return muted ? "Mute" : volume_text(0, false);
 }
 

@@ -50,16 +50,9 @@ std::string utc_date(Clock::time_point at) {
     return fmt::format("{:04}-{:02}-{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
-// The build names the tree's absolute root (with its final "/").
-#ifndef MEROVANE_SOURCE_ROOT
-#define MEROVANE_SOURCE_ROOT ""
-#endif
-
 std::string_view source_path(std::string_view file) {
-    // Unity batches and some generators hand the compiler absolute paths.
-    if (constexpr std::string_view root = MEROVANE_SOURCE_ROOT;
-        !root.empty() && file.starts_with(root))
-        file.remove_prefix(root.size());
+    // The compiler maps the tree's absolute root away (see the top-level
+    // CMakeLists.txt); what is left may still climb out of the build folder.
     while (true) {
         if (file.starts_with("./"))
             file.remove_prefix(2);

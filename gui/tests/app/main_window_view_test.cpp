@@ -48,9 +48,9 @@ TEST(UnitBarTexts, SelectorLabelsCountPhysicalUnitsPerModel) {
 }
 
 TEST(UnitBarTexts, VolumeAndFormat) {
-    EXPECT_EQ(volume_text(0, false), "0.0dB") << "no attenuation has no minus sign";
+    EXPECT_EQ(volume_text(0, false), "-0.0dB") << "full scale reads as the unit shows it";
     EXPECT_EQ(volume_text(1, false), "-0.5dB");
-    EXPECT_EQ(fixed_volume_text(false), "0.0dB");
+    EXPECT_EQ(fixed_volume_text(false), "-0.0dB");
     EXPECT_EQ(fixed_volume_text(true), "Mute");
     EXPECT_EQ(volume_text(75, false), "-37.5dB");
     EXPECT_EQ(volume_text(255, false), "-127.5dB");

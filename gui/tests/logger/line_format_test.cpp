@@ -62,6 +62,15 @@ TEST(LineFormat, TheFileShowsTheSourcePlaceWhereTheTerminalDoesNot) {
               "gui/tests/logger/line_format_test.cpp");
 }
 
+TEST(LineFormat, TheCompilerNamesFilesFromTheRootOfTheTree) {
+    // Objects the compiler cache brings from another checkout, and the
+    // package, must not carry any checkout's absolute path: the compiler maps
+    // the tree's root away, so no path reaches a log line or the program.
+    const std::string_view file = std::source_location::current().file_name();
+    EXPECT_FALSE(file.starts_with("/")) << file;
+    EXPECT_TRUE(file.ends_with("gui/tests/logger/line_format_test.cpp")) << file;
+}
+
 TEST(LineFormat, ColoursOnlyWhenAsked) {
     std::vector<base::Field> none;
     base::Record record{base::Level::Warn, "t", "m", none};

@@ -29,9 +29,9 @@ selector_labels(const std::vector<devices::DeviceIdentity>& keys);
                                                const std::vector<devices::DeviceIdentity>& keys);
 
 // "Muted", or "-" with the attenuation in dB to one decimal and "dB"
-// ("0.0dB" for none).
+// ("-0.0dB" for none, as the unit shows full scale).
 [[nodiscard]] std::string volume_text(std::uint8_t level, bool muted);
-// A fixed or digital output's volume: "Mute", else "0.0dB".
+// A fixed or digital output's volume: "Mute", else "-0.0dB".
 [[nodiscard]] std::string fixed_volume_text(bool muted);
 [[nodiscard]] std::string sample_rate_text(std::uint8_t code);
 [[nodiscard]] std::string bit_depth_text(std::uint8_t code);
