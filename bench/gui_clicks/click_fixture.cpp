@@ -118,6 +118,36 @@ const screen::editor::ProfileEditor* shown_profile(const EmulatedApp& app) {
     return loaded ? &loaded->editor : nullptr;
 }
 
+std::unique_ptr<EmulatedApp> app_with_eq_editor(benchmark::State& bench) {
+    auto app = app_with_demo_unit(bench);
+    if (!app)
+        return nullptr;
+    const auto eq_filters = eq_filters_button_at(*app);
+    if (!eq_filters || !open_filter_editor(*app, *eq_filters)) {
+        bench.SkipWithError("a click on \"EQ Filters\" opened no filter-editor window");
+        return nullptr;
+    }
+    app->run_for(50ms);
+    if (app->state().devices->editor_type != devices::EditorType::EqFilters) {
+        bench.SkipWithError("\"EQ Filters\" opened another editor");
+        return nullptr;
+    }
+    return app;
+}
+
+const filter_editor::EqFiltersEditor* shown_eq_filters(const EmulatedApp& app) {
+    const auto* profile = shown_profile(app);
+    if (!profile)
+        return nullptr;
+    const auto& d = *app.state().devices;
+    if (d.editor_output)
+        return d.editor_channel < profile->outputs.size()
+                   ? &profile->outputs[d.editor_channel].eq_filters
+                   : nullptr;
+    return d.editor_channel < profile->inputs.size() ? &profile->inputs[d.editor_channel].eq_filters
+                                                     : nullptr;
+}
+
 std::optional<QPoint> eq_filters_button_at(EmulatedApp& app) {
     // Output 1's filter buttons lie between its header and its controls.
     const auto main = app.state().main_window;

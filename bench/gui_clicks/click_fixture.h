@@ -71,6 +71,14 @@ std::unique_ptr<EmulatedApp> app_with_demo_unit(benchmark::State& bench);
 // The profile the selected unit shows, or none.
 [[nodiscard]] const screen::editor::ProfileEditor* shown_profile(const EmulatedApp& app);
 
+// The same with output 1's EQ editor open in the filter-editor window,
+// opened by a click on its "EQ Filters"; none, with the benchmark skipped,
+// when that fails.
+std::unique_ptr<EmulatedApp> app_with_eq_editor(benchmark::State& bench);
+
+// The EQ filters the filter-editor window shows, or none.
+[[nodiscard]] const filter_editor::EqFiltersEditor* shown_eq_filters(const EmulatedApp& app);
+
 // Where output 1's "EQ Filters" shows on the main window, or none.
 [[nodiscard]] std::optional<QPoint> eq_filters_button_at(EmulatedApp& app);
 

@@ -40,39 +40,6 @@ void close_by_window_manager(EmulatedApp& app, ui::WindowId window) {
     app.run_for(50ms);
 }
 
-// Output 1's EQ editor of a demo Kestavo-8, opened by clicks; none, with
-// the benchmark skipped, when that fails.
-std::unique_ptr<EmulatedApp> app_with_eq_editor(benchmark::State& bench) {
-    auto app = app_with_demo_unit(bench);
-    if (!app)
-        return nullptr;
-    const auto eq_filters = eq_filters_button_at(*app);
-    if (!eq_filters || !open_filter_editor(*app, *eq_filters)) {
-        bench.SkipWithError("a click on \"EQ Filters\" opened no filter-editor window");
-        return nullptr;
-    }
-    app->run_for(50ms);
-    if (app->state().devices->editor_type != EditorType::EqFilters) {
-        bench.SkipWithError("\"EQ Filters\" opened another editor");
-        return nullptr;
-    }
-    return app;
-}
-
-// The EQ filters the editor window shows, or none.
-const filter_editor::EqFiltersEditor* shown_eq_filters(const EmulatedApp& app) {
-    const auto* profile = shown_profile(app);
-    if (!profile)
-        return nullptr;
-    const auto& d = *app.state().devices;
-    if (d.editor_output)
-        return d.editor_channel < profile->outputs.size()
-                   ? &profile->outputs[d.editor_channel].eq_filters
-                   : nullptr;
-    return d.editor_channel < profile->inputs.size() ? &profile->inputs[d.editor_channel].eq_filters
-                                                     : nullptr;
-}
-
 // The centre of the type list under "Design a new filter:", the one list
 // of the window offering every filter type and showing none.
 std::optional<QPoint> design_list_at(EmulatedApp& app, ui::WindowId window) {

@@ -131,8 +131,12 @@ OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec
     layer->opened = ++opened_;
     layer->focus_order = focus_order_;
     layer->set_content(std::move(content));
-    layers_.emplace_back(layer);
-    restack();
+    if (layer->spec().placement == OverlayPlacement::Centered) {
+        layers_.emplace_back(layer);
+        restack();
+    } else {
+        stack_new(*layer);
+    }
     place(*layer);
     layer->show();
     if (layer->traps_focus()) {
@@ -156,11 +160,14 @@ OverlayLayer* OverlayHost::open(std::unique_ptr<QWidget> content, LayerSpec spec
 void OverlayHost::update_spec(OverlayLayer* layer, LayerSpec spec) {
     if (!layer)
         return;
-    const bool restack_needed = layer->spec().index != spec.index;
+    const bool restack_needed = layer->spec().index != spec.index ||
+                                (layer->spec().placement == OverlayPlacement::Centered) !=
+                                    (spec.placement == OverlayPlacement::Centered);
     layer->set_spec(std::move(spec));
     if (restack_needed)
         restack();
-    place(*layer);
+    if (!layer->isHidden())
+        place(*layer);
 }
 
 void OverlayHost::close(OverlayLayer* layer) {
@@ -168,8 +175,10 @@ void OverlayHost::close(OverlayLayer* layer) {
     if (it == layers_.end())
         return;
     layers_.erase(it);
-    // A pop-up the closed dialog covered comes back over the notices.
-    restack();
+    // A pop-up the closed dialog covered comes back over the notices. The
+    // rest of the stack keeps its order.
+    if (layer->spec().placement == OverlayPlacement::Centered)
+        restack();
     QWidget* focus = window_->focusWidget();
     const bool had_focus = focus && (layer == focus || layer->isAncestorOf(focus));
     QPointer<QWidget> before = layer->focus_before;
@@ -203,38 +212,65 @@ std::vector<QRect> OverlayHost::dialog_boxes() const {
     return out;
 }
 
-void OverlayHost::restack() {
-    std::erase_if(layers_, [](const QPointer<OverlayLayer>& l) { return l.isNull(); });
-    std::uint64_t last_dialog = 0;
-    for (const auto& l : layers_)
-        if (l->spec().placement == OverlayPlacement::Centered)
-            last_dialog = std::max(last_dialog, l->opened);
+double OverlayHost::rank(const OverlayLayer& l) const {
     // A dialog lies over the pop-ups opened before it (they wait beneath it,
     // as the content does); the notices lie over every dialog, and pop-ups
     // opened since the last dialog over the notices.
-    const auto rank = [last_dialog](const OverlayLayer& l) {
-        if (l.spec().placement == OverlayPlacement::Centered)
-            return layer_order::dialog;
-        if (l.spec().index == layer_order::popup && l.opened < last_dialog)
-            return layer_order::dialog;
-        return l.spec().index;
-    };
-    std::sort(layers_.begin(), layers_.end(), [&rank](const auto& a, const auto& b) {
+    if (l.spec().placement == OverlayPlacement::Centered)
+        return layer_order::dialog;
+    if (l.spec().index == layer_order::popup && l.opened < last_dialog_)
+        return layer_order::dialog;
+    return l.spec().index;
+}
+
+void OverlayHost::restack() {
+    std::erase_if(layers_, [](const QPointer<OverlayLayer>& l) { return l.isNull(); });
+    last_dialog_ = 0;
+    for (const auto& l : layers_)
+        if (l->spec().placement == OverlayPlacement::Centered)
+            last_dialog_ = std::max(last_dialog_, l->opened);
+    std::sort(layers_.begin(), layers_.end(), [this](const auto& a, const auto& b) {
         const double ra = rank(*a);
         const double rb = rank(*b);
         return ra != rb ? ra < rb : a->opened < b->opened;
     });
-    for (auto& l : layers_)
+    for (auto& l : layers_) {
         l->raise();
+        ++stack_moves_;
+    }
+}
+
+void OverlayHost::stack_new(OverlayLayer& layer) {
+    // The stack is sorted, so a new layer goes in at its place alone: a list
+    // of many tooltips opens in time linear in their number.
+    const std::size_t before = layers_.size();
+    std::erase_if(layers_, [](const QPointer<OverlayLayer>& l) { return l.isNull(); });
+    if (layers_.size() != before) {
+        // A layer deleted without closing may have been the last dialog.
+        layers_.emplace_back(&layer);
+        restack();
+        return;
+    }
+    const double r = rank(layer);
+    // The newest of its rank: above every layer of that rank.
+    const auto above = std::find_if(layers_.begin(), layers_.end(),
+                                    [this, r](const auto& l) { return rank(*l) > r; });
+    if (above == layers_.end())
+        layer.raise();
+    else
+        layer.stackUnder(above->data());
+    ++stack_moves_;
+    layers_.insert(above, &layer);
 }
 
 void OverlayHost::relayout() {
     for (auto& l : layers_)
-        if (l)
+        if (l && !l->isHidden())
             place(*l);
 }
 
 void OverlayHost::place(OverlayLayer& layer) {
+    ++placements_;
     const QRect win = window_->rect();
     const LayerSpec& spec = layer.spec();
     if (spec.placement == OverlayPlacement::Centered) {

@@ -78,20 +78,21 @@ std::optional<Config> accepted_config(std::string_view text) {
 // The next save replaces a rejected file with the defaults; a copy beside it
 // keeps what the user had (a file from a newer version, a hand edit gone
 // wrong) so it can be mended and put back.
-void keep_rejected_file(const std::filesystem::path& path) {
+std::optional<std::filesystem::path> keep_rejected_file(const std::filesystem::path& path) {
     auto kept = path;
     kept += ".rejected";
     std::error_code error;
     std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing,
                                error);
-    if (error)
+    if (error) {
         base::warn(target, "Could not keep a copy of the rejected configuration file",
                    base::field("config_path", path.string()),
                    base::field("error", error.message()));
-    else
-        base::warn(target, "The rejected configuration file is kept beside the new one",
-                   base::field("config_path", path.string()),
-                   base::field("kept_as", kept.string()));
+        return std::nullopt;
+    }
+    base::warn(target, "The rejected configuration file is kept beside the new one",
+               base::field("config_path", path.string()), base::field("kept_as", kept.string()));
+    return kept;
 }
 
 } // namespace
@@ -139,29 +140,38 @@ Config config_from_text(std::string_view text) {
 }
 
 Config load_config(const Environment& env) {
+    return load_config_telling_rejection(env).config;
+}
+
+LoadedConfig load_config_telling_rejection(const Environment& env) {
     auto path = config_dir(env);
     if (!path) {
         base::warn(target, "Couldn't get config filepath; creating new default configuration",
                    base::field("error", path.error()));
-        return Config{};
+        return {};
     }
     // Saves killed midway leave their temporary files; ours are of no use now.
-    (void)file_ops::remove_stale_temporary_files(*path);
+    (void)file_ops::remove_stale_temporary_files(*path, file_ops::OwnTemporaryFiles::Stale);
     std::error_code error;
     auto status = std::filesystem::status(*path, error);
     if (error || !std::filesystem::is_regular_file(status)) {
         base::info(target, "No configuration file found; creating a new default configuration");
-        return Config{};
+        return {};
     }
     auto bytes = file_ops::read_file_bounded(*path, max_settings_file_size);
     std::string text;
     std::string read_error;
+    // A file that is there but not a settings text is replaced by the
+    // defaults at the next save like any rejected one, so it is kept too;
+    // one that could not be read at all cannot be copied either.
+    bool keep = true;
     if (bytes) {
         text.assign(bytes->begin(), bytes->end());
         if (!is_valid_utf8(text))
             read_error = "stream did not contain valid UTF-8";
     } else if (const auto* io = std::get_if<file_ops::IoError>(&bytes.error().reason)) {
         read_error = io->text;
+        keep = false;
     } else {
         read_error = fmt::format("the file is larger than {} bytes", max_settings_file_size);
     }
@@ -171,15 +181,15 @@ Config load_config(const Environment& env) {
                                "default configuration instead",
                                path->string()),
                    base::field("error", read_error));
-        return Config{};
+        if (!keep)
+            return {};
+        return {Config{}, true, keep_rejected_file(*path)};
     }
     base::info(target, "Configuration file found", base::field("config_path", path->string()));
     auto config = accepted_config(text);
-    if (!config) {
-        keep_rejected_file(*path);
-        return Config{};
-    }
-    return std::move(*config);
+    if (!config)
+        return {Config{}, true, keep_rejected_file(*path)};
+    return {std::move(*config), false, std::nullopt};
 }
 
 } // namespace merovane::config

@@ -19,6 +19,9 @@ base::Result<void, std::string> save_config(const Config& config,
                    base::field("error", written.error().text));
         return base::Err(written.error().text);
     }
+    // Saves of this or an earlier run that were killed midway left their
+    // temporary files beside the settings; this save is past its own.
+    (void)file_ops::remove_stale_temporary_files(path, file_ops::OwnTemporaryFiles::InUse);
     return {};
 }
 

@@ -135,12 +135,18 @@ base::Result<void, IoError> write_file_atomically(const std::filesystem::path& l
     return {};
 }
 
-std::size_t remove_stale_temporary_files(const std::filesystem::path& path) {
+std::size_t remove_stale_temporary_files(const std::filesystem::path& file, OwnTemporaryFiles own) {
+    // Writes put them beside the file a link points to.
+    auto target = link_target(file);
+    const std::filesystem::path path = target ? *target : file;
     // ".<name>.<pid>.<n>.tmp", as temporary_name makes them.
     const std::string prefix = "." + path.filename().string() + ".";
+    const auto now = std::filesystem::file_time_type::clock::now();
     std::size_t removed = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+    const auto folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
             continue;
@@ -150,16 +156,24 @@ std::size_t remove_stale_temporary_files(const std::filesystem::path& path) {
         if (point == std::string_view::npos || !all_digits(middle.substr(0, point)) ||
             !all_digits(middle.substr(point + 1)))
             continue;
-        // A save of another running instance is still in progress; one of a
-        // process that has gone (or of an earlier process with our id) is not.
+        std::error_code ignored;
+        if (!entry.is_regular_file(ignored))
+            continue;
         const std::string_view pid_text = middle.substr(0, point);
         if (pid_text.size() > 9)
             continue;
+        // A save of a process still running may be in progress, unless its
+        // file has not been written to for far longer than any save takes
+        // (its process id has been reused since). One of a process that has
+        // gone is stale, and so is one of an earlier process with our id.
+        const auto written = std::filesystem::last_write_time(entry.path(), ignored);
+        const bool old = !ignored && now - written > stale_temporary_file_age;
         const auto pid = static_cast<pid_t>(std::stol(std::string(pid_text)));
-        if (pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM))
+        const bool running = pid == ::getpid() ? own == OwnTemporaryFiles::InUse
+                                               : pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (running && !old)
             continue;
-        std::error_code ignored;
-        if (entry.is_regular_file(ignored) && std::filesystem::remove(entry.path(), ignored))
+        if (std::filesystem::remove(entry.path(), ignored))
             ++removed;
     }
     return removed;

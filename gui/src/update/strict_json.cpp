@@ -1,5 +1,8 @@
 #include "gui/update/strict_json.h"
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <iterator>
 #include <limits>
@@ -44,6 +47,81 @@ private:
     std::size_t* progress_ = nullptr;
 };
 
+// A number too large for a double, and where it starts in the text.
+struct OverflowingNumber {
+    std::size_t start = 0;
+    std::string text;
+};
+
+// The length of the JSON number at the start of `s`, or 0 if none is there.
+std::size_t number_length(std::string_view s) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    if (i < s.size() && s[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return 0;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return 0;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return 0;
+    }
+    return i;
+}
+
+// The underlying reader refuses the whole text at a number that overflows a
+// double, although JSON sets numbers no range and such a number may sit in a
+// member no record reads. Each one outside strings is replaced in `text` by
+// a stand-in of the same length ("0.00"), so that positions hold, and listed
+// with its own text.
+std::vector<OverflowingNumber> stand_in_for_overflows(std::string& text) {
+    std::vector<OverflowingNumber> found;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        const std::size_t length = number_length(std::string_view(text).substr(i));
+        if (length == 0)
+            continue;
+        std::string number = text.substr(i, length);
+        // Read as the underlying reader reads it, whatever the user's locale.
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+        const double value = strtod_l(number.c_str(), nullptr, c_locale);
+        if (!std::isfinite(value) && length >= 3) {
+            text.replace(i, length, "0." + std::string(length - 2, '0'));
+            found.push_back({i, std::move(number)});
+        }
+        i += length - 1;
+    }
+    return found;
+}
+
 // Builds the tree from the reader's events without recursion: open arrays
 // and objects wait on a stack until they close. Below max_kept_depth only a
 // count of the open containers is kept.
@@ -55,7 +133,8 @@ public:
     using string_t = std::string;
     using binary_t = nlohmann::json::binary_t;
 
-    explicit TreeBuilder(const std::size_t* progress) : progress_(progress) {}
+    TreeBuilder(const std::size_t* progress, std::span<const OverflowingNumber> overflows)
+        : progress_(progress), overflows_(overflows) {}
 
     bool null() { return value(Node{}); }
     bool boolean(bool b) {
@@ -85,7 +164,15 @@ public:
     bool number_float(double, const std::string& text) {
         Node n;
         n.kind = Node::Kind::Float;
-        n.text = text;
+        // A number read in its stand-in's place keeps its own text. Values
+        // arrive in document order, so the next pending one is this value
+        // as soon as the reader has gone past its start.
+        if (!overflows_.empty() && overflows_.front().start < *progress_) {
+            n.text = overflows_.front().text;
+            overflows_ = overflows_.subspan(1);
+        } else {
+            n.text = text;
+        }
         return value(std::move(n));
     }
     bool string(std::string& s) {
@@ -106,10 +193,13 @@ public:
     bool end_array() { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error
-        // while parsing value - ..." becomes the part after the position.
+        // while parsing value - ..." becomes the part after the position. The
+        // reader's other errors have no position; their tag is dropped.
         std::string_view what = e.what();
         if (auto at = what.find(": "); at != std::string_view::npos)
             what.remove_prefix(at + 2);
+        else if (what.starts_with("[json.exception.") && what.find("] ") != std::string_view::npos)
+            what.remove_prefix(what.find("] ") + 2);
         error_ = std::string(what);
         return false;
     }
@@ -166,6 +256,7 @@ private:
     }
 
     const std::size_t* progress_;
+    std::span<const OverflowingNumber> overflows_;
     std::vector<Node> open_;
     std::vector<std::string> keys_;
     // Containers open below max_kept_depth, and the kind of the outermost.
@@ -209,11 +300,13 @@ base::Result<Document, JsonError> parse(std::string_view text) {
     // would accept whatever follows it; no JSON text holds one.
     if (auto nul = text.find('\0'); nul != std::string_view::npos)
         return base::Err(error_at_offset(text, nul + 1, "invalid character NUL"));
+    std::string readable(text);
+    const auto overflows = stand_in_for_overflows(readable);
     std::size_t progress = 0;
-    TreeBuilder builder(&progress);
-    const char* begin = text.data();
+    TreeBuilder builder(&progress, overflows);
+    const char* begin = readable.data();
     CountingIterator first(begin, begin, &progress);
-    CountingIterator last(begin + text.size(), begin, nullptr);
+    CountingIterator last(begin + readable.size(), begin, nullptr);
     bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
                                         /*strict=*/true);
     if (!ok || !builder.has_root())

@@ -1,6 +1,7 @@
 #include "gui/update/update_dialog_content.h"
 
 #include "base/log.h"
+#include "gui/check_for_application_updates/check_for_updates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,11 @@ UpdateDialogContent update_dialog_content(const UpdateDialogState& dialog) {
         return c;
     }
     if (const auto* failed = std::get_if<check_state::CheckFailed>(&dialog.check)) {
-        c.latest_version = "Error fetching the latest version:\n" + failed->text;
+        // A build without an update service has nothing that failed.
+        if (failed->text == check_for_application_updates::not_configured)
+            c.latest_version = failed->text;
+        else
+            c.latest_version = "Error fetching the latest version:\n" + failed->text;
         return c;
     }
     const auto& checked = std::get<check_state::Checked>(dialog.check);

@@ -315,13 +315,27 @@ struct IdnFree {
     void operator()(char* p) const { std::free(p); }
 };
 
+// UTS 46 maps U+1E9E (capital sharp s) to U+00DF since Unicode 15.1, and
+// to "ss" before; libidn2's tables are older, and would read a host as
+// another one. The newer mapping is applied first; non-transitional
+// processing then keeps the U+00DF.
+std::string map_capital_sharp_s(std::string domain) {
+    static constexpr std::string_view capital = "\xE1\xBA\x9E";
+    static constexpr std::string_view small = "\xC3\x9F";
+    for (auto at = domain.find(capital); at != std::string::npos;
+         at = domain.find(capital, at + small.size()))
+        domain.replace(at, capital.size(), small);
+    return domain;
+}
+
 // Domain to ASCII: plain ASCII names without "xn--" labels are only
 // lower-cased; the others go through IDNA processing.
 base::Result<std::string, std::string> domain_to_ascii(const std::string& domain) {
     if (is_ascii(domain) && !has_ace_label(domain))
         return lower_ascii(domain);
+    const std::string mapped = map_capital_sharp_s(domain);
     char* raw = nullptr;
-    const int rc = idn2_to_ascii_8z(domain.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+    const int rc = idn2_to_ascii_8z(mapped.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
     const std::unique_ptr<char, IdnFree> ascii(raw);
     if (rc != IDN2_OK || !ascii)
         return Failure("invalid international domain name");

@@ -132,5 +132,69 @@ TEST(VersionResponse, ErrorsNameTheFieldAndItsPosition) {
     EXPECT_EQ(fl.error().message, "invalid type: floating point `1.0`, expected i64");
 }
 
+// JSON sets numbers no range: any well-formed number, however large or
+// small, may sit in a member the reader skips; a malformed one may not.
+TEST(VersionResponse, AnyWellFormedNumberMaySitInASkippedMember) {
+    const std::string well_formed[] = {
+        "1e400",
+        "-1.5E+9999",
+        "1" + std::string(400, '0'),
+        "0.4e00669999999999999999999999999999999999999999999999999999999999999999999969999999006",
+        "-1e+9999",
+        "-123123e100000",
+        "123123e100000",
+        "123.456e-789",
+        "123e-10000000",
+        "0.0e999999",
+        "-237462374673276894279832749832423479823246327846",
+        "100000000000000000000",
+    };
+    for (const auto& number : well_formed) {
+        for (const std::string& member : {number, "[" + number + "]", R"({"n":)" + number + "}"}) {
+            const std::string body =
+                R"({"extra":)" + member + R"(,"version":[26,10,0],"url":"https://e.com"})";
+            auto r = parse_version_response(body);
+            ASSERT_TRUE(r.has_value()) << body << ": " << update::json_error_text(r.error());
+            EXPECT_EQ(r->version, (Version{26, 10, 0}));
+        }
+    }
+    const std::string_view malformed[] = {"-01", "01",    "1.",   ".1",        "1e",
+                                          "1e+", "+1",    "0x1",  "-",         "Infinity",
+                                          "NaN", "-00.0", "00e0", "1.5e+9999x"};
+    for (const auto number : malformed) {
+        const std::string body =
+            R"({"extra":)" + std::string(number) + R"(,"version":[26,10,0],"url":"https://e.com"})";
+        auto r = parse_version_response(body);
+        ASSERT_FALSE(r.has_value()) << body;
+        EXPECT_EQ(r.error().message.find("json.exception"), std::string::npos) << r.error().message;
+    }
+}
+
+TEST(VersionResponse, ANumberBeyondADoubleWhereOneIsReadIsNamedInOurWords) {
+    struct Case {
+        std::string body;
+        std::string message;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {R"({"url":"https://e.com","version":[1,2,1e400]})",
+         "invalid type: floating point `1e400`, expected i64", 44},
+        {R"({"url":"https://e.com","version":[1,-1.5e+9999,3]})",
+         "invalid type: floating point `-1.5e+9999`, expected i64", 47},
+        {R"({"url":1e400,"version":[1,2,3]})",
+         "invalid type: floating point `1e400`, expected a string", 13},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_version_response(c.body);
+        ASSERT_FALSE(r.has_value()) << c.body;
+        EXPECT_EQ(r.error().message, c.message) << c.body;
+        EXPECT_EQ(r.error().column, c.column) << c.body;
+    }
+    // A malformed number stays malformed.
+    auto bad = parse_version_response(R"({"url":"https://e.com","version":[1,2,3],"x":1e})");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().message.find("json.exception"), std::string::npos) << bad.error().message;
+}
+
 } // namespace
 } // namespace merovane::check_for_application_updates

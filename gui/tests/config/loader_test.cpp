@@ -11,6 +11,7 @@ namespace {
 using merovane::testing::event_lines;
 using merovane::testing::field_of;
 using merovane::testing::fixture;
+using merovane::testing::read_text;
 using merovane::testing::TempFolder;
 using ::testing::ElementsAre;
 
@@ -238,11 +239,51 @@ TEST(LoadConfig, TooNewNamesTheSupportedMaximum) {
 TEST(LoadConfig, NotUtf8IsAReadFailure) {
     auto loaded = load_fixture("not_utf8.toml");
     EXPECT_EQ(loaded.config, defaults());
-    ASSERT_EQ(loaded.events.size(), 1u);
+    ASSERT_EQ(loaded.events.size(), 2u);
     EXPECT_EQ(loaded.events[0].level, base::Level::Warn);
     EXPECT_EQ(loaded.events[0].message, "Failed to read configuration file at '" + loaded.path +
                                             "'; creating a new default configuration instead");
     EXPECT_EQ(field_of(loaded.events[0], "error"), "stream did not contain valid UTF-8");
+    // Replaced by the defaults at the next save, so kept like any refused file.
+    EXPECT_EQ(event_lines({loaded.events[1]}), std::vector<std::string>{kept_line});
+    ASSERT_TRUE(loaded.kept);
+    EXPECT_EQ(*loaded.kept, loaded.original);
+}
+
+// What start-up tells the user: whether the file was refused, and the copy.
+TEST(LoadConfig, ARefusedFileIsReportedWithItsKeptCopy) {
+    struct Case {
+        std::string name;
+        std::string text;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {"not TOML", "version = 5\n[app", true},
+        {"not UTF-8", "version = 5\n# \xC3\x28\n", true},
+        {"larger than the reader takes", std::string(16 * 1024 * 1024 + 1, '#'), true},
+        {"current", read_text(fixture("config/default_v5.toml")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto path = folder.path() / "Merovane" / "Merovane.toml";
+        merovane::testing::write_text(path, c.text);
+        base::ScopedLogCapture capture;
+        const auto loaded =
+            load_config_telling_rejection(Environment::fixed({{"XDG_CONFIG_HOME", folder.str()}}));
+        EXPECT_EQ(loaded.rejected, c.rejected);
+        auto kept = path;
+        kept += ".rejected";
+        if (!c.rejected) {
+            EXPECT_FALSE(loaded.kept_as);
+            EXPECT_FALSE(std::filesystem::exists(kept));
+            continue;
+        }
+        EXPECT_EQ(loaded.config, defaults());
+        ASSERT_TRUE(loaded.kept_as);
+        EXPECT_EQ(*loaded.kept_as, kept);
+        EXPECT_EQ(std::filesystem::file_size(kept), c.text.size());
+    }
 }
 
 TEST(LoadConfig, MissingFileOrFolderInItsPlaceGivesDefaults) {

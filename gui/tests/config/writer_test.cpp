@@ -90,6 +90,26 @@ TEST(ConfigWriter, SaveThenLoadGivesTheRecordBack) {
     EXPECT_TRUE(capture.with_message("Failed to parse raw configuration").empty());
 }
 
+// A save killed midway leaves its temporary file; the next save, not only
+// the next start, removes it, and leaves the rest of the folder alone.
+TEST(ConfigWriter, ASaveRemovesTheLeftoversOfKilledSaves) {
+    TempFolder tmp;
+    const auto path = tmp.path() / "Merovane.toml";
+    const std::string left[] = {".Merovane.toml.99999999.205.tmp", ".Merovane.toml.99999998.0.tmp"};
+    const std::string kept[] = {".Merovane.toml.1.0.tmp", ".Other.toml.99999999.0.tmp",
+                                "Merovane.toml.rejected", "notes.tmp"};
+    for (const auto& name : left)
+        merovane::testing::write_text(tmp.path() / name, "version = 5\n[app");
+    for (const auto& name : kept)
+        merovane::testing::write_text(tmp.path() / name, "x");
+    ASSERT_TRUE(save_config(Config{}, path));
+    for (const auto& name : left)
+        EXPECT_FALSE(std::filesystem::exists(tmp.path() / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(tmp.path() / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST(ConfigWriter, OnlyAChangedIntegrityKeyIsWritten) {
     Config config;
     EXPECT_EQ(config_to_toml(config).find("profile_file_key"), std::string::npos);

@@ -131,13 +131,52 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyOursOfProcessesThatHaveGone) {
         write_text(tmp.path() / name, "partial");
     for (const auto& name : others)
         write_text(tmp.path() / name, "partial");
-    EXPECT_EQ(remove_stale_temporary_files(path), 2u);
+    EXPECT_EQ(remove_stale_temporary_files(path, OwnTemporaryFiles::Stale), 2u);
     EXPECT_FALSE(std::filesystem::exists(tmp.path() / gone));
     EXPECT_FALSE(std::filesystem::exists(tmp.path() / own));
     EXPECT_TRUE(std::filesystem::exists(tmp.path() / alive));
     for (const auto& name : others)
         EXPECT_TRUE(std::filesystem::exists(tmp.path() / name)) << name;
     EXPECT_EQ(read_text(path), "settings");
+}
+
+// While this process saves, its own recent files and those of another
+// running process may be writes under way; a file nobody wrote to for long
+// is stale whoever's id it carries.
+TEST(RemoveStaleTemporaryFiles, KeepsWritesThatMayBeUnderWay) {
+    TempFolder tmp;
+    const auto path = tmp.path() / "Merovane.toml";
+    write_text(path, "settings");
+    const std::string own = fmt::format(".Merovane.toml.{}.0.tmp", ::getpid());
+    const std::string own_old = fmt::format(".Merovane.toml.{}.1.tmp", ::getpid());
+    const std::string alive = ".Merovane.toml.1.0.tmp";
+    const std::string alive_old = ".Merovane.toml.1.1.tmp";
+    const std::string gone = ".Merovane.toml.99999999.3.tmp";
+    for (const auto& name : {own, own_old, alive, alive_old, gone})
+        write_text(tmp.path() / name, "partial");
+    const auto long_ago = std::filesystem::file_time_type::clock::now() - stale_temporary_file_age -
+                          std::chrono::minutes(1);
+    for (const auto& name : {own_old, alive_old})
+        std::filesystem::last_write_time(tmp.path() / name, long_ago);
+    EXPECT_EQ(remove_stale_temporary_files(path, OwnTemporaryFiles::InUse), 3u);
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / own));
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / alive));
+    for (const auto& name : {own_old, alive_old, gone})
+        EXPECT_FALSE(std::filesystem::exists(tmp.path() / name)) << name;
+
+    // Through a link, the leftovers lie beside the file it points to, named
+    // after it; the link's folder is not searched for them.
+    std::filesystem::create_directories(tmp.path() / "dotfiles");
+    write_text(tmp.path() / "dotfiles" / "merovane.toml", "settings");
+    std::filesystem::create_symlink(tmp.path() / "dotfiles" / "merovane.toml",
+                                    tmp.path() / "Linked.toml");
+    write_text(tmp.path() / "dotfiles" / ".merovane.toml.99999999.0.tmp", "partial");
+    write_text(tmp.path() / ".Linked.toml.99999999.0.tmp", "not a write's");
+    EXPECT_EQ(remove_stale_temporary_files(tmp.path() / "Linked.toml", OwnTemporaryFiles::Stale),
+              1u);
+    EXPECT_FALSE(
+        std::filesystem::exists(tmp.path() / "dotfiles" / ".merovane.toml.99999999.0.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / ".Linked.toml.99999999.0.tmp"));
 }
 
 TEST(ReadFileBounded, ReadsUpToTheLimitAndRefusesMore) {

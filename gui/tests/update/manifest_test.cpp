@@ -47,6 +47,22 @@ TEST(Manifest, UnknownMembersAreSkippedAtAnyDepth) {
     EXPECT_EQ(m->files.at("k").name, "n");
 }
 
+TEST(Manifest, NumbersBeyondADoubleAreSkippedLikeAnyMember) {
+    auto m =
+        parse_manifest(R"({"schema":1,"note":[1.5e+9999],"version":"1.2.3","files":{"k":)"
+                       R"({"url":"https://a.org/","n":-2E400,"name":"n","size":1,"sha256":"x"}}})");
+    ASSERT_TRUE(m.has_value()) << manifest_error_text(m.error());
+    EXPECT_EQ(m->files.at("k").name, "n");
+    auto needed =
+        parse_manifest(R"({"schema":1,"version":"1","files":{"k":)"
+                       R"({"url":"https://a.org","name":"n","size":1e400,"sha256":"x"}}})");
+    ASSERT_FALSE(needed.has_value());
+    EXPECT_EQ(manifest_error_text(needed.error()).find("json.exception"), std::string::npos);
+    auto* malformed = std::get_if<manifest_error::Malformed>(&needed.error());
+    ASSERT_NE(malformed, nullptr);
+    EXPECT_EQ(malformed->error.message, "invalid type: floating point `1e400`, expected u64");
+}
+
 TEST(Manifest, ALaterSchemaIsUnsupportedWhateverElseItHolds) {
     auto m = parse_manifest(R"({"schema":2})");
     ASSERT_FALSE(m.has_value());

@@ -27,6 +27,11 @@ TEST(UpdateDialogContent, EachStateOfTheCheck) {
     failed.check = check_state::CheckFailed{"Connection failed"};
     EXPECT_EQ(update_dialog_content(failed).latest_version,
               "Error fetching the latest version:\nConnection failed");
+    UpdateDialogState unconfigured;
+    unconfigured.check = check_state::CheckFailed{"Updates are not configured in this build"};
+    EXPECT_EQ(update_dialog_content(unconfigured).latest_version,
+              "Updates are not configured in this build")
+        << "nothing failed";
 
     for (Version v : {Version{26, 9, 1}, Version{26, 9, 0}}) {
         auto same = update_dialog_content(checked(v, InstallMethod::Apt));

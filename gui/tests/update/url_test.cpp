@@ -16,6 +16,13 @@ TEST(Url, SerialisesWhatItReads) {
         {"https://b\xC3\xBC"
          "cher.example/x",
          "https://xn--bcher-kva.example/x"},
+        // Non-transitional processing: the sharp s is kept, in either case.
+        {"https://\xE1\xBA\x9E.com/download", "https://xn--zca.com/download"},
+        {"https://FA\xE1\xBA\x9E.de/", "https://xn--fa-hia.de/"},
+        {"https://fa\xC3\x9F.de/", "https://xn--fa-hia.de/"},
+        {"https://%E1%BA%9E.com/", "https://xn--zca.com/"},
+        {"https://\xCE\xB2\xCF\x8C\xCE\xBB\xCE\xBF\xCF\x82.com/", "https://xn--nxasmm1c.com/"},
+        {"https://fass.de/", "https://fass.de/"},
         {"https://ex%41mple.com/", "https://example.com/"},
         {"https://ex%2Emple.com/", "https://ex.mple.com/"},
         {"  https://example.com\t/a\n/b  ", "https://example.com/a/b"},

@@ -76,7 +76,9 @@ public:
     // Destroys the layer and its content (later, so a handler running inside
     // it can return).
     void close(OverlayLayer* layer);
-    // Places every layer again (the window or an anchor moved).
+    // Places every layer again (the window or an anchor moved), but for
+    // those hidden on purpose (a tooltip waiting for the pointer to rest):
+    // they are placed when they show.
     void relayout();
     // The order a dialog's trap moves the focus in; without one (or while
     // it cannot be read), Qt's focus chain.
@@ -92,6 +94,11 @@ public:
     void deliver_press(QPoint window_pos);
 
     [[nodiscard]] std::size_t size() const { return layers_.size(); }
+    // How many times a layer was placed or moved in the stack since the
+    // host was made, for tests: a list of n anchors laid out costs O(n),
+    // not a pass over every layer for each anchor.
+    [[nodiscard]] std::uint64_t placements() const { return placements_; }
+    [[nodiscard]] std::uint64_t stack_moves() const { return stack_moves_; }
     [[nodiscard]] QWidget* window() const { return window_; }
     [[nodiscard]] std::vector<OverlayLayer*> layers() const;
     // Where the dialogs on a backdrop are shown, in window pixels: each
@@ -100,11 +107,20 @@ public:
 
 private:
     void place(OverlayLayer& layer);
+    // Sorts every layer into its stacking place.
     void restack();
+    // Adds a layer that is no dialog where it belongs in the sorted stack.
+    void stack_new(OverlayLayer& layer);
+    // Where a layer stacks: its index, or that of the dialogs for a pop-up
+    // opened before the last dialog.
+    [[nodiscard]] double rank(const OverlayLayer& layer) const;
 
     QWidget* window_;
     std::vector<QPointer<OverlayLayer>> layers_;
     std::uint64_t opened_ = 0;
+    std::uint64_t last_dialog_ = 0; // when the newest dialog still open opened
+    std::uint64_t placements_ = 0;
+    std::uint64_t stack_moves_ = 0;
     std::shared_ptr<const FocusOrder> focus_order_;
 };
 

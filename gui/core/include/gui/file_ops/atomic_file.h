@@ -4,6 +4,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -32,10 +33,20 @@ struct IoError {
 [[nodiscard]] base::Result<void, IoError> write_file_atomically(const std::filesystem::path& path,
                                                                 base::ByteSpan content);
 
+// Whether this process's own temporary files may belong to a write under way:
+// not before its first write (at start-up), but while it saves.
+enum class OwnTemporaryFiles { Stale, InUse };
+
+// A temporary file left this long without a write belongs to no write under
+// way, whatever process now has the id its name carries.
+inline constexpr std::chrono::minutes stale_temporary_file_age{10};
+
 // Removes the temporary files that writes of `path` left behind when they
-// were killed midway (".<name>.<pid>.<n>.tmp" beside it), except those of a
-// process that still runs. Returns how many it removed.
-std::size_t remove_stale_temporary_files(const std::filesystem::path& path);
+// were killed midway (".<name>.<pid>.<n>.tmp" beside it, or beside the file
+// a link at `path` points to), except those of a process that still runs,
+// unless older than stale_temporary_file_age. Nothing else in the folder is
+// touched. Returns how many it removed.
+std::size_t remove_stale_temporary_files(const std::filesystem::path& path, OwnTemporaryFiles own);
 
 // Why a bounded read failed: the file holds more than `limit` bytes. `size`
 // is what it holds (at least limit + 1 for a file that grew while read).

@@ -34,8 +34,9 @@ struct Url {
 // "invalid domain character", "invalid international domain name",
 // "invalid IPv4 address", "invalid IPv6 address", "invalid credentials").
 // International domain names are processed by libidn2 (IDNA2008 with the
-// TR46 mapping), which refuses a few names that browsers' UTS 46 processing
-// accepts, such as symbols; such a URL is refused rather than misread.
+// TR46 mapping, non-transitional: "ß" and "ẞ" stay a sharp s), which refuses
+// a few names that browsers' UTS 46 processing accepts, such as symbols;
+// such a URL is refused rather than misread.
 [[nodiscard]] base::Result<Url, std::string> parse_absolute_url(std::string_view input);
 
 // Whether the URL may be handed to the desktop's browser: http or https only.
