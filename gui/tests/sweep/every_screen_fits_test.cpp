@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -251,11 +252,21 @@ std::string joined(const std::vector<std::string>& lines) {
 
 class EveryScreen : public ::testing::TestWithParam<Screen> {};
 
-// DISABLED until the faults it finds today are mended (run it with
-// --gtest_also_run_disabled_tests): the unit bar at 600x600 from zoom 1.5
-// (its pick lists need sideways scrolling in a 100 px strip), the recovery
-// screen's support address at zoom 2.0 in 600x600, the EQ editor's chart at
-// zoom 2.0 laid out wider than its widget, and the chart below zoom 1.
+// The cases with controls out of reach today, each to come off once mended:
+// the unit bar in the narrowest window from zoom 1.5 (its pick lists need
+// sideways scrolling in a strip 100 to 170 px wide, its bar 3 px high) and
+// the recovery screen's support address at zoom 2.0.
+const std::set<std::string>& known_out_of_reach() {
+    static const std::set<std::string> gaps{
+        "DemoKestavo8 1.5 600x600",     "DemoKestavo8 2.0 600x600",
+        "PluggedKestavo8 1.5 600x600",  "PluggedKestavo8 2.0 600x600",
+        "PluggedKestavo8 2.0 1024x768", "RecoveryMode 2.0 600x600",
+    };
+    return gaps;
+}
+
+// DISABLED until the unit bar and the recovery screen are mended (run it with
+// --gtest_also_run_disabled_tests; every other case passes).
 TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
     const Screen& screen = GetParam();
     EmulatedApp app(EmulatedAppOptions{.real_text_measurer = true});
@@ -285,7 +296,13 @@ TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
                                                .string()));
             const auto unreachable =
                 unreachable_controls(app.gui().core(), app.user(), *window, zoom.factor);
-            EXPECT_TRUE(unreachable.empty()) << at << ": out of reach:" << joined(unreachable);
+            const std::string case_name =
+                fmt::format("{} {} {}x{}", screen.name, zoom.name, size.width(), size.height());
+            if (known_out_of_reach().contains(case_name))
+                EXPECT_FALSE(unreachable.empty())
+                    << at << ": every control is in reach: take it off the known cases";
+            else
+                EXPECT_TRUE(unreachable.empty()) << at << ": out of reach:" << joined(unreachable);
             const auto overlaps = overlapping_controls(app.gui().core(), *window);
             EXPECT_TRUE(overlaps.empty()) << at << ":" << joined(overlaps);
             // TEMPORARY: the chart below zoom 1 is mended on another branch;
