@@ -29,6 +29,8 @@ packages=(
   desktop-file-utils appstream
   # headless GUI runs and screenshots
   xvfb xauth x11-apps imagemagick
+  # the X server tests: a window manager, and XTest for the server's own input
+  openbox libx11-dev libxtst-dev
 )
 
 missing=()

@@ -185,7 +185,7 @@ ui::Element<LicencesClose> third_party_licenses_dialog() {
                                                .color(dialog_text_color())
                                                .width(ui::Length::fill()))
                                  .vertical()
-                                 .style(ui::ScrollableStyleFn(licences_scroll_style))
+                                 .style(ui::ScrollableStyleFn(slim_scroll_style))
                                  .width(ui::Length::fill())
                                  .height(ui::Length::fill())
                                  .key("licences-text"))

@@ -64,6 +64,23 @@ QString css(ui::Color c) {
         .arg(channel(c.b))
         .arg(channel(c.a));
 }
+// The text's bars as the application's other lists draw theirs: 10 px
+// wide, no arrows, the scroller as wide as its bar on a clear rail.
+QString scroll_bar_sheet(double k) {
+    const ui::ScrollableStyle look = ui::default_scrollable(ui::Theme{}, ui::WidgetStatus::Idle);
+    return QString(" QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
+                   " QScrollBar:horizontal { height: %1px; margin: 0; background: transparent; }"
+                   " QScrollBar::handle { background: %2; border-radius: %3px; }"
+                   " QScrollBar::handle:vertical { min-height: %4px; }"
+                   " QScrollBar::handle:horizontal { min-width: %4px; }"
+                   " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                   " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(10 * k)
+        .arg(css(look.scroller))
+        .arg(5 * k)
+        .arg(20 * k);
+}
+
 } // namespace
 
 void CoefficientTextEditor::apply_style() {
@@ -82,7 +99,8 @@ void CoefficientTextEditor::apply_style() {
                              .arg(14 * k)
                              .arg(css(base.color))
                              .arg(css(base.text))
-                             .arg(css(palette.primary_weak.color)));
+                             .arg(css(palette.primary_weak.color)) +
+                         scroll_bar_sheet(k));
     // The placeholder is drawn in the palette's colour, not the sheet's.
     QPalette shades = edit_->palette();
     ui::Color faint = palette.shade(gui_widget::Shade::S10).text;

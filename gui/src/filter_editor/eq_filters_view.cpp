@@ -6,6 +6,7 @@
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_editor/filter_type_view.h"
 #include "gui/filter_editor/pane_toasts.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
@@ -171,8 +172,9 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
                                .key(eq_card_key(i)));
     }
     // The list takes the rest of the strip, scrolling only once its cards
-    // are wider than that.
+    // are wider than that; its 10 px bar lies 10 px below them.
     return EqFiltersElements::scrollable(cards)
+        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
         .key("eq_filters_scrollable")
         .width(ui::Length::fill())
         .height(ui::Length::fixed(filter_card_height + 20));

@@ -6,6 +6,7 @@
 #include "gui/filter_editor/filter_card.h"
 #include "gui/filter_editor/fir_view.h"
 #include "gui/screen/editor/profile_conversion.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui_widget/style.h"
 #include "ui/style.h"
@@ -221,6 +222,13 @@ filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdenti
                        .width(ui::Length::fill())
                        .height(ui::Length::fill())
                        .style(window_text);
+    // A window smaller than its content at a large zoom scrolls, both ways,
+    // rather than hiding the controls past its edges.
+    content = WindowElements::scrollable(content)
+                  .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+                  .width(ui::Length::fill())
+                  .height(ui::Length::fill())
+                  .key("filter-editor-page");
     if (!unit->modal || !shows_unit_dialog(*unit->modal))
         return content;
     // The layer takes every press, so nothing under it is edited while the

@@ -65,6 +65,10 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     options.settings.font_family = std::string(merovane::app::interface_font_family);
     options.settings.text_size = 15.0;
     options.settings.antialiasing = true;
+    // Test-only: the X server tests ask through this folder what the
+    // windows should show (ui/testing/window_probe.h).
+    if (auto probe = env.non_empty("MEROVANE_TEST_PROBE"))
+        options.probe_folder = std::filesystem::path(*probe);
     // Profile exports and imports wait on the pool for their dialog; the
     // bridge lets them go when the run ends with a dialog still open.
     auto dialogs = std::make_shared<merovane::app::FileDialogBridge>(

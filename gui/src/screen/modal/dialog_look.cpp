@@ -57,7 +57,7 @@ ui::ContainerStyle state_dot_style(bool on) {
     return s;
 }
 
-ui::ScrollableStyle licences_scroll_style(const ui::Theme& theme, ui::WidgetStatus status) {
+ui::ScrollableStyle slim_scroll_style(const ui::Theme& theme, ui::WidgetStatus status) {
     ui::ScrollableStyle s = ui::default_scrollable(theme, status);
     s.width = 10;
     s.scroller_inset = 0;

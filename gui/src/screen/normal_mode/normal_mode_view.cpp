@@ -1,6 +1,7 @@
 #include "gui/screen/normal_mode/normal_mode_view.h"
 
 #include "gui/screen/editor/profile_settings_view.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
@@ -128,6 +129,7 @@ ui::Element<NormalModeMessage> profile_editor_panel(const DeviceState& unit,
     content = std::move(content).padding(ui::Padding::all(16)).height(ui::Length::fill());
     const ProfileId slot = editor.slot;
     return P::scrollable(content)
+        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .key("profile-editor")

@@ -170,6 +170,7 @@ PageElement telemetry_view(const TelemetryUnitData* unit, const FaultCounterBase
             E::container(telemetry_page_view(telemetry_page_content(page, *unit, baseline), colors))
                 .padding(ui::Padding::all(16))
                 .width(ui::Length::fill()))
+            .vertical()
             .key(fmt::format("telemetry-page-area-{}", static_cast<int>(page)))
             .width(ui::Length::fill())
             .height(ui::Length::fill());

@@ -65,11 +65,12 @@ inline constexpr ui::Color confirm_hover_color{47.0F / 255.0F, 173.0F / 255.0F, 
 // The "On"/"Off" word: the palette's text colour at 70 % alpha.
 [[nodiscard]] ui::Color state_label_color();
 
-// The licences list's bars: the default scroll bars, 10 px wide with the
-// scroller as wide as its bar; over a bar its scroller takes the palette's
-// strongest background shade deviated by 0.05, dragged that shade itself.
-[[nodiscard]] ui::ScrollableStyle licences_scroll_style(const ui::Theme& theme,
-                                                        ui::WidgetStatus status);
+// The bars of the licences list, the profile panel and the EQ card strip:
+// the default scroll bars, 10 px wide with the scroller as wide as its bar;
+// over a bar its scroller takes the palette's strongest background shade
+// deviated by 0.05, dragged that shade itself.
+[[nodiscard]] ui::ScrollableStyle slim_scroll_style(const ui::Theme& theme,
+                                                    ui::WidgetStatus status);
 
 // The layer that dims a control which does not apply: black at 40 %.
 [[nodiscard]] ui::ContainerStyle dim_layer_style();

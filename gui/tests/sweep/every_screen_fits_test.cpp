@@ -1,0 +1,325 @@
+// Every screen of the application at zoom 0.5, 1.0, 1.5 and 2.0, each at
+// 600x600, 1024x768 and its window's default size: every control a user may
+// press can be brought into view, no two overlap, and the chart is drawn as
+// it is laid out. Each screen is reached once, on the emulated bus, as a
+// user reaches it; the zoom then changes with its keys and the window with
+// a resize, as a user changes them.
+//
+// With MEROVANE_SWEEP_PICTURES naming a folder, every case's window is
+// written there as SCREEN-ZOOM-SIZE.png, to be looked at.
+#include "gui/app/app_action.h"
+#include "gui/config/config.h"
+#include "gui/testing/emulated_app.h"
+#include "gui/widget/chart/chart_model.h"
+#include "output_filter_buttons.h"
+#include "screen_fit.h"
+#include "unit_lookup.h"
+
+#include <QWidget>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::testing::key;
+using ui::testing::text;
+
+const PluggedKestavo8 first_unit{"00000000000000E1"};
+const PluggedKestavo8 second_unit{"00000000000000E2"};
+
+// Which window a screen shows.
+enum class Shown : std::uint8_t { Main, FilterEditor, Telemetry };
+
+struct Screen {
+    std::string name;
+    // Reaches the screen from the start; false (with a failure) when a step
+    // is not shown.
+    std::function<void(EmulatedApp&)> reach;
+    Shown window = Shown::Main;
+};
+
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
+
+void click_text(EmulatedApp& app, const std::string& t) {
+    ASSERT_TRUE(app.user().click(text(t))) << "\"" << t << "\" is not shown";
+    app.run_for(50ms);
+}
+
+void new_demo(EmulatedApp& app) {
+    click_text(app, "New...");
+    click_text(app, "Kestavo-8");
+    app.run_for(200ms);
+    ASSERT_TRUE(app.state().selected_device.has_value());
+}
+
+void plug_unit(EmulatedApp& app, const PluggedKestavo8& unit) {
+    app.plug(emulated_kestavo8(unit.serial));
+    ASSERT_TRUE(app.run_until([&unit](const app::AppState& s) { return unit.ready(s); }));
+    app.run_for(100ms);
+}
+
+void open_editor(EmulatedApp& app, std::string_view label) {
+    const auto at = output_filter_button_at(app, 0, label);
+    ASSERT_TRUE(at) << label << " is not shown";
+    app.user().click_at(app.state().main_window, *at);
+    app.run_for(100ms);
+    ASSERT_TRUE(app.state().filter_editor_window.has_value());
+}
+
+void about(EmulatedApp& app) {
+    click_text(app, "Help");
+    click_text(app, "About");
+    ASSERT_TRUE(app.gui().complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{}));
+    app.run_for(50ms);
+}
+
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> all{
+        {"StartCard", [](EmulatedApp&) {}},
+        {"DemoKestavo8", new_demo},
+        {"PluggedKestavo8", [](EmulatedApp& app) { plug_unit(app, first_unit); }},
+        // The build refuses a Kestavo-4: what its user meets is the notice.
+        {"Kestavo4",
+         [](EmulatedApp& app) {
+             app.plug(emulated_kestavo4("00000000000000A4"));
+             ASSERT_TRUE(app.run_until([](const app::AppState& s) {
+                 return s.modal && std::holds_alternative<app::modal::ConnectionProblem>(*s.modal);
+             }));
+         }},
+        {"RecoveryMode",
+         [](EmulatedApp& app) {
+             app.plug(emulated_recovery_kestavo8("00000000000000D4"));
+             ASSERT_TRUE(app.run_until(
+                 [](const app::AppState& s) { return !s.devices->recovery_units.empty(); }));
+             app.run_for(100ms);
+         }},
+        {"EqEditor",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             open_editor(app, "EQ Filters");
+         },
+         Shown::FilterEditor},
+        {"CrossoverEditor",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             open_editor(app, "Crossover");
+         },
+         Shown::FilterEditor},
+        {"FirEditor",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             open_editor(app, "FIR Filter");
+         },
+         Shown::FilterEditor},
+        {"Telemetry",
+         [](EmulatedApp& app) {
+             plug_unit(app, first_unit);
+             click_text(app, "Debug");
+             click_text(app, "Telemetry");
+             ASSERT_TRUE(app.state().telemetry_window.has_value());
+             app.run_for(500ms);
+         },
+         Shown::Telemetry},
+        // The application's dialogs.
+        {"Preferences",
+         [](EmulatedApp& app) {
+             click_text(app, "File");
+             click_text(app, "Preferences");
+         }},
+        {"AboutTwoUnits",
+         [](EmulatedApp& app) {
+             plug_unit(app, first_unit);
+             plug_unit(app, second_unit);
+             about(app);
+         }},
+        {"Licences",
+         [](EmulatedApp& app) {
+             about(app);
+             click_text(app, "View Third-Party Licenses");
+         }},
+        {"SafetyCaution",
+         [](EmulatedApp& app) {
+             click_text(app, "Help");
+             click_text(app, "Show Safety Message");
+         }},
+        {"ApplicationUpdate",
+         [](EmulatedApp& app) {
+             click_text(app, "Help");
+             click_text(app, "Check for Updates");
+         }},
+        {"DeviceModified",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             click_text(app, "Invert");
+             click_text(app, "Demo Kestavo-8");
+             click_text(app, "Close");
+         }},
+        {"UnsavedChanges",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             click_text(app, "Invert");
+             click_text(app, "File");
+             click_text(app, "Exit");
+         }},
+        // A unit's own dialogs.
+        {"DeviceSettings",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             click_text(app, "Device");
+             click_text(app, "Settings");
+         }},
+        {"CopyProfile",
+         [](EmulatedApp& app) {
+             new_demo(app);
+             click_text(app, "File");
+             click_text(app, "Copy Profile...");
+         }},
+        {"SignalGenerator",
+         [](EmulatedApp& app) {
+             plug_unit(app, first_unit);
+             click_text(app, "Debug");
+             click_text(app, "Signal Generator");
+         }},
+        {"FirmwareUpgrade",
+         [](EmulatedApp& app) {
+             plug_unit(app, first_unit);
+             click_text(app, "Device");
+             click_text(app, "Firmware\u2026");
+         }},
+    };
+    return all;
+}
+
+// TEMPORARY, see its use.
+constexpr bool chart_below_zoom_one_not_mended_yet = true;
+
+struct Zoom {
+    double factor;
+    const char* name;
+};
+constexpr std::array<Zoom, 4> zooms{{{0.5, "0.5"}, {1.0, "1.0"}, {1.5, "1.5"}, {2.0, "2.0"}}};
+
+// The window sizes of each case: the two small ones, then the window's own.
+std::vector<QSize> sizes(Shown window) {
+    const auto& w = config::Window{};
+    const auto own = window == Shown::Main           ? w.size
+                     : window == Shown::FilterEditor ? w.filter_editor_size
+                                                     : w.telemetry_size;
+    return {QSize(600, 600), QSize(1024, 768),
+            QSize(static_cast<int>(own.first), static_cast<int>(own.second))};
+}
+
+std::optional<ui::WindowId> shown_window(const app::AppState& s, Shown which) {
+    switch (which) {
+    case Shown::Main:
+        return s.main_window;
+    case Shown::FilterEditor:
+        return s.filter_editor_window;
+    case Shown::Telemetry:
+        return s.telemetry_window;
+    }
+    return std::nullopt;
+}
+
+// Steps the zoom with its keys until it is `factor`.
+void zoom_to(EmulatedApp& app, double factor) {
+    for (int i = 0; i < 60; ++i) {
+        const double now = app.state().config.window.scale_factor;
+        if (std::abs(now - factor) < 0.01)
+            return;
+        app.user().key(now < factor ? Qt::Key_Equal : Qt::Key_Minus, Qt::ControlModifier);
+    }
+    FAIL() << "the zoom keys do not reach " << factor;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines)
+        out += "\n  " + l;
+    return out;
+}
+
+class EveryScreen : public ::testing::TestWithParam<Screen> {};
+
+// The cases with controls out of reach today, each to come off once mended:
+// the unit bar in the narrowest window from zoom 1.5 (its pick lists need
+// sideways scrolling in a strip 100 to 170 px wide, its bar 3 px high) and
+// the recovery screen's support address at zoom 2.0.
+const std::set<std::string>& known_out_of_reach() {
+    static const std::set<std::string> gaps{
+        "DemoKestavo8 1.5 600x600",     "DemoKestavo8 2.0 600x600",
+        "PluggedKestavo8 1.5 600x600",  "PluggedKestavo8 2.0 600x600",
+        "PluggedKestavo8 2.0 1024x768", "RecoveryMode 2.0 600x600",
+    };
+    return gaps;
+}
+
+// Disabled until it has run once with the list above (every other case
+// passed without it) and its run time suits the CI: run it with
+// --gtest_also_run_disabled_tests.
+TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
+    const Screen& screen = GetParam();
+    EmulatedApp app(EmulatedAppOptions{.real_text_measurer = true});
+    screen.reach(app);
+    if (HasFatalFailure())
+        return;
+    const auto window = shown_window(app.state(), screen.window);
+    ASSERT_TRUE(window.has_value());
+    QWidget* top = app.gui().core().window(*window);
+    ASSERT_NE(top, nullptr);
+    const char* pictures = std::getenv("MEROVANE_SWEEP_PICTURES");
+    for (const Zoom& zoom : zooms) {
+        zoom_to(app, zoom.factor);
+        if (HasFatalFailure())
+            return;
+        for (const QSize& size : sizes(screen.window)) {
+            top->resize(size);
+            app.run_for(100ms);
+            const std::string at =
+                fmt::format("{} at zoom {}, {}x{} ({}x{} shown)", screen.name, zoom.name,
+                            size.width(), size.height(), top->width(), top->height());
+            if (pictures)
+                app.grab(*window).save(
+                    QString::fromStdString((std::filesystem::path(pictures) /
+                                            fmt::format("{}-{}-{}x{}.png", screen.name, zoom.name,
+                                                        size.width(), size.height()))
+                                               .string()));
+            const auto unreachable =
+                unreachable_controls(app.gui().core(), app.user(), *window, zoom.factor);
+            const std::string case_name =
+                fmt::format("{} {} {}x{}", screen.name, zoom.name, size.width(), size.height());
+            if (known_out_of_reach().contains(case_name))
+                EXPECT_FALSE(unreachable.empty())
+                    << at << ": every control is in reach: take it off the known cases";
+            else
+                EXPECT_TRUE(unreachable.empty()) << at << ": out of reach:" << joined(unreachable);
+            const auto overlaps = overlapping_controls(app.gui().core(), *window);
+            EXPECT_TRUE(overlaps.empty()) << at << ":" << joined(overlaps);
+            // TEMPORARY: the chart below zoom 1 is mended on another branch;
+            // this skip goes when that lands (MEROVANE_SWEEP_EVERY_CHART
+            // checks it meanwhile).
+            if (!(chart_below_zoom_one_not_mended_yet && zoom.factor < 1.0 &&
+                  !std::getenv("MEROVANE_SWEEP_EVERY_CHART"))) {
+                const auto charts = misdrawn_charts(*top);
+                EXPECT_TRUE(charts.empty()) << at << ":" << joined(charts);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, EveryScreen, ::testing::ValuesIn(screens()),
+                         [](const ::testing::TestParamInfo<Screen>& i) { return i.param.name; });
+
+} // namespace
+} // namespace merovane::testing

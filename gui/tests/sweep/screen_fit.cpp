@@ -1,0 +1,337 @@
+#include "screen_fit.h"
+
+#include "gui/widget/chart/chart_widget.h"
+#include "ui/node.h"
+#include "ui/overlay_host.h"
+#include "ui/reconciler.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <map>
+#include <optional>
+
+namespace merovane::testing {
+namespace {
+
+using ui::detail::Kind;
+
+// A scroll bar a user can find and drag: shown, and at least this many
+// view pixels across and along (a 3 px line or a 10 px dot is neither).
+constexpr double usable_bar_thickness = 6;
+constexpr double usable_bar_length = 30;
+
+struct Control {
+    QWidget* widget = nullptr;
+    std::string name;
+};
+
+bool pressable(const ui::ElementRef& e) {
+    const ui::detail::Node& n = *e.node;
+    switch (n.kind) {
+    case Kind::Button:
+        return n.enabled && static_cast<bool>(n.on_press);
+    case Kind::Checkbox:
+    case Kind::Toggler:
+        return n.enabled && static_cast<bool>(n.on_toggle);
+    case Kind::Slider:
+        return n.enabled && static_cast<bool>(n.on_change);
+    case Kind::TextInput:
+        return n.enabled;
+    case Kind::Text:
+        return n.link_size > 0 && static_cast<bool>(n.on_press);
+    case Kind::Custom:
+        // A custom control that takes the focus is one a user presses or
+        // types into (a pick list, a spin box, a segmented button).
+        return e.widget->focusPolicy() != Qt::NoFocus;
+    default:
+        return false;
+    }
+}
+
+std::string name_of(const ui::ElementRef& e) {
+    if (!e.key.empty())
+        return e.key;
+    if (!e.node->text.empty())
+        return "\"" + e.node->text + "\"";
+    return std::string(ui::detail::kind_name(e.node->kind));
+}
+
+// The dialog on its backdrop stacked highest, if one shows: while it does,
+// only its own controls take presses.
+QWidget* top_dialog(ui::RuntimeCore& core, ui::WindowId window) {
+    const ui::OverlayHost* host = core.overlays(window);
+    if (!host)
+        return nullptr;
+    QWidget* found = nullptr;
+    for (ui::OverlayLayer* layer : host->layers())
+        if (layer->isVisible() && ui::on_backdrop(layer->spec().placement))
+            found = layer;
+    return found;
+}
+
+std::vector<Control> controls_of(ui::RuntimeCore& core, ui::WindowId window) {
+    std::vector<Control> out;
+    QWidget* top = core.window(window);
+    const ui::Reconciler* reconciler = core.reconciler(window);
+    if (!top || !reconciler)
+        return out;
+    QWidget* dialog = top_dialog(core, window);
+    for (const ui::ElementRef& e : reconciler->elements()) {
+        if (!e.node || !e.widget || !e.widget->isVisibleTo(top) || e.widget->size().isEmpty())
+            continue;
+        if (dialog && !dialog->isAncestorOf(e.widget))
+            continue;
+        if (!pressable(e))
+            continue;
+        // A control inside another (a "Close" inside a list entry) counts
+        // once, as the outer one.
+        if (std::any_of(out.begin(), out.end(),
+                        [&](const Control& c) { return c.widget == e.widget; }))
+            continue;
+        out.push_back({e.widget, name_of(e)});
+    }
+    return out;
+}
+
+// The scroll area whose viewport `w` is, if it is one.
+QAbstractScrollArea* area_of_viewport(QWidget* w) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w ? area : nullptr;
+}
+
+bool usable(const QScrollBar& bar, double zoom) {
+    if (!bar.isVisible() || bar.maximum() <= bar.minimum())
+        return false;
+    const int across = bar.orientation() == Qt::Vertical ? bar.width() : bar.height();
+    const int along = bar.orientation() == Qt::Vertical ? bar.height() : bar.width();
+    return across >= usable_bar_thickness * zoom && along >= usable_bar_length * zoom;
+}
+
+// Whether the vertical wheel over the area moves its horizontal bar: a user
+// turns it over a strip that scrolls sideways only.
+bool wheel_scrolls_sideways(ui::testing::User& user, ui::WindowId window, QWidget& top,
+                            QAbstractScrollArea& area) {
+    QScrollBar* bar = area.horizontalScrollBar();
+    const int before = bar->value();
+    const QPoint at = area.viewport()->mapTo(&top, area.viewport()->rect().center());
+    const int notches = before < bar->maximum() ? -1 : 1;
+    user.scroll_at(window, at, notches);
+    const bool moved = bar->value() != before;
+    bar->setValue(before);
+    return moved;
+}
+
+// What the wheel does over each scroll area, asked once per area.
+using SidewaysWheel = std::map<QAbstractScrollArea*, bool>;
+
+// Why `c` cannot be brought whole into view, or none when it can.
+std::optional<std::string> unreachable(const Control& c, ui::testing::User& user,
+                                       ui::WindowId window, QWidget& top, double zoom,
+                                       SidewaysWheel& wheel) {
+    QRect r(QPoint(0, 0), c.widget->size());
+    QWidget* child = c.widget;
+    for (QWidget* p = child->parentWidget(); p; child = p, p = p->parentWidget()) {
+        r.translate(child->pos());
+        if (QAbstractScrollArea* area = area_of_viewport(p)) {
+            const QRect view = p->rect();
+            for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+                const bool across = o == Qt::Horizontal;
+                const int start = across ? r.left() : r.top();
+                const int length = across ? r.width() : r.height();
+                const int view_start = across ? view.left() : view.top();
+                const int view_length = across ? view.width() : view.height();
+                if (start >= view_start && start + length <= view_start + view_length)
+                    continue;
+                if (length > view_length)
+                    return fmt::format("is {} px {} its {} px scroll area", length,
+                                       across ? "wider than" : "taller than", view_length);
+                // The shift that brings it into view, and the bar's value there.
+                const int shift = start < view_start ? view_start - start
+                                                     : view_start + view_length - start - length;
+                QScrollBar* bar = across ? area->horizontalScrollBar() : area->verticalScrollBar();
+                const int value = bar->value() - shift;
+                if (value < bar->minimum() || value > bar->maximum())
+                    return fmt::format("lies {} its scroll area's reach",
+                                       across ? "sideways beyond" : "beyond");
+                const bool by_bar = usable(*bar, zoom);
+                bool by_wheel = false;
+                if (across && !by_bar && !usable(*area->verticalScrollBar(), zoom)) {
+                    if (!wheel.contains(area))
+                        wheel[area] = wheel_scrolls_sideways(user, window, top, *area);
+                    by_wheel = wheel[area];
+                }
+                if (!by_bar && !by_wheel)
+                    return fmt::format("needs scrolling {} but no usable scroll bar shows{}",
+                                       across ? "sideways" : "up or down",
+                                       across ? " and the wheel does not move it" : "");
+                r.translate(across ? shift : 0, across ? 0 : shift);
+            }
+            continue;
+        }
+        // Qt clips a child to its parent: what lies outside is never seen.
+        if (!p->rect().adjusted(-1, -1, 1, 1).contains(r))
+            return fmt::format("is cut off by its {} {}x{} (at {},{} {}x{})",
+                               p == &top ? "window" : p->metaObject()->className(), p->width(),
+                               p->height(), r.x(), r.y(), r.width(), r.height());
+        if (p == &top)
+            break;
+    }
+    return std::nullopt;
+}
+
+// The part of `w` shown now, in window pixels, after every clip.
+QRect shown_rect(QWidget* w, QWidget& top) {
+    QRect r(w->mapTo(&top, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != &top; p = p->parentWidget())
+        r &= QRect(p->mapTo(&top, QPoint(0, 0)), p->size());
+    return r & top.rect();
+}
+
+// The window's child that holds `w`: its content or one of its layers.
+QWidget* layer_of(QWidget* w, QWidget& top) {
+    while (w->parentWidget() && w->parentWidget() != &top)
+        w = w->parentWidget();
+    return w;
+}
+
+} // namespace
+
+std::vector<std::string> unreachable_controls(ui::RuntimeCore& core, ui::testing::User& user,
+                                              ui::WindowId window, double zoom) {
+    std::vector<std::string> out;
+    QWidget* top = core.window(window);
+    if (!top)
+        return {"the window is not shown"};
+    SidewaysWheel wheel;
+    for (const Control& c : controls_of(core, window))
+        if (const auto why = unreachable(c, user, window, *top, zoom, wheel))
+            out.push_back(c.name + " " + *why);
+    return out;
+}
+
+std::vector<std::string> overlapping_controls(ui::RuntimeCore& core, ui::WindowId window) {
+    std::vector<std::string> out;
+    QWidget* top = core.window(window);
+    if (!top)
+        return {"the window is not shown"};
+    const std::vector<Control> all = controls_of(core, window);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            QWidget* a = all[i].widget;
+            QWidget* b = all[j].widget;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || layer_of(a, *top) != layer_of(b, *top))
+                continue;
+            const QRect both = shown_rect(a, *top) & shown_rect(b, *top);
+            if (!both.isEmpty())
+                out.push_back(fmt::format("{} and {} overlap by {}x{} at {},{}", all[i].name,
+                                          all[j].name, both.width(), both.height(), both.x(),
+                                          both.y()));
+        }
+    return out;
+}
+
+std::vector<std::string> misdrawn_charts(QWidget& window) {
+    std::vector<std::string> out;
+    // The chart declares no meta-object: findChildren cannot tell it apart.
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        auto* w = dynamic_cast<chart::ChartWidget*>(child);
+        if (!w || !w->isVisibleTo(&window) || w->size().isEmpty())
+            continue;
+        const chart::ChartLayout& layout = w->chart_layout_now();
+        // Widget pixels per logical chart pixel: the zoom.
+        const double zoom = layout.width > 0 ? w->width() / static_cast<double>(layout.width) : 1.0;
+        const chart::LayoutRect frame = layout.plot_frame;
+        const QRect frame_px(static_cast<int>(std::floor(frame.x * zoom)),
+                             static_cast<int>(std::floor(frame.y * zoom)),
+                             static_cast<int>(std::ceil(frame.width * zoom)),
+                             static_cast<int>(std::ceil(frame.height * zoom)));
+        // Laid out beyond the widget, the axes are cut off wherever it is
+        // scrolled to.
+        if (!w->rect().adjusted(-1, -1, 1, 1).contains(frame_px))
+            out.push_back(fmt::format("the chart's plot and axes ({}x{} at {},{}) reach past "
+                                      "its {}x{} widget",
+                                      frame_px.width(), frame_px.height(), frame_px.x(),
+                                      frame_px.y(), w->width(), w->height()));
+        const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double scale = picture.width() / static_cast<double>(std::max(1, w->width()));
+        const auto& axes = w->paint_cache().axes_canvas;
+        std::optional<float> zero_db;
+        std::vector<float> grid_rows;
+        for (const chart::CanvasText& t : axes.all<chart::CanvasText>())
+            if (t.text == "0" && t.rotation == 0.0F && t.at.x < layout.plot_area.x)
+                zero_db = t.at.y;
+        for (const chart::CanvasLine& l : axes.all<chart::CanvasLine>())
+            if (l.from.y == l.to.y && l.to.x - l.from.x > layout.plot_area.width * 0.9F)
+                grid_rows.push_back(l.from.y);
+        if (!zero_db) {
+            out.push_back("the chart draws no 0 dB label");
+            continue;
+        }
+        // A column between the vertical grid lines, away from the legend.
+        const int x = static_cast<int>(
+            std::lround((layout.plot_area.x + layout.plot_area.width * 0.43F) * zoom * scale));
+        const int top_row = static_cast<int>(std::ceil(layout.plot_area.y * zoom * scale));
+        const int bottom_row = static_cast<int>(std::floor(
+                                   (layout.plot_area.y + layout.plot_area.height) * zoom * scale)) -
+                               1;
+        if (x < 0 || x >= picture.width() || top_row < 0 || bottom_row >= picture.height()) {
+            out.push_back("the chart's plot lies outside its picture");
+            continue;
+        }
+        const auto level = [&](int row) {
+            const QRgb p = picture.pixel(x, row);
+            return qRed(p) + qGreen(p) + qBlue(p);
+        };
+        // The background is the column's darkest; each grid line brightens
+        // its row a little, a curve a lot.
+        int dark = level(top_row);
+        for (int row = top_row; row <= bottom_row; ++row)
+            dark = std::min(dark, level(row));
+        std::vector<int> bright_rows;
+        for (int row = top_row; row <= bottom_row; ++row)
+            if (level(row) - dark > 120)
+                bright_rows.push_back(row);
+        const double expected = (*zero_db) * zoom * scale;
+        if (bright_rows.empty()) {
+            out.push_back("the chart draws no curve at its 0 dB line");
+        } else {
+            // The flat total: the stroke nearest the 0 dB line has its
+            // middle on it (other curves may cross the column elsewhere).
+            std::vector<std::pair<int, int>> strokes;
+            for (int row : bright_rows)
+                if (!strokes.empty() && row == strokes.back().second + 1)
+                    strokes.back().second = row;
+                else
+                    strokes.emplace_back(row, row);
+            const auto middle = [](std::pair<int, int> r) {
+                return (r.first + r.second + 1) / 2.0;
+            };
+            const auto nearest = *std::min_element(
+                strokes.begin(), strokes.end(), [&](const auto& a, const auto& b) {
+                    return std::abs(middle(a) - expected) < std::abs(middle(b) - expected);
+                });
+            if (std::abs(middle(nearest) - expected) > 1.0 + scale)
+                out.push_back(fmt::format("the flat total is drawn at rows {}..{}, its 0 dB line "
+                                          "at {:.1f}",
+                                          nearest.first, nearest.second, expected));
+        }
+        for (float row : grid_rows) {
+            const int at = static_cast<int>(std::floor(row * zoom * scale));
+            if (std::abs(row - *zero_db) < 1.0F || at <= top_row || at >= bottom_row)
+                continue;
+            const int near = std::max({level(at - 1), level(at), level(at + 1)});
+            if (near - dark < 9)
+                out.push_back(fmt::format("no grid line is drawn at row {} where the layout has "
+                                          "one",
+                                          at));
+        }
+    }
+    return out;
+}
+
+} // namespace merovane::testing

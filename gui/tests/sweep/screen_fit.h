@@ -1,0 +1,28 @@
+// What a window must hold at any zoom and size, read from its realised
+// widgets as they lie on the screen: every control a user may press can be
+// brought whole into view (it lies inside the window, or a shown scroll bar
+// or the wheel scrolls it there), no two controls overlap, and each chart's
+// drawn gridlines and flat total lie where its layout puts them.
+#pragma once
+
+#include "ui/runtime.h"
+#include "ui/testing/user.h"
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace merovane::testing {
+
+// `zoom` sizes what counts as a usable scroll bar (6 x 30 view pixels).
+// Each finding is one line naming the control (its key, else its text, else
+// its kind) and what is wrong.
+[[nodiscard]] std::vector<std::string> unreachable_controls(ui::RuntimeCore& core,
+                                                            ui::testing::User& user,
+                                                            ui::WindowId window, double zoom);
+[[nodiscard]] std::vector<std::string> overlapping_controls(ui::RuntimeCore& core,
+                                                            ui::WindowId window);
+// The charts' findings; a window without a chart has none.
+[[nodiscard]] std::vector<std::string> misdrawn_charts(QWidget& window);
+
+} // namespace merovane::testing
