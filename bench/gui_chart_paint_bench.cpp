@@ -96,7 +96,7 @@ struct PaintedChart {
         if (clip)
             p.setClipRect(*clip);
         paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y}, text,
-                    1.0);
+                    ui::Scale{});
     }
 };
 

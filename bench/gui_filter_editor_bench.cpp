@@ -109,7 +109,7 @@ void edit_one_eq_gain_of_sixteen_and_reconcile(benchmark::State& state) {
     state.SetLabel(paint ? "laid out and painted" : "laid out");
     EditedChannel channel;
     channel.refresh();
-    ui::testing::Mount mount(ui::Size{1280, 900});
+    ui::testing::Mount mount(ui::ScreenSize{1280, 900});
     const auto options = chart::default_chart_options(chart::EditorType::Eq, true);
     auto view = [&] {
         const auto& eq = channel.editor.outputs[2].eq_filters;

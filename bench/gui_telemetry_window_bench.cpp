@@ -75,7 +75,7 @@ TelemetryUnitData unit_data() {
 void BM_TelemetryFrameViewAndRepaint(benchmark::State& state) {
     app();
     const auto page = static_cast<TelemetryPage>(state.range(0));
-    ui::testing::Mount mount(ui::Size{1024, 768});
+    ui::testing::Mount mount(ui::ScreenSize{1024, 768});
 
     TelemetryUnitData unit = unit_data();
     std::uint32_t n = 0;

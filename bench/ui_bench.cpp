@@ -74,7 +74,7 @@ ui::Element<Msg> view(int changed_row, int frame) {
 
 void BM_ViewAndReconcileOneChangedLeaf(benchmark::State& state) {
     app();
-    ui::testing::Mount mount(ui::Size{1200, 800});
+    ui::testing::Mount mount(ui::ScreenSize{1200, 800});
     mount.show(view(0, 0));
     int frame = 1;
     for (auto _ : state) {
@@ -92,7 +92,7 @@ BENCHMARK(BM_ViewAndReconcileOneChangedLeaf)->Unit(benchmark::kMicrosecond);
 // on screen: the layout pass and the paint of what changed.
 void BM_ViewReconcileLayoutAndPaintOneChangedLeaf(benchmark::State& state) {
     app();
-    ui::testing::Mount mount(ui::Size{1200, 800});
+    ui::testing::Mount mount(ui::ScreenSize{1200, 800});
     mount.show(view(0, 0));
     ui::testing::EventCounter counter;
     int frame = 1;
@@ -123,7 +123,7 @@ BENCHMARK(BM_ViewOnly)->Unit(benchmark::kMicrosecond);
 // kept (nothing under the dialog is made again), only the dialog is built.
 void BM_DialogOverTheScreen(benchmark::State& state) {
     app();
-    ui::testing::Mount mount(ui::Size{1200, 800});
+    ui::testing::Mount mount(ui::ScreenSize{1200, 800});
     auto screen = [](bool open) {
         std::optional<ui::Element<Msg>> dialog;
         if (open)
@@ -178,7 +178,7 @@ struct MeterCore {
 
 void BM_FrameTickWith16AnimatedCores(benchmark::State& state) {
     app();
-    ui::testing::Mount mount(ui::Size{400, 400});
+    ui::testing::Mount mount(ui::ScreenSize{400, 400});
     ui::testing::FakeServices& fakes = mount.fakes();
     ui::FrameClock& frames = mount.core().frames();
     auto col = E::column();

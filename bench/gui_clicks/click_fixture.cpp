@@ -88,7 +88,7 @@ void report(benchmark::State& bench, const WidgetCounter& counter, long clicks) 
 std::unique_ptr<EmulatedApp> app_on_start_card() {
     qt_app();
     EmulatedAppOptions options;
-    options.window_size = ui::Size{1280, 800};
+    options.window_size = ui::ScreenSize{1280, 800};
     options.real_text_measurer = true;
     return std::make_unique<EmulatedApp>(options);
 }

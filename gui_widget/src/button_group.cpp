@@ -165,7 +165,7 @@ Reaction button_group_update(ButtonGroupState& state, const ButtonGroupRecord& r
 
 PaintList button_group_paint(const ButtonGroupState& state, const ButtonGroupRecord& record,
                              const Box& bounds, const Box& viewport, ui::Color text_color,
-                             double scale_factor) {
+                             ui::Scale scale) {
     PaintList out;
     const Box group{bounds.x, bounds.y, state.size.w, state.size.h};
     if (!group.intersects(viewport))
@@ -203,7 +203,7 @@ PaintList button_group_paint(const ButtonGroupState& state, const ButtonGroupRec
                                 ui::Align::Center, ui::Align::Center, label, viewport});
     }
 
-    const double thin = (scale_factor > 0 && scale_factor < 1) ? 1.0 / scale_factor : 1.0;
+    const double thin = std::max(1.0, scale.view(1));
     for (std::size_t i = 1; i < state.segments.size(); ++i) {
         FillOp sep;
         sep.background = ui::Color{0, 0, 0, 1};

@@ -116,8 +116,7 @@ void ButtonGroupCore::draw(QPainter& p, const Record& r, const ui::DrawState& d)
     const Box w = bridge.window_place().widget;
     if (d.text)
         button_group_layout(state, r, within(w), *d.text);
-    paint(p, button_group_paint(state, r, w, w, inherited_text_color(), d.scale.factor()),
-          w.position());
+    paint(p, button_group_paint(state, r, w, w, inherited_text_color(), d.scale), w.position());
     // The ring marks the segment Space would press.
     if (d.focus_visible && !r.options.empty()) {
         const std::size_t at = button_group_key_segment(state, r);

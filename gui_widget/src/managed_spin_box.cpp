@@ -459,7 +459,7 @@ void update_spin_box(SpinBoxTree& tree, ManagedSpinBox& record, const SpinBoxLay
 }
 
 DrawList draw_spin_box(const SpinBoxTree& tree, const ManagedSpinBox& record,
-                       const SpinBoxLayout& layout, const Theme& theme, double scale_factor) {
+                       const SpinBoxLayout& layout, const Theme& theme, ui::Scale scale) {
     DrawList out;
     const SpinBoxState& s = tree.state;
     const SpinBoxValue& m = record.model;
@@ -512,8 +512,7 @@ DrawList draw_spin_box(const SpinBoxTree& tree, const ManagedSpinBox& record,
             const double x = value.x_of(span.end).value_or(0);
             offset = std::max(0.0, x + 5 - layout.text.width);
             if (caret_visible(*s.focus)) {
-                const double f = scale_factor > 0 ? scale_factor : 1.0;
-                out.fill({layout.text.x + x - offset, layout.text.y, std::max(1.0, 1.0 / f),
+                out.fill({layout.text.x + x - offset, layout.text.y, std::max(1.0, scale.view(1)),
                           layout.text.height},
                          style.value);
             }

@@ -4,6 +4,7 @@
 #include "gui_widget/style.h"
 #include "ui/focus_ring.h"
 #include "ui/overlay_host.h"
+#include "ui/qt_pixels.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -114,23 +115,21 @@ QWidget* OverlayButtonWidget::popup_widget() const {
 }
 
 Point OverlayButtonWidget::window_point(QPoint global) const {
-    const QPoint w = window()->mapFromGlobal(global);
-    return {w.x() / scale_.factor(), w.y() / scale_.factor()};
+    const ui::Point w = ui::view_point(scale_, window()->mapFromGlobal(global));
+    return {w.x, w.y};
 }
 
 Box OverlayButtonWidget::button_box() const {
-    const QPoint o = mapTo(window(), QPoint(0, 0));
-    const double f = scale_.factor();
-    return {o.x() / f, o.y() / f, width() / f, height() / f};
+    const ui::Rect r = ui::view_rect(scale_, QRectF(mapTo(window(), QPoint(0, 0)), size()));
+    return {r.x, r.y, r.width, r.height};
 }
 
 Box OverlayButtonWidget::popup_box() const {
     const ui::OverlayLayer* layer = popup_.layer();
     if (!layer)
         return {};
-    const QRect g = layer->visible_geometry();
-    const double f = scale_.factor();
-    return {g.x() / f, g.y() / f, g.width() / f, g.height() / f};
+    const ui::Rect r = ui::view_rect(scale_, QRectF(layer->visible_geometry()));
+    return {r.x, r.y, r.width, r.height};
 }
 
 void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, bool in_popup,
@@ -305,7 +304,7 @@ void OverlayButtonWidget::paintEvent(QPaintEvent*) {
     // the current one.
     state_.last_status = status_now();
     QPainter p(this);
-    p.scale(scale_.factor(), scale_.factor());
+    ui::zoom_painter(p, scale_);
     const Box b = button_box();
     paint(p, overlay_button_paint(state_, record_.button, Theme::dark(), b, b), b.position());
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))

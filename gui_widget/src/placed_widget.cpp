@@ -1,6 +1,7 @@
 #include "gui_widget/placed_widget.h"
 
 #include "ui/overlay_host.h"
+#include "ui/qt_pixels.h"
 #include "ui/services.h"
 
 namespace gui_widget::detail {
@@ -14,15 +15,16 @@ void PlacedWidgetBase::set_scale(ui::Scale scale) {
 }
 
 WindowPlace PlacedWidgetBase::window_place() const {
-    const double f = scale_.factor();
     QWidget* w = window();
-    const QPoint origin = mapTo(w, QPoint(0, 0));
-    WindowPlace p{{origin.x() / f, origin.y() / f, width() / f, height() / f},
-                  {w->width() / f, w->height() / f},
-                  {}};
+    const auto box = [this](QRectF screen) {
+        const ui::Rect r = ui::view_rect(scale_, screen);
+        return Box{r.x, r.y, r.width, r.height};
+    };
+    const Box window_box = box(QRectF(w->rect()));
+    WindowPlace p{box(QRectF(mapTo(w, QPoint(0, 0)), size())), {window_box.w, window_box.h}, {}};
     if (ui::OverlayHost* host = context_->overlays(); host && host->window() == w)
         for (const QRect& d : host->dialog_boxes())
-            p.dialogs.push_back({d.x() / f, d.y() / f, d.width() / f, d.height() / f});
+            p.dialogs.push_back(box(QRectF(d)));
     return p;
 }
 

@@ -76,7 +76,7 @@ void SpinBoxCore::draw(QPainter& painter, const Record& record, const ui::DrawSt
     Shell ignored;
     update_spin_box(tree, working, layout, event::RedrawRequested{state.now}, pointer, state.now,
                     shaper ? *shaper : qt_paragraph_shaper(), defaults, ignored);
-    paint(painter, draw_spin_box(tree, working, layout, Theme::dark(), state.scale.factor()));
+    paint(painter, draw_spin_box(tree, working, layout, Theme::dark(), state.scale));
     if (state.focus_visible)
         ui::paint_focus_ring(painter, QRectF(0, 0, state.size.width, state.size.height), 1.0);
 }

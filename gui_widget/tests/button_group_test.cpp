@@ -95,7 +95,7 @@ TEST(ButtonGroup, SelectedFillDependsOnHoverAndPress) {
     const Box b{0, 0, s.size.w, s.size.h};
     const Box viewport{0, 0, 800, 600};
     auto second_fill = [&] {
-        const PaintList p = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, 1.0);
+        const PaintList p = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, ui::Scale{});
         // frame, (segment, label) x 2, separator
         EXPECT_EQ(p.size(), 6U);
         return std::get<FillOp>(p[3]).background;
@@ -109,15 +109,16 @@ TEST(ButtonGroup, SelectedFillDependsOnHoverAndPress) {
     EXPECT_EQ(second_fill(), hovered);
     // An unselected hovered segment dims its label.
     (void)button_group_update(s, r, move(10, 10), Point{10, 10}, b);
-    const PaintList p = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, 1.0);
+    const PaintList p = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, ui::Scale{});
     EXPECT_FLOAT_EQ(std::get<TextOp>(p[2]).color.a, 0.75F);
     EXPECT_EQ(std::get<FillOp>(p[1]).radii, (Radii{5, 0, 0, 5}));
     EXPECT_EQ(std::get<FillOp>(p[3]).radii, (Radii{0, 5, 5, 0}));
     EXPECT_EQ(std::get<FillOp>(p[5]).rect, (Box{66, 0, 1, 31.5}));
     // Out of the viewport: nothing at all.
-    EXPECT_TRUE(button_group_paint(s, r, b.translated(0, 1000), viewport, {1, 1, 1, 1}, 1).empty());
+    EXPECT_TRUE(button_group_paint(s, r, b.translated(0, 1000), viewport, {1, 1, 1, 1}, ui::Scale{})
+                    .empty());
     // Below scale 1 a separator stays one physical pixel thick.
-    const PaintList half = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, 0.5);
+    const PaintList half = button_group_paint(s, r, b, viewport, {1, 1, 1, 1}, ui::Scale(0.5));
     EXPECT_EQ(std::get<FillOp>(half.back()).rect.w, 2);
 }
 
@@ -132,7 +133,8 @@ TEST(ButtonGroup, NoOptionsAndStaleIndicesAreSafe) {
     EXPECT_FALSE(s.pressed);
     out = button_group_update(s, empty, release(1, 5), Point{1, 5}, b);
     EXPECT_TRUE(out.published.empty());
-    EXPECT_EQ(button_group_paint(s, empty, b, {0, 0, 100, 100}, {1, 1, 1, 1}, 1).size(), 1U);
+    EXPECT_EQ(button_group_paint(s, empty, b, {0, 0, 100, 100}, {1, 1, 1, 1}, ui::Scale{}).size(),
+              1U);
 
     // Pressed on the third of three options, then the view drops to two.
     ButtonGroupRecord three = mute_invert(true, ui::Length::shrink());
@@ -146,7 +148,8 @@ TEST(ButtonGroup, NoOptionsAndStaleIndicesAreSafe) {
     // The release arrives before the next layout: no option 2 is published.
     out = button_group_update(t, two, release(tb.right() - 3, 5), Point{tb.right() - 3, 5}, tb);
     EXPECT_TRUE(out.published.empty());
-    EXPECT_NO_FATAL_FAILURE((void)button_group_paint(t, two, tb, {0, 0, 800, 600}, {}, 1));
+    EXPECT_NO_FATAL_FAILURE(
+        (void)button_group_paint(t, two, tb, {0, 0, 800, 600}, {}, ui::Scale{}));
 }
 
 } // namespace

@@ -329,7 +329,7 @@ TEST_F(SpinBoxTest, DrawsArrowsByBoundAndScrollsTheCaret) {
     send(event::PointerMoved{}, Point{300, 300});
     send(event::RedrawRequested{now});
     const Theme& theme = Theme::dark();
-    DrawList d = draw_spin_box(tree, record, layout, theme, 2.0);
+    DrawList d = draw_spin_box(tree, record, layout, theme, ui::Scale(2.0));
     const auto& up = std::get<draw::Fill>(d.ops[1]);
     EXPECT_EQ(up.rect, layout.up);
     EXPECT_EQ(up.color, deviate(theme.extended().primary_strong.color, 0.1F)) << "at max";
@@ -347,7 +347,7 @@ TEST_F(SpinBoxTest, DrawsArrowsByBoundAndScrollsTheCaret) {
     focus();
     tree.state.cursor = TextCursor::index(16);
     send(event::RedrawRequested{now});
-    d = draw_spin_box(tree, record, layout, theme, 2.0);
+    d = draw_spin_box(tree, record, layout, theme, ui::Scale(2.0));
     const auto& caret = std::get<draw::Fill>(d.ops[5]);
     EXPECT_EQ(caret.rect, (Rect{5 + 128 - 27, 5, 1, 19.5})) << "offset 128 + 5 - 106 = 27";
     const auto& text = std::get<draw::Text>(d.ops[6]);

@@ -43,7 +43,7 @@ ui::Element<int> window(std::optional<double> dialog_height) {
 }
 
 struct Shown {
-    ui::testing::Mount mount{ui::Size{600, 600}};
+    ui::testing::Mount mount{ui::ScreenSize{600, 600}};
     explicit Shown(std::optional<double> dialog_height) {
         mount.show(window(dialog_height));
         mount.advance(1500ms); // the cards have slid in

@@ -59,7 +59,7 @@ struct Window {
     ui::testing::Harness<State, Msg> h{program(), {}};
     ui::WindowId id;
     QWidget* win = nullptr;
-    explicit Window(ui::Size size) {
+    explicit Window(ui::ScreenSize size) {
         ui::WindowSettings ws;
         ws.size = size;
         id = h.open_window(ws);

@@ -156,7 +156,7 @@ protected:
     }
     [[nodiscard]] std::vector<int> sent() const { return mount.sent<int>(); }
 
-    ui::testing::Mount mount{ui::Size{300, 380}};
+    ui::testing::Mount mount{ui::ScreenSize{300, 380}};
     QWidget* spin = nullptr;
     QWidget* pick = nullptr;
     QWidget* menu = nullptr;

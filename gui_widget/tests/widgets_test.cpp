@@ -25,7 +25,7 @@ struct Changed {
 
 // A mounted window with one control at its top left corner.
 struct Scene {
-    ui::testing::Mount mount{ui::Size{300, 120}};
+    ui::testing::Mount mount{ui::ScreenSize{300, 120}};
     ui::testing::User& user = mount.user();
 
     template <class M>

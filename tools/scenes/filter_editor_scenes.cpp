@@ -33,7 +33,8 @@ using Which = app::SecondaryWindowOpened::Which;
 const auto demo = dv::DeviceIdentity::demo(Model::Kestavo8);
 const auto slot1 = dsp_protocol::ProfileId::iter()[0];
 
-const std::pair<ui::Size, ui::Size> window_sizes{ui::Size{1280, 900}, app::filter_editor_min_size};
+const std::pair<ui::ScreenSize, ui::ScreenSize> window_sizes{ui::ScreenSize{1280, 900},
+                                                             app::filter_editor_min_size};
 
 std::optional<ui::WindowId> filter_window(const app::AppState& s) {
     return s.filter_editor_window;

@@ -42,7 +42,7 @@ const scenes::Scene* find(const std::string& name) {
 // The main window of `state` with the scene's dialog laid over it, drawn in
 // a window of its own.
 QImage draw_dialog(const scenes::Scene& scene, const merovane::app::AppState& state,
-                   ui::Size size) {
+                   ui::ScreenSize size) {
     namespace app = merovane::app;
     struct Nothing {};
     ui::Program<Nothing, app::Message> program;
@@ -58,7 +58,7 @@ QImage draw_dialog(const scenes::Scene& scene, const merovane::app::AppState& st
     return harness.grab(window);
 }
 
-bool render(const scenes::Scene& scene, ui::Size size, const std::filesystem::path& file) {
+bool render(const scenes::Scene& scene, ui::ScreenSize size, const std::filesystem::path& file) {
     merovane::testing::EmulatedAppOptions options;
     options.window_size = size;
     // Laid out with the fonts the pictures are painted in, as the application is.
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     for (const auto& n : names) {
         const auto* scene = find(n);
         const auto [normal, minimum] =
-            scene->sizes.value_or(std::pair{ui::Size{1024, 768}, ui::Size{600, 600}});
+            scene->sizes.value_or(std::pair{ui::ScreenSize{1024, 768}, ui::ScreenSize{600, 600}});
         ok = render(*scene, normal, out / (n + ".png")) && ok;
         ok = render(*scene, minimum, out / (n + "-min.png")) && ok;
     }

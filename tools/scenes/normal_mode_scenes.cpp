@@ -52,7 +52,7 @@ struct TabScenes {
                      fmt::format("a demo {} on profile tab {} in a 1280 x 800 window", m, tab + 1),
                      [model, tab](EmulatedApp& a) { demo_on_tab(a, model, tab); },
                      {},
-                     std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}});
+                     std::pair{ui::ScreenSize{1280, 800}, ui::ScreenSize{600, 600}}});
             }
     }
 };
@@ -92,14 +92,14 @@ const Register over_limit{
      },
      {},
      // Tall enough to show the refused button at the foot of the column.
-     std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
+     std::pair{ui::ScreenSize{1280, 800}, ui::ScreenSize{600, 600}}}};
 
 // The window a first start opens (1883 x 849), and the minimum.
 const Register default_size{{"normal-demo-kestavo8-default-size",
                              "a demo kestavo8 on profile tab 1 in the window a first start opens",
                              [](EmulatedApp& a) { demo_on_tab(a, Model::Kestavo8, 0); },
                              {},
-                             std::pair{ui::Size{1883, 849}, ui::Size{600, 600}}}};
+                             std::pair{ui::ScreenSize{1883, 849}, ui::ScreenSize{600, 600}}}};
 
 // The DAC filter shapes listed whole beside the narrow field, opened by a
 // click on it.
@@ -111,7 +111,7 @@ const Register dac_shapes_open{{"normal-dac-shape-list-open",
                                     (void)a.user().click(ui::testing::text("Minimum Phase"));
                                 },
                                 {},
-                                std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
+                                std::pair{ui::ScreenSize{1280, 800}, ui::ScreenSize{600, 600}}}};
 
 // A shape the field cuts, named whole beside it after the pointer rested.
 const Register dac_shape_named{
@@ -132,7 +132,7 @@ const Register dac_shape_named{
          a.run_for(std::chrono::milliseconds(1100));
      },
      {},
-     std::pair{ui::Size{1280, 800}, ui::Size{600, 600}}}};
+     std::pair{ui::ScreenSize{1280, 800}, ui::ScreenSize{600, 600}}}};
 
 const std::string unit_serial = "00000000000000A1";
 
@@ -170,7 +170,7 @@ const Register unit_bar{{"normal-unit-bar",
                              a.run_for(std::chrono::seconds(5));
                          },
                          {},
-                         std::pair{ui::Size{1883, 700}, ui::Size{1024, 700}}}};
+                         std::pair{ui::ScreenSize{1883, 700}, ui::ScreenSize{1024, 700}}}};
 
 const Register menu_open{
     {"normal-menu-open", "the File menu of a demo unit open", [](EmulatedApp& a) {

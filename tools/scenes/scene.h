@@ -21,7 +21,7 @@ struct Scene {
     // the scene opened, at the render size, with `open_secondary`).
     std::function<std::optional<ui::WindowId>(const merovane::app::AppState&)> window = {};
     // Sizes drawn instead of the main window's normal and minimum sizes.
-    std::optional<std::pair<ui::Size, ui::Size>> sizes = {};
+    std::optional<std::pair<ui::ScreenSize, ui::ScreenSize>> sizes = {};
     // The application carries the generated test firmware.
     bool carries_firmware = false;
     // A dialog drawn over the main window of the reached state, built by

@@ -18,7 +18,8 @@ namespace tm = merovane::screen::telemetry;
 using dsp_protocol::Model;
 using Which = app::SecondaryWindowOpened::Which;
 
-const std::pair<ui::Size, ui::Size> telemetry_sizes{ui::Size{900, 700}, app::telemetry_min_size};
+const std::pair<ui::ScreenSize, ui::ScreenSize> telemetry_sizes{ui::ScreenSize{900, 700},
+                                                                app::telemetry_min_size};
 
 std::optional<ui::WindowId> telemetry_window(const app::AppState& s) {
     return s.telemetry_window;

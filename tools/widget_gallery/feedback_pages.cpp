@@ -179,7 +179,7 @@ PaintList hovered_group(const ui::TextMeasurer& text) {
     const Box b{4, 4, s.size.w, s.size.h};
     (void)button_group_update(s, r, pointer_at(ui::PointerEvent::Kind::Moved, b.x + 5, 10),
                               Point{b.x + 5, 10}, b);
-    return button_group_paint(s, r, b, {0, 0, 1000, 1000}, text_color, 1.0);
+    return button_group_paint(s, r, b, {0, 0, 1000, 1000}, text_color, ui::Scale{});
 }
 
 // Tooltip: a button with a long, two-paragraph tip shown to its right,

@@ -380,8 +380,8 @@ void RuntimeCore::register_builtin_effects() {
             m.window_size = {static_cast<double>(h->width()), static_cast<double>(h->height())};
             m.scale_factor = h->devicePixelRatioF();
             if (QScreen* s = h->screen())
-                m.monitor_size = Size{static_cast<double>(s->size().width()),
-                                      static_cast<double>(s->size().height())};
+                m.monitor_size = ScreenSize{static_cast<double>(s->size().width()),
+                                            static_cast<double>(s->size().height())};
             out = m;
         }
         return out;

@@ -69,15 +69,15 @@ void WindowHost::moveEvent(QMoveEvent* event) {
     // frame: reporting the frame's keeps a restored window where it was
     // instead of a title bar lower at every start.
     const QPoint frame = pos();
-    on_event_(id_,
-              window_event::Moved{static_cast<double>(frame.x()), static_cast<double>(frame.y())});
+    on_event_(id_, window_event::Moved{ScreenPoint{static_cast<double>(frame.x()),
+                                                   static_cast<double>(frame.y())}});
 }
 
 void WindowHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     overlays_.relayout();
-    on_event_(id_, window_event::Resized{static_cast<double>(event->size().width()),
-                                         static_cast<double>(event->size().height())});
+    on_event_(id_, window_event::Resized{ScreenSize{static_cast<double>(event->size().width()),
+                                                    static_cast<double>(event->size().height())}});
 }
 
 void WindowHost::keyPressEvent(QKeyEvent* event) {

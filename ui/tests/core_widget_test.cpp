@@ -230,7 +230,7 @@ TEST(Animated, MovesLinearlyAfterItsDelayAndRetargetsFromWhereItIs) {
 
 // A shown window over the fake services, with the messages its widgets sent.
 struct Scene {
-    ui::testing::Mount mount{ui::Size{300, 200}};
+    ui::testing::Mount mount{ui::ScreenSize{300, 200}};
     ui::testing::FakeServices& fakes = mount.fakes();
 
     template <class Msg>

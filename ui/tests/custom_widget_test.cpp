@@ -113,7 +113,7 @@ TEST(CustomWidget, CoreDecidesOnATallyWithoutQt) {
 }
 
 TEST(CustomWidget, RecordGoesOverThroughTheSetterAndMessagesThroughTheMapChain) {
-    ui::testing::Mount mount(ui::Size{200, 100});
+    ui::testing::Mount mount(ui::ScreenSize{200, 100});
     using I = ui::Elements<Tallied>;
     auto view = [](int count, std::string label) {
         TallyRecord rec{count, std::move(label),

@@ -372,7 +372,7 @@ TEST(Dialogs, ADialogOverPartOfTheWindowBlocksOnlyThatPart) {
     using partial::Typed;
     using ui::testing::key;
     using ui::testing::text;
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(partial::screen(true));
     ASSERT_TRUE(mount.user().shown(text("Settings")));
     // The dialog takes the focus on opening, and the keys with it.
@@ -400,7 +400,7 @@ TEST(Dialogs, TheBackdropIsBlackAtFortyPercentWithRoundedCorners) {
     const auto screen =
         E::container(E::space()).width(ui::Length::fill()).height(ui::Length::fill()).style(white);
     for (const double zoom : {1.0, 2.0}) {
-        ui::testing::Mount mount(ui::Size{400, 300});
+        ui::testing::Mount mount(ui::ScreenSize{400, 300});
         mount.show(E::modal(screen, E::text("Dialog")), ui::Scale(zoom));
         const QImage shot = mount.window().grab().toImage();
         ASSERT_FALSE(shot.isNull());

@@ -32,7 +32,7 @@ using Msg = std::variant<Pressed, Typed, Slid>;
 using E = ui::Elements<Msg>;
 
 TEST(Mount, AClickOnAButtonFoundByTextOrKeySendsItsMessage) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show(E::column({E::button("Save").on_press(Pressed{"save"}).key("save"),
                           E::button("Revert").on_press(Pressed{"revert"})}));
     ASSERT_TRUE(mount.window().isVisible());
@@ -46,7 +46,7 @@ TEST(Mount, AClickOnAButtonFoundByTextOrKeySendsItsMessage) {
 }
 
 TEST(Mount, AClickGoesToWhatLiesOnTopOfTheElement) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     // A centred layer as large as the window covers the button.
     mount.show(E::overlay(E::container(E::button("Under").on_press(Pressed{"under"}).key("under"))
                               .width(ui::Length::fill())
@@ -72,7 +72,7 @@ ui::Element<Msg> name_field(const std::string& text) {
 }
 
 TEST(Mount, TypedKeysReachTheFocusedInput) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show(E::column({name_field("Old")}));
     ASSERT_TRUE(mount.user().type_into(key("name"), "H"));
     EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Typed{"H"}}) << "all it held was replaced";
@@ -85,7 +85,7 @@ TEST(Mount, TypedKeysReachTheFocusedInput) {
 }
 
 TEST(Mount, AFollowingViewShowsWhatTheMessagesSoFarGive) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show_following<Msg>([](const std::vector<Msg>& sent) {
         const std::string shown = sent.empty() ? "" : std::get<Typed>(sent.back()).text;
         return E::column({name_field(shown)});
@@ -102,7 +102,7 @@ TEST(Mount, AFollowingViewShowsWhatTheMessagesSoFarGive) {
 }
 
 TEST(Mount, OneWheelEventAndAnInputMethodReachTheControl) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show(E::column({E::slider(0, 10, 5)
                               .on_change([](double v) { return Slid{v}; })
                               .width(ui::Length::fixed(200))
@@ -123,7 +123,7 @@ TEST(Mount, OneWheelEventAndAnInputMethodReachTheControl) {
 }
 
 TEST(Mount, AWheelOverASliderMovesIt) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show(E::column({E::slider(0, 10, 5)
                               .on_change([](double v) { return Slid{v}; })
                               .width(ui::Length::fixed(200))
@@ -134,7 +134,7 @@ TEST(Mount, AWheelOverASliderMovesIt) {
 }
 
 TEST(Mount, ATooltipShowsOnlyOnceThePointerRestedForItsDelay) {
-    ui::testing::Mount mount(ui::Size{300, 200});
+    ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show(
         E::column({E::tooltip(E::button("Mute").on_press(Pressed{"mute"}).key("mute"),
                               E::text("Silences the output"), ui::OverlayPlacement::Below, 1000)}));

@@ -49,7 +49,7 @@ protected:
         return w;
     }
 
-    ui::testing::Mount mount{ui::Size{400, 300}};
+    ui::testing::Mount mount{ui::ScreenSize{400, 300}};
 };
 
 // The height of a wrapped label's lines at its width, measured afresh.

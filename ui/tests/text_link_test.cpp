@@ -27,7 +27,7 @@ ui::Element<Msg> paragraph() {
 TEST(TextLink, TheLinkInsideAWrappedParagraphSendsItsMessageAndTheRestNothing) {
     for (const double width : {900.0, 260.0}) {
         SCOPED_TRACE(width);
-        ui::testing::Mount mount(ui::Size{width, 200});
+        ui::testing::Mount mount(ui::ScreenSize{width, 200});
         mount.show(paragraph());
         auto* label = mount.widget<QLabel>("notice");
         ASSERT_NE(label, nullptr);
@@ -47,7 +47,7 @@ TEST(TextLink, TheLinkInsideAWrappedParagraphSendsItsMessageAndTheRestNothing) {
 }
 
 TEST(TextLink, TabReachesTheLinkAndEnterFollowsIt) {
-    ui::testing::Mount mount(ui::Size{900, 100});
+    ui::testing::Mount mount(ui::ScreenSize{900, 100});
     mount.show(E::column({E::button("Before").on_press(Msg::Link).key("before"), paragraph()}));
     auto* label = mount.widget<QLabel>("notice");
     ASSERT_NE(label, nullptr);
@@ -61,7 +61,7 @@ TEST(TextLink, TabReachesTheLinkAndEnterFollowsIt) {
 }
 
 TEST(TextLink, TheLinkIsDrawnInItsColourAndTheMarkupIsNotShown) {
-    ui::testing::Mount mount(ui::Size{900, 100});
+    ui::testing::Mount mount(ui::ScreenSize{900, 100});
     mount.show(paragraph());
     const auto texts = ui::testing::painted_texts(mount.window());
     ASSERT_FALSE(texts.empty());

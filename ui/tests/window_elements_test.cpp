@@ -57,7 +57,7 @@ TEST(WindowElements, APopUpLiesOverThePageAndEscapeOrAPressBesideItDismissesIt) 
                               .on_dismiss(Pressed{0}),
                           E::text("Below the menu")});
     };
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(view(true));
     QWidget* item = mount.reconciler().widget_for_key("item");
     ASSERT_NE(item, nullptr);
@@ -79,7 +79,7 @@ TEST(WindowElements, APopUpLiesOverThePageAndEscapeOrAPressBesideItDismissesIt) 
 }
 
 TEST(WindowElements, APressAlongTheZoomedSliderSetsItsValue) {
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(E::column({E::slider(0, 10, 0)
                               .on_change([](double v) { return Volume{v}; })
                               .width(ui::Length::fixed(100))
@@ -96,7 +96,7 @@ TEST(WindowElements, APressAlongTheZoomedSliderSetsItsValue) {
 }
 
 TEST(WindowElements, AMouseAreaHearsEnterMovePressAndExit) {
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(E::column({E::mouse_area(E::space(ui::Length::fixed(100), ui::Length::fixed(20)))
                               .on_enter(Pressed{1})
                               .on_exit(Pressed{2})
@@ -133,7 +133,7 @@ TEST(WindowElements, ATooltipShowsAfterThePointerRestsAndHidesWhenItLeaves) {
                                      ui::OverlayPlacement::Below, 500),
                           E::text("Elsewhere").key("elsewhere")});
     };
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(view());
     QWidget* tip = mount.reconciler().widget_for_key("tip");
     ASSERT_NE(tip, nullptr);
@@ -162,7 +162,7 @@ TEST(WindowElements, AButtonIsDrawnByItsStatusFromTheTheme) {
         auto b = E::button("Apply").style(style).width(ui::Length::fixed(80)).key("apply");
         return E::column({enabled ? b.on_press(Pressed{1}) : b});
     };
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(view(true));
     auto* button = mount.widget<QPushButton>("apply");
     ASSERT_NE(button, nullptr);
@@ -181,7 +181,7 @@ TEST(WindowElements, AButtonIsDrawnByItsStatusFromTheTheme) {
 TEST(WindowElements, AScrollableLetsTheBackgroundBehindItShow) {
     ui::ContainerStyle dark;
     dark.background = ui::Color::rgb8(18, 18, 18);
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(E::container(E::scrollable(E::container(E::text("row")).key("content"))
                                 .width(ui::Length::fill())
                                 .height(ui::Length::fill()))
@@ -213,7 +213,7 @@ TEST(WindowElements, WrappedTextPushesWhatFollowsDown) {
                        .width(ui::Length::fill())
                        .padding(ui::Padding::all(16))
                        .style(panel);
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(
         E::container(E::scrollable(E::container(E::column({section, E::text("next").key("next")})
                                                     .spacing(8)
@@ -251,7 +251,7 @@ TEST(WindowElements, AWrappedTextInAScrolledColumnShowsAllItsLines) {
                    .spacing(16)
                    .padding(ui::Padding::all(16))
                    .width(ui::Length::fill());
-    ui::testing::Mount mount(ui::Size{300, 600});
+    ui::testing::Mount mount(ui::ScreenSize{300, 600});
     mount.show(E::column({E::scrollable(col).height(ui::Length::fill())})
                    .width(ui::Length::fill())
                    .height(ui::Length::fill()));
@@ -276,7 +276,7 @@ TEST(WindowElements, ACardOfFixedWidthIsAsTallAsItsWrappedText) {
                     .padding(ui::Padding::all(24))
                     .align_x(ui::Align::Start)
                     .align_y(ui::Align::Start);
-    ui::testing::Mount mount(ui::Size{900, 700});
+    ui::testing::Mount mount(ui::ScreenSize{900, 700});
     mount.show(E::modal(E::text("screen"), card));
     expect_all_lines_shown(mount.widget<QLabel>("body"));
     expect_all_lines_shown(mount.widget<QLabel>("second"));
@@ -288,7 +288,7 @@ TEST(WindowElements, ADialogTallerThanTheWindowScrollsInsteadOfSqueezing) {
         rows.push(E::text("Setting " + std::to_string(i)).wrap().key("row" + std::to_string(i)));
     rows.push(E::button("Reset").on_press(Pressed{1}).key("last"));
     auto card = E::container(rows).width(ui::Length::fixed(300)).padding(ui::Padding::all(24));
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(E::modal(E::text("screen"), card));
     for (int i = 0; i < 40; ++i)
         expect_all_lines_shown(mount.widget<QLabel>("row" + std::to_string(i)));
@@ -312,7 +312,7 @@ TEST(WindowElements, ADialogTallerThanTheWindowScrollsInsteadOfSqueezing) {
 }
 
 TEST(WindowElements, ALayerFollowsItsAnchorWhenTheAreaAroundItScrolls) {
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     mount.show(E::scrollable(
         E::column({E::space(ui::Length::fixed(10), ui::Length::fixed(100)),
                    E::overlay(E::button("Profile").key("anchor"), E::text("Drop-down").key("list"),
@@ -364,7 +364,7 @@ std::vector<ui::testing::PaintedText> painted_by(QWidget& window, QWidget* label
 }
 
 TEST(WindowElements, AVerticalScrollableLaysItsContentAtTheViewWidth) {
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     for (const bool vertical : {true, false, true}) {
         SCOPED_TRACE(vertical ? "up and down only" : "either way");
         mount.show(wide_page(vertical));

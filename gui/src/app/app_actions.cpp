@@ -26,10 +26,10 @@ namespace session = dsp_device::session;
 using base::Overloaded;
 
 ui::WindowSettings secondary_window(const config::PositionTuple& position,
-                                    const config::SizeTuple& size, ui::Size min) {
+                                    const config::SizeTuple& size, ui::ScreenSize min) {
     ui::WindowSettings s;
-    s.position = ui::Point{at_least(position.first, 0.0), at_least(position.second, 0.0)};
-    s.size = ui::Size{at_least(size.first, min.width), at_least(size.second, min.height)};
+    s.position = ui::ScreenPoint{at_least(position.first, 0.0), at_least(position.second, 0.0)};
+    s.size = ui::ScreenSize{at_least(size.first, min.width), at_least(size.second, min.height)};
     s.min_size = min;
     return s;
 }

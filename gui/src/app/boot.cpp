@@ -65,28 +65,29 @@ void register_profile_file_tasks(ui::EffectRegistry& registry, ProfileFileServic
 ui::WindowSettings main_window_settings(const config::Config& config) {
     const auto& w = config.window;
     ui::WindowSettings s;
-    s.position = ui::Point{at_least(w.position.first, 0.0), at_least(w.position.second, 0.0)};
-    s.size = ui::Size{at_least(w.size.first, main_window_min_side),
-                      at_least(w.size.second, main_window_min_side)};
-    s.min_size = ui::Size{main_window_min_side, main_window_min_side};
+    s.position = ui::ScreenPoint{at_least(w.position.first, 0.0), at_least(w.position.second, 0.0)};
+    s.size = ui::ScreenSize{at_least(w.size.first, main_window_min_side),
+                            at_least(w.size.second, main_window_min_side)};
+    s.min_size = ui::ScreenSize{main_window_min_side, main_window_min_side};
     s.resizable = true;
     s.decorated = true;
     s.visible = true;
     return s;
 }
 
-WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor, ui::Size min_size) {
+WindowFit fit_on_monitor(ui::ScreenPoint position, ui::ScreenSize window, ui::ScreenSize monitor,
+                         ui::ScreenSize min_size) {
     WindowFit fit;
     // A monitor the window system reports as empty or absurd tells nothing.
     if (!(monitor.width > 0 && monitor.height > 0) || !std::isfinite(monitor.width) ||
         !std::isfinite(monitor.height))
         return fit;
-    ui::Size size = window;
+    ui::ScreenSize size = window;
     size.width = std::max(min_size.width, std::min(window.width, monitor.width));
     size.height = std::max(min_size.height, std::min(window.height, monitor.height));
     if (size != window)
         fit.size = size;
-    ui::Point at = position;
+    ui::ScreenPoint at = position;
     at.x = std::max(0.0, std::min(position.x, monitor.width - size.width));
     at.y = std::max(0.0, std::min(position.y, monitor.height - size.height));
     if (at != position)

@@ -48,32 +48,31 @@ std::string two_decimals(double v) {
     return fmt::format("{:.2f}", v);
 }
 
-Task window_moved_or_resized(AppState& state, ui::TimePoint now, ui::WindowId window, float a,
-                             float b, bool moved) {
-    const float zoom = state.config.window.scale_factor;
+// A window's geometry is saved as the window reports it, in screen pixels,
+// and it opens at that again: the zoom has no part in it.
+Task window_moved_or_resized(AppState& state, ui::TimePoint now, ui::WindowId window,
+                             config::Pair reported, bool moved) {
     auto& w = state.config.window;
-    // A report of the geometry a window already has (the one it was opened
-    // with) is no change: nothing would be saved that is not saved already.
-    const config::Pair reported{a * zoom, b * zoom};
-    const config::Pair* stored = nullptr;
-    if (is_main_window(state, window))
-        stored = moved ? &w.position : &w.size;
-    else if (window == state.filter_editor_window)
-        stored = moved ? &w.filter_editor_position : &w.filter_editor_size;
-    else if (window == state.telemetry_window)
-        stored = moved ? &w.telemetry_position : &w.telemetry_size;
-    if (stored && *stored == reported)
-        return {};
+    config::Pair* stored = nullptr;
+    bool* dirty = nullptr;
     if (is_main_window(state, window)) {
-        (moved ? w.position : w.size) = {a * zoom, b * zoom};
-        state.main_geometry_dirty = true;
+        stored = moved ? &w.position : &w.size;
+        dirty = &state.main_geometry_dirty;
     } else if (window == state.filter_editor_window) {
-        (moved ? w.filter_editor_position : w.filter_editor_size) = {a * zoom, b * zoom};
-        state.filter_editor_geometry_dirty = true;
+        stored = moved ? &w.filter_editor_position : &w.filter_editor_size;
+        dirty = &state.filter_editor_geometry_dirty;
     } else if (window == state.telemetry_window) {
         // Saved with the rest of the record, without a dirty flag of its own.
-        (moved ? w.telemetry_position : w.telemetry_size) = {a * zoom, b * zoom};
+        stored = moved ? &w.telemetry_position : &w.telemetry_size;
     }
+    // A report of the geometry a window already has (the one it was opened
+    // with) is no change: nothing would be saved that is not saved already.
+    if (stored && *stored == reported)
+        return {};
+    if (stored)
+        *stored = reported;
+    if (dirty)
+        *dirty = true;
     // Any move restarts the quiet period, even of a window we do not know.
     state.geometry_changed_at = now;
     return {};
@@ -160,7 +159,7 @@ Task fit_main_window(const AppState& state, ui::WindowId window,
         return {};
     const ui::WindowSettings opened = main_window_settings(state.config);
     const WindowFit fit =
-        fit_on_monitor(opened.position.value_or(ui::Point{}), m.window_size, *m.monitor_size);
+        fit_on_monitor(opened.position.value_or(ui::ScreenPoint{}), m.window_size, *m.monitor_size);
     std::vector<Task> tasks;
     if (fit.size)
         tasks.push_back(Task::fire(ui::effect::ResizeWindow{window, *fit.size}));
@@ -183,7 +182,7 @@ Task fit_secondary_window(const AppState& state, ui::WindowId window,
     const bool editor = window == state.filter_editor_window;
     const ui::WindowSettings opened = editor ? filter_editor_window_settings(state.config)
                                              : telemetry_window_settings(state.config);
-    const WindowFit fit = fit_on_monitor(opened.position.value_or(ui::Point{}), m.window_size,
+    const WindowFit fit = fit_on_monitor(opened.position.value_or(ui::ScreenPoint{}), m.window_size,
                                          *m.monitor_size, opened.min_size);
     std::vector<Task> tasks;
     if (fit.size)
@@ -201,13 +200,13 @@ Task display_metrics(const AppState& state, const DisplayMetrics& d) {
     if (d.window == state.filter_editor_window || d.window == state.telemetry_window)
         return fit_secondary_window(state, d.window, m);
     const double app_zoom = static_cast<double>(state.config.window.scale_factor);
-    auto monitor_side = [&](std::string_view name, double ui::Size::*side) {
+    auto monitor_side = [&](std::string_view name, double ui::ScreenSize::*side) {
         if (!m.monitor_size)
             return base::field(name, "unknown");
         return base::field(name, static_cast<std::int64_t>(rounded((*m.monitor_size).*side)));
     };
-    base::info(target, "Display metrics", monitor_side("monitor_width", &ui::Size::width),
-               monitor_side("monitor_height", &ui::Size::height),
+    base::info(target, "Display metrics", monitor_side("monitor_width", &ui::ScreenSize::width),
+               monitor_side("monitor_height", &ui::ScreenSize::height),
                base::field("monitor_scale_factor", two_decimals(m.scale_factor)),
                base::field("window_width", rounded(m.window_size.width)),
                base::field("window_height", rounded(m.window_size.height)),
@@ -446,9 +445,8 @@ Task change_zoom(AppState& state, ZoomDirection direction) {
     // back lands on the same factor instead of gathering each addition's
     // rounding (1.0 must come back as 1.0, not 0.99999994).
     const double per_unit = std::round(1.0 / static_cast<double>(zoom_step));
-    const double steps =
-        std::round(static_cast<double>(state.config.window.scale_factor) * per_unit) +
-        (direction == ZoomDirection::In ? 1.0 : -1.0);
+    const auto now = static_cast<double>(state.config.window.scale_factor);
+    const double steps = std::round(now * per_unit) + (direction == ZoomDirection::In ? 1.0 : -1.0);
     auto zoom = static_cast<float>(steps / per_unit);
     // A NaN read from a damaged file would stay NaN; start again from 1.
     if (std::isnan(zoom))
@@ -501,13 +499,15 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                     Overloaded{
                         [&](const ui::window_event::Moved& e) {
                             return window_moved_or_resized(state, context.now(), m.window,
-                                                           static_cast<float>(e.x),
-                                                           static_cast<float>(e.y), true);
+                                                           {static_cast<float>(e.position.x),
+                                                            static_cast<float>(e.position.y)},
+                                                           true);
                         },
                         [&](const ui::window_event::Resized& e) {
                             return window_moved_or_resized(state, context.now(), m.window,
-                                                           static_cast<float>(e.width),
-                                                           static_cast<float>(e.height), false);
+                                                           {static_cast<float>(e.size.width),
+                                                            static_cast<float>(e.size.height)},
+                                                           false);
                         },
                         [&](const ui::window_event::CloseRequested&) {
                             return request_close(state, context, m.window);

@@ -20,6 +20,7 @@
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/placed_widget.h"
+#include "ui/metrics.h"
 
 #include <fmt/format.h>
 
@@ -177,8 +178,9 @@ MainContent main_content(const AppState& state) {
         if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
             MainContent c{normal_mode_screen(state, *unit), std::nullopt};
             // The window's width in the view's pixels.
-            const float zoom = std::max(state.config.window.scale_factor, 0.1F);
-            const double width = static_cast<double>(state.config.window.size.first / zoom);
+            const auto& w = state.config.window;
+            const double width =
+                ui::Scale(w.scale_factor).view(ui::ScreenSize{w.size.first, w.size.second}).width;
             if (unit_has_controls(*unit))
                 c.controls = unit_controls(*unit, width >= unit_bar_labelled_width);
             return c;

@@ -4,6 +4,7 @@
 #include "gui/config/chart_settings_reader.h"
 #include "gui/config/toml_numbers.h"
 
+#include <cmath>
 #include <fmt/format.h>
 
 namespace merovane::config {
@@ -123,6 +124,17 @@ base::Result<App, std::string> read_app(const toml::table& table) {
     return app;
 }
 
+// The zoom the window opens at: a hand-edited value outside the range the
+// zoom keys reach, or not a number, would draw the window unusable (or
+// write positions of NaN), so it gives way to 1.0 and the rest is kept.
+float usable_zoom(float zoom) {
+    if (std::isfinite(zoom) && zoom >= min_scale_factor && zoom <= max_scale_factor)
+        return zoom;
+    base::warn("merovane::config", "scale_factor is outside 0.1 to 3.0; using 1.0",
+               base::field("scale_factor", static_cast<double>(zoom)));
+    return 1.0F;
+}
+
 base::Result<Window, std::string> read_window(const toml::table& table) {
     Window window;
     window.position = BASE_TRY(required_pair(table, "position"));
@@ -131,7 +143,8 @@ base::Result<Window, std::string> read_window(const toml::table& table) {
     window.filter_editor_size = BASE_TRY(required_pair(table, "filter_editor_size"));
     window.telemetry_position = BASE_TRY(required_pair(table, "telemetry_position"));
     window.telemetry_size = BASE_TRY(required_pair(table, "telemetry_size"));
-    window.scale_factor = BASE_TRY(required_number(table, "scale_factor", "window.scale_factor"));
+    window.scale_factor =
+        usable_zoom(BASE_TRY(required_number(table, "scale_factor", "window.scale_factor")));
     return window;
 }
 

@@ -84,7 +84,6 @@ QString scroll_bar_sheet(double k) {
 } // namespace
 
 void CoefficientTextEditor::apply_style() {
-    const double k = scale_.factor();
     // The dark theme's field colours, as the text inputs use them.
     const gui_widget::ExtendedPalette& palette = gui_widget::Theme::dark().extended();
     const gui_widget::PaletteSlot& base = palette.shade(gui_widget::Shade::S0);
@@ -92,11 +91,11 @@ void CoefficientTextEditor::apply_style() {
     edit_->setStyleSheet(QString("QPlainTextEdit { border: %1px solid %2; border-radius: %3px; "
                                  "padding: %4px; font-size: %5px; background-color: %6; "
                                  "color: %7; selection-background-color: %8; }")
-                             .arg(std::max(1.0, k))
+                             .arg(std::max(1.0, scale_.fpx(1)))
                              .arg(border)
-                             .arg(2 * k)
-                             .arg(5 * k)
-                             .arg(14 * k)
+                             .arg(scale_.fpx(2))
+                             .arg(scale_.fpx(5))
+                             .arg(scale_.fpx(14))
                              .arg(css(base.color))
                              .arg(css(base.text))
                              .arg(css(palette.primary_weak.color)) +

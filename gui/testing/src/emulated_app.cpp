@@ -9,6 +9,8 @@
 #include "gui/app/device_layer.h"
 #include "gui/app/fonts.h"
 #include "gui/app/update_effects.h"
+#include "gui/config/loader.h"
+#include "gui/config/location.h"
 #include "gui/devices/devices.h"
 #include "ui/effects.h"
 #include "ui/qt_services.h"
@@ -119,10 +121,18 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     window_size_ = options.window_size;
     config::Config config;
     config.app.show_safety_message_on_startup = false;
+    std::optional<std::filesystem::path> settings_path;
+    if (options.config_home) {
+        const auto env =
+            config::Environment::fixed({{"XDG_CONFIG_HOME", options.config_home->string()}});
+        config = config::load_config(env);
+        if (auto path = config::config_dir(env))
+            settings_path = std::move(path).value();
+    }
     if (options.window_size)
         config.window.size = {static_cast<float>(options.window_size->width),
                               static_cast<float>(options.window_size->height)};
-    auto [state, open] = app::boot(config, std::nullopt, options.log_directory);
+    auto [state, open] = app::boot(config, settings_path, options.log_directory);
     state.install_probe = options.install_probe;
     if (options.carried_firmware)
         state.devices->carried_firmware = *options.carried_firmware;

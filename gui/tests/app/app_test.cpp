@@ -74,8 +74,8 @@ TEST(MainWindowSettings, RaisesSmallSizesAndNegativePositions) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         config::Pair position, size;
-        ui::Point want_position;
-        ui::Size want_size;
+        ui::ScreenPoint want_position;
+        ui::ScreenSize want_size;
     };
     const Case cases[] = {
         {{-30, 200}, {500, 400}, {0, 200}, {600, 600}},
@@ -89,7 +89,7 @@ TEST(MainWindowSettings, RaisesSmallSizesAndNegativePositions) {
         const ui::WindowSettings s = main_window_settings(cfg);
         EXPECT_EQ(s.position, c.want_position);
         EXPECT_EQ(s.size, c.want_size);
-        EXPECT_EQ(s.min_size, (ui::Size{600, 600}));
+        EXPECT_EQ(s.min_size, (ui::ScreenSize{600, 600}));
         EXPECT_TRUE(s.resizable && s.decorated && s.visible);
     }
 }
@@ -163,7 +163,7 @@ TEST(Closing, SavesTheSettingsThenExitsWithZero) {
     const auto path = settings_file(xdg);
     App app(config::Config{}, path);
     const ui::WindowId main = app.state().main_window;
-    app.h().dispatch(WindowChanged{main, ui::window_event::Moved{40, 60}});
+    app.h().dispatch(WindowChanged{main, ui::window_event::Moved{{40, 60}}});
 
     base::ScopedLogCapture logs;
     app.h().dispatch(WindowChanged{main, ui::window_event::CloseRequested{}});
@@ -238,7 +238,7 @@ TEST(Termination, ASigtermClosesLikeTheWindowSavingTheSettingsAndExitsWithZero) 
     const auto path = settings_file(xdg);
     App app(config::Config{}, path);
     const ui::WindowId main = app.state().main_window;
-    app.h().dispatch(WindowChanged{main, ui::window_event::Moved{70, 80}});
+    app.h().dispatch(WindowChanged{main, ui::window_event::Moved{{70, 80}}});
 
     base::ScopedLogCapture logs;
     ASSERT_EQ(::raise(SIGTERM), 0); // without the handler this ends the test run
@@ -376,10 +376,10 @@ TEST(GeometryDebounce, SavesOnceThreeSecondsAfterTheLastMove) {
 
     // Ten seconds of dragging, an event every 100 ms.
     for (int i = 0; i < 100; ++i) {
-        app.h().dispatch(WindowChanged{main, ui::window_event::Moved{10.0 + i, 20}});
+        app.h().dispatch(WindowChanged{main, ui::window_event::Moved{{10.0 + i, 20}}});
         app.h().advance(100ms);
     }
-    app.h().dispatch(WindowChanged{main, ui::window_event::Resized{800, 700}});
+    app.h().dispatch(WindowChanged{main, ui::window_event::Resized{{800, 700}}});
     EXPECT_EQ(app.pending_saves(), 0U);
     EXPECT_TRUE(app.state().main_geometry_dirty);
 
@@ -389,10 +389,10 @@ TEST(GeometryDebounce, SavesOnceThreeSecondsAfterTheLastMove) {
     ASSERT_EQ(app.pending_saves(), 1U);
     EXPECT_FALSE(app.state().geometry_changed_at);
     EXPECT_FALSE(app.state().main_geometry_dirty);
-    // Stored as reported times the zoom.
+    // Stored as reported, whatever the zoom: the window reopens there.
     const auto save = app.h().find_effect<SaveSettings>();
-    EXPECT_EQ(save->config.window.position, (config::Pair{218, 40}));
-    EXPECT_EQ(save->config.window.size, (config::Pair{1600, 1400}));
+    EXPECT_EQ(save->config.window.position, (config::Pair{109, 20}));
+    EXPECT_EQ(save->config.window.size, (config::Pair{800, 700}));
     EXPECT_EQ(logs.with_message("Main window geometry settled; persisting").size(), 1U);
 
     // The timer has stopped: nothing more without new moves.
@@ -417,15 +417,15 @@ TEST(GeometryDebounce, TheGeometryAWindowOpenedWithIsNoChange) {
     // report again changes nothing.
     const auto stored = app.state().config.window;
     app.h().dispatch(WindowChanged{
-        main, ui::window_event::Moved{stored.position.first, stored.position.second}});
+        main, ui::window_event::Moved{{stored.position.first, stored.position.second}}});
     app.h().dispatch(
-        WindowChanged{main, ui::window_event::Resized{stored.size.first, stored.size.second}});
+        WindowChanged{main, ui::window_event::Resized{{stored.size.first, stored.size.second}}});
     EXPECT_FALSE(app.state().main_geometry_dirty);
     app.h().advance(3250ms);
     EXPECT_EQ(app.pending_saves(), before);
     // A real move is saved as before.
     app.h().dispatch(WindowChanged{
-        main, ui::window_event::Moved{stored.position.first + 1, stored.position.second}});
+        main, ui::window_event::Moved{{stored.position.first + 1, stored.position.second}}});
     app.h().advance(3250ms);
     EXPECT_EQ(app.pending_saves(), before + 1);
 }
@@ -437,7 +437,7 @@ TEST(GeometryDebounce, MovesOfUnknownWindowsStoreNothingButStillSave) {
     cfg.window.size = {600, 600};
     App app(cfg, std::filesystem::path("/nonexistent/Merovane.toml"));
     base::ScopedLogCapture logs;
-    app.h().dispatch(WindowChanged{ui::WindowId{999}, ui::window_event::Moved{5, 5}});
+    app.h().dispatch(WindowChanged{ui::WindowId{999}, ui::window_event::Moved{{5, 5}}});
     app.h().advance(3250ms);
     ASSERT_EQ(app.pending_saves(), 1U);
     EXPECT_EQ(app.state().config, cfg);

@@ -119,7 +119,7 @@ TEST(DisplayMetricsMessage, LogsTheNumbersAndRetriesAnUnknownMonitor) {
     ASSERT_NE(effects[1].as<ui::effect::QueryWindowMetrics>(), nullptr);
     EXPECT_EQ(effects[1].as<ui::effect::QueryWindowMetrics>()->window, state.main_window);
 
-    ui::effect::WindowMetrics known{{1000.4, 700.6}, 1.0, ui::Size{1920, 1080}};
+    ui::effect::WindowMetrics known{{1000.4, 700.6}, 1.0, ui::ScreenSize{1920, 1080}};
     EXPECT_TRUE(update(state, ctx, DisplayMetrics{state.main_window, known}).is_none());
     // The window has gone: nothing to log or ask.
     EXPECT_TRUE(update(state, ctx, DisplayMetrics{state.main_window, std::nullopt}).is_none());
@@ -140,30 +140,30 @@ TEST(DisplayMetricsMessage, BringsAMainWindowLargerThanItsMonitorInside) {
     AppState state = plain_state();
     state.config.window.position = {25, 100};
     state.config.window.size = {1883, 849};
-    ui::effect::WindowMetrics m{{1883, 849}, 1.0, ui::Size{1280, 900}};
+    ui::effect::WindowMetrics m{{1883, 849}, 1.0, ui::ScreenSize{1280, 900}};
     const Task task = update(state, ctx, DisplayMetrics{state.main_window, m});
     const auto resize = task.find_effect<ui::effect::ResizeWindow>();
     ASSERT_TRUE(resize.has_value());
-    EXPECT_EQ(resize->size, (ui::Size{1280, 849}));
+    EXPECT_EQ(resize->size, (ui::ScreenSize{1280, 849}));
     const auto move = task.find_effect<ui::effect::MoveWindow>();
     ASSERT_TRUE(move.has_value());
-    EXPECT_EQ(move->position, (ui::Point{0, 51}));
+    EXPECT_EQ(move->position, (ui::ScreenPoint{0, 51}));
     // Another window's metrics are only logged.
     EXPECT_TRUE(update(state, ctx, DisplayMetrics{ui::WindowId{9}, m}).is_none());
 }
 
 TEST(WindowFitting, ShrinksAndMovesOnlyWhatRunsPastTheMonitor) {
     struct Case {
-        ui::Point position;
-        ui::Size window, monitor;
+        ui::ScreenPoint position;
+        ui::ScreenSize window, monitor;
         WindowFit want;
     };
     const Case cases[] = {
-        {{25, 100}, {1883, 849}, {1280, 900}, {ui::Size{1280, 849}, ui::Point{0, 51}}},
+        {{25, 100}, {1883, 849}, {1280, 900}, {ui::ScreenSize{1280, 849}, ui::ScreenPoint{0, 51}}},
         {{10, 10}, {800, 600}, {1920, 1080}, {}},
-        {{1500, 900}, {800, 600}, {1920, 1080}, {std::nullopt, ui::Point{1120, 480}}},
+        {{1500, 900}, {800, 600}, {1920, 1080}, {std::nullopt, ui::ScreenPoint{1120, 480}}},
         // Never below the minimum size, never above or left of the origin.
-        {{50, 50}, {1000, 1000}, {500, 400}, {ui::Size{600, 600}, ui::Point{0, 0}}},
+        {{50, 50}, {1000, 1000}, {500, 400}, {ui::ScreenSize{600, 600}, ui::ScreenPoint{0, 0}}},
         // An empty monitor says nothing.
         {{50, 50}, {1000, 1000}, {0, 0}, {}},
     };
@@ -174,16 +174,16 @@ TEST(WindowFitting, ShrinksAndMovesOnlyWhatRunsPastTheMonitor) {
 
 TEST(WindowFitting, ASecondaryWindowKeepsItsOwnMinimum) {
     struct Case {
-        ui::Point position;
-        ui::Size window, monitor, min;
+        ui::ScreenPoint position;
+        ui::ScreenSize window, monitor, min;
         WindowFit want;
     };
     const Case cases[] = {
         // Saved on a wide monitor that has gone: brought back, full size.
-        {{2500, 300}, {1024, 768}, {1920, 1080}, {1024, 768}, {std::nullopt, ui::Point{896, 300}}},
+        {{2500, 300}, {1024, 768}, {1920, 1080}, {1024, 768}, {std::nullopt, ui::ScreenPoint{896, 300}}},
         // Larger than the monitor, but never below its minimum.
-        {{0, 0}, {1600, 1200}, {1280, 720}, {1024, 768}, {ui::Size{1280, 768}, std::nullopt}},
-        {{300, 200}, {900, 600}, {640, 480}, {800, 500}, {ui::Size{800, 500}, ui::Point{0, 0}}},
+        {{0, 0}, {1600, 1200}, {1280, 720}, {1024, 768}, {ui::ScreenSize{1280, 768}, std::nullopt}},
+        {{300, 200}, {900, 600}, {640, 480}, {800, 500}, {ui::ScreenSize{800, 500}, ui::ScreenPoint{0, 0}}},
         {{10, 20}, {800, 500}, {1920, 1080}, {800, 500}, {}},
         // Nothing to go by.
         {{5000, 5000}, {800, 500}, {std::nan(""), 1080}, {800, 500}, {}},
@@ -196,7 +196,7 @@ TEST(WindowFitting, ASecondaryWindowKeepsItsOwnMinimum) {
 TEST(DisplayMetricsMessage, SecondaryWindowsAreFittedWhereTheyOpenWithoutTheStartLog) {
     struct Case {
         SecondaryWindowOpened::Which which;
-        ui::Size min;
+        ui::ScreenSize min;
     };
     const Case cases[] = {{SecondaryWindowOpened::Which::FilterEditor, {1024, 768}},
                           {SecondaryWindowOpened::Which::Telemetry, {800, 500}}};
@@ -213,17 +213,18 @@ TEST(DisplayMetricsMessage, SecondaryWindowsAreFittedWhereTheyOpenWithoutTheStar
         EXPECT_EQ(query->window, window);
 
         base::ScopedLogCapture logs;
-        ui::effect::WindowMetrics m{{2400, 1600}, 1.0, ui::Size{1366, 768}};
+        ui::effect::WindowMetrics m{{2400, 1600}, 1.0, ui::ScreenSize{1366, 768}};
         const Task fit = update(state, ctx, DisplayMetrics{window, m});
         EXPECT_TRUE(logs.with_message("Display metrics").empty());
         const auto resize = fit.find_effect<ui::effect::ResizeWindow>();
         ASSERT_TRUE(resize.has_value());
-        EXPECT_EQ(resize->size, (ui::Size{1366, std::max(768.0, c.min.height)}));
+        EXPECT_EQ(resize->size, (ui::ScreenSize{1366, std::max(768.0, c.min.height)}));
         const auto move = fit.find_effect<ui::effect::MoveWindow>();
         ASSERT_TRUE(move.has_value());
-        EXPECT_EQ(move->position, (ui::Point{0, 0}));
+        EXPECT_EQ(move->position, (ui::ScreenPoint{0, 0}));
         // A window that fits is left where it is.
-        ui::effect::WindowMetrics fits{{c.min.width, c.min.height}, 1.0, ui::Size{1920, 1080}};
+        ui::effect::WindowMetrics fits{
+            {c.min.width, c.min.height}, 1.0, ui::ScreenSize{1920, 1080}};
         (editor ? w.filter_editor_position : w.telemetry_position) = {100, 100};
         EXPECT_TRUE(update(state, ctx, DisplayMetrics{window, fits}).is_none());
     }
@@ -349,7 +350,7 @@ TEST(SecondaryWindows, ClosingClearsTheirStateAndSavesTheGeometry) {
     state.filter_editor_close_pending = true;
     base::ScopedLogCapture logs;
 
-    (void)update(state, ctx, WindowChanged{ui::WindowId{7}, ui::window_event::Moved{100, 50}});
+    (void)update(state, ctx, WindowChanged{ui::WindowId{7}, ui::window_event::Moved{{100, 50}}});
     EXPECT_TRUE(state.filter_editor_geometry_dirty);
     EXPECT_EQ(state.config.window.filter_editor_position, (config::Pair{100, 50}));
     const Task closed =
@@ -401,7 +402,7 @@ TEST(BackgroundPanicMessage, EndsTheRunWithoutSavingAnything) {
     Harness h(apptest::test_program(context), std::move(state));
     h.run(open);
     // An unsaved move: the panic must not write it.
-    h.dispatch(WindowChanged{h.state().main_window, ui::window_event::Moved{5, 5}});
+    h.dispatch(WindowChanged{h.state().main_window, ui::window_event::Moved{{5, 5}}});
     h.background().run_all();
     while (h.complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {
     }

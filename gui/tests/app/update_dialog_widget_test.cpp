@@ -32,7 +32,7 @@ class UpdateDialogWindow {
 public:
     UpdateDialogWindow()
         : mount_(ui::testing::MountOptions{
-              ui::Size{640, 480}, {}, std::make_shared<ui::QtTextMeasurer>()}) {}
+              ui::ScreenSize{640, 480}, {}, std::make_shared<ui::QtTextMeasurer>()}) {}
 
     void show(const update::UpdateDialogState& dialog) {
         const AppState s = apptest::plain_state();

@@ -383,5 +383,34 @@ TEST(ConfigFromText, ChartOptionsAbsentOrBadKeepTheRest) {
     }
 }
 
+TEST(ConfigFromText, ZoomOutsideItsRangeFallsBackToOneAndKeepsTheRest) {
+    const auto base_text = merovane::testing::read_text(fixture("config/default_v5.toml"));
+    struct Case {
+        std::string_view written;
+        float read;
+        bool warned;
+    };
+    for (const Case& c :
+         {Case{"50", 1.0F, true}, Case{"nan", 1.0F, true}, Case{"-inf", 1.0F, true},
+          Case{"0.05", 1.0F, true}, Case{"3.0001", 1.0F, true}, Case{"3.0", 3.0F, false},
+          Case{"0.1", 0.1F, false}, Case{"1.25", 1.25F, false}}) {
+        SCOPED_TRACE(c.written);
+        base::ScopedLogCapture capture;
+        std::string text = base_text;
+        text.replace(text.find("scale_factor = 1.0"), 18,
+                     "scale_factor = " + std::string(c.written));
+        text.replace(text.find("position = [25.0, 100.0]"), 24, "position = [40.0, 60.0]");
+        const Config config = config_from_text(text);
+        EXPECT_EQ(config.window.scale_factor, c.read);
+        EXPECT_EQ(config.window.position, (Pair{40.0F, 60.0F})) << "the rest is kept";
+        if (c.warned)
+            EXPECT_THAT(event_lines(capture.events()),
+                        ElementsAre("WARN merovane::config: scale_factor is outside 0.1 to 3.0; "
+                                    "using 1.0"));
+        else
+            EXPECT_THAT(event_lines(capture.events()), ::testing::IsEmpty());
+    }
+}
+
 } // namespace
 } // namespace merovane::config

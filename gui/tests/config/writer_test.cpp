@@ -46,8 +46,9 @@ TEST(TomlNumbers, NarrowingNeverOverflows) {
     EXPECT_TRUE(std::isnan(narrow_to_float(std::nan(""))));
 
     auto text = read_text(fixture("config/default_v5.toml"));
-    text.replace(text.find("scale_factor = 1.0"), 18, "scale_factor = 1e39");
-    EXPECT_EQ(config_from_text(text).window.scale_factor, std::numeric_limits<float>::infinity());
+    // A position, which has no range of its own (the zoom falls back to 1).
+    text.replace(text.find("position = [25.0, 100.0]"), 24, "position = [1e39, 100.0]");
+    EXPECT_EQ(config_from_text(text).window.position.first, std::numeric_limits<float>::infinity());
 }
 
 TEST(ConfigWriter, ChartChoicesAndPairsAreWrittenByName) {

@@ -591,7 +591,7 @@ TEST(Routing, ChannelIndicesOutOfRangeAreIgnored) {
     ASSERT_EQ(opened.size(), 1U);
     const auto* open = opened[0].as<ui::effect::OpenWindow>();
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->settings.min_size, (ui::Size{1024, 768}));
+    EXPECT_EQ(open->settings.min_size, (ui::ScreenSize{1024, 768}));
     EXPECT_EQ(state.devices->editor_channel, 3U);
 
     using Sel = devices::device_message::FilterEditorSelection;
@@ -712,7 +712,7 @@ TEST(AppActions, AnOpenSecondaryWindowIsBroughtForwardNotOpenedAgain) {
     ASSERT_TRUE(first);
     const auto open = first->find_effect<ui::effect::OpenWindow>();
     ASSERT_TRUE(open);
-    EXPECT_EQ(open->settings.min_size, (ui::Size{800, 500}));
+    EXPECT_EQ(open->settings.min_size, (ui::ScreenSize{800, 500}));
     run(state, SecondaryWindowOpened{SecondaryWindowOpened::Which::Telemetry, ui::WindowId{9}});
     const auto again = perform_app_action(state, ctx, app_action::ShowTelemetry{});
     ASSERT_TRUE(again);

@@ -34,7 +34,7 @@ public:
 
 struct MainWindow {
     EmulatedUnit unit = emulated_kestavo8(clicked_unit.serial);
-    EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
+    EmulatedApp app{EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}}};
 
     MainWindow() {
         app.plug(unit);

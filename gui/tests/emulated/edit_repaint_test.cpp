@@ -30,7 +30,7 @@ const PluggedKestavo8 stepped_unit{"00000000000000E8"};
 
 struct GainStep {
     EmulatedUnit unit = emulated_kestavo8(stepped_unit.serial);
-    EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
+    EmulatedApp app{EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}}};
     ui::WindowId editor{};
 
     GainStep() {

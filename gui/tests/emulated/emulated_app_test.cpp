@@ -164,7 +164,7 @@ TEST(EmulatedApp, AUnitHoldingARestartOpensTheResetRequiredDialog) {
 }
 
 TEST(EmulatedApp, AGainTypedIntoAnOutputIsSavedToTheUnit) {
-    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{1280, 800}});
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     app.plug(emulated_kestavo8(serial_a));
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return all_loaded(s, serial_a); }));
     const auto controls = app.gui().find_key("output-channel-controls-0");

@@ -48,7 +48,7 @@ bool saved(const app::AppState& s) {
 
 struct EditorFixture {
     EmulatedUnit unit = emulated_kestavo8(edited_unit.serial);
-    EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
+    EmulatedApp app{EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}}};
     ui::WindowId editor{};
 
     EditorFixture() {

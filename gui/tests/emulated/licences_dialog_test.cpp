@@ -29,12 +29,12 @@ using ui::testing::text;
 
 struct WindowSize {
     const char* name;
-    ui::Size size;
+    ui::ScreenSize size;
 };
-const WindowSize window_sizes[] = {{"normal", ui::Size{1024, 768}},
-                                   {"minimum", ui::Size{600, 600}}};
+const WindowSize window_sizes[] = {{"normal", ui::ScreenSize{1024, 768}},
+                                   {"minimum", ui::ScreenSize{600, 600}}};
 
-EmulatedAppOptions sized(ui::Size size) {
+EmulatedAppOptions sized(ui::ScreenSize size) {
     EmulatedAppOptions o;
     o.window_size = size;
     return o;

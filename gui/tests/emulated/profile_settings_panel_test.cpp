@@ -93,8 +93,8 @@ protected:
     }
     EmulatedAppOptions options() const {
         EmulatedAppOptions o;
-        o.window_size =
-            ui::Size{static_cast<double>(GetParam().width), static_cast<double>(GetParam().height)};
+        o.window_size = ui::ScreenSize{static_cast<double>(GetParam().width),
+                                       static_cast<double>(GetParam().height)};
         o.real_text_measurer = true;
         return o;
     }
@@ -145,7 +145,7 @@ std::string cut_shape(EmulatedApp& app) {
 
 TEST(DacFilterShape, TheListShowsEveryNameWholeAndRestingOnTheFieldNamesTheChoice) {
     EmulatedAppOptions o;
-    o.window_size = ui::Size{1280, 800};
+    o.window_size = ui::ScreenSize{1280, 800};
     o.real_text_measurer = true;
     EmulatedApp app(o);
     ASSERT_TRUE(app.user().click(text("New...")));

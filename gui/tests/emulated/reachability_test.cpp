@@ -629,7 +629,7 @@ TEST_P(ReachabilityPath, WalkingItSendsWhatItReaches) {
     const Path& path = GetParam();
     std::vector<std::string> sent;
     EmulatedAppOptions options;
-    options.window_size = ui::Size{1280, 800};
+    options.window_size = ui::ScreenSize{1280, 800};
     options.on_message = [&sent](const app::Message& m) {
         for (auto& n : asked_for(m))
             sent.push_back(std::move(n));

@@ -70,7 +70,7 @@ TEST(RecoveryMode, AUnitThatBootsIntoRecoveryOpensTheRecoveryScreen) {
 
 TEST(RecoveryMode, TheSupportAddressIsALinkInTheNoticesLastSentence) {
     const std::string address(app::default_support_address);
-    for (const ui::Size size : {ui::Size{1280, 900}, ui::Size{600, 600}}) {
+    for (const ui::ScreenSize size : {ui::ScreenSize{1280, 900}, ui::ScreenSize{600, 600}}) {
         SCOPED_TRACE(size.width);
         EmulatedAppOptions options;
         options.window_size = size;

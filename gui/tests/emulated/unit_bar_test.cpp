@@ -20,7 +20,7 @@ struct Bar {
     EmulatedUnit unit = emulated_kestavo8(bar_unit.serial);
     EmulatedApp app;
 
-    explicit Bar(int width) : app(EmulatedAppOptions{.window_size = ui::Size{width, 700}}) {
+    explicit Bar(int width) : app(EmulatedAppOptions{.window_size = ui::ScreenSize{width, 700}}) {
         app.plug(unit);
         EXPECT_TRUE(app.run_until([](const app::AppState& s) { return bar_unit.ready(s); }));
         app.run_for(100ms);

@@ -19,7 +19,7 @@ const PluggedKestavo8 dialog_owner{"00000000000000E1"};
 const PluggedKestavo8 other_unit{"00000000000000E2"};
 
 struct TwoUnits {
-    EmulatedApp app{EmulatedAppOptions{.window_size = ui::Size{1280, 800}}};
+    EmulatedApp app{EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}}};
 
     TwoUnits() {
         app.plug(emulated_kestavo8(dialog_owner.serial));

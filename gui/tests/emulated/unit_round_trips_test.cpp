@@ -63,7 +63,7 @@ TEST(UnitRoundTrips, ASaveOverTheProcessingBudgetIsRefusedAndNothingIsWritten) {
         in.eq_filters.assign(30, dsp::eq::Peak{});
     }
     ASSERT_TRUE(sharc_cycles::check_dsp_load(big, Model::Kestavo8, 1, 9, 0));
-    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{1280, 800}});
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     auto u = emulated_kestavo8(serial);
     u.firmware->slots[0] =
         *dsp_protocol::serialise_profile(big, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
@@ -86,7 +86,7 @@ TEST(UnitRoundTrips, ASaveOverTheProcessingBudgetIsRefusedAndNothingIsWritten) {
 }
 
 TEST(UnitRoundTrips, AnUnplugDuringASaveLeavesTheSlotAndSaysTheSaveDidNotComplete) {
-    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{1280, 800}});
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     auto u = emulated_kestavo8(serial);
     open(app, u);
     const auto before = u.firmware->slots;
@@ -106,7 +106,7 @@ TEST(UnitRoundTrips, AnUnplugDuringASaveLeavesTheSlotAndSaysTheSaveDidNotComplet
 }
 
 TEST(UnitRoundTrips, VolumeMuteSourcePeaksAndStandbyTravelBothWays) {
-    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{800, 600}});
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{800, 600}});
     auto u = emulated_kestavo8(serial);
     open(app, u);
     auto& settings = u.firmware->settings;

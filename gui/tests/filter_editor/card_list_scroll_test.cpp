@@ -39,7 +39,7 @@ void new_filter(EmulatedApp& a, fe::NewFilterMessage m) {
 
 EmulatedAppOptions window_of_1024_by_768() {
     EmulatedAppOptions options;
-    options.window_size = ui::Size{1024, 768};
+    options.window_size = ui::ScreenSize{1024, 768};
     return options;
 }
 

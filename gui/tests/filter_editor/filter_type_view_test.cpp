@@ -504,7 +504,7 @@ void show_row(ui::testing::Mount& mount, EqFilterType type) {
 }
 
 TEST(FilterTypeViewWidgets, TypingIntoThePeakGainSendsPeakGain) {
-    ui::testing::Mount mount(ui::Size{360, 260});
+    ui::testing::Mount mount(ui::ScreenSize{360, 260});
     show_row(mount, EqFilterType::Peak);
     const auto boxes = mount.shown<gui_widget::ManagedSpinBox>();
     ASSERT_EQ(boxes.size(), 3u);
@@ -528,7 +528,7 @@ TEST(FilterTypeViewWidgets, TypingIntoThePeakGainSendsPeakGain) {
 }
 
 TEST(FilterTypeViewWidgets, TypingIntoACustomFieldSendsEveryEdit) {
-    ui::testing::Mount mount(ui::Size{360, 260});
+    ui::testing::Mount mount(ui::ScreenSize{360, 260});
     show_row(mount, EqFilterType::Custom);
     const auto fields = mount.shown<gui_widget::TextInput>();
     ASSERT_EQ(fields.size(), 5u);

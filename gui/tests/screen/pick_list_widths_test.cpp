@@ -32,7 +32,7 @@ TEST(PickListWidths, CrossoverSlopeAndNormalisationFillTheirRows) {
         SCOPED_TRACE(static_cast<int>(shape));
         auto editor = filter_editor::crossover_editor_from(std::nullopt);
         editor.shape = shape;
-        ui::testing::Mount mount(ui::Size{420, 300});
+        ui::testing::Mount mount(ui::ScreenSize{420, 300});
         mount.show(
             filter_editor::crossover_editor_view(editor, filter_editor::CrossoverSide::HighPass));
         const auto label = mount.find_text("Slope:");
@@ -48,7 +48,7 @@ TEST(PickListWidths, CrossoverSlopeAndNormalisationFillTheirRows) {
 TEST(PickListWidths, AnOutputsLinkListIsAsWideAsItsOptions) {
     const auto profile = editor::new_profile_editor(dsp_protocol::ProfileId::iter()[0],
                                                     dsp_protocol::Model::Kestavo8);
-    ui::testing::Mount mount(ui::Size{400, 700});
+    ui::testing::Mount mount(ui::ScreenSize{400, 700});
     mount.show(editor::output_channel_view(profile.outputs[0], 0, 0, 8, {}, {}));
     const auto lists = pick_lists(mount);
     ASSERT_EQ(lists.size(), 1U);
@@ -63,7 +63,7 @@ TEST(PickListWidths, AnOutputsLinkListIsAsWideAsItsOptions) {
 }
 
 TEST(PickListWidths, TheLogLevelListIs100PxWide) {
-    ui::testing::Mount mount(ui::Size{800, 600});
+    ui::testing::Mount mount(ui::ScreenSize{800, 600});
     mount.show(modal::preferences_dialog(config::App{}));
     QWidget* list = mount.reconciler().widget_for_key("log-level");
     ASSERT_NE(list, nullptr);

@@ -59,10 +59,10 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
 [[nodiscard]] std::size_t button_group_key_segment(const ButtonGroupState& state,
                                                    const ButtonGroupRecord& record);
 
-// `scale_factor` is the renderer's: separators stay one physical pixel thick.
+// `scale` is the zoom it is drawn at: separators stay one screen pixel thick.
 [[nodiscard]] PaintList button_group_paint(const ButtonGroupState& state,
                                            const ButtonGroupRecord& record, const Box& bounds,
                                            const Box& viewport, ui::Color text_color,
-                                           double scale_factor);
+                                           ui::Scale scale);
 
 } // namespace gui_widget

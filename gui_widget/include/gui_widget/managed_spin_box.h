@@ -91,10 +91,11 @@ void update_spin_box(SpinBoxTree& tree, ManagedSpinBox& record, const SpinBoxLay
                      const Event& event, std::optional<Point> cursor, ui::TimePoint now,
                      const ParagraphShaper& shaper, const TextDefaults& defaults, Shell& shell);
 
-// `scale_factor` is the device pixel ratio (the caret is max(1, 1/f) wide).
+// `scale` is the zoom the list is drawn at: the caret is at least one
+// screen pixel wide.
 [[nodiscard]] DrawList draw_spin_box(const SpinBoxTree& tree, const ManagedSpinBox& record,
                                      const SpinBoxLayout& layout, const Theme& theme,
-                                     double scale_factor);
+                                     ui::Scale scale);
 
 [[nodiscard]] ui::CursorShape spin_box_pointer(const ManagedSpinBox& record,
                                                const SpinBoxLayout& layout,

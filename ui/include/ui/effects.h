@@ -40,21 +40,22 @@ struct MoveWindow {
     using Output = base::Unit;
     static constexpr std::string_view name = "move window";
     WindowId window;
-    Point position;
+    ScreenPoint position;
     friend bool operator==(const MoveWindow&, const MoveWindow&) = default;
 };
 struct ResizeWindow {
     using Output = base::Unit;
     static constexpr std::string_view name = "resize window";
     WindowId window;
-    Size size;
+    ScreenSize size;
     friend bool operator==(const ResizeWindow&, const ResizeWindow&) = default;
 };
 
+// Screen pixels; `scale_factor` is the window system's own, not the zoom.
 struct WindowMetrics {
-    Size window_size;
+    ScreenSize window_size;
     double scale_factor = 1.0;
-    std::optional<Size> monitor_size;
+    std::optional<ScreenSize> monitor_size;
     friend bool operator==(const WindowMetrics&, const WindowMetrics&) = default;
 };
 // Asks for a window's size, its scale factor and its monitor's size; none

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/saturating.h"
+#include "ui/pixels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -52,7 +53,9 @@ struct Color {
 };
 
 // The application's zoom: every length, padding, spacing and font size of a
-// view is multiplied by it. Always within 0.1 to 3.0; NaN gives 1.0.
+// view is multiplied by it. Always within 0.1 to 3.0; NaN gives 1.0. It is
+// the one conversion between view pixels and screen pixels (pixels.h):
+// nothing else multiplies or divides a length by the zoom.
 class Scale {
 public:
     static constexpr double min = 0.1;
@@ -69,6 +72,12 @@ public:
     // A logical length in whole device-independent pixels.
     [[nodiscard]] int px(double logical) const { return saturating_round(logical * factor_); }
     [[nodiscard]] double fpx(double logical) const { return logical * factor_; }
+    // A screen length in view pixels.
+    [[nodiscard]] double view(double screen) const { return screen / factor_; }
+    [[nodiscard]] Size view(ScreenSize s) const { return {view(s.width), view(s.height)}; }
+    [[nodiscard]] Point view(ScreenPoint p) const { return {view(p.x), view(p.y)}; }
+    [[nodiscard]] ScreenSize screen(Size s) const { return {fpx(s.width), fpx(s.height)}; }
+    [[nodiscard]] ScreenPoint screen(Point p) const { return {fpx(p.x), fpx(p.y)}; }
 
     friend bool operator==(const Scale&, const Scale&) = default;
 

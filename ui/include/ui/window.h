@@ -1,6 +1,8 @@
 // Window identities, the settings a window opens with, and its events.
 #pragma once
 
+#include "ui/pixels.h"
+
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -28,31 +30,16 @@ private:
     std::uint64_t next_ = 0;
 };
 
-struct Point {
-    double x = 0, y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-struct Size {
-    double width = 0, height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-// A rectangle; `contains` is the half-open test (x <= p.x < x + width).
-struct Rect {
-    double x = 0, y = 0, width = 0, height = 0;
-    [[nodiscard]] bool contains(Point p) const {
-        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
-    }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 // How a window opens. A window never closes by itself: a close request from
 // the window system arrives as WindowEvent CloseRequested, and only the
 // CloseWindow effect closes it.
+// Its geometry is in screen pixels: a window opens where and as large as it
+// was reported, at any zoom.
 struct WindowSettings {
-    Size size{1024, 768};
-    std::optional<Point> position;
-    Size min_size{0, 0};
-    std::optional<Size> max_size;
+    ScreenSize size{1024, 768};
+    std::optional<ScreenPoint> position;
+    ScreenSize min_size{0, 0};
+    std::optional<ScreenSize> max_size;
     bool resizable = true;
     bool decorated = true;
     bool visible = true;
@@ -61,12 +48,14 @@ struct WindowSettings {
 };
 
 namespace window_event {
+// The frame's top-left corner.
 struct Moved {
-    double x = 0, y = 0;
+    ScreenPoint position;
     friend bool operator==(const Moved&, const Moved&) = default;
 };
+// The client area's size.
 struct Resized {
-    double width = 0, height = 0;
+    ScreenSize size;
     friend bool operator==(const Resized&, const Resized&) = default;
 };
 struct CloseRequested {
@@ -83,7 +72,7 @@ struct Unfocused {
 };
 } // namespace window_event
 
-// Positions and sizes are logical pixels as the window system reports them.
+// Positions and sizes are screen pixels, as the window system reports them.
 using WindowEvent =
     std::variant<window_event::Moved, window_event::Resized, window_event::CloseRequested,
                  window_event::Closed, window_event::Focused, window_event::Unfocused>;

@@ -36,14 +36,14 @@ Mount::Mount(MountOptions options)
 }
 
 namespace {
-MountOptions sized(Size size) {
+MountOptions sized(ScreenSize size) {
     MountOptions o;
     o.size = size;
     return o;
 }
 } // namespace
 
-Mount::Mount(Size size) : Mount(sized(size)) {}
+Mount::Mount(ScreenSize size) : Mount(sized(size)) {}
 
 Mount::~Mount() {
     settle();

@@ -21,8 +21,8 @@ namespace merovane::app {
 
 // The minimum sizes of the secondary windows, also the least size they
 // open with.
-inline constexpr ui::Size filter_editor_min_size{1024, 768};
-inline constexpr ui::Size telemetry_min_size{800, 500};
+inline constexpr ui::ScreenSize filter_editor_min_size{1024, 768};
+inline constexpr ui::ScreenSize telemetry_min_size{800, 500};
 
 // How a secondary window opens: its saved position (coordinates at least
 // 0), its saved size (at least its minimum) and its minimum size.

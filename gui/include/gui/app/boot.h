@@ -32,13 +32,13 @@ inline constexpr double main_window_min_side = 600.0;
 // right or bottom edge (the origin when even the minimum is larger). Both
 // none when it fits, or when the monitor's size is empty or not finite.
 struct WindowFit {
-    std::optional<ui::Size> size;
-    std::optional<ui::Point> position;
+    std::optional<ui::ScreenSize> size;
+    std::optional<ui::ScreenPoint> position;
     friend bool operator==(const WindowFit&, const WindowFit&) = default;
 };
-[[nodiscard]] WindowFit fit_on_monitor(ui::Point position, ui::Size window, ui::Size monitor,
-                                       ui::Size min_size = {main_window_min_side,
-                                                            main_window_min_side});
+[[nodiscard]] WindowFit
+fit_on_monitor(ui::ScreenPoint position, ui::ScreenSize window, ui::ScreenSize monitor,
+               ui::ScreenSize min_size = {main_window_min_side, main_window_min_side});
 
 // The first state and the task that opens the main window (its id comes
 // back as MainWindowOpened, followed by the display query) and asks for the

@@ -15,8 +15,8 @@ namespace merovane::app {
 using Task = ui::Task<Message>;
 
 inline constexpr float zoom_step = 0.05F;
-inline constexpr float zoom_min = 0.1F;
-inline constexpr float zoom_max = 3.0F;
+inline constexpr float zoom_min = config::min_scale_factor;
+inline constexpr float zoom_max = config::max_scale_factor;
 // Moves and resizes are saved once the windows have been still this long.
 inline constexpr std::chrono::seconds geometry_quiet_period{3};
 // How long a unit restarting into its upgrade is awaited before the dialog

@@ -7,6 +7,7 @@
 #include "gui/widget/chart/serial_fill.h"
 #include "gui/widget/chart/trace_layer.h"
 #include "gui/widget/chart/trace_path_upkeep.h"
+#include "ui/qt_pixels.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -332,31 +333,48 @@ bool image_current(const ChartPaintCache::Key& key, const ChartPaintCache::Key& 
 }
 
 // The key a layer of `size` (logical pixels) at `scale` is drawn for now.
-ChartPaintCache::Key layer_key(const BorrowCell<LayerCache>& cell, QSizeF size, double scale) {
+ChartPaintCache::Key layer_key(const BorrowCell<LayerCache>& cell, QSizeF size, ui::Scale scale) {
     auto c = cell.borrow();
     const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
                       dsp::saturating_cast<int>(std::round(size.height())));
     return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
 }
 
-// Makes `image` a transparent layer of the logical size at `scale`. An image
-// of the right size is cleared in place: a fresh one per paint costs the
-// allocation and its page faults again.
-void clear_layer(QImage& image, QSizeF logical, double scale) {
+// Makes `image` a transparent layer of the logical size at `scale`, one
+// image pixel to a screen pixel. An image of the right size is cleared in
+// place: a fresh one per paint costs the allocation and its page faults
+// again.
+void clear_layer(QImage& image, QSizeF logical, ui::Scale scale) {
     // Far larger than any screen, or not a number: a 1 x 1 image.
     const auto side = [scale](double v) {
-        const int px = dsp::saturating_cast<int>(std::ceil(v * scale));
+        const int px = dsp::saturating_cast<int>(std::ceil(scale.fpx(v)));
         return px > 0 && px <= 16384 ? px : 1;
     };
     const QSize pixels(side(logical.width()), side(logical.height()));
-    if (image.size() != pixels || image.devicePixelRatio() != scale ||
-        image.format() != QImage::Format_ARGB32_Premultiplied) {
+    if (image.size() != pixels || image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-    }
     // Transparent premultiplied pixels are all-zero bytes.
     if (!image.isNull())
         std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));
+}
+
+// A painter on a layer's image that draws in the chart's logical pixels.
+// The zoom is the painter's own transform: Qt 6.4 ignores an image's pixel
+// ratio below 1, which drew the layers unzoomed at every zoom under 1.
+void begin_layer(QPainter& painter, QImage& image, ui::Scale scale) {
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ui::zoom_painter(painter, scale);
+}
+
+// Draws a layer's image with its top-left corner at `at` (logical pixels of
+// `p`), one image pixel to a screen pixel.
+void draw_layer(QPainter& p, QPointF at, const QImage& image) {
+    const QPointF corner = p.transform().map(at);
+    p.save();
+    p.setTransform(QTransform::fromTranslate(corner.x(), corner.y()));
+    p.drawImage(QPointF(0, 0), image);
+    p.restore();
 }
 
 } // namespace
@@ -403,7 +421,8 @@ void paint_trace_layer(QPainter& p, const ChartState& state) {
 void paint_trace_layer_in_columns(QImage& image, const ChartState& state) {
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    const double scale = image.devicePixelRatio();
+    // Drawn only at zoom 1 (see paint_chart): an image pixel is a logical
+    // one.
     uchar* const bits = image.bits();
     // Views of the layer's pixels, so strokes land where one painter over
     // the whole image would put them.
@@ -413,14 +432,14 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state) {
         const int w = std::min(trace_column_pixels, image.width() - x0);
         views.emplace_back(bits + static_cast<std::ptrdiff_t>(x0) * 4, w, image.height(),
                            image.bytesPerLine(), image.format());
-        extents.push_back(Columns{x0 / scale, (x0 + w) / scale, 0.0});
+        extents.push_back(Columns{static_cast<double>(x0), static_cast<double>(x0 + w), 0.0});
     }
     QPainter whole(&image);
     whole.setRenderHint(QPainter::Antialiasing);
     const std::vector<LayerStep> steps = plan_trace_layer(
         state,
         whole.deviceTransform().inverted().mapRect(QRectF(0, 0, image.width(), image.height())),
-        image.height() / scale);
+        static_cast<double>(image.height()));
 
     // A run of column steps: the columns fall into a few groups drawn side
     // by side, each column taking the run's steps in order. Columns share
@@ -435,8 +454,8 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state) {
                 for (std::size_t i = from; i < to; ++i) {
                     QPainter p(&views[i]);
                     p.setRenderHint(QPainter::Antialiasing);
-                    p.setTransform(QTransform(scale, 0.0, 0.0, scale,
-                                              -static_cast<double>(i) * trace_column_pixels, 0.0));
+                    p.setTransform(QTransform::fromTranslate(
+                        -static_cast<double>(i) * trace_column_pixels, 0.0));
                     for (std::size_t k = first; k < end; ++k)
                         steps[k].column(p, extents[i]);
                 }
@@ -476,7 +495,7 @@ QRectF canvas_bounds(const Canvas& canvas) {
 
 ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
                          const ChartLayout& layout, PlotPoint plot_origin, Colour text,
-                         double scale) {
+                         ui::Scale scale) {
     auto state = store.state.borrow();
     const ChartPaintCache::Key axes_key =
         layer_key(store.axes_cache, QSizeF(layout.width, layout.height), scale);
@@ -495,7 +514,7 @@ ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
 }
 
 void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const ChartLayout& layout,
-                 PlotPoint plot_origin, Colour text, double scale) {
+                 PlotPoint plot_origin, Colour text, ui::Scale scale) {
     {
         auto state = store.state.borrow_mut();
         if (state->paths_stale)
@@ -529,18 +548,18 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
         if (draw_axes)
             layers.emplace_back([&] {
                 clear_layer(cache.axes, chart_size, scale);
-                QPainter ip(&cache.axes);
-                ip.setRenderHint(QPainter::Antialiasing);
+                QPainter ip;
+                begin_layer(ip, cache.axes, scale);
                 paint_canvas(ip, axes);
             });
         if (draw_traces)
             layers.emplace_back([&] {
                 clear_layer(cache.traces, plot_size, scale);
-                if (scale == 1.0) {
+                if (scale == ui::Scale{}) {
                     paint_trace_layer_in_columns(cache.traces, *state);
                 } else {
-                    QPainter ip(&cache.traces);
-                    ip.setRenderHint(QPainter::Antialiasing);
+                    QPainter ip;
+                    begin_layer(ip, cache.traces, scale);
                     paint_trace_layer(ip, *state);
                 }
             });
@@ -562,7 +581,7 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
         ++cache.readout_draws;
     }
 
-    p.drawImage(QPointF(0, 0), cache.axes);
+    draw_layer(p, QPointF(0, 0), cache.axes);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(QRectF(0, 0, layout.width, layout.height), Qt::IntersectClip);
@@ -572,7 +591,7 @@ void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const C
     p.save();
     p.translate(layout.plot_area.x, layout.plot_area.y);
     p.setClipRect(QRectF(1, 0, state->width - 2, state->height - 1), Qt::IntersectClip);
-    p.drawImage(QPointF(0, 0), cache.traces);
+    draw_layer(p, QPointF(0, 0), cache.traces);
     p.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/widget/chart/readout_layer.h"
 #include "gui_widget/overlay_button_widget.h"
+#include "ui/qt_pixels.h"
 #include "ui/services.h"
 
 #include <QEvent>
@@ -81,9 +82,8 @@ void ChartWidget::repaint_changes() {
         update();
         return;
     }
-    const double f = scale_.factor();
-    switch (
-        chart_damage(*record_.store, cache_, layout_, plot_origin_in_window(), record_.text, f)) {
+    switch (chart_damage(*record_.store, cache_, layout_, plot_origin_in_window(), record_.text,
+                         scale_)) {
     case ChartDamage::None:
         return;
     case ChartDamage::Readout:
@@ -118,7 +118,7 @@ QSize ChartWidget::minimumSizeHint() const {
     // The plot keeps 100 px of height below the control however little room
     // there is; the width may shrink to the margins.
     const QSize control = record_.options_control ? control_host_->sizeHint() : QSize();
-    const double ch = std::max(0, control.height()) / scale_.factor();
+    const double ch = scale_.view(std::max(0, control.height()));
     const ChartLayout smallest =
         chart::chart_layout(0.0F, 0.0F, record_.padding, false, 0.0F, static_cast<float>(ch));
     return {scale_.px(smallest.width), scale_.px(smallest.height)};
@@ -135,15 +135,14 @@ bool ChartWidget::popup_open() const {
 }
 
 PlotPoint ChartWidget::logical(QPointF p) const {
-    const double f = scale_.factor();
-    return {static_cast<float>(p.x() / f), static_cast<float>(p.y() / f)};
+    const ui::Point v = ui::view_point(scale_, p);
+    return {static_cast<float>(v.x), static_cast<float>(v.y)};
 }
 
 PlotPoint ChartWidget::plot_origin_in_window() const {
-    const QPoint at = mapTo(window(), QPoint(0, 0));
-    const double f = scale_.factor();
-    return {static_cast<float>(at.x() / f) + layout_.plot_area.x,
-            static_cast<float>(at.y() / f) + layout_.plot_area.y};
+    const ui::Point at = ui::view_point(scale_, mapTo(window(), QPoint(0, 0)));
+    return {static_cast<float>(at.x) + layout_.plot_area.x,
+            static_cast<float>(at.y) + layout_.plot_area.y};
 }
 
 void ChartWidget::relayout() {
@@ -151,9 +150,8 @@ void ChartWidget::relayout() {
         surface_->setGeometry(QRect()); // nothing to paint it with
         return;
     }
-    const double f = scale_.factor();
-    const float max_w = static_cast<float>(width() / f);
-    const float max_h = static_cast<float>(height() / f);
+    const float max_w = static_cast<float>(scale_.view(width()));
+    const float max_h = static_cast<float>(scale_.view(height()));
     bool show_phase = false;
     {
         auto state = record_.store->state.borrow();
@@ -163,9 +161,9 @@ void ChartWidget::relayout() {
     float ch = 0.0F;
     if (record_.options_control) {
         const QSize hint = control_host_->sizeHint();
-        cw = std::min(static_cast<float>(hint.width() / f),
+        cw = std::min(static_cast<float>(scale_.view(hint.width())),
                       options_control_max_width(max_w, record_.padding, show_phase));
-        ch = static_cast<float>(hint.height() / f);
+        ch = static_cast<float>(scale_.view(hint.height()));
     }
     layout_ = chart::chart_layout(max_w, max_h, record_.padding, show_phase, cw, ch);
     {
@@ -177,9 +175,10 @@ void ChartWidget::relayout() {
                                scale_.px(c.height));
     // The device pixels the chart's background covers whole: its full
     // width, less the rows its rounded corners reach into.
-    const int top = static_cast<int>(std::ceil(chart_corner_radius * f));
-    const int right = static_cast<int>(std::floor(layout_.width * f));
-    const int bottom = static_cast<int>(std::floor((layout_.height - chart_corner_radius) * f));
+    const int top = static_cast<int>(std::ceil(scale_.fpx(chart_corner_radius)));
+    const int right = static_cast<int>(std::floor(scale_.fpx(layout_.width)));
+    const int bottom =
+        static_cast<int>(std::floor(scale_.fpx(layout_.height - chart_corner_radius)));
     surface_->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
 }
 
@@ -211,10 +210,10 @@ void ChartWidget::request_readout_repaint() {
 }
 
 void ChartWidget::repaint_area(const QRectF& area) {
-    const double f = scale_.factor();
-    const QRegion region(QRectF(area.x() * f, area.y() * f, area.width() * f, area.height() * f)
-                             .toAlignedRect()
-                             .adjusted(-1, -1, 1, 1));
+    const QRegion region(
+        ui::screen_rect(scale_, ui::Rect{area.x(), area.y(), area.width(), area.height()})
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1));
     const QRect covered = surface_->geometry();
     if (const QRegion on_surface = region.intersected(covered); !on_surface.isEmpty())
         surface_->update(on_surface.translated(-covered.topLeft()));
@@ -284,9 +283,8 @@ void ChartWidget::paint_chart_on(QPaintDevice& device, QPoint offset) {
     relayout();
     QPainter p(&device);
     p.translate(-offset);
-    p.scale(scale_.factor(), scale_.factor());
-    paint_chart(p, *record_.store, cache_, layout_, plot_origin_in_window(), record_.text,
-                scale_.factor());
+    ui::zoom_painter(p, scale_);
+    paint_chart(p, *record_.store, cache_, layout_, plot_origin_in_window(), record_.text, scale_);
     readout_area_ = canvas_bounds(cache_.readout);
 }
 
@@ -331,7 +329,7 @@ void ChartWidget::wheelEvent(QWheelEvent* e) {
                      context_->clock().now()};
     if (!e->pixelDelta().isNull()) {
         event.wheel_in_lines = false;
-        event.wheel_dy = e->pixelDelta().y() / scale_.factor();
+        event.wheel_dy = scale_.view(e->pixelDelta().y());
     } else {
         event.wheel_dy = e->angleDelta().y() / angle_units_per_line;
     }

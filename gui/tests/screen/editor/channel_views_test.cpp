@@ -389,7 +389,7 @@ TEST(SettingsPanel, DropDownsAndNameField) {
 // committed values.
 TEST(OutputPanelWidgets, TypedGainAndDelayAreCommitted) {
     const ProfileEditor e = new_profile_editor(slot3, Model::Kestavo8);
-    ui::testing::Mount mount(ui::Size{200, 760});
+    ui::testing::Mount mount(ui::ScreenSize{200, 760});
     mount.show_following<OutputFieldEdit>([e](const std::vector<OutputFieldEdit>& sent) {
         ProfileEditor shown = e;
         for (const auto& m : sent)

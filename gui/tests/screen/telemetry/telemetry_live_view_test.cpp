@@ -79,7 +79,7 @@ public:
 
 private:
     TelemetryPage page_;
-    ui::testing::Mount mount_{ui::Size{1024, 768}};
+    ui::testing::Mount mount_{ui::ScreenSize{1024, 768}};
     FaultCounterBaseline baseline_;
 };
 

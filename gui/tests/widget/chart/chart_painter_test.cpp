@@ -5,12 +5,14 @@
 // are kept and cleared between redraws, and a repaint with nothing changed
 // draws nothing again.
 #include "dsp/eq_filter.h"
+#include "gui/widget/chart/axes_layer.h"
 #include "gui/widget/chart/chart_interaction.h"
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_painter.h"
 #include "gui/widget/chart/serial_fill.h"
 #include "gui/widget/chart/trace_path_upkeep.h"
 #include "pixel_difference.h"
+#include "ui/qt_pixels.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -66,23 +69,22 @@ struct PaintedPeaks {
         target.fill(Qt::black);
         QPainter p(&target);
         paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
-                    {1, 1, 1, 1}, scale);
+                    {1, 1, 1, 1}, ui::Scale(scale));
     }
 };
 
 QImage one_painter_layer(const ChartState& state, QSize pixels, double scale) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    ui::zoom_painter(p, ui::Scale(scale));
     paint_trace_layer(p, state);
     return image;
 }
 
-QImage column_layer(const ChartState& state, QSize pixels, double scale) {
+QImage column_layer(const ChartState& state, QSize pixels) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     paint_trace_layer_in_columns(image, state);
     return image;
@@ -123,7 +125,7 @@ TEST(TraceLayerColumns, SamePixelsAsOnePainterOverTheLayer) {
                            static_cast<int>(std::ceil(state->height * c.scale)));
         const QImage reference = one_painter_layer(*state, pixels, c.scale);
         if (c.scale == 1.0) {
-            const QImage columns = column_layer(*state, pixels, c.scale);
+            const QImage columns = column_layer(*state, pixels);
             ASSERT_EQ(columns.size(), reference.size()) << c.name;
             EXPECT_EQ(differing_pixels(columns, reference), 0) << c.name;
         }
@@ -137,6 +139,115 @@ TEST(TraceLayerColumns, SamePixelsAsOnePainterOverTheLayer) {
         // What the widget shows is this drawing.
         ASSERT_EQ(chart.cache.traces.size(), reference.size()) << c.name;
         EXPECT_EQ(differing_pixels(chart.cache.traces, reference), 0) << c.name;
+    }
+}
+
+// A chart of EQ peaks without gain: the total lies flat on 0 dB. Painted
+// at `scale` onto a target of the chart's size in screen pixels.
+struct FlatTotal {
+    ChartModel model;
+    dsp::FftPlans plans;
+    ChartLayout layout;
+    ChartPaintCache cache;
+
+    FlatTotal(float width, float height)
+        : layout(chart_layout(width, height, {}, false, 200.0F, 30.0F)) {
+        std::vector<ChainStage> rows;
+        for (int i = 0; i < 4; ++i)
+            rows.push_back(eq_chain_stage(
+                dsp::eq::Peak{true, static_cast<std::uint32_t>(1000.0 * std::pow(3.0, i)), 0, 1800},
+                dsp::SampleRate::Sr96));
+        ChartRequest request;
+        request.selection = {2, 0, {2, 0, 0}, EditorType::Eq, channel_output, false};
+        request.input = EqChainInput{rows, std::nullopt};
+        request.options = default_chart_options(EditorType::Eq, false);
+        request.options.show_phase = false;
+        request.options.show_all_traces = false;
+        {
+            auto s = model.store->state.borrow_mut();
+            apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
+        }
+        refresh_chart_traces(model, request, plans);
+        auto s = model.store->state.borrow_mut();
+        apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
+    }
+
+    QImage paint(double scale, bool with_total) {
+        {
+            auto s = model.store->state.borrow_mut();
+            if (!with_total)
+                s->total_path = TracePath{};
+        }
+        model.store->clear_caches();
+        cache = ChartPaintCache{};
+        QImage target(static_cast<int>(std::ceil(layout.width * scale)),
+                      static_cast<int>(std::ceil(layout.height * scale)),
+                      QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::black);
+        QPainter p(&target);
+        ui::zoom_painter(p, ui::Scale(scale));
+        paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
+                    {1, 1, 1, 1}, ui::Scale(scale));
+        return target;
+    }
+
+    // The 0 dB gridline's height in the chart, as the axes lay it out.
+    float zero_db_line() const {
+        const auto state = model.store->state.borrow();
+        const float wanted =
+            layout.plot_area.y +
+            state->transform.magnitude_to_screen(state->frequency_bounds.lo, 0.0F).y;
+        const Canvas axes =
+            axes_layer(*state, layout, {layout.plot_area.x, layout.plot_area.y}, {1, 1, 1, 1});
+        float best = wanted;
+        float nearest = 1e9F;
+        for (const CanvasLine& l : axes.all<CanvasLine>())
+            if (l.from.y == l.to.y && l.to.x - l.from.x > layout.plot_area.width / 2 &&
+                std::fabs(l.from.y - wanted) < nearest) {
+                nearest = std::fabs(l.from.y - wanted);
+                best = l.from.y;
+            }
+        return best;
+    }
+};
+
+// The mean row of the pixels that differ between two pictures in column x.
+std::optional<double> differing_rows_mean(const QImage& a, const QImage& b, int x) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        if (a.pixel(x, y) != b.pixel(x, y)) {
+            sum += y;
+            ++n;
+        }
+    if (n == 0)
+        return std::nullopt;
+    return sum / n;
+}
+
+TEST(ChartPaint, FlatTotalLiesOnItsZeroDecibelGridlineAtEveryZoom) {
+    for (const double scale : {0.5, 0.75, 0.9, 1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        FlatTotal chart(900.0F, 500.0F);
+        const QImage whole = chart.paint(scale, true);
+        const QImage axes = chart.paint(scale, false);
+        // Screen pixel rows, their centres at half pixels.
+        const double line = chart.zero_db_line() * scale - 0.5;
+        for (const double across : {0.3, 0.5, 0.7}) {
+            const int x = static_cast<int>(
+                (chart.layout.plot_area.x + chart.layout.plot_area.width * across) * scale);
+            const auto total = differing_rows_mean(axes, whole, x);
+            ASSERT_TRUE(total.has_value()) << "the total is drawn at all";
+            EXPECT_NEAR(*total, line, 1.0) << "column " << x;
+            // The gridline itself is painted there: its row stands out from
+            // the plot's background a little above it.
+            const int row = static_cast<int>(std::lround(line));
+            const int clear = static_cast<int>(std::lround(line - 6.0 * scale));
+            bool painted = false;
+            for (int y = row - 1; y <= row + 1; ++y)
+                painted = painted || axes.pixel(x, y) != axes.pixel(x, clear);
+            EXPECT_TRUE(painted) << "column " << x;
+        }
     }
 }
 

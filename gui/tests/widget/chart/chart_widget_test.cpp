@@ -431,7 +431,7 @@ TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
         QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
         {
             QPainter p(&target);
-            paint_chart(p, store, cache, layout, {v, v}, {1, 1, 1, 1}, 1.0);
+            paint_chart(p, store, cache, layout, {v, v}, {1, 1, 1, 1}, ui::Scale{});
         }
         EXPECT_EQ(cache.axes_draws, 1U) << v;
         EXPECT_LE(cache.axes.width(), 16384) << v;

@@ -217,7 +217,7 @@ struct ProgramWindow {
     WindowId id;
     QWidget* win = nullptr;
 
-    ProgramWindow(Program<State, Msg> program, State state, Size size, bool activate = true)
+    ProgramWindow(Program<State, Msg> program, State state, ScreenSize size, bool activate = true)
         : h(std::move(program), std::move(state)) {
         WindowSettings ws;
         ws.size = size;

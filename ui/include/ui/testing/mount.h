@@ -53,7 +53,7 @@
 namespace ui::testing {
 
 struct MountOptions {
-    Size size{640, 480};
+    ScreenSize size{640, 480};
     RuntimeSettings settings;
     // Measures texts with the real fonts instead of the fake measurer
     // (every character half the font size wide).
@@ -64,7 +64,7 @@ class Mount final : private RuntimeCore::Program {
 public:
     explicit Mount(MountOptions options = {});
     // A window of that size, with the rest of the options as they come.
-    explicit Mount(Size size);
+    explicit Mount(ScreenSize size);
     ~Mount() override;
     Mount(const Mount&) = delete;
     Mount& operator=(const Mount&) = delete;

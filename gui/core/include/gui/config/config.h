@@ -57,6 +57,10 @@ struct App {
     friend bool operator==(const App&, const App&) = default;
 };
 
+// The zoom's range; the zoom keys stop at its ends.
+inline constexpr float min_scale_factor = 0.1F;
+inline constexpr float max_scale_factor = 3.0F;
+
 struct Window {
     PositionTuple position{25.0F, 100.0F};
     SizeTuple size{1883.0F, 849.0F};

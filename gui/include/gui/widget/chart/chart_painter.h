@@ -6,6 +6,7 @@
 #include "gui/widget/chart/chart_canvas.h"
 #include "gui/widget/chart/chart_layout.h"
 #include "gui/widget/chart/chart_store.h"
+#include "ui/metrics.h"
 
 #include <QImage>
 #include <QRect>
@@ -25,7 +26,7 @@ struct ChartPaintCache {
         std::uint64_t group = 0;
         std::uint64_t revision = ~std::uint64_t{0};
         QSize size;
-        double scale = 0.0;
+        ui::Scale scale;
         friend bool operator==(const Key&, const Key&) = default;
     };
     QImage axes;
@@ -78,13 +79,13 @@ enum class ChartDamage : std::uint8_t {
 };
 [[nodiscard]] ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
                                        const ChartLayout& layout, PlotPoint plot_origin,
-                                       Colour text, double scale);
+                                       Colour text, ui::Scale scale);
 
 // Paths kept up to date, then the three layers composed, in logical
 // pixels with the chart's top left at the painter's origin. `plot_origin`
 // is the plot area's top left in window pixels (for pixel snapping);
 // `scale` the zoom the painter applies.
 void paint_chart(QPainter& painter, ChartStore& store, ChartPaintCache& cache,
-                 const ChartLayout& layout, PlotPoint plot_origin, Colour text, double scale);
+                 const ChartLayout& layout, PlotPoint plot_origin, Colour text, ui::Scale scale);
 
 } // namespace merovane::chart

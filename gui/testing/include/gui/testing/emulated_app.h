@@ -57,8 +57,12 @@ struct EmulatedUnit {
 struct EmulatedAppOptions {
     // Window effects run for real (offscreen) unless captured.
     bool capture_window_effects = false;
-    // Applied to the main window before the first view (logical pixels).
-    std::optional<ui::Size> window_size;
+    // Applied to the main window before the first view (screen pixels).
+    std::optional<ui::ScreenSize> window_size;
+    // The XDG_CONFIG_HOME the application finds its settings file under:
+    // read at start as at home, and saved to when a test performs the
+    // application's SaveSettings. None: the defaults, with no file.
+    std::optional<std::filesystem::path> config_home;
     // The firmware a recovery-mode unit may be reflashed with; the build's
     // own (none) unless given.
     std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware;
@@ -156,7 +160,7 @@ private:
     std::shared_ptr<app::DeviceLayer> layer_;
     std::unique_ptr<Harness> harness_;
     std::unique_ptr<ui::testing::User> user_;
-    std::optional<ui::Size> window_size_;
+    std::optional<ui::ScreenSize> window_size_;
     // The application's performers; effects are captured until a test
     // performs or completes them.
     ui::EffectRegistry effects_;

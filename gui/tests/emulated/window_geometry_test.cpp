@@ -1,0 +1,87 @@
+// Window geometry over restarts of the whole application on one settings
+// file: at every zoom the main and filter-editor windows open where and as
+// large as they were left, and the file keeps its bytes.
+#include "gui/app/save_settings.h"
+#include "gui/config/location.h"
+#include "gui/testing/emulated_app.h"
+#include "output_filter_buttons.h"
+#include "test_support.h"
+#include "unit_lookup.h"
+
+#include <QRect>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const PluggedKestavo8 shown_unit{"00000000000000C3"};
+
+// Where a window lies on the screen and how large its client area is.
+QRect on_screen(EmulatedApp& app, ui::WindowId window) {
+    const QWidget* w = app.gui().runtime().core().window(window);
+    return w ? QRect(w->pos(), w->size()) : QRect();
+}
+
+struct Started {
+    QRect main;
+    QRect editor;
+};
+
+// One start: the unit plugged, its EQ editor opened from the main window as
+// a user does, and the windows left alone past the geometry's quiet period.
+// Any save asked for is written as the application writes it.
+Started start_once(const std::filesystem::path& home) {
+    EmulatedApp app(EmulatedAppOptions{.config_home = home});
+    const EmulatedUnit unit = emulated_kestavo8(shown_unit.serial);
+    app.plug(unit);
+    EXPECT_TRUE(app.run_until([](const app::AppState& s) { return shown_unit.ready(s); }));
+    app.run_for(100ms);
+    if (const auto at = output_filter_button_at(app, 0, "EQ Filters"))
+        app.user().click_at(app.state().main_window, *at);
+    app.run_for(4s);
+    Started out;
+    out.main = on_screen(app, app.state().main_window);
+    if (app.state().filter_editor_window)
+        out.editor = on_screen(app, *app.state().filter_editor_window);
+    while (const auto save = app.gui().find_effect<app::SaveSettings>()) {
+        app::perform_settings_save(*save);
+        (void)app.gui().complete<app::SaveSettings>(base::Unit{});
+    }
+    return out;
+}
+
+TEST(WindowGeometry, WindowsReopenAsTheyWereLeftAndNothingIsSavedAtEveryZoom) {
+    for (const float zoom : {1.0F, 1.25F, 2.0F}) {
+        SCOPED_TRACE(zoom);
+        TempFolder home;
+        config::Config stored;
+        stored.app.show_safety_message_on_startup = false;
+        stored.app.check_for_updates_on_startup = false;
+        stored.window.scale_factor = zoom;
+        stored.window.position = {100.0F, 120.0F};
+        stored.window.size = {1280.0F, 800.0F};
+        stored.window.filter_editor_position = {300.0F, 200.0F};
+        stored.window.filter_editor_size = {1100.0F, 820.0F};
+        const auto env = config::Environment::fixed({{"XDG_CONFIG_HOME", home.str()}});
+        const auto file = config::config_dir(env);
+        ASSERT_TRUE(file.has_value());
+        app::perform_settings_save(app::SaveSettings{stored, *file, 1});
+        const std::string written = read_text(*file);
+        ASSERT_FALSE(written.empty());
+
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            const Started s = start_once(home.path());
+            EXPECT_EQ(s.main, QRect(100, 120, 1280, 800));
+            EXPECT_EQ(s.editor, QRect(300, 200, 1100, 820));
+            // Whatever the start saved, the file holds what it held.
+            EXPECT_EQ(read_text(*file), written);
+        }
+    }
+}
+
+} // namespace
+} // namespace merovane::testing
