@@ -116,16 +116,22 @@ ui::Element<Message> selector_popup(const AppState& state,
         .style(flat_container_style(style::popup_panel_style(main_window_theme())));
 }
 
-ui::Element<Message> covered(ui::Element<Message> content, bool busy) {
-    if (!busy)
-        return content;
-    // A layer over the controls that takes every press.
-    return E::stack({content, E::opaque(E::container(E::space())
-                                            .width(ui::Length::fill())
-                                            .height(ui::Length::fill())
-                                            .style(flat_container_style(
-                                                style::dialog_backdrop_style(main_window_theme()))))
-                                  .key("busy-cover")});
+// `content` in a stack of its own size, with the busy cover laid over it
+// while the unit is busy: the stack stands whether or not the cover does, so
+// nothing beneath is rebuilt or moves when it comes and goes, and the cover
+// fills exactly the room the content has.
+ui::Element<Message> covered(ui::Element<Message> content, ui::Length width, ui::Length height,
+                             bool busy, const char* cover_key) {
+    auto layers = E::stack({std::move(content)}).width(width).height(height);
+    if (busy)
+        // A layer over the controls that takes every press.
+        layers.push(E::opaque(E::container(E::space())
+                                  .width(ui::Length::fill())
+                                  .height(ui::Length::fill())
+                                  .style(flat_container_style(
+                                      style::dialog_backdrop_style(main_window_theme()))))
+                        .key(cover_key));
+    return layers;
 }
 
 ui::Element<Message> bar_label(std::string text) {
@@ -324,9 +330,11 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
     return E::row({covered(E::scrollable(groups.height(ui::Length::fill()))
                                .width(ui::Length::fill())
                                .height(ui::Length::fill())
-                               .style(ui::ScrollableStyleFn(scroll_look)),
-                           busy),
-                   covered(format, busy)})
+                               .style(ui::ScrollableStyleFn(scroll_look))
+                               .key("unit-controls"),
+                           ui::Length::fill(), ui::Length::fill(), busy, "busy-cover"),
+                   covered(format.key("audio-format-box"), ui::Length::fixed(85),
+                           ui::Length::fill(), busy, "busy-cover-format")})
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .align_y(ui::Align::Center);

@@ -10,6 +10,7 @@
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_widget.h"
 #include "output_filter_buttons.h"
+#include "ui/testing/screen_check.h"
 #include "unit_lookup.h"
 
 #include <QApplication>
@@ -102,7 +103,8 @@ struct GainStep {
 };
 
 // Every widget painted while it lives, and the window pixels it was asked
-// to paint.
+// to paint, on the screen: the user's check of the screen against a full
+// repaint draws every widget once more, which the program did not ask for.
 struct PaintedAreas : QObject {
     PaintedAreas() { QApplication::instance()->installEventFilter(this); }
     ~PaintedAreas() override { QApplication::instance()->removeEventFilter(this); }
@@ -112,7 +114,9 @@ struct PaintedAreas : QObject {
     std::map<const QWidget*, QRegion> areas;
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (auto* w = qobject_cast<QWidget*>(watched); w && e->type() == QEvent::Paint)
+        if (auto* w = qobject_cast<QWidget*>(watched);
+            w && e->type() == QEvent::Paint &&
+            !w->window()->property(ui::testing::full_render_property).isValid())
             areas[w] += static_cast<QPaintEvent*>(e)->region().translated(
                 w->mapTo(w->window(), QPoint(0, 0)));
         return false;

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <variant>
+#include <vector>
 
 namespace merovane::testing {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using ui::testing::key;
 using ui::testing::text;
+namespace nm = screen::normal_mode;
 
 const PluggedKestavo8 bar_unit{"00000000000000B7"};
 
@@ -85,6 +88,37 @@ TEST(UnitBar, AWideWindowLabelsTheControls) {
     ASSERT_NEAR(b.app.state().config.window.scale_factor, 0.65F, 1e-4);
     for (const char* label : {"Master Volume:", "Active Profile:", "Active Source:"})
         EXPECT_TRUE(b.app.user().shown(text(label))) << label;
+}
+
+// Standby lays the busy covers over the group row and the format box: what
+// lies beneath keeps its place and size, and the dimming spans each whole.
+TEST(UnitBar, TheBusyCoverLiesOverTheBarWithoutMovingIt) {
+    for (const int width : {1883, 1280, 800}) {
+        SCOPED_TRACE(width);
+        Bar b(width);
+        const char* const beneath[] = {"unit-controls", "audio-format-box", "audio-format",
+                                       "active-source", "mute-button"};
+        std::vector<QRect> before;
+        for (const char* k : beneath)
+            before.push_back(b.rect(key(k)));
+        ASSERT_FALSE(before[1].isEmpty());
+        b.unit.firmware->settings.in_standby = true;
+        ASSERT_TRUE(b.app.run_until(
+            [](const app::AppState& s) {
+                const auto* u = bar_unit.state(s);
+                return u && u->modal && std::holds_alternative<nm::dialog::Standby>(*u->modal);
+            },
+            3s));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(b.rect(key(beneath[i])), before[i]) << beneath[i];
+        EXPECT_EQ(b.rect(key("busy-cover")), before[0]) << "over the whole group row";
+        EXPECT_EQ(b.rect(key("busy-cover-format")), before[1]) << "over the whole format box";
+        b.unit.firmware->settings.in_standby = false;
+        ASSERT_TRUE(
+            b.app.run_until([](const app::AppState& s) { return !bar_unit.state(s)->modal; }, 3s));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(b.rect(key(beneath[i])), before[i]) << beneath[i] << " after";
+    }
 }
 
 // At the narrowest window the tab labels keep their closing parenthesis

@@ -1,5 +1,8 @@
 #include "ui/testing/user.h"
 
+#include "base/panic.h"
+#include "ui/testing/screen_check.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,6 +69,32 @@ std::optional<QRect> link_place(QWidget& widget, const Color& color) {
         return std::nullopt;
     return QRect(QPoint(static_cast<int>(left / dpr), static_cast<int>(top / dpr)),
                  QPoint(static_cast<int>(right / dpr), static_cast<int>(bottom / dpr)));
+}
+
+} // namespace
+
+namespace {
+
+// Lets the runtime settle, then holds every shown window on the screen to a
+// full repaint of it (screen_check.h): a user would read a stale picture
+// where they differ, so a difference is a panic naming the widgets.
+void settle_and_check_screen(RuntimeCore& core, const std::function<void()>& settle,
+                             const char* action, std::optional<WindowId> acted_on, QPoint at) {
+    settle();
+    for (WindowId id : core.windows()) {
+        QWidget* w = core.window(id);
+        if (!w || !w->isVisible())
+            continue;
+        if (const auto d = screen_difference(*w, core.reconciler(id))) {
+            std::string where;
+            if (acted_on)
+                where = " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                        " of window " + std::to_string(acted_on->value);
+            base::panic("After " + std::string(action) + where + ", window " +
+                        std::to_string(id.value) +
+                        " on the screen is not what it draws: " + describe(*d));
+        }
+    }
 }
 
 } // namespace
@@ -167,7 +196,7 @@ void User::move_to(WindowId window, QPoint at) {
         return;
     last_window_ = window;
     QTest::mouseMove(w->windowHandle(), at);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a move", window, at);
 }
 
 void User::press_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -177,7 +206,7 @@ void User::press_at(WindowId window, QPoint at, Qt::MouseButton button,
         return;
     activate(window);
     QTest::mousePress(w->windowHandle(), button, modifiers, at);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a press", window, at);
 }
 
 void User::release_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -186,7 +215,7 @@ void User::release_at(WindowId window, QPoint at, Qt::MouseButton button,
     if (!w)
         return;
     QTest::mouseRelease(w->windowHandle(), button, modifiers, at);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a release", window, at);
 }
 
 void User::click_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -227,7 +256,7 @@ void User::send_wheel(WindowId window, QPoint at, QPoint angle) {
     // the flag, which sendEvent clears, and passes the filters as well.
     QSpontaneKeyEvent::setSpontaneous(&e);
     QCoreApplication::instance()->notify(handle, &e);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a wheel notch", window, at);
 }
 
 bool User::click(const Target& target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -246,7 +275,7 @@ bool User::double_click(const Target& target) {
     move_to(place->window, place->centre());
     activate(place->window);
     QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, place->centre());
-    settle_();
+    settle_and_check_screen(core_, settle_, "a double click", place->window, place->centre());
     return true;
 }
 
@@ -292,7 +321,7 @@ void User::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (!window)
         return;
     QTest::keyClick(window_widget(*window)->windowHandle(), key, modifiers);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a key", *window, {});
 }
 
 void User::type(std::string_view text) {
@@ -306,7 +335,7 @@ void User::type(std::string_view text) {
             c.unicode() < 128 && ascii != 0 ? QTest::asciiToKey(ascii) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, window_widget(*window)->windowHandle(), k, QString(c),
                             Qt::NoModifier);
-        settle_();
+        settle_and_check_screen(core_, settle_, "a typed character", *window, {});
     }
 }
 
@@ -324,14 +353,14 @@ QString qstring(std::string_view text) {
 void User::compose(std::string_view preedit) {
     QInputMethodEvent e(qstring(preedit), {});
     send_to_focus(e);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a composition", std::nullopt, {});
 }
 
 void User::commit(std::string_view text) {
     QInputMethodEvent e;
     e.setCommitString(qstring(text));
     send_to_focus(e);
-    settle_();
+    settle_and_check_screen(core_, settle_, "a committed text", std::nullopt, {});
 }
 
 } // namespace ui::testing

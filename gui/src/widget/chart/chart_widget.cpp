@@ -20,6 +20,12 @@ namespace {
 // Qt reports a wheel notch as 120 eighths of a degree.
 constexpr double angle_units_per_line = 120.0;
 
+// The surface is opaque: a repaint of the chart alone leaves it as it was.
+void repaint_whole(ChartWidget& chart) {
+    chart.update();
+    chart.surface()->update();
+}
+
 } // namespace
 
 // The chart is opaque but for its rounded corners, which show what lies
@@ -79,7 +85,7 @@ void ChartWidget::set_scale(ui::Scale scale) {
 
 void ChartWidget::repaint_changes() {
     if (!record_.store) {
-        update();
+        repaint_whole(*this);
         return;
     }
     switch (chart_damage(*record_.store, cache_, layout_, plot_origin_in_window(), record_.text,
@@ -101,7 +107,7 @@ void ChartWidget::repaint_changes() {
         return;
     }
     case ChartDamage::Everything:
-        update();
+        repaint_whole(*this);
         return;
     }
 }
@@ -188,7 +194,7 @@ void ChartWidget::on_control_message(std::any message) {
         return;
     if (event->kind == ChartOptionsEventKind::ResetView) {
         if (reset_chart_view(*record_.store)) {
-            update();
+            repaint_whole(*this);
             if (record_.on_view_change)
                 context_->publish(record_.on_view_change());
         }
@@ -235,7 +241,7 @@ ChartReaction ChartWidget::deliver(const ChartEvent& event) {
         const bool whole = record_.store->trace_cache.borrow()->revision() != traces_before ||
                            record_.store->axes_cache.borrow()->revision() != axes_before;
         if (whole)
-            update();
+            repaint_whole(*this);
         else
             request_readout_repaint();
     }

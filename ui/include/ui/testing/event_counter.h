@@ -1,11 +1,15 @@
 // Counts the paint and layout-request events every widget of the application
 // receives while the counter lives: what the tests and benchmarks of redraw
-// cost read.
+// cost read. The paints of the user's check of the screen against a full
+// repaint (screen_check.h) are not the program's, and are left out.
 #pragma once
+
+#include "ui/testing/screen_check.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 #include <map>
 
 namespace ui::testing {
@@ -36,8 +40,12 @@ public:
     }
 
 protected:
+    static bool in_full_render(QObject* o) {
+        const auto* w = qobject_cast<QWidget*>(o);
+        return w && w->window()->property(full_render_property).isValid();
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && !in_full_render(watched))
             ++paints[watched];
         if (event->type() == QEvent::LayoutRequest)
             ++layouts;

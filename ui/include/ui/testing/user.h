@@ -27,6 +27,12 @@
 // return false, and send nothing, when the target is not found or not shown.
 // The pointer stays where the last action left it, as a real one does.
 //
+// The screen: once settled after every event it sent, each shown window as
+// the screen holds it (the backing store as partial repaints left it) must
+// equal a full repaint of it pixel for pixel (screen_check.h); a difference
+// is a panic naming the widgets that paint the differing pixels, since a
+// user would read a stale picture there.
+//
 // Time: the runtime's click tracker and every delay (tooltips, toasts) run on
 // the owner's virtual clock, which no action advances: two clicks at one
 // place with no time passed between them are a double click; advance the
