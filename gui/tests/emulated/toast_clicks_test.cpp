@@ -3,6 +3,7 @@
 // recovery screen at 600 x 600, and where a toast steps out of a dialog's
 // way, a press anywhere on a card but its close glyph reaches what lies
 // beneath, and a press on a control under a card is the control's.
+#include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
@@ -152,9 +153,16 @@ TEST(RecoveryToasts, TheConnectNoticeLetsAPressOnExportThroughAt600x600) {
     // The wheel brings "Export..." up to the foot of the window, by the notice.
     for (int i = 0; i < 20 && !app.user().shown(key("recovery-export")); ++i)
         ASSERT_TRUE(app.user().scroll(key("recovery-page"), -1));
+    ASSERT_TRUE(app.user().scroll(key("recovery-page"), -2));
     expect_cards_let_presses_through(*window);
     ASSERT_TRUE(app.user().click(key("recovery-export")));
-    EXPECT_TRUE(app.user().shown(text("Export Profiles"))) << "the press opened the dialog";
+    app.run_for(100ms);
+    const auto& units = app.state().devices->recovery_units;
+    ASSERT_EQ(units.size(), 1U);
+    const auto& modal = units.begin()->second.modal;
+    EXPECT_TRUE(modal &&
+                std::holds_alternative<screen::recovery_mode::dialog::ExportProfiles>(*modal))
+        << "the press opened the dialog";
 }
 
 } // namespace
