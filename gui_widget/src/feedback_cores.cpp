@@ -250,24 +250,24 @@ void ToastLayerCore::sync_layer(const Record&, ui::Shell& shell) {
     }
     if (!want || want->w <= 0 || want->h <= 0) {
         sync(shell, bridge, layer_shown_, layer_rect_, std::nullopt);
-        layer_cards_.clear();
+        layer_input_.clear();
         return;
     }
-    std::vector<Box> cards;
+    std::vector<Box> glyphs;
     for (std::size_t i = 0; i < state.layouts.size(); ++i)
         if (toast_card_shown(state, i))
-            cards.push_back(state.layouts[i].card.translated(-want->x, -want->y));
+            glyphs.push_back(state.layouts[i].close_box.translated(-want->x, -want->y));
     bridge.set_layer_origin(want->position());
-    if (layer_shown_ && layer_rect_ == *want && layer_cards_ == cards)
+    if (layer_shown_ && layer_rect_ == *want && layer_input_ == glyphs)
         return;
     // Above every other layer, the application's dialogs included.
     ui::LayerRequest request = bridge.layer_at(*want, toast_layer_index);
-    for (const Box& c : cards)
-        request.input.push_back({c.x, c.y, c.w, c.h});
+    for (const Box& g : glyphs)
+        request.input.push_back({g.x, g.y, g.w, g.h});
     shell.open_layer(request);
     layer_shown_ = true;
     layer_rect_ = *want;
-    layer_cards_ = std::move(cards);
+    layer_input_ = std::move(glyphs);
 }
 
 void ToastLayerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell) {

@@ -52,9 +52,17 @@ void TextInputCore::update(const ui::WidgetEvent& event, const Record& record, u
         if (working.on_unfocus.has_value())
             requests.publish(working.on_unfocus);
         tree.state.focus.reset();
-    } else
+    } else {
+        const Value before = working.value;
+        const TextCursor cursor_before = tree.state.cursor;
         update_text_input(tree, working, layout, *e, pointer, shell.now(),
                           shaper ? *shaper : qt_paragraph_shaper(), defaults, requests);
+        if (!requests.messages.empty() && !(working.value == before)) {
+            if (unanswered_.empty())
+                unanswered_.push_back({before, cursor_before});
+            unanswered_.push_back({working.value, tree.state.cursor});
+        }
+    }
     if (!(working.value == record.value) || pending_)
         pending_ = working.value;
     if (tree.state.is_focused() && !was_focused) {
@@ -99,8 +107,17 @@ void TextInputCore::draw(QPainter& painter, const Record& record, const ui::Draw
 
 ui::SizeHint TextInputCore::size_hint(const Record& record, const ui::MeasureContext& measure) {
     // Called for every record the view brings: the application's text is
-    // the truth again.
+    // the truth again. Where it is one the field held since the last
+    // answer, the cursor goes back to where it stood with that text (the
+    // latest such); a text of the application's own keeps the cursor,
+    // clamped at use.
     pending_.reset();
+    for (auto it = unanswered_.rbegin(); it != unanswered_.rend(); ++it)
+        if (it->value == record.value) {
+            tree.state.cursor = it->cursor;
+            break;
+        }
+    unanswered_.clear();
     defaults.size = measure.text_size;
     const double h = text_input_height(record, defaults);
     const double w = record.width.kind == ui::Length::Kind::Fixed ? record.width.value : 120.0;

@@ -53,11 +53,11 @@ std::string_view kind_name(Kind kind) {
 bool Node::same_props(const Node& o) const {
     // Cheapest and most often different fields first.
     return kind == o.kind && text == o.text && value == o.value && checked == o.checked &&
-           revision == o.revision && enabled == o.enabled && width == o.width &&
-           height == o.height && key == o.key && spacing == o.spacing && padding == o.padding &&
-           align_x == o.align_x && align_y == o.align_y && style == o.style &&
-           placeholder == o.placeholder && text_size == o.text_size && bold == o.bold &&
-           font_family == o.font_family && color == o.color && wrap == o.wrap &&
+           revision == o.revision && enabled == o.enabled && cancels == o.cancels &&
+           width == o.width && height == o.height && key == o.key && spacing == o.spacing &&
+           padding == o.padding && align_x == o.align_x && align_y == o.align_y &&
+           style == o.style && placeholder == o.placeholder && text_size == o.text_size &&
+           bold == o.bold && font_family == o.font_family && color == o.color && wrap == o.wrap &&
            link_begin == o.link_begin && link_size == o.link_size && link_color == o.link_color &&
            secure == o.secure && min == o.min && max == o.max && step == o.step &&
            horizontal == o.horizontal && image == o.image &&

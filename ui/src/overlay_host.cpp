@@ -2,6 +2,7 @@
 
 #include "focus_order.h"
 #include "widgets/centred_holder.h"
+#include "widgets/controls.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
 
@@ -361,6 +362,17 @@ void OverlayHost::place(OverlayLayer& layer) {
         layer.setGeometry(g);
 }
 
+namespace {
+// Clicks the shown, enabled button of the dialog marked as its cancel.
+void press_cancel(OverlayLayer& layer) {
+    for (auto* b : layer.findChildren<widgets::Button*>())
+        if (b->cancels() && b->isEnabled() && b->isVisibleTo(&layer)) {
+            b->click();
+            return;
+        }
+}
+} // namespace
+
 bool OverlayHost::deliver_key(QKeyEvent& event) {
     const auto list = layers();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -380,14 +392,22 @@ bool OverlayHost::deliver_key(QKeyEvent& event) {
         // keys meant for a widget beneath it go nowhere but Tab, which moves
         // the focus in. Layers under it see nothing.
         QWidget* focus = window_->focusWidget();
-        if (focus && (focus == l || l->isAncestorOf(focus)))
-            return false;
+        const bool inside = focus && (focus == l || l->isAncestorOf(focus));
         // A dialog over part of the window leaves the keys of the controls
         // beside it to them.
-        if (l->spec().placement == OverlayPlacement::Covering && focus &&
+        if (!inside && l->spec().placement == OverlayPlacement::Covering && focus &&
             !l->geometry().contains(
                 focus->mapTo(window_, QPoint(focus->width() / 2, focus->height() / 2))))
             continue;
+        // Escape presses the dialog's own cancel or close control, as a
+        // desktop dialog does, wherever its focus is; a dialog without one
+        // keeps the key and does nothing.
+        if (event.key() == Qt::Key_Escape && on_backdrop(l->spec().placement)) {
+            press_cancel(*l);
+            return true;
+        }
+        if (inside)
+            return false;
         if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
             cycle_focus(*l, event.key() == Qt::Key_Tab &&
                                 !event.modifiers().testFlag(Qt::ShiftModifier));

@@ -585,6 +585,12 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
                            PressNotice{me->globalPosition().toPoint(), me->button(), pressed});
         if (pressed)
             h->overlays().deliver_press(pos);
+        // What the press made elsewhere (a field committing its typed value,
+        // a list closing) is handled before the press reaches the control
+        // under the pointer, so that control acts on the state the user
+        // sees: a "Save" enabled by the value just committed takes the click.
+        if (!inbox_.empty() && !draining_)
+            drain();
         return false;
     }
     default:

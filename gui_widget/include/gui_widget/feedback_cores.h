@@ -126,7 +126,10 @@ private:
     void sync_layer(const Record& r, ui::Shell& shell);
     bool layer_shown_ = false;
     Box layer_rect_;
-    std::vector<Box> layer_cards_; // in the layer's coordinates
+    // Where the layer takes the pointer, in its own coordinates: the cards'
+    // close glyphs. Elsewhere a press over a card reaches the control
+    // beneath it, so a toast never takes a click meant for one.
+    std::vector<Box> layer_input_;
 };
 
 } // namespace gui_widget

@@ -6,6 +6,7 @@
 #include "ui/core_widget.h"
 
 #include <optional>
+#include <vector>
 
 namespace gui_widget {
 
@@ -38,6 +39,15 @@ private:
     // The text last published, used until the next view brings a record:
     // a second key handled before that view edits it, not the stale text.
     std::optional<Value> pending_;
+    // The texts and cursors since the application last answered: the one
+    // before the first unanswered edit, then one after each edit. The text
+    // the next record brings picks the cursor back, so an edit the
+    // application refused leaves the caret and selection where they were.
+    struct Answer {
+        Value value;
+        TextCursor cursor;
+    };
+    std::vector<Answer> unanswered_;
 };
 
 template <class Msg>

@@ -146,6 +146,14 @@ public:
         node_->on_press = [m = std::move(m)]() { return detail::wrap(m); };
         return *this;
     }
+    // Button: the cancel or close control of the dialog it stands in
+    // ("Cancel", "Close", "×"): Escape in that dialog presses it, while it
+    // is enabled. Never mark a button that changes or loses anything.
+    Element cancels() const {
+        expect({detail::Kind::Button}, "cancels");
+        node_->cancels = true;
+        return *this;
+    }
     // Slider: value -> Msg while dragging.
     template <class F>
     Element on_change(F f) const {

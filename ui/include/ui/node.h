@@ -107,6 +107,8 @@ struct Node {
     std::optional<Color> link_color;
     bool secure = false;
     bool enabled = true;
+    // Button: the dialog's own cancel or close control, pressed by Escape.
+    bool cancels = false;
     double min = 0, max = 1, step = 0, value = 0;
     bool checked = false;
     bool horizontal = true;

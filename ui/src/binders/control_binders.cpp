@@ -62,6 +62,7 @@ void apply_button(QWidget* w, QLayout* layout, const Node*, const Node& n, bool,
     const bool enabled = static_cast<bool>(n.on_press);
     if (btn->isEnabled() != enabled)
         btn->setEnabled(enabled);
+    btn->set_cancels(n.cancels);
 }
 
 Made create_slider(const Node& n, const std::shared_ptr<Slot>& slot, const Binding&) {

@@ -10,6 +10,7 @@
 
 #include <QFocusEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -248,6 +249,19 @@ bool Button::event(QEvent* e) {
     if (style_ && (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave))
         update();
     return QPushButton::event(e);
+}
+
+void Button::keyPressEvent(QKeyEvent* e) {
+    // Enter presses the focused button, as Space does, wherever it stands:
+    // Qt does so only for buttons inside a QDialog, and ours are not.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && e->modifiers() == Qt::NoModifier) {
+        if (!e->isAutoRepeat() && isEnabled())
+            click();
+        e->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
 }
 
 void Button::paintEvent(QPaintEvent* e) {

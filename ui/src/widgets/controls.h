@@ -110,12 +110,17 @@ public:
     [[nodiscard]] WidgetStatus status() const;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    // The dialog's own cancel or close control, which Escape presses.
+    void set_cancels(bool cancels) { cancels_ = cancels; }
+    [[nodiscard]] bool cancels() const { return cancels_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool cancels_ = false;
     Padding padding_;
     Scale scale_;
     ButtonStyleFn style_;

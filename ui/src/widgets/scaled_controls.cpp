@@ -238,6 +238,33 @@ void Slider::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
 }
 
+void Slider::wheelEvent(QWheelEvent* e) {
+    const QPoint angle = e->angleDelta();
+    int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (e->inverted())
+        delta = -delta;
+    if (!isEnabled() || delta == 0) {
+        e->ignore();
+        return;
+    }
+    // A turn the other way starts a notch afresh.
+    if ((wheel_rest_ > 0) != (delta > 0))
+        wheel_rest_ = 0;
+    constexpr int notch = 120;
+    wheel_rest_ += delta;
+    const int notches = wheel_rest_ / notch;
+    wheel_rest_ -= notches * notch;
+    const int before = value();
+    if (notches != 0)
+        setValue(before + notches * singleStep());
+    // At the end of its travel the slider leaves the wheel to the page.
+    const bool at_end = delta > 0 ? before >= maximum() : before <= minimum();
+    if (value() != before || (notches == 0 && !at_end))
+        e->accept();
+    else
+        e->ignore();
+}
+
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {}
 
 void ProgressBar::set(double fraction, std::optional<Color> bar, std::optional<Color> track,

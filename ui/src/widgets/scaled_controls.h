@@ -59,11 +59,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // One notch of the wheel moves one step (Qt's moves as many as the
+    // platform scrolls lines); a high-resolution wheel's fractions add up.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void set_from(QPointF pos);
     Scale scale_;
     StatusStyle<SliderStyleFn> by_status_;
+    int wheel_rest_ = 0; // eighths of a degree short of a whole notch
 };
 
 class ProgressBar final : public QWidget {

@@ -69,16 +69,28 @@ ui::Element<Msg> export_profiles_view(const dialog::ExportProfiles& d) {
     return look::modal_frame<Msg>(column, look::wide_width);
 }
 
-ui::Element<Msg> restart_view() {
+// While a restart is on its way a dialog's action would do nothing: it says
+// why instead of offering it.
+std::optional<ui::Element<Msg>> waiting_note(const RecoveryModeState& s) {
+    if (!s.restarting())
+        return std::nullopt;
+    return note(*restart_status_text(s)).key("dialog-restart-wait");
+}
+
+ui::Element<Msg> restart_view(const RecoveryModeState& s) {
     auto column = look::modal_header<Msg>(E::column().spacing(24).width(ui::Length::fill()),
                                           "Restart Device");
     column.push(body("Your device will restart itself now.\n\nIt will disconnect and then "
                      "reconnect a few seconds later. A device in Recovery Mode comes back in "
                      "Normal Mode, unless the encoder button is held down again as it starts."));
+    auto wait = waiting_note(s);
+    if (wait)
+        column.push(*wait);
     column.push(look::cancel_confirm_row<Msg>(
         to(DialogIndex::RestartDevice, restart_device::cancel), "Restart",
-        to(DialogIndex::RestartDevice, restart_device::restart), look::narrow_button_width,
-        look::ConfirmLook::Destructive));
+        wait ? std::nullopt
+             : std::optional<Msg>(to(DialogIndex::RestartDevice, restart_device::restart)),
+        look::narrow_button_width, look::ConfirmLook::Destructive));
     return look::modal_frame<Msg>(column, look::standard_width);
 }
 
@@ -119,6 +131,8 @@ ui::Element<Msg> reflash_view(const RecoveryModeState& s) {
                                    .key("reflash-progress")})
                         .spacing(8)
                         .width(ui::Length::fill()));
+    } else if (auto wait = waiting_note(s)) {
+        column.push(*wait);
     } else if (!s.operation && carried) {
         column.push(look::button_row<Msg>(
             {look::dialog_button<Msg>("Flash " + version, to(DialogIndex::Reflash, reflash::start),
@@ -138,7 +152,8 @@ ui::Element<Msg> comparison_cell(const SettingComparison& row) {
         .align_y(ui::Align::Center);
 }
 
-ui::Element<Msg> factory_reset_confirmation(const dialog::FactoryReset& d) {
+ui::Element<Msg> factory_reset_confirmation(const dialog::FactoryReset& d,
+                                            const RecoveryModeState& s) {
     auto column = E::column().spacing(16).width(ui::Length::fill());
     column.push(body(fmt::format(
         "This puts your device back to how it left the factory: its settings return to their "
@@ -165,10 +180,14 @@ ui::Element<Msg> factory_reset_confirmation(const dialog::FactoryReset& d) {
                         .spacing(16)
                         .width(ui::Length::fill()));
     }
-    column.push(
-        look::cancel_confirm_row<Msg>(to(DialogIndex::FactoryReset, factory_reset::cancel), "Reset",
-                                      to(DialogIndex::FactoryReset, factory_reset::reset),
-                                      look::narrow_button_width, look::ConfirmLook::Destructive));
+    auto wait = waiting_note(s);
+    if (wait)
+        column.push(*wait);
+    column.push(look::cancel_confirm_row<Msg>(
+        to(DialogIndex::FactoryReset, factory_reset::cancel), "Reset",
+        wait ? std::nullopt
+             : std::optional<Msg>(to(DialogIndex::FactoryReset, factory_reset::reset)),
+        look::narrow_button_width, look::ConfirmLook::Destructive));
     return column;
 }
 
@@ -215,16 +234,19 @@ ui::Element<RecoveryModalMessage> factory_reset_view(const dialog::FactoryReset&
     auto column = look::modal_header<Msg>(E::column().spacing(16).width(ui::Length::fill()),
                                           "Factory Reset", close);
     if (d.result)
-        column.push(E::column({body(*d.result).key("reset-result"),
-                               look::button_row<Msg>({look::dialog_button<Msg>(
-                                   "Close", to(DialogIndex::FactoryReset, factory_reset::cancel),
-                                   look::narrow_button_width)})})
-                        .spacing(16)
-                        .width(ui::Length::fill()));
+        column.push(
+            E::column({body(*d.result).key("reset-result"),
+                       look::button_row<Msg>(
+                           {look::dialog_button<Msg>(
+                                "Close", to(DialogIndex::FactoryReset, factory_reset::cancel),
+                                look::narrow_button_width)
+                                .cancels()})})
+                .spacing(16)
+                .width(ui::Length::fill()));
     else if (running)
         column.push(factory_reset_progress(running->run, s.drawn_at));
     else
-        column.push(factory_reset_confirmation(d));
+        column.push(factory_reset_confirmation(d, s));
     return look::modal_frame<Msg>(column, look::wide_width);
 }
 
@@ -238,7 +260,7 @@ ui::Element<RecoveryModalMessage> recovery_modal_view(const RecoveryModal& m,
             else if constexpr (std::is_same_v<D, dialog::FactoryReset>)
                 return factory_reset_view(d, s);
             else if constexpr (std::is_same_v<D, dialog::RestartDevice>)
-                return restart_view();
+                return restart_view(s);
             else if constexpr (std::is_same_v<D, dialog::Reflash>)
                 return reflash_view(s);
             else

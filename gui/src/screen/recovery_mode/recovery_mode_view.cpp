@@ -127,6 +127,24 @@ ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_
         .key("recovery-support-address");
 }
 
+// Under the heading, where the user looks after pressing "Restart": why
+// the actions wait, or that the restart did not come. Always the same
+// element, empty when there is nothing to say, so the page never shifts
+// its widgets.
+ui::Element<RecoveryModeMessage> restart_status(const RecoveryModeState& s) {
+    const auto said = restart_status_text(s);
+    auto column = RecoveryElements::column().spacing(8).width(ui::Length::fill());
+    if (said)
+        column.push(text(*said).wrap().width(ui::Length::fill()).key("recovery-restart-status"));
+    const auto* r = s.operation ? std::get_if<operation::Restart>(&*s.operation) : nullptr;
+    if (r && r->leaving)
+        column.push(RecoveryElements::progress_bar(0, 1, r->leaving->fraction(s.drawn_at))
+                        .width(ui::Length::fill())
+                        .height(ui::Length::fixed(10))
+                        .key("recovery-restart-progress"));
+    return column;
+}
+
 std::string slot_text(const dsp_protocol::DumpSlotState& slot) {
     using S = dsp_protocol::DumpSlotState;
     if (const auto* v = std::get_if<S::Valid>(&slot.value))
@@ -139,6 +157,18 @@ std::string slot_text(const dsp_protocol::DumpSlotState& slot) {
 }
 
 } // namespace
+
+std::optional<std::string> restart_status_text(const RecoveryModeState& s) {
+    if (s.restarting())
+        return std::string(
+            "Your device is restarting. Reflash, Factory Reset and Restart Device wait until it "
+            "has gone and come back.");
+    if (s.restart_missed)
+        return std::string(
+            "Your device accepted the restart but did not restart. The actions below work again: "
+            "turn the device off and on again, or restart it once more.");
+    return std::nullopt;
+}
 
 std::vector<InfoRow> hardware_rows(const RecoveryModeState& s) {
     std::vector<InfoRow> rows{
@@ -272,7 +302,8 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
                  .bold()
                  .color(screen_text)
                  .key("recovery-heading"),
-             notice(s, support_address), recovery_section("Hardware", info_rows(hardware_rows(s))),
+             restart_status(s), notice(s, support_address),
+             recovery_section("Hardware", info_rows(hardware_rows(s))),
              recovery_section("Firmware", firmware), recovery_section("Settings", settings_body),
              recovery_section("Profiles", profiles), recovery_section("Reset", reset_rows)})
             .spacing(16)

@@ -111,7 +111,17 @@ std::optional<RecoveryAction> animation_tick(RecoveryModeState& s, Instant now) 
         }
         return factory_step_succeeded(s, std::move(run), now);
     }
-    // A restart and a rebase end by their own outcomes.
+    if (auto* r = in_flight<operation::Restart>(s)) {
+        // A unit that accepted the restart leaves the bus, and this state
+        // with it; one still here once the wait has passed stayed.
+        if (!r->leaving || now - r->leaving->started_at < r->leaving->expected)
+            return std::nullopt;
+        base::warn(target, "The device accepted the restart but did not restart");
+        s.operation.reset();
+        s.restart_missed = true;
+        return std::nullopt;
+    }
+    // A rebase ends by its own outcome.
     return std::nullopt;
 }
 
@@ -125,6 +135,8 @@ std::optional<RecoveryAction> command_result(RecoveryModeState& s, normal_mode::
     return std::visit(
         Overloaded{
             [&](const outcome::Done&) -> std::optional<RecoveryAction> {
+                if (auto* r = in_flight<operation::Restart>(s); r && !r->leaving)
+                    r->leaving = TimedProgress::start(now, restart_wait);
                 finish_factory_step(s, now);
                 return std::nullopt;
             },
@@ -361,6 +373,18 @@ std::string factory_reset_failure_text(std::size_t step, const std::string& erro
 }
 
 std::optional<std::string> interrupted_by_detach(const RecoveryModeState& s) {
+    if (const auto* r = s.operation ? std::get_if<operation::Reflash>(&*s.operation) : nullptr) {
+        // A written image is the restart's business, not a failure.
+        const auto* failed =
+            r->progress.outcome ? std::get_if<ProgressFailure>(&*r->progress.outcome) : nullptr;
+        if (r->progress.outcome && !failed)
+            return std::nullopt;
+        const std::string error =
+            failed ? failed->text
+                   : std::string(rejection_text(session::CommandRejection::DeviceGone));
+        base::warn(target, "Failed to reflash firmware", base::field("error", error));
+        return "Error: firmware upgrade failed: " + error;
+    }
     const auto* f = s.operation ? std::get_if<operation::FactoryReset>(&*s.operation) : nullptr;
     if (!f)
         return std::nullopt;
@@ -394,6 +418,7 @@ std::optional<RecoveryAction> begin_reflash(RecoveryModeState& s, Instant now) {
     }
     if (!s.reflash_image)
         return action::Notify{"Error: no firmware image available for this model"};
+    s.restart_missed = false;
     s.operation =
         operation::Reflash{TimedProgress::start(now, estimate(s.estimates, EstimateKind::Upgrade))};
     return send(session::command::Upgrade{
@@ -410,6 +435,7 @@ std::optional<RecoveryAction> begin_factory_reset(RecoveryModeState& s, Instant 
     for (std::size_t i = 1; i < factory_reset_steps; ++i)
         run.estimates[i] = estimate(s.estimates, EstimateKind::ProfileWrite);
     run.progress = TimedProgress::start(now, run.estimates[0]);
+    s.restart_missed = false;
     s.operation = operation::FactoryReset{std::move(run)};
     return send(session::command::RestoreSettings{});
 }
@@ -418,6 +444,7 @@ std::optional<RecoveryAction> begin_recovery_command(RecoveryModeState& s) {
     if (s.operation)
         return std::nullopt;
     s.modal.reset();
+    s.restart_missed = false;
     s.operation = operation::Restart{};
     return send(session::command::Reset{});
 }
@@ -433,6 +460,7 @@ std::optional<RecoveryAction> retry_rebase(RecoveryModeState& s) {
                base::field("first_user_sector",
                            static_cast<std::int64_t>(s.rebase_image->first_user_sector)),
                base::field("len", static_cast<std::int64_t>(s.rebase_image->image.size())));
+    s.restart_missed = false;
     s.operation = operation::Rebase{};
     show_prompt(s, ResetRequired::UpdateInProgress);
     return send(session::command::Rebase{*s.rebase_image});

@@ -35,14 +35,17 @@ ui::Element<Msg> button_row(std::vector<ui::Element<Msg>> buttons) {
         .align_x(ui::Align::Center);
 }
 
-// "Cancel" then the confirming button, both `width` wide.
+// "Cancel" then the confirming button, both `width` wide. Escape presses
+// "Cancel", never the confirming button.
 template <class Msg>
 ui::Element<Msg> cancel_confirm_row(Msg on_cancel, std::string confirm_label,
                                     std::optional<Msg> on_confirm, double width,
                                     ConfirmLook look = ConfirmLook::Plain,
                                     std::string cancel_label = "Cancel") {
     return button_row<Msg>(
-        {dialog_button<Msg>(std::move(cancel_label), std::move(on_cancel), width).key("cancel"),
+        {dialog_button<Msg>(std::move(cancel_label), std::move(on_cancel), width)
+             .cancels()
+             .key("cancel"),
          dialog_button<Msg>(std::move(confirm_label), std::move(on_confirm), width, look)
              .key("confirm")});
 }

@@ -17,8 +17,8 @@ namespace merovane::screen::modal {
 // right group] above a 1-pixel rule. The filler and the right group share
 // the spare width, so the title stays centred whatever stands on the right.
 // The right group holds the on/off indicator (when `state` is given) and
-// the "×" button sending `on_close` (when given); an absent part is not
-// built, so it takes no room and no spacing.
+// the "×" button sending `on_close` (when given; Escape presses it); an
+// absent part is not built, so it takes no room and no spacing.
 template <class Msg>
 ui::Element<Msg> modal_header(ui::Element<Msg> column, std::string_view title,
                               std::optional<Msg> on_close = std::nullopt,
@@ -49,6 +49,7 @@ ui::Element<Msg> modal_header(ui::Element<Msg> column, std::string_view title,
                        .padding(ui::Padding::xy(5, 10))
                        .style(close_button_style)
                        .on_press(std::move(*on_close))
+                       .cancels()
                        .key("modal-close"));
     }
     auto header_row =

@@ -42,7 +42,10 @@ struct FactoryReset {
     FactoryResetRun run;
     friend bool operator==(const FactoryReset&, const FactoryReset&) = default;
 };
+// The restart: sent, then accepted by the unit, which should then leave the
+// bus. `leaving` runs from the unit's acceptance for `restart_wait`.
 struct Restart {
+    std::optional<TimedProgress> leaving;
     friend bool operator==(const Restart&, const Restart&) = default;
 };
 // The recovery (factory) image update.
@@ -52,6 +55,11 @@ struct Rebase {
 } // namespace operation
 using RecoveryOperation = std::variant<operation::Reflash, operation::FactoryReset,
                                        operation::Restart, operation::Rebase>;
+
+// How long a unit that accepted a restart may take to leave the bus. A unit
+// goes within a second or two; the session notices a departure within its
+// 5 s hotplug poll at worst. Past this the restart did not happen.
+inline constexpr Duration restart_wait = std::chrono::seconds(10);
 
 // The load's leading byte when the unit fell back to recovery mode by
 // itself because its DSP did not start.
@@ -81,6 +89,9 @@ struct RecoveryModeState {
     bool upgrade_written = false;
     // A reflash has completed since the unit was opened.
     bool reflash_done = false;
+    // The unit accepted a restart and stayed: the screen says so until the
+    // next command starts.
+    bool restart_missed = false;
     // The settings the unit reported after a settings restore.
     std::optional<dsp_protocol::GlobalSettings> settings_read_back;
     // Profiles known to be in each slot (written by the factory reset).
@@ -91,6 +102,10 @@ struct RecoveryModeState {
     Instant drawn_at{};
 
     [[nodiscard]] bool busy() const { return operation.has_value(); }
+    // A restart is on its way: the other commands wait for it.
+    [[nodiscard]] bool restarting() const {
+        return operation && std::holds_alternative<operation::Restart>(*operation);
+    }
     [[nodiscard]] bool startup_failed() const { return mode_byte == startup_failed_mode; }
 };
 

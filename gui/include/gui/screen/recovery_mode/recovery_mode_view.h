@@ -7,6 +7,7 @@
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "ui/element.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ struct SettingsSection {
 [[nodiscard]] std::vector<InfoRow> profile_rows(const RecoveryModeState& state);
 // Empty without boot information.
 [[nodiscard]] std::vector<InfoRow> adsp_boot_rows(const RecoveryModeState& state);
+
+// What the screen says of a restart: while one is on its way, why the other
+// actions wait; once the unit accepted one and stayed, that it did not
+// restart. None otherwise.
+[[nodiscard]] std::optional<std::string> restart_status_text(const RecoveryModeState& state);
 
 // "Step 3 of 5: Clearing Profile 2".
 [[nodiscard]] std::string factory_reset_step_text(std::size_t step);

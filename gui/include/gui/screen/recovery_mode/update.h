@@ -76,10 +76,12 @@ on_recovery_command_failed(RecoveryModeState& state, Instant now, const std::str
 [[nodiscard]] std::optional<base::Bytes> export_profile_bytes(const RecoveryModeState& state,
                                                               dsp_protocol::ProfileId slot);
 
-// A unit that leaves mid factory reset can no longer show the failure in
-// its dialog: the step's failure text (the disconnection, unless the step
-// had already failed otherwise) for a notification, logged as the stopped
-// reset. None when no factory reset was in flight.
+// A unit that leaves mid factory reset or mid reflash can no longer show the
+// failure in its dialog: the step's failure text (the disconnection, unless
+// the step had already failed otherwise), or "Error: firmware upgrade
+// failed: " and the reflash's error, for a notification, logged as the
+// stopped command. None when neither was in flight, or the reflash had
+// written its image.
 [[nodiscard]] std::optional<std::string> interrupted_by_detach(const RecoveryModeState& state);
 
 // "the device is busy", ...: a rejection as the user reads it.

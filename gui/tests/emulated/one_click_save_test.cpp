@@ -1,0 +1,93 @@
+// A value typed into the filter-editor window but not entered is saved by
+// one click on that window's "Save Changes", as on the main window: the
+// click's press commits the field before the button judges whether there
+// is anything to save.
+#include "dsp_protocol/default_profile.h"
+#include "dsp_protocol/profile/parse_profile.h"
+#include "dsp_protocol/profile/serialise_profile.h"
+#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/testing/emulated_app.h"
+#include "gui_widget/spin_box_widget.h"
+#include "output_filter_buttons.h"
+#include "unit_lookup.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace merovane::testing::one_click_save {
+namespace {
+
+using namespace std::chrono_literals;
+using dsp_protocol::Model;
+namespace nm = screen::normal_mode;
+
+const PluggedKestavo8 saved_unit{"00000000000000E2"};
+
+// Output 1 of slot 1 holds one peak filter: 100 Hz, -3.0 dB, Q 1.41.
+EmulatedUnit unit_with_a_peak() {
+    EmulatedUnit unit = emulated_kestavo8(saved_unit.serial);
+    auto profile = *dsp_protocol::parse_profile(unit.firmware->slots[0], Model::Kestavo8);
+    profile.outputs[0].eq_filters = {dsp::eq::Peak{true, 1000, -30, 1410}};
+    unit.firmware->slots[0] =
+        *dsp_protocol::serialise_profile(profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
+    return unit;
+}
+
+bool idle_and_saved(const app::AppState& s) {
+    const auto* unit = saved_unit.state(s);
+    if (!unit || unit->busy || unit->pending || unit->modal)
+        return false;
+    const auto* loaded =
+        std::get_if<nm::slot::Loaded>(&unit->profiles.at(unit->profiles.shown_slot));
+    return loaded && !nm::profile_has_unapplied_changes(loaded->editor);
+}
+
+// The visible spin boxes of a window, top to bottom, left to right.
+std::vector<QRect> spin_boxes(QWidget& window) {
+    std::vector<QRect> out;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
+            out.emplace_back(w->mapTo(&window, QPoint(0, 0)), w->size());
+    std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    return out;
+}
+
+TEST(OneClickSave, AValueTypedButNotEnteredInTheFilterEditorIsSavedByOneClick) {
+    EmulatedUnit unit = unit_with_a_peak();
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{1280, 800}});
+    app.plug(unit);
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return saved_unit.ready(s); }));
+    app.run_for(100ms);
+    const auto at = output_filter_button_at(app, 0, "EQ Filters");
+    ASSERT_TRUE(at);
+    app.user().click_at(app.state().main_window, *at);
+    app.run_for(50ms);
+    ASSERT_TRUE(app.state().filter_editor_window);
+    const ui::WindowId editor = *app.state().filter_editor_window;
+    QWidget* window = app.gui().runtime().core().window(editor);
+    ASSERT_NE(window, nullptr);
+    // Frequency, gain and Q of the one card; the gain is the second.
+    const auto boxes = spin_boxes(*window);
+    ASSERT_GE(boxes.size(), 3U);
+    app.user().click_at(editor, boxes[1].center());
+    app.user().key(Qt::Key_A, Qt::ControlModifier);
+    app.user().type("6");
+    app.run_for(20ms);
+    ASSERT_TRUE(idle_and_saved(app.state())) << "typed, not entered: nothing to save yet";
+
+    ASSERT_TRUE(app.user().click(ui::testing::text("Save Changes", editor)));
+    ASSERT_TRUE(app.run_until(
+        [&](const app::AppState& s) {
+            auto stored = dsp_protocol::parse_profile(unit.firmware->slots[0], Model::Kestavo8);
+            return idle_and_saved(s) && stored && !stored->outputs[0].eq_filters.empty() &&
+                   stored->outputs[0].eq_filters[0] ==
+                       dsp::EqFilter(dsp::eq::Peak{true, 1000, 60, 1410});
+        },
+        10s))
+        << "one click saved the typed 6.0 dB";
+}
+
+} // namespace
+} // namespace merovane::testing::one_click_save
