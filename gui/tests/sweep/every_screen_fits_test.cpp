@@ -201,9 +201,6 @@ const std::vector<Screen>& screens() {
     return all;
 }
 
-// TEMPORARY, see its use.
-constexpr bool chart_below_zoom_one_not_mended_yet = true;
-
 struct Zoom {
     double factor;
     const char* name;
@@ -306,14 +303,8 @@ TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
                 EXPECT_TRUE(unreachable.empty()) << at << ": out of reach:" << joined(unreachable);
             const auto overlaps = overlapping_controls(app.gui().core(), *window);
             EXPECT_TRUE(overlaps.empty()) << at << ":" << joined(overlaps);
-            // TEMPORARY: the chart below zoom 1 is mended on another branch;
-            // this skip goes when that lands (MEROVANE_SWEEP_EVERY_CHART
-            // checks it meanwhile).
-            if (!(chart_below_zoom_one_not_mended_yet && zoom.factor < 1.0 &&
-                  !std::getenv("MEROVANE_SWEEP_EVERY_CHART"))) {
-                const auto charts = misdrawn_charts(*top);
-                EXPECT_TRUE(charts.empty()) << at << ":" << joined(charts);
-            }
+            const auto charts = misdrawn_charts(*top);
+            EXPECT_TRUE(charts.empty()) << at << ":" << joined(charts);
         }
     }
 }
