@@ -42,7 +42,7 @@ Counts counts(const ui::OverlayHost& host) {
 TEST(OverlayCost, TooltipLayersOfALongListArePlacedAndStackedAFewTimesEach) {
     for (const int count : {20, 120}) {
         SCOPED_TRACE(fmt::format("{} tooltips", count));
-        ui::testing::Mount mount(ui::Size{800, 200});
+        ui::testing::Mount mount(ui::ScreenSize{800, 200});
         const ui::OverlayHost& host = *mount.core().overlays(mount.id());
         const Counts before = counts(host);
         mount.show(tipped_row(count, "Item"));
@@ -64,7 +64,7 @@ TEST(OverlayCost, TooltipLayersOfALongListArePlacedAndStackedAFewTimesEach) {
 // A tip waits hidden while its anchor is laid out, and still shows beside
 // the anchor once the pointer rests there.
 TEST(OverlayCost, ATipShownAfterTheListWasLaidOutLiesOverItsAnchor) {
-    ui::testing::Mount mount(ui::Size{400, 200});
+    ui::testing::Mount mount(ui::ScreenSize{400, 200});
     // Room above the list for the tip.
     mount.show(
         E::column({E::space(ui::Length::fill(), ui::Length::fixed(100)), tipped_row(30, "Item")}));

@@ -408,7 +408,7 @@ TEST(WindowElements, AVerticalScrollableLaysItsContentAtTheViewWidth) {
 // the vertical wheel over the strip moves the strip, down to the right,
 // and at the strip's end goes on to the page.
 TEST(WindowElements, TheVerticalWheelScrollsASidewaysStripAndAtItsEndThePage) {
-    ui::testing::Mount mount(ui::Size{400, 300});
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
     auto strip = E::scrollable(E::row({E::space(ui::Length::fixed(1000), ui::Length::fixed(50))}))
                      .width(ui::Length::fill())
                      .height(ui::Length::fixed(80))

@@ -66,7 +66,7 @@ QString css(ui::Color c) {
 }
 // The text's bars as the application's other lists draw theirs: 10 px
 // wide, no arrows, the scroller as wide as its bar on a clear rail.
-QString scroll_bar_sheet(double k) {
+QString scroll_bar_sheet(const ui::Scale& scale) {
     const ui::ScrollableStyle look = ui::default_scrollable(ui::Theme{}, ui::WidgetStatus::Idle);
     return QString(" QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
                    " QScrollBar:horizontal { height: %1px; margin: 0; background: transparent; }"
@@ -75,10 +75,10 @@ QString scroll_bar_sheet(double k) {
                    " QScrollBar::handle:horizontal { min-width: %4px; }"
                    " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
                    " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(10 * k)
+        .arg(scale.fpx(10))
         .arg(css(look.scroller))
-        .arg(5 * k)
-        .arg(20 * k);
+        .arg(scale.fpx(5))
+        .arg(scale.fpx(20));
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void CoefficientTextEditor::apply_style() {
                              .arg(css(base.color))
                              .arg(css(base.text))
                              .arg(css(palette.primary_weak.color)) +
-                         scroll_bar_sheet(k));
+                         scroll_bar_sheet(scale_));
     // The placeholder is drawn in the palette's colour, not the sheet's.
     QPalette shades = edit_->palette();
     ui::Color faint = palette.shade(gui_widget::Shade::S10).text;

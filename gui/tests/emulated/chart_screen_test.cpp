@@ -29,7 +29,7 @@ struct ChartOnScreen {
     EmulatedApp app;
     ui::WindowId editor{};
 
-    explicit ChartOnScreen(ui::Size size) : app(EmulatedAppOptions{.window_size = size}) {
+    explicit ChartOnScreen(ui::ScreenSize size) : app(EmulatedAppOptions{.window_size = size}) {
         app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
         app.plug(unit);
         EXPECT_TRUE(app.run_until([](const app::AppState& s) { return charted_unit.ready(s); }));
@@ -85,7 +85,7 @@ struct ChartOnScreen {
 };
 
 TEST(ChartOnScreen, EveryChangeOfViewOrOptionsReachesTheScreenWhole) {
-    for (const ui::Size size : {ui::Size{1280, 800}, ui::Size{600, 600}}) {
+    for (const ui::ScreenSize size : {ui::ScreenSize{1280, 800}, ui::ScreenSize{600, 600}}) {
         SCOPED_TRACE(size.width);
         ChartOnScreen c(size);
         ASSERT_NE(c.chart(), nullptr);

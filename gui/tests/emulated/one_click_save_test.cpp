@@ -56,7 +56,7 @@ std::vector<QRect> spin_boxes(QWidget& window) {
 
 TEST(OneClickSave, AValueTypedButNotEnteredInTheFilterEditorIsSavedByOneClick) {
     EmulatedUnit unit = unit_with_a_peak();
-    EmulatedApp app(EmulatedAppOptions{.window_size = ui::Size{1280, 800}});
+    EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return saved_unit.ready(s); }));
     app.run_for(100ms);

@@ -102,8 +102,8 @@ protected:
 TEST_P(MainWindowToasts, APressOnAControlUnderTheDemoNoticeIsTheControls) {
     int saves = 0;
     EmulatedAppOptions o;
-    o.window_size =
-        ui::Size{static_cast<double>(GetParam().width()), static_cast<double>(GetParam().height())};
+    o.window_size = ui::ScreenSize{static_cast<double>(GetParam().width()),
+                                   static_cast<double>(GetParam().height())};
     o.real_text_measurer = true;
     o.on_message = [&saves](const app::Message& m) { saves += is_save(m) ? 1 : 0; };
     EmulatedApp app(o);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, MainWindowToasts,
 
 TEST(RecoveryToasts, TheConnectNoticeLetsAPressOnExportThroughAt600x600) {
     EmulatedAppOptions o;
-    o.window_size = ui::Size{600, 600};
+    o.window_size = ui::ScreenSize{600, 600};
     o.real_text_measurer = true;
     EmulatedApp app(o);
     auto unit = emulated_recovery_kestavo8("00000000000000D6");

@@ -30,11 +30,6 @@ const nm::DeviceState* unit(const app::AppState& s) {
     return unit_state(s, kestavo8_identity(serial));
 }
 
-bool has_toast(const app::AppState& s, std::string_view t) {
-    return std::any_of(s.toasts.begin(), s.toasts.end(),
-                       [&](const auto& toast) { return toast.text == t; });
-}
-
 // The profile-write requests: 0x03 starts a slot's write.
 std::size_t writes(const EmulatedUnit& u) {
     const auto r = u.unit->traffic().requests();
