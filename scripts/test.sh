@@ -22,6 +22,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # the fill they crash here as they do in the Release build users run.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:max_free_fill_size=1048576:free_fill_byte=190
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
-# The X server tests of the chart's repaint (label x11_chart_repaint) wait
-# for its mend and are left out until then.
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300 -LE x11_chart_repaint
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300

@@ -61,8 +61,10 @@ TEST(WindowGeometry, WindowsReopenAsTheyWereLeftAndNothingIsSavedAtEveryZoom) {
         stored.app.show_safety_message_on_startup = false;
         stored.app.check_for_updates_on_startup = false;
         stored.window.scale_factor = zoom;
-        stored.window.position = {100.0F, 120.0F};
-        stored.window.size = {1280.0F, 800.0F};
+        // Large enough that the output's "EQ Filters" lies inside the window
+        // at zoom 2 as well.
+        stored.window.position = {60.0F, 40.0F};
+        stored.window.size = {1800.0F, 1000.0F};
         stored.window.filter_editor_position = {300.0F, 200.0F};
         stored.window.filter_editor_size = {1100.0F, 820.0F};
         const auto env = config::Environment::fixed({{"XDG_CONFIG_HOME", home.str()}});
@@ -75,7 +77,7 @@ TEST(WindowGeometry, WindowsReopenAsTheyWereLeftAndNothingIsSavedAtEveryZoom) {
         for (int n = 1; n <= 4; ++n) {
             SCOPED_TRACE(n);
             const Started s = start_once(home.path());
-            EXPECT_EQ(s.main, QRect(100, 120, 1280, 800));
+            EXPECT_EQ(s.main, QRect(60, 40, 1800, 1000));
             EXPECT_EQ(s.editor, QRect(300, 200, 1100, 820));
             // Whatever the start saved, the file holds what it held.
             EXPECT_EQ(read_text(*file), written);
