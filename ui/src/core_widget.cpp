@@ -3,6 +3,7 @@
 #include "focus_order.h"
 #include "key_translation.h"
 #include "ui/frame_clock.h"
+#include "ui/nested_content.h"
 #include "ui/overlay_host.h"
 #include "ui/press_broadcast.h"
 #include "ui/services.h"
@@ -16,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QTextCharFormat>
 #include <QWheelEvent>
 #include <cmath>
@@ -71,10 +74,20 @@ struct CoreWidgetBase::Impl {
     // Buttons pressed on the widget or its layer and not yet released.
     std::set<PointerButton> held;
     bool tab_delivered = false;
+    // The nested content and the child it fills, made on first use.
+    QPointer<QWidget> nested_host;
+    NestedContent nested;
 
     [[nodiscard]] TimePoint now() const { return context->clock().now(); }
     [[nodiscard]] Point logical(QPointF p) const {
         return {p.x() / scale.factor(), p.y() / scale.factor()};
+    }
+    [[nodiscard]] Size logical(QSize s) const {
+        return {s.width() / scale.factor(), s.height() / scale.factor()};
+    }
+    [[nodiscard]] QRect device(const Rect& r) const {
+        return {scale.px(r.x), scale.px(r.y), std::max(0, scale.px(r.width)),
+                std::max(0, scale.px(r.height))};
     }
     FrameClock& frames() {
         if (FrameClock* f = context->frames())
@@ -98,6 +111,7 @@ public:
     void capture() override { status_ = Status::Captured; }
     [[nodiscard]] Status status() const override { return status_; }
     void redraw() override { redraw_ = true; }
+    void redraw_area(const Rect& area) override { areas_.push_back(area); }
     void redraw_at(TimePoint at) override {
         if (!redraw_at_ || at < *redraw_at_)
             redraw_at_ = at;
@@ -124,12 +138,17 @@ public:
     [[nodiscard]] bool layer_open() const override { return !impl_.layer.isNull(); }
     [[nodiscard]] Surface surface() const override { return surface_; }
     [[nodiscard]] const TextMeasurer& text() const override { return impl_.context->text(); }
+    [[nodiscard]] Point window_origin() const override {
+        return impl_.logical(QPointF(widget_.mapTo(widget_.window(), QPoint(0, 0))));
+    }
+    [[nodiscard]] bool nested_layer_open() const override { return widget_.nested_layer_open(); }
 
     CoreWidgetBase& widget_;
     CoreWidgetBase::Impl& impl_;
     Surface surface_;
     Status status_ = Status::Ignored;
     bool redraw_ = false;
+    std::vector<Rect> areas_;
     std::optional<TimePoint> redraw_at_;
     bool frame_ = false;
     bool read_clipboard_ = false;
@@ -146,6 +165,8 @@ Qt::CursorShape qt_cursor(CursorShape s) {
         return Qt::PointingHandCursor;
     case CursorShape::Text:
         return Qt::IBeamCursor;
+    case CursorShape::Grabbing:
+        return Qt::ClosedHandCursor;
     case CursorShape::Idle:
     case CursorShape::None:
         break;
@@ -241,6 +262,7 @@ void CoreWidgetBase::set_scale(Scale scale) {
     impl_->scale = scale;
     updateGeometry();
     update();
+    record_changed(); // the nested content and the arrangement follow the zoom
     if (impl_->layer && impl_->surface) {
         impl_->surface->setFixedSize(std::max(0, scale.px(impl_->layer_request.size.width)),
                                      std::max(0, scale.px(impl_->layer_request.size.height)));
@@ -271,9 +293,12 @@ QSize CoreWidgetBase::minimumSizeHint() const {
 }
 
 void CoreWidgetBase::record_changed() {
+    realise_nested();
     MeasureContext m;
     m.text = &impl_->context->text();
     m.text_size = impl_->context->text_size();
+    if (impl_->nested_host && impl_->nested_host->isVisibleTo(this))
+        m.nested = impl_->logical(impl_->nested_host->sizeHint());
     const SizeHint hint = core_size_hint(m);
     if (hint != impl_->hint) {
         impl_->hint = hint;
@@ -284,9 +309,75 @@ void CoreWidgetBase::record_changed() {
             setSizePolicy(pol);
         updateGeometry();
     }
-    update();
-    if (impl_->surface)
-        impl_->surface->update();
+    arrange();
+}
+
+void CoreWidgetBase::realise_nested() {
+    Impl& impl = *impl_;
+    const detail::NodePtr node = core_nested();
+    if (!node) {
+        if (impl.nested_host)
+            impl.nested_host->hide();
+        return;
+    }
+    if (!impl.nested_host) {
+        auto* host = new QWidget(this); // a child: goes with the widget
+        host->installEventFilter(this);
+        impl.nested_host = host;
+        QPointer<CoreWidgetBase> self(this);
+        impl.nested = impl.context->nest(host, [self](std::any message) {
+            if (self)
+                self->pass(
+                    [&](Shell& shell) { self->core_nested_message(std::move(message), shell); },
+                    Surface::Widget);
+        });
+    }
+    impl.nested.reconcile(node, impl.scale);
+    impl.nested_host->show();
+}
+
+void CoreWidgetBase::arrange() {
+    Impl& impl = *impl_;
+    if (!core_arranges()) {
+        if (impl.nested_host)
+            impl.nested_host->setGeometry(rect());
+        show_damage(Damage::all());
+        return;
+    }
+    Arrangement a;
+    a.size = impl.logical(size());
+    a.scale = impl.scale;
+    a.window_origin = impl.logical(QPointF(mapTo(window(), QPoint(0, 0))));
+    if (impl.nested_host && impl.nested_host->isVisibleTo(this))
+        a.nested = impl.logical(impl.nested_host->sizeHint());
+    const Arranged done = core_arrange(a);
+    if (impl.nested_host)
+        impl.nested_host->setGeometry(impl.device(done.nested));
+    show_damage(done.damage);
+}
+
+void CoreWidgetBase::show_damage(const Damage& damage) {
+    if (damage.whole) {
+        update();
+        if (impl_->surface)
+            impl_->surface->update();
+        return;
+    }
+    // Antialiased edges reach into the pixels around an area.
+    QRegion region;
+    for (const Rect& r : damage.areas)
+        region += impl_->device(r).adjusted(-1, -1, 1, 1);
+    if (!region.isEmpty())
+        update(region);
+}
+
+QWidget* CoreWidgetBase::nested_host() const {
+    return impl_->nested_host && impl_->nested_host->isVisibleTo(this) ? impl_->nested_host.data()
+                                                                       : nullptr;
+}
+
+bool CoreWidgetBase::nested_layer_open() const {
+    return impl_->nested.layer_open();
 }
 
 void CoreWidgetBase::set_focusable(bool focusable) {
@@ -311,9 +402,13 @@ QWidget* CoreWidgetBase::layer_widget() const {
 }
 
 Status CoreWidgetBase::deliver(const WidgetEvent& event, Surface surface) {
+    return pass([&](Shell& shell) { core_update(event, shell); }, surface);
+}
+
+Status CoreWidgetBase::pass(const std::function<void(Shell&)>& call, Surface surface) {
     Impl& impl = *impl_;
     EventShell shell(*this, impl, surface);
-    core_update(event, shell);
+    call(shell);
     QPointer<CoreWidgetBase> self(this);
 
     if (shell.cursor_ && *shell.cursor_ != impl.cursor) {
@@ -326,11 +421,10 @@ Status CoreWidgetBase::deliver(const WidgetEvent& event, Surface surface) {
         else
             target->setCursor(qt_cursor(impl.cursor));
     }
-    if (shell.redraw_) {
-        update();
-        if (impl.surface)
-            impl.surface->update();
-    }
+    if (shell.redraw_)
+        show_damage(Damage::all());
+    else if (!shell.areas_.empty())
+        show_damage(Damage{false, std::move(shell.areas_)});
     if (shell.redraw_at_ && (!impl.timed_at || *shell.redraw_at_ < *impl.timed_at)) {
         impl.timed_at = *shell.redraw_at_;
         impl.timed = impl.context->clock().call_at(*shell.redraw_at_, [self] {
@@ -485,7 +579,29 @@ void CoreWidgetBase::paintEvent(QPaintEvent*) {
     d.window_active = window()->isActiveWindow();
     d.cursor = impl_->pointer;
     d.text = &impl_->context->text();
+    d.window_origin = impl_->logical(QPointF(mapTo(window(), QPoint(0, 0))));
     core_draw(p, d);
+}
+
+void CoreWidgetBase::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Qt repaints a resized widget whole; one that arranges lays out anew.
+    if (core_arranges())
+        arrange();
+    else if (impl_->nested_host)
+        impl_->nested_host->setGeometry(rect());
+}
+
+bool CoreWidgetBase::eventFilter(QObject* watched, QEvent* e) {
+    // The pointer over the nested content's own background is over the
+    // widget still.
+    if (watched == impl_->nested_host && e->type() == QEvent::MouseMove) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        const QPointF at = mapFromGlobal(me->globalPosition());
+        impl_->last_window_pointer = mapTo(window(), at.toPoint());
+        deliver(event::PointerMoved{impl_->logical(at), impl_->modifiers});
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 namespace {

@@ -39,6 +39,18 @@ std::vector<ElementRef> NestedContent::elements() const {
     return n && n->content ? n->content->elements() : std::vector<ElementRef>{};
 }
 
+bool NestedContent::layer_open() const {
+    const auto n = nested_.lock();
+    return n && n->content && shows_layer(*n->content);
+}
+
+bool NestedContent::shows_layer(const Reconciler& content) {
+    for (const auto& n : content.nested_)
+        if (n->layer || (n->content && shows_layer(*n->content)))
+            return true;
+    return false;
+}
+
 void NestedContent::remove() {
     if (const auto n = nested_.lock())
         n->keeper->retire(n);

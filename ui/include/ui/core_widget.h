@@ -13,7 +13,27 @@
 //       ui::SizeHint size_hint(const Record&);  // or (const Record&, const ui::MeasureContext&)
 //       void draw_layer(QPainter&, const Record&, const ui::DrawState&); // optional
 //       bool draws_same(const Record& old, const Record& next) const;    // optional
+//       // optional: content realised under the widget (an options control)
+//       ui::detail::NodePtr nested(const Record&) const;
+//       void nested_message(std::any, const Record&, ui::Shell&);
+//       // optional: lays itself out, says what it draws anew (ui::Damage)
+//       ui::Arranged arrange(const Record&, const ui::Arrangement&);
 //   };
+//
+// Damage: the adaptor repaints, never the core. A core asks with
+// `shell.redraw()` (all of it) or `shell.redraw_area(area)`; a record that
+// differs repaints the widget whole, unless the core arranges itself: then
+// `arrange` is called on every new record, size and zoom, and on nested
+// content realised again, and its damage is what is repainted. A core that
+// arranges lays out there and in `update`, never in `draw`.
+//
+// Nested content: the element `nested` returns is realised by the
+// reconciler that made the widget, on a child of the widget placed at
+// `Arranged::nested` (the whole widget for a core that does not arrange).
+// Its messages reach `nested_message` (a core without one publishes
+// them), and the pointer moving over the content's own background reaches
+// `update` as a move at its place in the widget. `shell.nested_layer_open()`
+// tells whether a control of it has a layer open over the window.
 //
 // `ui::widget<Core, Msg>(record)` is the element; the same core type at the
 // same place (or the same key) keeps its core across views.
@@ -25,6 +45,7 @@
 #include "ui/widget_core.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -49,6 +70,10 @@ public:
     // The widget of the open layer, or nullptr.
     [[nodiscard]] QWidget* layer_widget() const;
     [[nodiscard]] bool layer_open() const { return layer_widget() != nullptr; }
+    // The widget the nested content fills, or nullptr without content.
+    [[nodiscard]] QWidget* nested_host() const;
+    // Whether a control of the nested content has a layer open.
+    [[nodiscard]] bool nested_layer_open() const;
 
     struct Impl;
     class LayerSurface;
@@ -58,14 +83,24 @@ protected:
     virtual void core_draw(QPainter& painter, const DrawState& state) = 0;
     virtual void core_draw_layer(QPainter& painter, const DrawState& state) = 0;
     [[nodiscard]] virtual SizeHint core_size_hint(const MeasureContext& measure) = 0;
-    // The record changed: measures again and redraws.
+    // Without nested content or an arrangement of its own by default.
+    [[nodiscard]] virtual detail::NodePtr core_nested() const { return nullptr; }
+    virtual void core_nested_message(std::any message, Shell& shell) {
+        shell.publish(std::move(message));
+    }
+    [[nodiscard]] virtual bool core_arranges() const { return false; }
+    [[nodiscard]] virtual Arranged core_arrange(const Arrangement&) { return {}; }
+    // The record changed: realises the nested content, measures again,
+    // arranges, and redraws what changed.
     void record_changed();
     // Whether the widget takes the focus as its Focus says, or not at all
     // (disabled); one that loses it while focused passes the focus on.
     void set_focusable(bool focusable);
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -82,6 +117,13 @@ protected:
 
 private:
     friend class LayerSurface;
+    // Hands the core one call with a shell, then carries out its requests.
+    Status pass(const std::function<void(Shell&)>& call, Surface surface);
+    void realise_nested();
+    // Arranges the core (when it does) and repaints its damage.
+    void arrange();
+    // Asks Qt to repaint what `damage` covers.
+    void show_damage(const Damage& damage);
     std::unique_ptr<Impl> impl_;
 };
 
@@ -137,6 +179,33 @@ protected:
             return core_.size_hint(*record_);
         else
             return {};
+    }
+    [[nodiscard]] detail::NodePtr core_nested() const override {
+        if constexpr (requires { core_.nested(*record_); }) {
+            if (record_)
+                return core_.nested(*record_);
+        }
+        return nullptr;
+    }
+    void core_nested_message(std::any message, Shell& shell) override {
+        if (!record_)
+            return;
+        if constexpr (requires { core_.nested_message(std::move(message), *record_, shell); })
+            core_.nested_message(std::move(message), *record_, shell);
+        else
+            shell.publish(std::move(message));
+    }
+    [[nodiscard]] bool core_arranges() const override {
+        return requires(Core & c, const Record& r, const Arrangement& a) {
+            c.arrange(r, a);
+        };
+    }
+    Arranged core_arrange(const Arrangement& arrangement) override {
+        if constexpr (requires { core_.arrange(*record_, arrangement); }) {
+            if (record_)
+                return core_.arrange(*record_, arrangement);
+        }
+        return {};
     }
 
 private:

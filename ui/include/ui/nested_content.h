@@ -51,12 +51,16 @@ public:
     [[nodiscard]] OverlayLayer* layer() const;
     // The content's realised elements, as `Reconciler::elements`.
     [[nodiscard]] std::vector<ElementRef> elements() const;
+    // Whether the content, or content nested in it, has a layer open over
+    // the window (a pop-up one of its controls opened).
+    [[nodiscard]] bool layer_open() const;
 
     // Hides a layer at once and deletes the content later; the handle is
     // then empty.
     void remove();
 
 private:
+    [[nodiscard]] static bool shows_layer(const Reconciler& content);
     std::weak_ptr<detail::Nested> nested_;
 };
 

@@ -64,6 +64,12 @@ public:
     // force). A timed redraw first delivers event::Frame at its instant.
     virtual void redraw() = 0;
     virtual void redraw_at(TimePoint at) = 0;
+    // Draws again only `area` (logical pixels of the widget): what the core
+    // found differs between what it drew last and what it draws now.
+    virtual void redraw_area(const Rect& area) {
+        (void)area;
+        redraw();
+    }
     // Delivers event::Frame at the next frame of the shared frame clock,
     // then draws. Ask again on every frame while moving.
     virtual void request_frame() = 0;
@@ -90,6 +96,12 @@ public:
     [[nodiscard]] virtual bool layer_open() const = 0;
     [[nodiscard]] virtual Surface surface() const = 0;
     [[nodiscard]] virtual const TextMeasurer& text() const = 0;
+    // The widget's top left in its window, logical pixels (for snapping
+    // lines to the window's pixels).
+    [[nodiscard]] virtual Point window_origin() const { return {}; }
+    // Whether the core's nested content has a layer of its own open over
+    // the window (a pop-up of a control in it).
+    [[nodiscard]] virtual bool nested_layer_open() const { return false; }
 };
 
 // What a core is told when it draws. The painter is in logical pixels (the
@@ -107,12 +119,43 @@ struct DrawState {
     // The pointer position over the surface; none when it is elsewhere.
     std::optional<Point> cursor;
     const TextMeasurer* text = nullptr;
+    // The surface's top left in its window, logical pixels.
+    Point window_origin;
 };
 
 // What a core is given to compute its size.
 struct MeasureContext {
     const TextMeasurer* text = nullptr;
     double text_size = 15.0; // the default text size, logical pixels
+    // The natural size of the core's nested content; zero without one.
+    Size nested;
+};
+
+// What a core that arranges itself is told when its record, size or zoom
+// changed, or its nested content was realised again: it lays itself out
+// then, never while it draws.
+struct Arrangement {
+    Size size; // logical pixels
+    Scale scale;
+    Point window_origin; // the widget's top left in its window
+    Size nested;         // the nested content's natural size; zero without one
+};
+
+// What must be drawn anew after a change: nothing, some areas (logical
+// pixels of the widget) or all of it.
+struct Damage {
+    bool whole = false;
+    std::vector<Rect> areas;
+    [[nodiscard]] static Damage all() { return {true, {}}; }
+    [[nodiscard]] bool none() const { return !whole && areas.empty(); }
+    friend bool operator==(const Damage&, const Damage&) = default;
+};
+
+// A core's answer to an Arrangement: what its change made it draw anew, and
+// where its nested content lies (logical pixels of the widget).
+struct Arranged {
+    Damage damage = Damage::all();
+    Rect nested;
 };
 
 // A core's size: its natural size (logical pixels) and how each axis takes

@@ -17,7 +17,8 @@ namespace ui {
 enum class Status : std::uint8_t { Ignored, Captured };
 
 // The pointer shape a widget asks for while the pointer is over it.
-enum class CursorShape : std::uint8_t { None, Idle, Pointer, Text };
+// Grabbing: a closed hand, while something held by the pointer moves.
+enum class CursorShape : std::uint8_t { None, Idle, Pointer, Text, Grabbing };
 
 // Positions are in the receiving surface's logical pixels (the zoom is
 // already divided out).
