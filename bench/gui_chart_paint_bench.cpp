@@ -95,6 +95,7 @@ struct PaintedChart {
         QPainter p(&target);
         if (clip)
             p.setClipRect(*clip);
+        keep_trace_paths(*model.store); // as the widget does once laid out
         paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y}, text,
                     ui::Scale{});
     }

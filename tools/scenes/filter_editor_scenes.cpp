@@ -196,7 +196,7 @@ std::optional<QPoint> on_plot(EmulatedApp& a, double fx, double fy) {
     for (QWidget* c : w ? w->findChildren<QWidget*>() : QList<QWidget*>())
         if (auto* chart = dynamic_cast<merovane::chart::ChartWidget*>(c);
             chart && chart->isVisible()) {
-            const auto& plot = chart->chart_layout_now().plot_area;
+            const auto& plot = chart->core().chart_layout_now().plot_area;
             return chart->mapTo(w, QPoint(static_cast<int>(plot.x + fx * plot.width),
                                           static_cast<int>(plot.y + fy * plot.height)));
         }

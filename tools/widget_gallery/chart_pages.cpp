@@ -188,7 +188,7 @@ void hover_plot(QWidget& w, double fx, double fy) {
     ChartWidget* chart = chart_in(w);
     if (!chart)
         return;
-    const LayoutRect& plot = chart->chart_layout_now().plot_area;
+    const LayoutRect& plot = chart->core().chart_layout_now().plot_area;
     QTest::mouseMove(chart, QPoint(static_cast<int>(plot.x + plot.width * fx),
                                    static_cast<int>(plot.y + plot.height * fy)));
 }
@@ -197,7 +197,7 @@ void open_options(QWidget& w) {
     ChartWidget* chart = chart_in(w);
     if (!chart)
         return;
-    for (QWidget* gear : chart->options_host()->findChildren<QWidget*>())
+    for (QWidget* gear : chart->nested_host()->findChildren<QWidget*>())
         if (dynamic_cast<gui_widget::OverlayButtonWidget*>(gear)) {
             QTest::mouseClick(gear, Qt::LeftButton, {}, gear->rect().center());
             return;

@@ -55,8 +55,8 @@ struct ChartOnScreen {
     // A point of the plot, `fx` and `fy` of its width and height in.
     QPoint on_plot(float fx, float fy) {
         chart::ChartWidget* c = chart();
-        const auto& plot = c->chart_layout_now().plot_area;
-        const double f = c->width() / static_cast<double>(c->chart_layout_now().width);
+        const auto& plot = c->core().chart_layout_now().plot_area;
+        const double f = c->width() / static_cast<double>(c->core().chart_layout_now().width);
         return c->mapTo(app.gui().core().window(editor),
                         QPoint(static_cast<int>((plot.x + plot.width * fx) * f),
                                static_cast<int>((plot.y + plot.height * fy) * f)));

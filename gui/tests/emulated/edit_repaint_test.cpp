@@ -149,26 +149,38 @@ TEST(EditRepaint, AGainStepRepaintsTheFieldAndThePlotAlone) {
     f.app.user().click_at(f.editor, on_gain);
     f.app.user().scroll_at(f.editor, on_gain, 1);
     f.app.run_for(50ms);
-    const auto traces_before = chart->paint_cache().trace_draws;
+    const auto traces_before = chart->core().paint_cache().trace_draws;
 
     PaintedAreas painted;
     f.app.user().scroll_at(f.editor, on_gain, 1);
     f.app.run_for(50ms);
 
-    EXPECT_EQ(chart->paint_cache().trace_draws, traces_before + 1) << "the new curve is drawn";
+    EXPECT_EQ(chart->core().paint_cache().trace_draws, traces_before + 1)
+        << "the new curve is drawn";
     EXPECT_TRUE(painted.areas.contains(gain)) << "the stepped field";
-    EXPECT_TRUE(painted.areas.contains(chart->surface())) << "the plot";
+    EXPECT_TRUE(painted.areas.contains(chart)) << "the plot";
     // Allowed besides: what lies behind the field, within its rectangle (its
-    // rounded corners show the card).
+    // rounded corners show the card), and behind the plot, within it.
+    const chart::LayoutRect& a = chart->core().chart_layout_now().plot_area;
+    const QRect plot = QRectF(a.x, a.y, a.width, a.height)
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2)
+                           .translated(chart->mapTo(chart->window(), QPoint(0, 0)));
     std::string others;
     for (const auto& [w, area] : painted.areas) {
-        if (w == gain || w == chart->surface())
+        if (w == gain || w == chart)
             continue;
-        if (w->isAncestorOf(gain) && area.subtracted(in_window(gain)).isEmpty())
+        QRegion behind;
+        if (w->isAncestorOf(gain))
+            behind += in_window(gain);
+        if (w->isAncestorOf(chart))
+            behind += plot;
+        if (area.subtracted(behind).isEmpty())
             continue;
         others += "\n  " + painted_widget(w, area);
     }
-    EXPECT_TRUE(others.empty()) << "painted too:" << others;
+    EXPECT_TRUE(others.empty()) << "painted too:" << others << "\n  plot " << plot.x() << ","
+                                << plot.y() << " " << plot.width() << "x" << plot.height();
 }
 
 } // namespace

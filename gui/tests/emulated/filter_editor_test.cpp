@@ -98,7 +98,7 @@ struct EditorFixture {
 
     // A point inside the chart's plot, in the editor window.
     QPoint on_the_plot(chart::ChartWidget& chart, float x, float y) {
-        const auto& plot = chart.chart_layout_now().plot_area;
+        const auto& plot = chart.core().chart_layout_now().plot_area;
         return chart.mapTo(window(editor),
                            QPoint(static_cast<int>(plot.x + x), static_cast<int>(plot.y + y)));
     }
@@ -123,7 +123,7 @@ struct EditorFixture {
         chart::ChartWidget* c = chart();
         ASSERT_NE(c, nullptr);
         QWidget* gear = nullptr;
-        for (QWidget* w : c->options_host()->findChildren<QWidget*>())
+        for (QWidget* w : c->nested_host()->findChildren<QWidget*>())
             if (dynamic_cast<gui_widget::OverlayButtonWidget*>(w)) {
                 gear = w; // the first: the options button
                 break;
@@ -131,7 +131,7 @@ struct EditorFixture {
         ASSERT_NE(gear, nullptr);
         click(editor, gear->mapTo(window(editor), gear->rect().center()));
         ASSERT_NE(chart(), nullptr);
-        ASSERT_TRUE(chart()->popup_open());
+        ASSERT_TRUE(chart()->nested_layer_open());
     }
 
     // Chooses `option` in that pick list, as a click on it does.
@@ -323,7 +323,7 @@ TEST(EmulatedFilterEditor, TheChartOptionsPopUpClosesWhenTheEditorLosesTheFocus)
     f.activate(f.app.state().main_window);
     f.app.run_for(50ms);
     ASSERT_NE(f.chart(), nullptr);
-    EXPECT_FALSE(f.chart()->popup_open());
+    EXPECT_FALSE(f.chart()->nested_layer_open());
 
     f.activate(f.editor);
     ASSERT_NO_FATAL_FAILURE(f.open_chart_options());
@@ -331,7 +331,7 @@ TEST(EmulatedFilterEditor, TheChartOptionsPopUpClosesWhenTheEditorLosesTheFocus)
     f.app.gui().settle();
     ASSERT_TRUE(f.app.state().filter_editor_window);
     ASSERT_NE(f.chart(), nullptr);
-    EXPECT_FALSE(f.chart()->popup_open());
+    EXPECT_FALSE(f.chart()->nested_layer_open());
 }
 
 // With the pointer resting on the chart, the user switches the output from

@@ -242,7 +242,7 @@ std::vector<std::string> misdrawn_charts(QWidget& window) {
         auto* w = dynamic_cast<chart::ChartWidget*>(child);
         if (!w || !w->isVisibleTo(&window) || w->size().isEmpty())
             continue;
-        const chart::ChartLayout& layout = w->chart_layout_now();
+        const chart::ChartLayout& layout = w->core().chart_layout_now();
         // Widget pixels per logical chart pixel: the zoom.
         const double zoom = layout.width > 0 ? w->width() / static_cast<double>(layout.width) : 1.0;
         const chart::LayoutRect frame = layout.plot_frame;
@@ -259,7 +259,7 @@ std::vector<std::string> misdrawn_charts(QWidget& window) {
                                       frame_px.y(), w->width(), w->height()));
         const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const double scale = picture.width() / static_cast<double>(std::max(1, w->width()));
-        const auto& axes = w->paint_cache().axes_canvas;
+        const auto& axes = w->core().paint_cache().axes_canvas;
         std::optional<float> zero_db;
         std::vector<float> grid_rows;
         for (const chart::CanvasText& t : axes.all<chart::CanvasText>())

@@ -493,9 +493,9 @@ QRectF canvas_bounds(const Canvas& canvas) {
     return bounds;
 }
 
-ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
-                         const ChartLayout& layout, PlotPoint plot_origin, Colour text,
-                         ui::Scale scale) {
+ui::Damage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
+                        const ChartLayout& layout, PlotPoint plot_origin, Colour text,
+                        ui::Scale scale) {
     auto state = store.state.borrow();
     const ChartPaintCache::Key axes_key =
         layer_key(store.axes_cache, QSizeF(layout.width, layout.height), scale);
@@ -503,25 +503,38 @@ ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
         (cache.axes.isNull() || cache.axes_key.size != axes_key.size ||
          cache.axes_key.scale != axes_key.scale ||
          axes_layer(*state, layout, plot_origin, text) != cache.axes_canvas))
-        return ChartDamage::Everything;
+        return ui::Damage::all();
+    ui::Damage damage;
+    const auto add = [&damage](const QRectF& r) {
+        if (!r.isEmpty())
+            damage.areas.push_back({r.x(), r.y(), r.width(), r.height()});
+    };
     if (!image_current(cache.traces_key,
-                       layer_key(store.trace_cache, QSizeF(state->width, state->height), scale)))
-        return ChartDamage::Traces;
-    if (!image_current(cache.readout_key,
-                       layer_key(store.readout_cache, QSizeF(layout.width, layout.height), scale)))
-        return ChartDamage::Readout;
-    return ChartDamage::None;
+                       layer_key(store.trace_cache, QSizeF(state->width, state->height), scale))) {
+        const LayoutRect& a = layout.plot_area;
+        add(QRectF(a.x, a.y, a.width, a.height));
+    }
+    if (!image_current(cache.readout_key, layer_key(store.readout_cache,
+                                                    QSizeF(layout.width, layout.height), scale))) {
+        const Canvas now = readout_layer(*state, layout, text);
+        if (now != cache.readout) {
+            add(canvas_bounds(cache.readout));
+            add(canvas_bounds(now));
+        }
+    }
+    return damage;
 }
 
-void paint_chart(QPainter& p, ChartStore& store, ChartPaintCache& cache, const ChartLayout& layout,
-                 PlotPoint plot_origin, Colour text, ui::Scale scale) {
-    {
-        auto state = store.state.borrow_mut();
-        if (state->paths_stale)
-            rebuild_trace_paths(*state, paint_side_by_side);
-        else
-            refresh_trace_paths(*state);
-    }
+void keep_trace_paths(ChartStore& store) {
+    auto state = store.state.borrow_mut();
+    if (state->paths_stale)
+        rebuild_trace_paths(*state, paint_side_by_side);
+    else
+        refresh_trace_paths(*state);
+}
+
+void paint_chart(QPainter& p, const ChartStore& store, ChartPaintCache& cache,
+                 const ChartLayout& layout, PlotPoint plot_origin, Colour text, ui::Scale scale) {
     auto state = store.state.borrow();
     const QSizeF chart_size(layout.width, layout.height);
     const QSizeF plot_size(state->width, state->height);

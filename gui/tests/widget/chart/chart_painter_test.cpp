@@ -59,7 +59,7 @@ struct PaintedPeaks {
             apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
         }
         refresh_chart_traces(model, request, plans);
-        // As the widget does before every paint.
+        // As the widget does when it lays out.
         auto s = model.store->state.borrow_mut();
         apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
         target.fill(Qt::black);
@@ -68,6 +68,7 @@ struct PaintedPeaks {
     void paint(double scale = 1.0) {
         target.fill(Qt::black);
         QPainter p(&target);
+        keep_trace_paths(*model.store); // as the widget does once laid out
         paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
                     {1, 1, 1, 1}, ui::Scale(scale));
     }
@@ -186,6 +187,7 @@ struct FlatTotal {
         target.fill(Qt::black);
         QPainter p(&target);
         ui::zoom_painter(p, ui::Scale(scale));
+        keep_trace_paths(*model.store); // as the widget does once laid out
         paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
                     {1, 1, 1, 1}, ui::Scale(scale));
         return target;

@@ -8,6 +8,7 @@
 #include "gui_widget/overlay_button_widget.h"
 #include "ui/overlay_host.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/screen_check.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +43,7 @@ struct State {
     EditorType editor = EditorType::Eq;
     int view_changes = 0;
     int options_events = 0;
+    double zoom = 1.0;
 };
 
 ui::Program<State, Msg> program() {
@@ -65,6 +67,7 @@ ui::Program<State, Msg> program() {
         }
         return ui::Task<Msg>();
     };
+    p.scale_factor = [](const State& s, ui::WindowId) { return s.zoom; };
     p.view = [](const State& s, ui::WindowId) {
         const ChartStore& store = *s.store;
         Bounds view;
@@ -102,7 +105,7 @@ struct Window {
     Bounds bounds() { return h.state().store->state.borrow()->frequency_bounds; }
     // A point of the plot at plot-relative (x, y), in window coordinates.
     QPoint plot_point(float x, float y) {
-        const LayoutRect& a = chart()->chart_layout_now().plot_area;
+        const LayoutRect& a = chart()->core().chart_layout_now().plot_area;
         return chart()->mapTo(win, QPoint(static_cast<int>(a.x + x), static_cast<int>(a.y + y)));
     }
     // A wheel turn delivered as the platform's own: only such a (spontaneous)
@@ -130,7 +133,7 @@ struct Window {
     }
     int scroll() { return win->findChild<QScrollArea*>()->verticalScrollBar()->value(); }
     gui_widget::OverlayButtonWidget* gear() {
-        for (QWidget* w : chart()->options_host()->findChildren<QWidget*>())
+        for (QWidget* w : chart()->nested_host()->findChildren<QWidget*>())
             if (auto* b = dynamic_cast<gui_widget::OverlayButtonWidget*>(w))
                 return b; // the first: the options button
         return nullptr;
@@ -205,7 +208,7 @@ TEST(ChartWidget, HoverRepaintsOnlyTheReadout) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
     ChartWidget* chart = w.chart();
     (void)chart->grab();
-    const ChartPaintCache& cache = chart->paint_cache();
+    const ChartPaintCache& cache = chart->core().paint_cache();
     const auto axes = cache.axes_draws;
     const auto traces = cache.trace_draws;
     const auto readouts = cache.readout_draws;
@@ -233,8 +236,8 @@ struct PaintAreas : QObject {
 
 // New curves on unchanged axes repaint the plot: the axes stay as drawn and
 // nothing around the plot is painted again but the options control, which
-// repaints itself whenever it is reconciled; nothing behind the chart (the
-// window) is painted either.
+// repaints itself whenever it is reconciled; what lies behind the chart (it
+// is transparent at its rounded corners) is painted only under that area.
 TEST(ChartWidget, NewCurvesRepaintThePlotAlone) {
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
@@ -242,58 +245,63 @@ TEST(ChartWidget, NewCurvesRepaintThePlotAlone) {
     // The pointer below the chart: no read-out.
     w.move(QPoint(450, 550));
     QApplication::processEvents();
-    const ChartPaintCache& cache = chart->paint_cache();
+    const ChartPaintCache& cache = chart->core().paint_cache();
     ASSERT_GE(cache.trace_draws, 1U);
     ASSERT_TRUE(cache.readout.items.empty());
     const auto axes = cache.axes_draws;
     const auto traces = cache.trace_draws;
     PaintAreas areas;
-    PaintAreas on_surface;
     PaintAreas behind;
     chart->installEventFilter(&areas);
-    chart->surface()->installEventFilter(&on_surface);
     w.win->installEventFilter(&behind);
     w.h.dispatch(Msg(NewCurves{}));
     w.h.settle();
     QApplication::processEvents();
     chart->removeEventFilter(&areas);
-    chart->surface()->removeEventFilter(&on_surface);
     w.win->removeEventFilter(&behind);
-    for (const QRegion& r : on_surface.regions)
-        areas.regions.push_back(r.translated(chart->surface()->pos()));
     ASSERT_FALSE(areas.regions.empty());
     EXPECT_EQ(cache.trace_draws, traces + 1);
     EXPECT_EQ(cache.axes_draws, axes);
-    const LayoutRect& a = chart->chart_layout_now().plot_area;
+    const LayoutRect& a = chart->core().chart_layout_now().plot_area;
     const QRegion allowed =
-        QRegion(QRectF(a.x, a.y, a.width, a.height).toAlignedRect().adjusted(-1, -1, 1, 1))
-            .united(chart->options_host()->geometry());
+        QRegion(QRectF(a.x, a.y, a.width, a.height).toAlignedRect().adjusted(-2, -2, 2, 2))
+            .united(chart->nested_host()->geometry());
+    const QPoint chart_at = chart->mapTo(w.win, QPoint(0, 0));
+    for (const QRegion& r : behind.regions)
+        areas.regions.push_back(r.translated(-chart_at));
     for (const QRegion& r : areas.regions)
         EXPECT_TRUE(r.subtracted(allowed).isEmpty())
             << r.boundingRect().x() << "," << r.boundingRect().y() << " "
             << r.boundingRect().width() << "x" << r.boundingRect().height();
-    EXPECT_TRUE(behind.regions.empty()) << "the window behind the chart was painted";
 }
 
-// The surface covers the chart but its rounded top and bottom edges, at
-// every zoom, and paints what the chart paints there, pixel for pixel.
-TEST(ChartWidget, TheSurfacePaintsTheChartBetweenItsRoundedEdges) {
-    Window w;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
-    ChartWidget* chart = w.chart();
-    const QRect covered = chart->surface()->geometry();
-    const ChartLayout& l = chart->chart_layout_now();
-    const int top = static_cast<int>(std::ceil(chart_corner_radius));
-    const int bottom = static_cast<int>(std::floor(l.height - chart_corner_radius));
-    EXPECT_EQ(covered, QRect(0, top, static_cast<int>(std::floor(l.width)), bottom - top));
-    EXPECT_GT(covered.height(), 0);
-    // The chart drawn whole with the surface, and its own drawing of the
-    // same pixels with the surface out of the way.
-    const QImage with_surface = chart->grab().toImage();
-    chart->surface()->hide();
-    const QImage alone = chart->grab().toImage();
-    chart->surface()->show();
-    EXPECT_TRUE(with_surface == alone);
+// The chart paints on the window's one surface: no child of its own but
+// the options control's host, and its partial repaints (the read-out under
+// a moving pointer, new curves) leave the screen as a full repaint draws it,
+// rounded corners included, at every zoom.
+TEST(ChartWidget, PartialRepaintsLeaveTheScreenAsAFullRepaint) {
+    for (const double zoom : {0.5, 1.0, 2.0}) {
+        State at_zoom;
+        at_zoom.zoom = zoom;
+        Window w(std::move(at_zoom));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+        ChartWidget* chart = w.chart();
+        for (QWidget* child : chart->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_EQ(child, chart->nested_host()) << zoom;
+        const auto check = [&](const char* step) {
+            QApplication::processEvents();
+            if (auto d = ui::testing::screen_difference(*w.win, w.h.core().reconciler(w.id)))
+                ADD_FAILURE() << zoom << " " << step << ": " << ui::testing::describe(*d);
+        };
+        check("shown");
+        w.move(w.plot_point(150, 20));
+        check("read-out");
+        w.move(w.plot_point(40, 60));
+        check("read-out moved");
+        w.h.dispatch(Msg(NewCurves{}));
+        w.h.settle();
+        check("new curves");
+    }
 }
 
 TEST(ChartWidget, OptionsControlEventsReachTheApplication) {
@@ -301,14 +309,14 @@ TEST(ChartWidget, OptionsControlEventsReachTheApplication) {
     s.store->state.borrow_mut()->show_phase = false; // as the EQ defaults were applied
     Window w(s);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
-    const float plot_width_before = w.chart()->chart_layout_now().plot_area.width;
+    const float plot_width_before = w.chart()->core().chart_layout_now().plot_area.width;
     gui_widget::OverlayButtonWidget* gear = w.gear();
     ASSERT_NE(gear, nullptr);
     QTest::mouseClick(w.win->windowHandle(), Qt::LeftButton, {},
                       gear->mapTo(w.win, gear->rect().center()));
     w.h.settle();
     ASSERT_NE(gear->popup_widget(), nullptr);
-    EXPECT_TRUE(w.chart()->popup_open());
+    EXPECT_TRUE(w.chart()->nested_layer_open());
     const auto boxes = check_boxes(gear->popup_widget());
     ASSERT_EQ(boxes.size(), 3U); // signal chain, phase, all traces
     // The wheel belongs to the open pop-up, not the chart.
@@ -322,7 +330,7 @@ TEST(ChartWidget, OptionsControlEventsReachTheApplication) {
     EXPECT_TRUE(w.h.state().options.show_phase);
     EXPECT_NE(gear->popup_widget(), nullptr); // a toggle keeps the pop-up open
     (void)w.chart()->grab();
-    EXPECT_EQ(plot_width_before - w.chart()->chart_layout_now().plot_area.width, 45.0F);
+    EXPECT_EQ(plot_width_before - w.chart()->core().chart_layout_now().plot_area.width, 45.0F);
 }
 
 TEST(ChartWidget, FirPopupHasNoAllTracesItem) {
@@ -364,7 +372,7 @@ TEST(ChartWidget, OptionsPopupClosesOnEscapeAndOnAPressOutside) {
         }
         w.h.settle();
         EXPECT_EQ(gear->popup_widget(), nullptr);
-        EXPECT_FALSE(w.chart()->popup_open());
+        EXPECT_FALSE(w.chart()->nested_layer_open());
         const Bounds before = w.bounds();
         w.wheel(w.plot_point(200, 100), {0, 120});
         EXPECT_NE(w.bounds(), before);
@@ -395,7 +403,7 @@ TEST(ChartWidget, OptionsPopupClosesWhenTheWindowLosesTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     w.h.settle();
     EXPECT_EQ(gear->popup_widget(), nullptr);
-    EXPECT_FALSE(w.chart()->popup_open());
+    EXPECT_FALSE(w.chart()->nested_layer_open());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
 
@@ -431,6 +439,7 @@ TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
         QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
         {
             QPainter p(&target);
+            keep_trace_paths(store);
             paint_chart(p, store, cache, layout, {v, v}, {1, 1, 1, 1}, ui::Scale{});
         }
         EXPECT_EQ(cache.axes_draws, 1U) << v;
@@ -441,7 +450,7 @@ TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
 
 std::vector<gui_widget::OverlayButtonWidget*> chips(ChartWidget* chart) {
     std::vector<gui_widget::OverlayButtonWidget*> out;
-    for (QWidget* w : chart->options_host()->findChildren<QWidget*>())
+    for (QWidget* w : chart->nested_host()->findChildren<QWidget*>())
         if (auto* b = dynamic_cast<gui_widget::OverlayButtonWidget*>(w))
             out.push_back(b); // options, range, magnitude
     return out;

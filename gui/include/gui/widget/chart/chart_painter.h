@@ -7,6 +7,7 @@
 #include "gui/widget/chart/chart_layout.h"
 #include "gui/widget/chart/chart_store.h"
 #include "ui/metrics.h"
+#include "ui/shell.h"
 
 #include <QImage>
 #include <QRect>
@@ -69,23 +70,25 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
 // The area the read-out covers, in logical chart pixels (empty for none).
 [[nodiscard]] QRectF canvas_bounds(const Canvas& canvas);
 
-// What the next `paint_chart` with these arguments would draw anew: the
-// widget asks for a repaint of only that.
-enum class ChartDamage : std::uint8_t {
-    None,
-    Readout,    // the read-out's areas
-    Traces,     // the plot (curves and legend), and the read-out's areas
-    Everything, // new axes, size or zoom
-};
-[[nodiscard]] ChartDamage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
-                                       const ChartLayout& layout, PlotPoint plot_origin,
-                                       Colour text, ui::Scale scale);
+// What the next `paint_chart` with these arguments draws otherwise than the
+// last one drew (`cache`): the whole chart for other axes, size or zoom;
+// the plot for other curves (their cache moved on); the read-out's old and
+// new areas for a read-out that reads otherwise. The widget repaints that
+// alone.
+[[nodiscard]] ui::Damage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
+                                      const ChartLayout& layout, PlotPoint plot_origin, Colour text,
+                                      ui::Scale scale);
 
-// Paths kept up to date, then the three layers composed, in logical
-// pixels with the chart's top left at the painter's origin. `plot_origin`
-// is the plot area's top left in window pixels (for pixel snapping);
-// `scale` the zoom the painter applies.
-void paint_chart(QPainter& painter, ChartStore& store, ChartPaintCache& cache,
+// Brings the store's trace paths up to date for its plot size: what the
+// widget does once it has laid out or handled an event, so painting reads
+// the store and never writes it.
+void keep_trace_paths(ChartStore& store);
+
+// The three layers composed from the store as it stands (paths kept up to
+// date), in logical pixels with the chart's top left at the painter's
+// origin. `plot_origin` is the plot area's top left in window pixels (for
+// pixel snapping); `scale` the zoom the painter applies.
+void paint_chart(QPainter& painter, const ChartStore& store, ChartPaintCache& cache,
                  const ChartLayout& layout, PlotPoint plot_origin, Colour text, ui::Scale scale);
 
 } // namespace merovane::chart

@@ -1,7 +1,7 @@
 // The response chart widget that the filter editors embed: axes, curves,
 // legend and pointer read-out painted from the shared ChartStore, wheel
 // zoom, drag pan and double-click reset, with the chart options control
-// realised above the plot as content its reconciler keeps.
+// realised above the plot as the widget's nested content.
 //
 //   chart::chart_view<Message>(store, chart::chart_options_menu(...),
 //                              [](const chart::ChartOptionsEvent& e) { return Message(...); },
@@ -10,9 +10,13 @@
 // The record shares the store: a store the application replaces stays whole
 // for a widget still showing it (one that is leaving the tree and still
 // sees the pointer leave), and the next view hands over the new one. The
-// options control's ResetView is handled by the chart
-// itself; every other event goes through `on_options_event`, and is dropped
-// without one.
+// options control's ResetView is handled by the chart itself; every other
+// event goes through `on_options_event`, and is dropped without one.
+//
+// The chart is a core on the runtime's widget adaptor: it lays itself out
+// (and sizes the store's plot) when its record, size or zoom changes, and
+// when an event moved the view; it paints from what is laid out, and
+// reports as damage what its next paint draws otherwise than its last.
 #pragma once
 
 #include "gui/widget/chart/chart_interaction.h"
@@ -20,11 +24,10 @@
 #include "gui/widget/chart/chart_options.h"
 #include "gui/widget/chart/chart_painter.h"
 #include "gui/widget/chart/chart_store.h"
+#include "ui/core_widget.h"
 #include "ui/custom_widget.h"
 #include "ui/element.h"
-#include "ui/nested_content.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,73 +44,40 @@ struct ChartWidgetRecord {
     Colour text{1.0F, 1.0F, 1.0F, 1.0F}; // the theme's text on the base background
 };
 
-// Must be used on the GUI thread.
-class ChartWidget final : public QWidget, public ui::CustomWidget {
+// The chart's tree state: its layout and its finished drawings.
+class ChartCore {
 public:
     using Record = ChartWidgetRecord;
-    explicit ChartWidget(std::shared_ptr<ui::WidgetContext> context);
-    ~ChartWidget() override;
-    ChartWidget(const ChartWidget&) = delete;
-    ChartWidget& operator=(const ChartWidget&) = delete;
 
-    void set_record(const std::any& record) override;
-    void set_scale(ui::Scale scale) override;
-    [[nodiscard]] std::optional<std::pair<ui::Length, ui::Length>> lengths() const override;
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
+    void update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell);
+    void draw(QPainter& painter, const Record& record, const ui::DrawState& state);
+    [[nodiscard]] ui::SizeHint size_hint(const Record& record,
+                                         const ui::MeasureContext& measure) const;
+    [[nodiscard]] ui::detail::NodePtr nested(const Record& record) const {
+        return record.options_control;
+    }
+    void nested_message(std::any message, const Record& record, ui::Shell& shell);
+    ui::Arranged arrange(const Record& record, const ui::Arrangement& arrangement);
 
     // The layout last computed, in logical pixels.
     [[nodiscard]] const ChartLayout& chart_layout_now() const { return layout_; }
     [[nodiscard]] const ChartPaintCache& paint_cache() const { return cache_; }
-    // The widget holding the realised options control.
-    [[nodiscard]] QWidget* options_host() const { return control_host_; }
-    // The opaque child the chart paints all but its rounded top and bottom
-    // edges on, so a repaint within it paints nothing behind the chart.
-    [[nodiscard]] QWidget* surface() const { return surface_; }
-    // Whether a pop-up of the options control is open.
-    [[nodiscard]] bool popup_open() const;
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    friend class ChartSurface;
-    // Paints the chart on `device`, whose top left lies at `offset` in the
-    // widget (device pixels).
-    void paint_chart_on(QPaintDevice& device, QPoint offset);
-    // Asks for a repaint of `area` (logical pixels): on the surface where it
-    // covers it, on the widget elsewhere.
-    void repaint_area(const QRectF& area);
-    void relayout();
-    void on_control_message(std::any message);
-    ChartReaction deliver(const ChartEvent& event);
-    [[nodiscard]] PlotPoint logical(QPointF widget_point) const;
-    [[nodiscard]] PlotPoint plot_origin_in_window() const;
-    void request_readout_repaint();
-    // Asks for a repaint of what the store's changes made new, and of no
-    // more: new curves repaint the plot alone, not the axes and the options
-    // control around it.
-    void repaint_changes();
+    // Lays out for the arrangement last given, sizing the store's plot and
+    // keeping its paths; then what the next paint draws anew.
+    [[nodiscard]] ui::Damage lay_out(const Record& record);
+    void handle(const ChartEvent& event, const Record& record, ui::Shell& shell);
+    void report(const ui::Damage& damage, ui::Shell& shell) const;
+    [[nodiscard]] PlotPoint plot_origin(ui::Point window_origin) const;
 
-    std::shared_ptr<ui::WidgetContext> context_;
-    ui::Scale scale_;
-    ChartWidgetRecord record_;
-    QWidget* surface_ = nullptr; // a child: lives as long as the widget
-    QWidget* control_host_ = nullptr;
-    ui::NestedContent control_;
+    ui::Arrangement arrangement_;
     ChartLayout layout_;
     ChartPaintCache cache_;
-    QRectF readout_area_; // logical pixels the read-out covered when last painted
 };
+
+// The realised chart, as tests and tools find it among a window's widgets.
+using ChartWidget = ui::CoreWidget<ChartCore>;
 
 // The chart element of a view of message type Msg.
 template <class Msg>
@@ -126,7 +96,7 @@ chart_view(std::shared_ptr<ChartStore> store, std::optional<ui::Element<ChartOpt
     if (on_view_change)
         r.on_view_change = [m = std::move(*on_view_change)]() { return std::any(Msg(m)); };
     r.padding = padding;
-    return ui::Elements<Msg>::template custom<ChartWidget>(std::move(r))
+    return ui::widget<ChartCore, Msg>(std::move(r))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
