@@ -77,7 +77,7 @@ void OverlayButtonWidget::set_record(const std::any& any) {
     sync_popup();
     if (drawn() != drawn_before) {
         state_.last_status.reset(); // a record that draws otherwise has none yet
-        update();
+        context_->redraw(*this);
     }
 }
 
@@ -157,7 +157,7 @@ void OverlayButtonWidget::deliver(const CoreEvent& event, const Cursor& cursor, 
     } else {
         sync_popup();
     }
-    update();
+    context_->redraw(*this);
 }
 
 bool OverlayButtonWidget::focus_in_popup() const {
@@ -193,7 +193,7 @@ void OverlayButtonWidget::close_popup() {
         setFocus(Qt::OtherFocusReason);
     state_.is_open = false;
     sync_popup();
-    update();
+    context_->redraw(*this);
 }
 
 void OverlayButtonWidget::keyPressEvent(QKeyEvent* e) {
@@ -206,7 +206,7 @@ void OverlayButtonWidget::keyPressEvent(QKeyEvent* e) {
     }
     state_.is_open = true;
     sync_popup();
-    update();
+    context_->redraw(*this);
     if (const auto controls = popup_controls(); !controls.empty())
         focus_popup_control(controls.front());
     e->accept();
@@ -328,7 +328,7 @@ bool OverlayButtonWidget::event(QEvent* e) {
     case QEvent::Leave:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        update();
+        context_->redraw(*this);
         break;
     case QEvent::WindowDeactivate:
         deliver(FocusLostEvent{}, std::nullopt, false, false);

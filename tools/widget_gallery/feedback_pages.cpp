@@ -55,7 +55,7 @@ public:
     void set_record(const std::any& any) override {
         record_ = std::any_cast<const SceneRecord&>(any);
         setFixedHeight(static_cast<int>(record_.height));
-        update();
+        ctx_->redraw(*this);
     }
     [[nodiscard]] QSize sizeHint() const override {
         return {300, static_cast<int>(record_.height)};

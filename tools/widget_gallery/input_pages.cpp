@@ -32,7 +32,7 @@ public:
     }
     void set_record(const std::any& any) override {
         record_ = std::any_cast<const SwatchRecord&>(any);
-        update();
+        ctx_->redraw(*this);
     }
     [[nodiscard]] QSize sizeHint() const override { return {220, 28}; }
 
@@ -89,22 +89,16 @@ void hover_at(QWidget& w, QPointF at) {
     QApplication::sendEvent(&w, &move);
 }
 
-template <class Core>
-Core* core_of(QWidget& w) {
-    auto* cw = dynamic_cast<ui::CoreWidget<Core>*>(&w);
-    return cw ? &cw->core() : nullptr;
-}
-
 // Shows the field focused (caret visible) with `cursor`, as a click and
 // keys would leave it; only one widget can hold the keyboard focus, and
 // the gallery shows several focused at once.
 template <class Core>
 void show_focused(QWidget& w, gui_widget::TextCursor cursor) {
-    if (Core* c = core_of<Core>(w)) {
+    if (auto* cw = dynamic_cast<ui::CoreWidget<Core>*>(&w)) {
         const auto now = std::chrono::steady_clock::now();
-        c->tree.state.focus = gui_widget::FocusRecord{now, now, true};
-        c->tree.state.cursor = cursor;
-        w.update();
+        cw->core().tree.state.focus = gui_widget::FocusRecord{now, now, true};
+        cw->core().tree.state.cursor = cursor;
+        cw->core_changed();
     }
 }
 

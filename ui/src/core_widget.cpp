@@ -376,6 +376,10 @@ QWidget* CoreWidgetBase::nested_host() const {
                                                                        : nullptr;
 }
 
+void CoreWidgetBase::core_changed() {
+    show_damage(Damage::all());
+}
+
 bool CoreWidgetBase::nested_layer_open() const {
     return impl_->nested.layer_open();
 }

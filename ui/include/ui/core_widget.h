@@ -74,6 +74,9 @@ public:
     [[nodiscard]] QWidget* nested_host() const;
     // Whether a control of the nested content has a layer open.
     [[nodiscard]] bool nested_layer_open() const;
+    // The core's state was set from outside its events (a gallery staging
+    // a picture): draws it again.
+    void core_changed();
 
     struct Impl;
     class LayerSurface;

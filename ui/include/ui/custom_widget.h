@@ -69,11 +69,17 @@ public:
     // The same in a layer laid over the window with `spec` (its messages
     // go through publish); empty when the window has no overlay host.
     [[nodiscard]] virtual NestedContent nest_in_layer(LayerSpec spec) = 0;
+
+    // Reports that `widget` (the one this context was made for) draws
+    // otherwise now; the runtime repaints it. No widget outside ui/ asks Qt
+    // to repaint, so the window's one surface stays the runtime's to keep.
+    virtual void redraw(QWidget& widget);
 };
 
 // The reconciler's side of a custom widget. set_record is called on every
 // view; implementations compare the new record with the stored one, store
-// it, invalidate what depends on it and call update() only when it changed.
+// it, invalidate what depends on it and report a redraw (through the
+// context) only when it changed.
 // It must not publish: values written by the reconciler never come back as
 // messages.
 class CustomWidget {

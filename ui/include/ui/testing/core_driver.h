@@ -119,7 +119,7 @@ public:
         return out;
     }
     [[nodiscard]] SizeHint size_hint() {
-        MeasureContext m{&text_, 15.0};
+        MeasureContext m{&text_, 15.0, {}};
         if constexpr (requires { core_.size_hint(record_, m); })
             return core_.size_hint(record_, m);
         else
