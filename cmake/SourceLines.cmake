@@ -1,7 +1,7 @@
 # The shared walk of the source checks (CheckIncludeLayers.cmake,
-# CheckZoomConversions.cmake): every line matching REGEX in the sources and
-# headers under FOLDERS (relative to ROOT), each as "path: line" with the
-# path from ROOT. Lines whose first text is a comment are left out when
+# CheckZoomConversions.cmake, CheckRepaintsByRuntime.cmake): every line
+# matching REGEX in the sources and headers under FOLDERS (relative to
+# ROOT), each as "path: line" with the path from ROOT. Lines whose first text is a comment are left out when
 # SKIP_COMMENTS is given. Stops with an error naming CHECK when a folder is
 # missing or holds no file, so a check never passes by reading nothing.
 function(merovane_source_lines out CHECK ROOT FOLDERS REGEX)
