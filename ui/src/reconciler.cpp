@@ -275,10 +275,12 @@ void Reconciler::destroy(std::unique_ptr<Realized> r) {
     detach(*r);
     ++stats_.destroyed;
     QWidget* w = r->widget;
+    // Hidden, it hands its focus on and draws no more; it stays its
+    // parent's child until it is deleted, since leaving the parent walks the
+    // window's whole focus chain, once for every widget removed. Deletion
+    // waits for the event loop so an event being delivered to it can finish,
+    // and takes the widgets inside with it.
     w->hide();
-    // Leaving the parent removes it from its layout; deletion waits for the
-    // event loop so an event being delivered to it can finish.
-    w->setParent(nullptr);
     doom(w);
     w->deleteLater();
 }
@@ -481,6 +483,8 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
         if (o) {
             if (layout == ChildLayout::Scroll)
                 static_cast<widgets::ScrollArea*>(r.widget)->take_content();
+            else if (r.layout)
+                r.layout->removeWidget(o->widget);
             destroy(std::move(o));
         }
     r.kids = std::move(next);
@@ -705,8 +709,10 @@ void Reconciler::reconcile(const NodePtr& root, Scale scale) {
     if (root_ && same_kind(*res.node, root_->kind, root_->tag)) {
         patch(*root_, root, nullptr, scale_changed);
     } else {
-        if (root_)
+        if (root_) {
+            lay->removeWidget(root_->widget);
             destroy(std::move(root_));
+        }
         root_ = create(root, nullptr, {});
         lay->addWidget(root_->widget, 1);
     }
