@@ -80,9 +80,7 @@ std::optional<fi::ImportOutcome> read_by_import(EmulatedApp& app, ui::WindowId w
     const auto read = app.gui().find_effect<fe::ReadEqFilterFile>();
     if (!read)
         return std::nullopt;
-    bench_files::ChosenFile dialogs(read->path);
-    file_ops::LocalFileStore store;
-    auto outcome = fi::import_filters(dialogs, store, read->skip_disabled);
+    auto outcome = fe::read_eq_filter_file(*read);
     if (!outcome)
         return std::nullopt;
     return outcome;
