@@ -8,13 +8,13 @@
 // Counters: `peak_per_file_byte` is the most memory held at once during the
 // import over the file's size (reported for the import that ran last);
 // `outcome` is 1 when the file was imported, 0 when it was refused.
-#include "gui/file_ops/file_dialogs.h"
-#include "gui/file_ops/file_store.h"
 #include "gui/filter_editor/eq_filters_update.h"
+#include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_editor/fir_coefficient_files.h"
 #include "gui/filter_editor/fir_update.h"
 #include "gui/filter_import/import_task.h"
 #include "gui/screen/editor/profile_editor_construction.h"
+#include "import_files.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -82,6 +82,7 @@ namespace {
 using namespace merovane;
 namespace fe = filter_editor;
 namespace fi = filter_import;
+using bench_files::rew_header;
 
 constexpr std::size_t eq_cap = fi::max_eq_file_bytes;
 constexpr std::size_t fir_cap = fe::max_fir_file_bytes;
@@ -94,12 +95,6 @@ std::string repeated(std::string_view unit, std::size_t size) {
         text += unit;
     text.append(unit.substr(0, size - text.size()));
     return text;
-}
-
-std::string rew_header(std::string_view equaliser = "Equaliser: Extended") {
-    return fmt::format("Filter Settings file\n\nRoom EQ V5.20\nDated: today\n\nNotes:\n\n{}\n"
-                       "Average 1\n",
-                       equaliser);
 }
 
 // The files, written once into a folder of their own.
@@ -176,21 +171,6 @@ Files& files() {
     return instance;
 }
 
-// The dialog's answer: the file chosen.
-class Chosen final : public file_ops::FileDialogs {
-public:
-    explicit Chosen(std::filesystem::path path) : path_(std::move(path)) {}
-    std::optional<std::filesystem::path> save_file(const file_ops::SaveDialog&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> open_file(const file_ops::OpenDialog&) override {
-        return path_;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
 void report_memory(benchmark::State& state, const std::filesystem::path& path, bool imported) {
     state.counters["peak_per_file_byte"] =
         static_cast<double>(peak_bytes.load()) /
@@ -200,13 +180,11 @@ void report_memory(benchmark::State& state, const std::filesystem::path& path, b
 
 void BM_EqImport(benchmark::State& state, const char* name) {
     const auto& path = files().get(name);
-    file_ops::LocalFileStore store;
     bool imported = false;
     for (auto _ : state) {
-        Chosen dialogs(path);
         const std::size_t base = held_bytes.load();
         peak_bytes = base;
-        auto outcome = fi::import_filters(dialogs, store, false);
+        auto outcome = fe::read_eq_filter_file({path, false});
         peak_bytes = peak_bytes.load() - base;
         imported = outcome.has_value();
         benchmark::DoNotOptimize(outcome);
@@ -263,9 +241,7 @@ app::ToastId next_toast_id() {
 // The GUI thread's share: the largest outcome any file can bring, taken by
 // the editor of an output linked with another.
 void BM_EqOutcomeOnTheGuiThread(benchmark::State& state) {
-    Chosen dialogs(files().get("rew_most.txt"));
-    file_ops::LocalFileStore store;
-    const auto outcome = fi::import_filters(dialogs, store, false);
+    const auto outcome = fe::read_eq_filter_file({files().get("rew_most.txt"), false});
     if (!outcome || outcome.value().eq_filters.size() != fi::max_imported_filters) {
         state.SkipWithError("the file of the most filters did not import");
         return;

@@ -1,6 +1,7 @@
 #include "click_fixture.h"
 
 #include "gui/devices/devices.h"
+#include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "ui/testing/offscreen_screen.h"
@@ -90,7 +91,11 @@ std::unique_ptr<EmulatedApp> app_on_start_card() {
     EmulatedAppOptions options;
     options.window_size = ui::ScreenSize{1280, 800};
     options.real_text_measurer = true;
-    return std::make_unique<EmulatedApp>(options);
+    auto app = std::make_unique<EmulatedApp>(options);
+    // The clicks are timed as the program handles them, without the tests'
+    // look at every window after each event.
+    app->user().check_screen(false);
+    return app;
 }
 
 std::unique_ptr<EmulatedApp> app_with_demo_unit(benchmark::State& bench) {
@@ -175,6 +180,16 @@ std::optional<QPoint> painted_text_in(EmulatedApp& app, ui::WindowId window, std
         if (painted.text == text && area.contains(painted.rect.center()))
             return painted.rect.center();
     return std::nullopt;
+}
+
+bool click_card_cross(EmulatedApp& app, ui::WindowId window, std::size_t index) {
+    const auto card = app.user().find(ui::testing::key(filter_editor::eq_card_key(index), window));
+    const auto cross =
+        card ? painted_text_in(app, window, "\u2715", card->rect) : std::optional<QPoint>();
+    if (!cross)
+        return false;
+    app.user().click_at(window, *cross);
+    return true;
 }
 
 } // namespace merovane::clicks

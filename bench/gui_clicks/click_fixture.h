@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QRect>
 #include <benchmark/benchmark.h>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -90,5 +91,9 @@ std::unique_ptr<EmulatedApp> app_with_eq_editor(benchmark::State& bench);
 // centre lies inside `area` (the window's pixels), or none.
 [[nodiscard]] std::optional<QPoint> painted_text_in(EmulatedApp& app, ui::WindowId window,
                                                     std::string_view text, QRect area);
+
+// Clicks the "\u2715" on the EQ editor's card `index`, which removes its
+// filter; false when the card shows none.
+[[nodiscard]] bool click_card_cross(EmulatedApp& app, ui::WindowId window, std::size_t index);
 
 } // namespace merovane::clicks

@@ -13,6 +13,7 @@
 #include "gui/filter_import/import_task.h"
 #include "gui/vocabulary/response_calculations.h"
 #include "gui_widget/spin_box_widget.h"
+#include "import_files.h"
 
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -41,8 +42,7 @@ std::filesystem::path rew_file(std::size_t rows) {
                       fmt::format("merovane_import_landing_{}_{}.txt", ::getpid(), rows);
     if (std::filesystem::exists(path))
         return path;
-    std::string text = "Filter Settings file\n\nRoom EQ V5.20\nDated: today\n\nNotes:\n\n"
-                       "Equaliser: Extended\nAverage 1\n";
+    std::string text = bench_files::rew_header();
     for (std::size_t i = 0; i < rows; ++i)
         text += fmt::format("Filter {}: ON  PK       Fc   {} Hz  Gain  {} dB  Q  1.5\n", i + 1,
                             20 + 60 * i, static_cast<int>(i % 13) - 6);
@@ -69,21 +69,6 @@ std::filesystem::path file_of(std::size_t rows) {
     return path;
 }
 
-// The dialog's answer: the file chosen.
-class Chosen final : public file_ops::FileDialogs {
-public:
-    explicit Chosen(std::filesystem::path path) : path_(std::move(path)) {}
-    std::optional<std::filesystem::path> save_file(const file_ops::SaveDialog&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> open_file(const file_ops::OpenDialog&) override {
-        return path_;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
 // "Import..." clicked and `file` chosen in the dialog: the read the
 // application then asks its pool for, performed here. None when the click
 // asked for no dialog or the file did not import.
@@ -95,9 +80,7 @@ std::optional<fi::ImportOutcome> read_by_import(EmulatedApp& app, ui::WindowId w
     const auto read = app.gui().find_effect<fe::ReadEqFilterFile>();
     if (!read)
         return std::nullopt;
-    Chosen dialogs(read->path);
-    file_ops::LocalFileStore store;
-    auto outcome = fi::import_filters(dialogs, store, read->skip_disabled);
+    auto outcome = fe::read_eq_filter_file(*read);
     if (!outcome)
         return std::nullopt;
     return outcome;
@@ -109,12 +92,8 @@ bool empty_the_list(EmulatedApp& app, ui::WindowId window, const std::filesystem
     auto outcome = read_by_import(app, window, one);
     if (!outcome || !app.gui().complete<fe::ReadEqFilterFile>(std::move(*outcome)))
         return false;
-    const auto card = app.user().find(key(fe::eq_card_key(0), window));
-    const auto cross =
-        card ? painted_text_in(app, window, "\u2715", card->rect) : std::optional<QPoint>();
-    if (!cross)
+    if (!click_card_cross(app, window, 0))
         return false;
-    app.user().click_at(window, *cross);
     app.run_for(6s);
     const auto* eq = shown_eq_filters(app);
     return eq && eq->rows.empty();

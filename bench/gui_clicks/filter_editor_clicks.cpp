@@ -25,7 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using devices::EditorType;
-using ui::testing::key;
 using ui::testing::text;
 
 // Closes a window as the window manager's close button does: a close event
@@ -224,14 +223,10 @@ void add_eq_filter(benchmark::State& bench) {
             bench.SkipWithError("a click on \"+\" added no filter");
             break;
         }
-        const auto card = app->user().find(key(filter_editor::eq_card_key(0), window));
-        const auto cross =
-            card ? painted_text_in(*app, window, "\u2715", card->rect) : std::optional<QPoint>();
-        if (!cross) {
+        if (!click_card_cross(*app, window, 0)) {
             bench.SkipWithError("the added filter shows no \"\u2715\"");
             break;
         }
-        app->user().click_at(window, *cross);
         if (!shown_eq_filters(*app)->rows.empty()) {
             bench.SkipWithError("the filter's \"\u2715\" did not remove it");
             break;

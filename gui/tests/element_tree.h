@@ -18,6 +18,8 @@ using Kind = ui::detail::Kind;
 
 inline void walk(const Node& n, const std::function<void(const Node&)>& visit) {
     visit(n);
+    if (n.kind == Kind::Lazy)
+        walk(*n.lazy->content(), visit);
     for (const auto& c : n.children)
         walk(*c, visit);
 }

@@ -40,6 +40,8 @@ std::string_view kind_name(Kind kind) {
         return "overlay";
     case Kind::Map:
         return "map";
+    case Kind::Lazy:
+        return "lazy";
     case Kind::ProgressBar:
         return "progress bar";
     case Kind::MouseArea:

@@ -28,6 +28,8 @@ bool takes_pointer(const Node& n) {
         if (n.hover_delay_ms)
             return true;
         return !n.children.empty() && takes_pointer(*n.children.front());
+    case Kind::Lazy:
+        return n.lazy && takes_pointer(*n.lazy->content());
     case Kind::MouseArea:
         if (n.on_press || n.on_release || n.on_enter || n.on_exit || n.on_move)
             return true;

@@ -42,23 +42,102 @@ using detail::Slot;
 using detail::takes_pointer;
 using ChainPtr = MessageChainPtr;
 
-struct Resolved {
-    NodePtr node;
-    ChainPtr chain;
-    std::string key;
+} // namespace
+
+// Where a lazy element's content meets the maps around it: the content's
+// chains end here, so a view that keeps the content unbuilt re-points the
+// outer maps once instead of every widget inside. A message passing marks
+// the content for building again, since what it asked may have changed the
+// widgets without changing the dependency (a refused edit to put back).
+struct Reconciler::LazyBoundary {
+    ChainPtr outer;
+    bool sent = false;
 };
 
-// Map elements have no widget: their functions join the chain.
+namespace detail {
+// An element with its maps folded into its chain and its lazy content built.
+struct Resolved {
+    NodePtr node;
+    MessageChainPtr chain;
+    std::string key;
+    // The outermost lazy element on the way, and its boundary.
+    std::shared_ptr<const LazyContent> lazy;
+    std::shared_ptr<Reconciler::LazyBoundary> boundary;
+};
+} // namespace detail
+
+namespace {
+
+using detail::Resolved;
+using LazyBoundary = Reconciler::LazyBoundary;
+
+ChainPtr through(const std::shared_ptr<LazyBoundary>& boundary) {
+    return detail::wrap(
+        [boundary](std::any m) {
+            boundary->sent = true;
+            return detail::lift_through(boundary->outer.get(), std::move(m));
+        },
+        nullptr);
+}
+
+// Map elements have no widget: their functions join the chain. Lazy ones
+// have none either: their content is built here.
 Resolved resolve(NodePtr node, ChainPtr chain, std::string key) {
-    while (node->kind == Kind::Map) {
-        if (key.empty())
-            key = node->key;
-        chain = detail::wrap(node->mapper, std::move(chain));
-        node = node->children.front();
+    Resolved out;
+    for (;;) {
+        if (node->kind == Kind::Map) {
+            if (key.empty())
+                key = node->key;
+            chain = detail::wrap(node->mapper, std::move(chain));
+            node = node->children.front();
+        } else if (node->kind == Kind::Lazy) {
+            if (key.empty())
+                key = node->key;
+            if (!out.lazy) {
+                out.lazy = node->lazy;
+                out.boundary = std::make_shared<LazyBoundary>();
+                out.boundary->outer = std::move(chain);
+                chain = through(out.boundary);
+            }
+            node = node->lazy->content();
+        } else {
+            break;
+        }
     }
     if (key.empty())
         key = node->key;
-    return {std::move(node), std::move(chain), std::move(key)};
+    out.node = std::move(node);
+    out.chain = std::move(chain);
+    out.key = std::move(key);
+    return out;
+}
+
+// A lazy element under the maps of `node`, with the key and the chain they
+// give it, without building its content; none when `node` is no lazy one.
+struct LazyAhead {
+    const Node* lazy = nullptr;
+    std::string key;
+    ChainPtr outer;
+};
+LazyAhead lazy_ahead(const NodePtr& node, const ChainPtr& chain) {
+    LazyAhead out;
+    const Node* n = node.get();
+    std::vector<const Node*> maps;
+    while (n->kind == Kind::Map) {
+        if (out.key.empty())
+            out.key = n->key;
+        maps.push_back(n);
+        n = n->children.front().get();
+    }
+    if (n->kind != Kind::Lazy)
+        return {};
+    if (out.key.empty())
+        out.key = n->key;
+    out.lazy = n;
+    out.outer = chain;
+    for (const Node* m : maps)
+        out.outer = detail::wrap(m->mapper, std::move(out.outer));
+    return out;
 }
 
 bool same_kind(const Node& a, Kind kind, const std::optional<std::type_index>& tag) {
@@ -141,6 +220,9 @@ struct Reconciler::Realized {
     QPointer<OverlayLayer> layer;
     std::unique_ptr<Realized> layer_content;
     std::unique_ptr<TooltipHover, LaterDelete> hover; // tooltips
+    // Built from a lazy element: what it was built from, and its boundary.
+    std::shared_ptr<const detail::LazyContent> lazy;
+    std::shared_ptr<LazyBoundary> boundary;
 };
 
 Reconciler::Reconciler(QWidget* host, ReconcilerEnv env)
@@ -275,17 +357,23 @@ void Reconciler::destroy(std::unique_ptr<Realized> r) {
     detach(*r);
     ++stats_.destroyed;
     QWidget* w = r->widget;
+    // Hidden, it hands its focus on and draws no more; it stays its
+    // parent's child until it is deleted, since leaving the parent walks the
+    // window's whole focus chain, once for every widget removed. Deletion
+    // waits for the event loop so an event being delivered to it can finish,
+    // and takes the widgets inside with it.
     w->hide();
-    // Leaving the parent removes it from its layout; deletion waits for the
-    // event loop so an event being delivered to it can finish.
-    w->setParent(nullptr);
     doom(w);
     w->deleteLater();
 }
 
 std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in, ChainPtr chain_in,
                                                          std::string key_in) {
-    auto [node, chain, key] = resolve(node_in, std::move(chain_in), std::move(key_in));
+    return create(resolve(node_in, std::move(chain_in), std::move(key_in)));
+}
+
+std::unique_ptr<Reconciler::Realized> Reconciler::create(Resolved res) {
+    auto& [node, chain, key, lazy, boundary] = res;
     const Node& n = *node;
     if (n.kind == Kind::Map)
         base::panic("map elements are resolved before realising");
@@ -294,6 +382,8 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(const NodePtr& node_in,
     r->tag = n.custom_tag;
     r->key = key;
     r->binder = &detail::binder_of(n.kind);
+    r->lazy = std::move(lazy);
+    r->boundary = std::move(boundary);
     r->slot = std::make_shared<Slot>();
     r->slot->node = node;
     r->slot->chain = chain;
@@ -319,7 +409,13 @@ void Reconciler::watch_hover(Realized& r) {
 }
 
 void Reconciler::patch(Realized& r, const NodePtr& node_in, ChainPtr chain_in, bool scale_changed) {
-    auto [node, chain, key] = resolve(node_in, std::move(chain_in), r.key);
+    patch(r, resolve(node_in, std::move(chain_in), r.key), scale_changed);
+}
+
+void Reconciler::patch(Realized& r, Resolved res, bool scale_changed) {
+    auto& [node, chain, key, lazy, boundary] = res;
+    r.lazy = std::move(lazy);
+    r.boundary = std::move(boundary);
     NodePtr old = r.slot->node;
     r.slot->node = node;
     r.slot->chain = chain;
@@ -450,7 +546,35 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
     std::unordered_map<std::string_view, std::size_t> keyed;
     bool keyed_built = false;
 
+    // The old child with `key`, or none.
+    const auto keyed_old = [&](const std::string& key) -> std::unique_ptr<Realized>* {
+        if (!keyed_built) {
+            for (std::size_t j = 0; j < old.size(); ++j)
+                if (old[j] && !old[j]->key.empty())
+                    keyed.emplace(old[j]->key, j);
+            keyed_built = true;
+        }
+        auto it = keyed.find(key);
+        return it != keyed.end() && old[it->second] ? &old[it->second] : nullptr;
+    };
+
     for (std::size_t i = 0; i < count; ++i) {
+        // A lazy element built from an equal dependency keeps its content
+        // unbuilt and untouched.
+        if (const LazyAhead ahead = lazy_ahead(now.children[i], chain);
+            ahead.lazy && !scale_changed) {
+            std::unique_ptr<Realized>* was = i < old.size() && old[i] && old[i]->key == ahead.key
+                                                 ? &old[i]
+                                             : !ahead.key.empty() ? keyed_old(ahead.key)
+                                                                  : nullptr;
+            if (was && (*was)->lazy && !(*was)->boundary->sent &&
+                (*was)->lazy->same_as(*ahead.lazy->lazy)) {
+                (*was)->boundary->outer = ahead.outer;
+                ++stats_.unbuilt;
+                next.push_back(std::move(*was));
+                continue;
+            }
+        }
         Resolved res = resolve(now.children[i], chain, {});
         std::unique_ptr<Realized> match;
         // The same place, with the same key (or both without one).
@@ -458,29 +582,23 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
             same_kind(*res.node, old[i]->kind, old[i]->tag)) {
             match = std::move(old[i]);
         } else if (!res.key.empty()) {
-            if (!keyed_built) {
-                for (std::size_t j = 0; j < old.size(); ++j)
-                    if (old[j] && !old[j]->key.empty())
-                        keyed.emplace(old[j]->key, j);
-                keyed_built = true;
-            }
-            auto it = keyed.find(res.key);
-            if (it != keyed.end() && old[it->second] &&
-                same_kind(*res.node, old[it->second]->kind, old[it->second]->tag)) {
-                match = std::move(old[it->second]);
-            }
+            std::unique_ptr<Realized>* was = keyed_old(res.key);
+            if (was && same_kind(*res.node, (*was)->kind, (*was)->tag))
+                match = std::move(*was);
         }
         if (match) {
-            patch(*match, now.children[i], chain, scale_changed);
+            patch(*match, std::move(res), scale_changed);
             next.push_back(std::move(match));
         } else {
-            next.push_back(create(now.children[i], chain, {}));
+            next.push_back(create(std::move(res)));
         }
     }
     for (auto& o : old)
         if (o) {
             if (layout == ChildLayout::Scroll)
                 static_cast<widgets::ScrollArea*>(r.widget)->take_content();
+            else if (r.layout)
+                r.layout->removeWidget(o->widget);
             destroy(std::move(o));
         }
     r.kids = std::move(next);
@@ -656,7 +774,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     Resolved res = resolve(layer_node, chain, {});
     if (r.layer && r.layer_content &&
         same_kind(*res.node, r.layer_content->kind, r.layer_content->tag)) {
-        patch(*r.layer_content, layer_node, chain, scale_changed);
+        patch(*r.layer_content, std::move(res), scale_changed);
         if (r.hover)
             set_tip_padding(*r.layer, pad);
         host->update_spec(r.layer, std::move(spec));
@@ -667,7 +785,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
         r.layer_content.reset();
     }
     close_layer(r);
-    auto content = create(layer_node, chain, {});
+    auto content = create(std::move(res));
     r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
     r.layer_content = std::move(content);
     if (r.hover) {
@@ -705,8 +823,10 @@ void Reconciler::reconcile(const NodePtr& root, Scale scale) {
     if (root_ && same_kind(*res.node, root_->kind, root_->tag)) {
         patch(*root_, root, nullptr, scale_changed);
     } else {
-        if (root_)
+        if (root_) {
+            lay->removeWidget(root_->widget);
             destroy(std::move(root_));
+        }
         root_ = create(root, nullptr, {});
         lay->addWidget(root_->widget, 1);
     }

@@ -365,6 +365,81 @@ TEST_F(ReconcilerTest, TextTakesANamedFontFamilyAndProgressBarsTheirFraction) {
 
 namespace {
 
+// `names.size()` rows, row i a lazy element built from its name: a label
+// and a button sending its number, which a map around the row offsets by
+// `offset`. `builds` counts the rows built.
+ui::Element<Msg> lazy_rows(const std::vector<std::string>& names, int offset, int& builds) {
+    using Inner = ui::Elements<int>;
+    auto column = E::column({});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int id = static_cast<int>(i);
+        auto row = Inner::lazy(names[i], [&builds, id](const std::string& name) {
+            ++builds;
+            return Inner::row(
+                {Inner::text(name).key("label" + std::to_string(id)),
+                 Inner::button("Press").key("press" + std::to_string(id)).on_press(id)});
+        });
+        column =
+            column.push(row.map([offset](int pressed) { return Msg(Pressed{pressed + offset}); })
+                            .key("row" + std::to_string(id)));
+    }
+    return E::scrollable(column);
+}
+
+TEST_F(ReconcilerTest, ALazyElementIsBuiltAndVisitedOnlyWhenItsDependencyChanges) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back("Filter " + std::to_string(i + 1));
+    int builds = 0;
+    render(lazy_rows(names, 0, builds));
+    show();
+    ASSERT_EQ(builds, 100);
+    QWidget* first = keyed<QLabel>("label0");
+
+    render(lazy_rows(names, 0, builds));
+    EXPECT_EQ(builds, 100);
+    EXPECT_EQ(reconciler->stats().unbuilt, 100U);
+    EXPECT_EQ(reconciler->stats().created + reconciler->stats().patched, 0U);
+
+    names[42] = "Filter 43 (edited)";
+    render(lazy_rows(names, 0, builds));
+    EXPECT_EQ(builds, 101) << "only the changed row is built";
+    EXPECT_EQ(reconciler->stats().unbuilt, 99U);
+    EXPECT_EQ(keyed<QLabel>("label42")->text(), "Filter 43 (edited)");
+    EXPECT_EQ(keyed<QLabel>("label0"), first);
+
+    // Rows numbered anew are built anew: their names moved under other keys.
+    std::vector<std::string> fewer(names.begin() + 1, names.end());
+    render(lazy_rows(fewer, 0, builds));
+    EXPECT_EQ(builds, 200) << "the rows' dependencies and numbers go together";
+
+    // A zoom re-applies every length: every row is built again.
+    render(lazy_rows(fewer, 0, builds), 2.0);
+    EXPECT_EQ(builds, 299);
+    EXPECT_EQ(reconciler->stats().unbuilt, 0U);
+}
+
+TEST_F(ReconcilerTest, AnUnbuiltLazyElementsMessagesGoThroughTheNewestMapsAndBuildItAgain) {
+    const std::vector<std::string> names{"Low", "Mid", "High"};
+    int builds = 0;
+    render(lazy_rows(names, 0, builds));
+    show();
+    render(lazy_rows(names, 1000, builds));
+    ASSERT_EQ(builds, 3);
+    auto* press = keyed<QPushButton>("press1");
+    ASSERT_NE(press, nullptr);
+    QTest::mouseClick(press, Qt::LeftButton);
+    EXPECT_EQ(sent, (std::vector<Msg>{Pressed{1001}}));
+    // What the message asked may have changed the row's widgets though its
+    // dependency stays: the row is built and patched again.
+    render(lazy_rows(names, 1000, builds));
+    EXPECT_EQ(builds, 4);
+    EXPECT_EQ(reconciler->stats().unbuilt, 2U);
+    EXPECT_EQ(keyed<QPushButton>("press1"), press);
+    render(lazy_rows(names, 1000, builds));
+    EXPECT_EQ(builds, 4);
+}
+
 TEST(ButtonStatus, PressedAndDisabledWinOverHoverAndHoverOverFocus) {
     using S = ui::WidgetStatus;
     EXPECT_EQ(ui::status_of(false, true, true, true), S::Disabled);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -237,6 +238,61 @@ INSTANTIATE_TEST_SUITE_P(
         TextChange{"AWrappedTextShrinkingToOneLine", "1", "1", note_long, note_short, 0, true},
         TextChange{"ALargerTextSize", "1", "1", note_long, note_long, 20, true}),
     [](const ::testing::TestParamInfo<TextChange>& info) { return info.param.name; });
+
+// Counts the widgets Qt takes out of their parents while it lives.
+class ParentChanges : public QObject {
+public:
+    ParentChanges() { QApplication::instance()->installEventFilter(this); }
+    ~ParentChanges() override { QApplication::instance()->removeEventFilter(this); }
+    ParentChanges(const ParentChanges&) = delete;
+    ParentChanges& operator=(const ParentChanges&) = delete;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange && watched->isWidgetType())
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Buttons `from` to `to` (less one), keyed by their numbers, in a list.
+ui::Element<int> buttons(int from, int to) {
+    auto column = E::column({});
+    for (int i = from; i < to; ++i)
+        column = column.push(E::button(std::to_string(i)).key("b" + std::to_string(i)).on_press(i));
+    return E::scrollable(column);
+}
+
+TEST_F(ReconcilerUpdateCostTest, RemovedWidgetsLeaveTheWindowOnlyAsTheyAreDeleted) {
+    // Taking a widget out of its parent walks the window's whole focus
+    // chain, so a long list emptied so took time in the square of its
+    // length; removed widgets are hidden and deleted, parent and all.
+    render(buttons(0, 200));
+    show();
+    auto* first = keyed<QPushButton>("b0");
+    ASSERT_NE(first, nullptr);
+    first->setFocus();
+    const QPointer<QPushButton> removed = first;
+    ParentChanges moved;
+    render(buttons(150, 200));
+    EXPECT_EQ(moved.count, 0);
+    EXPECT_EQ(mount.stats().destroyed, 150U);
+    ASSERT_FALSE(removed.isNull()) << "deleted while the view was being realised";
+    EXPECT_FALSE(removed->isVisible());
+    EXPECT_FALSE(removed->hasFocus());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_TRUE(removed.isNull());
+    EXPECT_EQ(mount.window().findChildren<QPushButton*>().size(), 50);
+    // What stays lies in its order from the top, as if it had been alone.
+    auto* kept = keyed<QPushButton>("b150");
+    auto* next = keyed<QPushButton>("b151");
+    ASSERT_TRUE(kept && next);
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(kept->y(), 0);
+    EXPECT_EQ(next->y(), kept->geometry().bottom() + 1);
+}
 
 } // namespace
 

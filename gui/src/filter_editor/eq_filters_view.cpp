@@ -21,6 +21,15 @@ namespace {
 
 using EqFiltersElements = ui::Elements<EqFiltersMessage>;
 
+// What a filter's card shows.
+struct CardShown {
+    EqFilterRow row;
+    std::size_t index = 0;
+    bool supports_disabled_filters = false;
+    chart::StabilityEntry finding;
+    friend bool operator==(const CardShown&, const CardShown&) = default;
+};
+
 constexpr ui::Color add_colour{0.0941176F, 1.0F, 0.0901961F, 0.8F};
 constexpr ui::Color add_colour_disabled{0.0941176F, 1.0F, 0.0901961F, 0.4F};
 
@@ -165,8 +174,14 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
     for (std::size_t i = 0; i < editor.rows.size(); ++i) {
         const chart::StabilityEntry none;
         const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
-        cards = cards.push(eq_filter_row_view(editor.rows[i], i, supports_disabled_filters, finding)
-                               .map([i](FilterMessage m) {
+        // Each card is built from what it shows alone, so an edit of one
+        // card of a long list builds and visits that card only.
+        auto card = ui::Elements<FilterMessage>::lazy(
+            CardShown{editor.rows[i], i, supports_disabled_filters, finding},
+            [](const CardShown& c) {
+                return eq_filter_row_view(c.row, c.index, c.supports_disabled_filters, c.finding);
+            });
+        cards = cards.push(card.map([i](FilterMessage m) {
                                    return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});
                                })
                                .key(eq_card_key(i)));

@@ -87,12 +87,14 @@ ui::Task<FirEditorMessage> fir_editor_task(const FirEditorTask& task) {
     return T::none();
 }
 
+filter_import::ImportOutcome read_eq_filter_file(const ReadEqFilterFile& read) {
+    ChosenFile dialogs(read.path);
+    file_ops::LocalFileStore files;
+    return filter_import::import_filters(dialogs, files, read.skip_disabled);
+}
+
 void register_filter_editor_effects(ui::EffectRegistry& registry) {
-    registry.on<ReadEqFilterFile>(ui::Affinity::Background, [](const ReadEqFilterFile& e) {
-        ChosenFile dialogs(e.path);
-        file_ops::LocalFileStore files;
-        return filter_import::import_filters(dialogs, files, e.skip_disabled);
-    });
+    registry.on<ReadEqFilterFile>(ui::Affinity::Background, read_eq_filter_file);
     registry.on<ReadFirCoefficientFile>(
         ui::Affinity::Background,
         [](const ReadFirCoefficientFile& e) { return read_fir_file(e.path); });

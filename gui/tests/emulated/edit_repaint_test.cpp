@@ -3,6 +3,7 @@
 // new curve is drawn; nothing whose look stayed the same (the chart's own
 // controls, the cards, the panels behind the chart), and nothing on the main
 // window.
+#include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/response_calculations.h"
 #include "gui/widget/chart/chart_widget.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QRegion>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -90,6 +93,44 @@ struct GainStep {
         for (QWidget* w : window(editor)->findChildren<QWidget*>())
             if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w) &&
                 std::abs(centre(w).y() - place->centre().y()) < w->height() / 2)
+                return w;
+        return nullptr;
+    }
+
+    // Imports a Room EQ file of `rows` peaks as a user does: "Import...",
+    // the file chosen, read on the pool; the toasts left to go.
+    bool import_peaks(std::size_t rows) {
+        const auto file = std::filesystem::path(::testing::TempDir()) /
+                          ("merovane_peaks_" + std::to_string(rows) + ".txt");
+        std::string text = "Filter Settings file\n\nRoom EQ V5.20\nDated: today\n\nNotes:\n\n"
+                           "Equaliser: Extended\nAverage 1\n";
+        for (std::size_t i = 0; i < rows; ++i)
+            text += "Filter " + std::to_string(i + 1) + ": ON  PK       Fc   " +
+                    std::to_string(20 + 60 * i) + " Hz  Gain  1 dB  Q  1.5\n";
+        std::ofstream(file, std::ios::binary) << text;
+        if (!app.user().click(ui::testing::text("Import...", editor)) ||
+            !app.gui().complete<ui::effect::PickFile>(std::optional<std::filesystem::path>(file)) ||
+            !app.perform_effect<filter_editor::ReadEqFilterFile>())
+            return false;
+        app.run_for(6s);
+        return true;
+    }
+
+    // The gain field of the first card.
+    QWidget* first_gain_field() {
+        const auto card = app.user().find(ui::testing::key(filter_editor::eq_card_key(0), editor));
+        QWidget* label = nullptr;
+        if (const auto* r = app.gui().runtime().core().reconciler(editor); r && card)
+            for (const auto& e : r->elements())
+                if (e.widget && e.widget->isVisible() && e.node->text == "Gain (dB):" &&
+                    card->rect.contains(centre(e.widget)))
+                    label = e.widget;
+        if (!label)
+            return nullptr;
+        for (QWidget* w : window(editor)->findChildren<QWidget*>())
+            if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w) &&
+                card->rect.contains(centre(w)) &&
+                std::abs(centre(w).y() - centre(label).y()) < w->height() / 2)
                 return w;
         return nullptr;
     }
@@ -181,6 +222,30 @@ TEST(EditRepaint, AGainStepRepaintsTheFieldAndThePlotAlone) {
     }
     EXPECT_TRUE(others.empty()) << "painted too:" << others << "\n  plot " << plot.x() << ","
                                 << plot.y() << " " << plot.width() << "x" << plot.height();
+}
+
+TEST(EditRepaint, AGainStepVisitsAsMuchOfTheWindowWithManyCardsAsWithFew) {
+    // Every card of the list was built and compared again after each step,
+    // so one step with the most filters a file brings took over 100 ms.
+    std::vector<std::size_t> visited;
+    for (const std::size_t rows : {4U, 24U}) {
+        SCOPED_TRACE(rows);
+        GainStep f;
+        ASSERT_TRUE(f.open_eq_editor(2));
+        ASSERT_TRUE(f.import_peaks(rows));
+        QWidget* gain = f.first_gain_field();
+        ASSERT_NE(gain, nullptr);
+        const QPoint on_gain = f.centre(gain);
+        f.app.user().click_at(f.editor, on_gain);
+        f.app.user().scroll_at(f.editor, on_gain, 1);
+        f.app.run_for(50ms);
+        f.app.user().scroll_at(f.editor, on_gain, 1);
+        f.app.run_for(50ms);
+        const auto& stats = f.app.gui().runtime().core().reconciler(f.editor)->stats();
+        visited.push_back(stats.created + stats.patched + stats.kept);
+        EXPECT_GE(stats.unbuilt, rows - 1) << "the cards the step left alone";
+    }
+    EXPECT_EQ(visited[1], visited[0]);
 }
 
 } // namespace

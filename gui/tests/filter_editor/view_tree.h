@@ -123,6 +123,10 @@ private:
                 walk(c, tip, lifted);
             return;
         }
+        if (node->kind == ui::detail::Kind::Lazy) {
+            walk(node->lazy->content(), tip, lift);
+            return;
+        }
         if (const auto t = tooltip_view(*node)) {
             walk(t->content, t->tip, lift);
             return;

@@ -5,6 +5,7 @@
 #include "base/panic.h"
 #include "ui/node.h"
 
+#include <concepts>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -15,6 +16,11 @@ template <class Msg>
 class Element;
 
 namespace detail {
+template <class Dep, class Build>
+bool same_dependency(const std::any& a, const std::any& b) {
+    return std::any_cast<const Dep&>(a) == std::any_cast<const Dep&>(b);
+}
+
 template <class Msg>
 std::any wrap(Msg m) {
     static_assert(std::is_copy_constructible_v<Msg>,
@@ -340,6 +346,26 @@ struct Elements {
     // and on_release. Presses the child itself takes do not reach it.
     static El mouse_area(El child) {
         return parent(detail::Kind::MouseArea, std::initializer_list<El>{child});
+    }
+    // The element `build(dependency)` returns, built only when `dependency`
+    // differs from the one the element at its place (or with its key) was
+    // last built from, or when something inside sent a message since: an
+    // unchanged one costs the reconciler one comparison however much it
+    // holds, so an edit of one card of a long list touches that card alone.
+    // `build` reads nothing but its argument. The maps around the element
+    // lift its messages as they stand in the newest view.
+    template <class Dep, class Build>
+    static El lazy(Dep dependency, Build build) {
+        static_assert(std::equality_comparable<Dep>, "a lazy element's dependency is compared");
+        auto content = std::make_shared<detail::LazyContent>();
+        content->dependency = std::any(std::move(dependency));
+        content->same = &detail::same_dependency<Dep, Build>;
+        content->build = [f = std::move(build)](const std::any& d) -> detail::NodePtr {
+            return El(f(std::any_cast<const Dep&>(d))).node();
+        };
+        auto n = make(detail::Kind::Lazy);
+        n->lazy = std::move(content);
+        return El(std::move(n));
     }
     // A cover that takes every pointer event over it (presses, releases,
     // moves, the wheel), so nothing beneath reacts: a busy layer, a dialog's

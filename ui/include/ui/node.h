@@ -64,6 +64,7 @@ enum class Kind : std::uint8_t {
     Custom,
     Overlay,
     Map,
+    Lazy,
     ProgressBar,
     MouseArea,
     Opaque,
@@ -72,6 +73,31 @@ enum class Kind : std::uint8_t {
 [[nodiscard]] std::string_view kind_name(Kind kind);
 
 using Mapper = std::function<std::any(std::any)>;
+
+struct Node;
+
+// A lazy element's content: what it is built from, and how.
+struct LazyContent {
+    std::any dependency;
+    // Compares dependencies; one function per dependency type and builder,
+    // so two lazy elements are the same only with the same builder.
+    bool (*same)(const std::any&, const std::any&) = nullptr;
+    std::function<std::shared_ptr<const Node>(const std::any&)> build;
+
+    [[nodiscard]] bool same_as(const LazyContent& other) const {
+        return same == other.same && same(dependency, other.dependency);
+    }
+    // Built when first asked, then kept: whoever reads the tree (the
+    // reconciler, a test) reads one content.
+    [[nodiscard]] const std::shared_ptr<const Node>& content() const {
+        if (!built_)
+            built_ = build(dependency);
+        return built_;
+    }
+
+private:
+    mutable std::shared_ptr<const Node> built_;
+};
 using CustomFactory = std::function<std::unique_ptr<QWidget>(std::shared_ptr<WidgetContext>)>;
 
 // One element. Every field has a meaning for some kinds only; the builders
@@ -150,8 +176,9 @@ struct Node {
     std::function<std::any(double, double)> on_move; // mouse area: logical x, y
     std::function<void(QPainter&, QSizeF)> paint;
     std::function<std::any(const PointerEvent&)> on_pointer;
-    Mapper mapper;              // Map: lifts the child's messages
-    ButtonStyleFn button_style; // button: drawn by status; none: Qt's own look
+    Mapper mapper;                           // Map: lifts the child's messages
+    std::shared_ptr<const LazyContent> lazy; // Lazy: the content, built when asked
+    ButtonStyleFn button_style;              // button: drawn by status; none: Qt's own look
     // Other built-ins drawn by status (the alternative of the node's kind);
     // none: their plain look.
     StatusStyle status_style;

@@ -32,6 +32,7 @@ namespace detail {
 struct MessageChain;
 struct Nested;
 struct Slot;
+struct Resolved;
 class ReconcilerContext;
 } // namespace detail
 
@@ -55,6 +56,7 @@ struct ReconcileStats {
     std::size_t destroyed = 0; // widgets removed
     std::size_t patched = 0;   // kept widgets whose properties were written
     std::size_t kept = 0;      // kept widgets left untouched
+    std::size_t unbuilt = 0;   // lazy elements whose content was neither built nor visited
 };
 
 // One realised element, as tests and the harness see it.
@@ -100,6 +102,7 @@ public:
     [[nodiscard]] bool collect_focus_order(std::vector<QWidget*>& out) const;
 
     struct Realized;
+    struct LazyBoundary;
 
 private:
     friend class detail::ReconcilerContext;
@@ -108,7 +111,9 @@ private:
     using ChainPtr = std::shared_ptr<const detail::MessageChain>;
 
     std::unique_ptr<Realized> create(const detail::NodePtr& node, ChainPtr chain, std::string key);
+    std::unique_ptr<Realized> create(detail::Resolved resolved);
     void patch(Realized& r, const detail::NodePtr& node, ChainPtr chain, bool scale_changed);
+    void patch(Realized& r, detail::Resolved resolved, bool scale_changed);
     void apply(Realized& r, const detail::Node* old, const detail::Node& now, bool scale_changed);
     void children(Realized& r, const detail::Node& now, const ChainPtr& chain, bool scale_changed);
     void place_children(Realized& r);

@@ -73,19 +73,19 @@ std::optional<QRect> link_place(QWidget& widget, const Color& color) {
 
 } // namespace
 
-namespace {
-
 // Lets the runtime settle, then holds every shown window on the screen to a
 // full repaint of it (screen_check.h): a user would read a stale picture
 // where they differ, so a difference is a panic naming the widgets.
-void settle_and_check_screen(RuntimeCore& core, const std::function<void()>& settle,
-                             const char* action, std::optional<WindowId> acted_on, QPoint at) {
-    settle();
-    for (WindowId id : core.windows()) {
-        QWidget* w = core.window(id);
+void User::settle_and_check_screen(const char* action, std::optional<WindowId> acted_on,
+                                   QPoint at) {
+    settle_();
+    if (!check_screen_)
+        return;
+    for (WindowId id : core_.windows()) {
+        QWidget* w = core_.window(id);
         if (!w || !w->isVisible())
             continue;
-        if (const auto d = screen_difference(*w, core.reconciler(id))) {
+        if (const auto d = screen_difference(*w, core_.reconciler(id))) {
             std::string where;
             if (acted_on)
                 where = " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
@@ -96,8 +96,6 @@ void settle_and_check_screen(RuntimeCore& core, const std::function<void()>& set
         }
     }
 }
-
-} // namespace
 
 User::User(RuntimeCore& core, std::function<void()> settle)
     : core_(core), settle_(std::move(settle)) {}
@@ -196,7 +194,7 @@ void User::move_to(WindowId window, QPoint at) {
         return;
     last_window_ = window;
     QTest::mouseMove(w->windowHandle(), at);
-    settle_and_check_screen(core_, settle_, "a move", window, at);
+    settle_and_check_screen("a move", window, at);
 }
 
 void User::press_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -206,7 +204,7 @@ void User::press_at(WindowId window, QPoint at, Qt::MouseButton button,
         return;
     activate(window);
     QTest::mousePress(w->windowHandle(), button, modifiers, at);
-    settle_and_check_screen(core_, settle_, "a press", window, at);
+    settle_and_check_screen("a press", window, at);
 }
 
 void User::release_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -215,7 +213,7 @@ void User::release_at(WindowId window, QPoint at, Qt::MouseButton button,
     if (!w)
         return;
     QTest::mouseRelease(w->windowHandle(), button, modifiers, at);
-    settle_and_check_screen(core_, settle_, "a release", window, at);
+    settle_and_check_screen("a release", window, at);
 }
 
 void User::click_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -256,7 +254,7 @@ void User::send_wheel(WindowId window, QPoint at, QPoint angle) {
     // the flag, which sendEvent clears, and passes the filters as well.
     QSpontaneKeyEvent::setSpontaneous(&e);
     QCoreApplication::instance()->notify(handle, &e);
-    settle_and_check_screen(core_, settle_, "a wheel notch", window, at);
+    settle_and_check_screen("a wheel notch", window, at);
 }
 
 bool User::click(const Target& target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -275,7 +273,7 @@ bool User::double_click(const Target& target) {
     move_to(place->window, place->centre());
     activate(place->window);
     QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, place->centre());
-    settle_and_check_screen(core_, settle_, "a double click", place->window, place->centre());
+    settle_and_check_screen("a double click", place->window, place->centre());
     return true;
 }
 
@@ -321,7 +319,7 @@ void User::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (!window)
         return;
     QTest::keyClick(window_widget(*window)->windowHandle(), key, modifiers);
-    settle_and_check_screen(core_, settle_, "a key", *window, {});
+    settle_and_check_screen("a key", *window, {});
 }
 
 void User::type(std::string_view text) {
@@ -335,7 +333,7 @@ void User::type(std::string_view text) {
             c.unicode() < 128 && ascii != 0 ? QTest::asciiToKey(ascii) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, window_widget(*window)->windowHandle(), k, QString(c),
                             Qt::NoModifier);
-        settle_and_check_screen(core_, settle_, "a typed character", *window, {});
+        settle_and_check_screen("a typed character", *window, {});
     }
 }
 
@@ -353,14 +351,14 @@ QString qstring(std::string_view text) {
 void User::compose(std::string_view preedit) {
     QInputMethodEvent e(qstring(preedit), {});
     send_to_focus(e);
-    settle_and_check_screen(core_, settle_, "a composition", std::nullopt, {});
+    settle_and_check_screen("a composition", std::nullopt, {});
 }
 
 void User::commit(std::string_view text) {
     QInputMethodEvent e;
     e.setCommitString(qstring(text));
     send_to_focus(e);
-    settle_and_check_screen(core_, settle_, "a committed text", std::nullopt, {});
+    settle_and_check_screen("a committed text", std::nullopt, {});
 }
 
 } // namespace ui::testing

@@ -47,6 +47,9 @@ struct ReadFirCoefficientFile {
                                                          std::size_t cards);
 [[nodiscard]] ui::Task<FirEditorMessage> fir_editor_task(const FirEditorTask& task);
 
+// The read `ReadEqFilterFile` performs.
+[[nodiscard]] filter_import::ImportOutcome read_eq_filter_file(const ReadEqFilterFile& read);
+
 // Performs the two reads on the background executor.
 void register_filter_editor_effects(ui::EffectRegistry& registry);
 

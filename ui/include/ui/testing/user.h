@@ -136,7 +136,13 @@ public:
     void compose(std::string_view preedit);
     void commit(std::string_view text);
 
+    // Whether each action ends with the screen check (on unless turned
+    // off). Benchmarks turn it off: they time the program, not the check's
+    // two renders of every window.
+    void check_screen(bool on) { check_screen_ = on; }
+
 private:
+    void settle_and_check_screen(const char* action, std::optional<WindowId> acted_on, QPoint at);
     [[nodiscard]] QWidget* window_widget(WindowId window) const;
     [[nodiscard]] std::optional<WindowId> key_window() const;
     void activate(WindowId window);
@@ -145,6 +151,7 @@ private:
     RuntimeCore& core_;
     std::function<void()> settle_;
     std::optional<WindowId> last_window_;
+    bool check_screen_ = true;
 };
 
 } // namespace ui::testing
