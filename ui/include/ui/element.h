@@ -125,6 +125,16 @@ public:
         expect({detail::Kind::Scrollable}, "vertical");
         return set([&](auto& n) { n.vertical_only = true; });
     }
+    // Row: given less width than its children's least widths take side by
+    // side (with the spacing), it lays them one under another instead, each
+    // across the whole width, the spacing between them: a text in it is
+    // never cut or wrapped to keep the row. A child that fills the width
+    // keeps its alignment inside it (a container aligned to the end puts
+    // its text at the right on either form).
+    Element fold() const {
+        expect({detail::Kind::Row}, "fold");
+        return set([&](auto& n) { n.folds = true; });
+    }
     // Row: a row of tabs, `current` the one shown. The row is one Tab stop,
     // as desktop tab bars are: with the keyboard's focus it rings the
     // current tab, and Left, Right, Home and End send the on_press of the

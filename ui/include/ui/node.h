@@ -133,6 +133,8 @@ struct Node {
     bool within_view = false;
     // A scroll area: scrolls up and down only, its content as wide as the view.
     bool vertical_only = false;
+    // A row: its children one under another when they do not fit side by side.
+    bool folds = false;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;

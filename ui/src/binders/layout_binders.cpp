@@ -175,6 +175,7 @@ void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, 
 void apply_row(QWidget* w, QLayout* layout, const Node* old, const Node& n, bool scale_changed,
                const Binding& b) {
     apply_panel(w, layout, old, n, scale_changed, b);
+    static_cast<widgets::BoxLayout*>(layout)->set_folds(n.folds);
     const std::optional<int> current =
         n.current_tab ? std::optional<int>(static_cast<int>(*n.current_tab)) : std::nullopt;
     static_cast<widgets::Panel*>(w)->set_current_tab(current, b.scale.factor());
