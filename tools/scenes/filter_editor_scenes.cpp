@@ -8,6 +8,7 @@
 #include "gui/app/app_action.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/vocabulary/response_calculations.h"
 #include "gui/widget/chart/chart_widget.h"
@@ -15,7 +16,10 @@
 
 #include <QWidget>
 #include <cmath>
+#include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
+#include <unistd.h>
 
 namespace scenes {
 namespace {
@@ -120,6 +124,32 @@ const Register eq_new{{"filter-eq-new-filter",
                            card(a, 0, fe::new_filter::Hover{true});
                        },
                        filter_window, window_sizes}};
+
+// A REW file of two peaks and 120 band-pass lines the import skips: the
+// report lists each, and its list scrolls within its 450 px.
+void import_long_report(EmulatedApp& a) {
+    open_editor(a, true, 0, dv::EditorType::EqFilters);
+    std::string text = "Filter Settings file\n\nRoom EQ V5.20\nDated: 14 Dec 2026 20:31:05\n\n"
+                       "Notes:Tweeter, left\n\nEqualiser: Extended\nAverage 1\n";
+    text += "Filter   1: ON  PK       Fc   100.0 Hz  Gain  -3.0 dB  Q  1.41\n";
+    text += "Filter   2: ON  PK       Fc  1000.0 Hz  Gain   2.0 dB  Q  2.00\n";
+    for (int i = 0; i < 120; ++i)
+        text += fmt::format("Filter {:3}: ON  BP       Fc  {} Hz\n", i + 3, 200 + 50 * i);
+    const auto path = std::filesystem::temp_directory_path() /
+                      fmt::format("merovane-scene-{}-report.txt", ::getpid());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    card(a, 0, fe::new_filter::FilePicked{path});
+    (void)a.perform_effect<fe::ReadEqFilterFile>();
+    std::filesystem::remove(path);
+    a.run_for(std::chrono::milliseconds(50));
+}
+
+const Register eq_import_report{{"filter-eq-import-report",
+                                 "the EQ pane of Output 1 after an import that skipped 120 lines",
+                                 import_long_report, filter_window, window_sizes}};
 
 const Register eq_input{
     {"filter-eq-input", "the EQ pane of Input 2 with no filters",

@@ -114,6 +114,16 @@ const Register comparison{
          a.dispatch(recovery(rm::message::OpenFactoryReset{}));
      }}};
 
+// The first step's long name and the time left do not fit side by side:
+// the time goes under the step.
+const Register first_step{
+    {"factory-reset-first-step", "the factory reset at its first step", [](EmulatedApp& a) {
+         open(a, unit_with(Meta::Committed));
+         a.dispatch(recovery(rm::message::OpenFactoryReset{}));
+         a.dispatch(recovery_modal(rm::DialogIndex::FactoryReset, rm::factory_reset::reset));
+         a.run_for(100ms);
+     }}};
+
 const Register progress{
     {"factory-reset-progress", "the factory reset at its second step", [](EmulatedApp& a) {
          open(a, unit_with(Meta::Committed));

@@ -203,10 +203,18 @@ import_notice_dialog(const filter_import::ImportNotice& notice) {
         auto lines = EqFiltersElements::column({}).spacing(4);
         for (const auto& line : report->lines)
             lines = lines.push(EqFiltersElements::text(line).wrap());
+        // The box takes the lines' height up to 450 px; a longer list
+        // scrolls inside it.
+        auto list = EqFiltersElements::scrollable(lines.width(ui::Length::fill()))
+                        .vertical()
+                        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+                        .width(ui::Length::fill())
+                        .key("import-report-lines");
         auto body = EqFiltersElements::column(
                         {EqFiltersElements::text(report->summary).wrap(),
-                         EqFiltersElements::container(EqFiltersElements::scrollable(lines))
+                         EqFiltersElements::container(list)
                              .width(ui::Length::fill())
+                             .max_height(450)
                              .padding(ui::Padding::all(10))
                              .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 1}, 1, 4})})
                         .spacing(12);

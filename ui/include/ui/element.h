@@ -101,6 +101,17 @@ public:
             "max_width");
         return set([&](auto& n) { n.max_width = px; });
     }
+    // Layout elements: the tallest they may be, logical pixels. Around a
+    // scroll area that scrolls up and down, the element takes its content's
+    // height up to this and the area scrolls beyond it.
+    Element max_height(double px) const {
+        expect(
+            {detail::Kind::Column, detail::Kind::Row, detail::Kind::Container, detail::Kind::Stack},
+            "max_height");
+        if (node_->within_view)
+            base::panic("ui::Element::max_height does not go with within_view");
+        return set([&](auto& n) { n.max_height = px; });
+    }
     // Layout elements inside a scroll area: at most as tall as the area's
     // visible height less the room above the element and the padding below
     // it, yet never shorter than their content needs. A column that fills
@@ -108,6 +119,8 @@ public:
     // scrolling) even where a sibling makes the scrolled content taller.
     Element within_view() const {
         expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Container}, "within_view");
+        if (node_->max_height > 0)
+            base::panic("ui::Element::within_view does not go with max_height");
         return set([&](auto& n) { n.within_view = true; });
     }
     // Scrollable: up and down only. The content is laid out at the view's
@@ -117,6 +130,16 @@ public:
     Element vertical() const {
         expect({detail::Kind::Scrollable}, "vertical");
         return set([&](auto& n) { n.vertical_only = true; });
+    }
+    // Row: given less width than its children's least widths take side by
+    // side (with the spacing), it lays them one under another instead, each
+    // across the whole width, the spacing between them: a text in it is
+    // never cut or wrapped to keep the row. A child that fills the width
+    // keeps its alignment inside it (a container aligned to the end puts
+    // its text at the right on either form).
+    Element fold() const {
+        expect({detail::Kind::Row}, "fold");
+        return set([&](auto& n) { n.folds = true; });
     }
     // Row: a row of tabs, `current` the one shown. The row is one Tab stop,
     // as desktop tab bars are: with the keyboard's focus it rings the

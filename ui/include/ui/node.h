@@ -153,10 +153,14 @@ struct Node {
     double tip_padding = 0;
     // Layout elements: the widest they may be (logical pixels; 0: no limit).
     double max_width = 0;
+    // Layout elements: the tallest they may be (logical pixels; 0: no limit).
+    double max_height = 0;
     // Layout elements in a scroll area: no taller than the area's view.
     bool within_view = false;
     // A scroll area: scrolls up and down only, its content as wide as the view.
     bool vertical_only = false;
+    // A row: its children one under another when they do not fit side by side.
+    bool folds = false;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;

@@ -152,7 +152,17 @@ void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, 
     auto* panel = static_cast<widgets::Panel*>(w);
     panel->set_style(n.style, s.factor());
     // A fixed height is its own bound.
-    panel->set_within_view(n.within_view && n.height.kind != Length::Kind::Fixed);
+    const bool fixed_height = n.height.kind == Length::Kind::Fixed;
+    panel->set_within_view(n.within_view && !fixed_height);
+    // After the view's bound, which lets go of its own when it ends. As
+    // with a fixed length, a shadow lies in a margin outside the bound.
+    if (!n.within_view && !fixed_height) {
+        const int most = n.max_height > 0
+                             ? std::max(0, s.px(n.max_height)) + 2 * panel->shadow_margin()
+                             : QWIDGETSIZE_MAX;
+        if (panel->maximumHeight() != most)
+            panel->setMaximumHeight(most);
+    }
     const QMargins m(s.px(n.padding.left), s.px(n.padding.top), s.px(n.padding.right),
                      s.px(n.padding.bottom));
     if (layout->contentsMargins() != m)
@@ -165,6 +175,7 @@ void apply_panel(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, 
 void apply_row(QWidget* w, QLayout* layout, const Node* old, const Node& n, bool scale_changed,
                const Binding& b) {
     apply_panel(w, layout, old, n, scale_changed, b);
+    static_cast<widgets::BoxLayout*>(layout)->set_folds(n.folds);
     const std::optional<int> current =
         n.current_tab ? std::optional<int>(static_cast<int>(*n.current_tab)) : std::nullopt;
     static_cast<widgets::Panel*>(w)->set_current_tab(current, b.scale.factor());

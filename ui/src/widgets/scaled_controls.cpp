@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -501,6 +502,36 @@ void ScrollArea::take_content() {
         (void)takeWidget();
 }
 
+bool ScrollArea::hasHeightForWidth() const {
+    return vertical_only_ && widget() != nullptr;
+}
+
+int ScrollArea::heightForWidth(int width) const {
+    if (!hasHeightForWidth())
+        return QScrollArea::heightForWidth(width);
+    const QMargins frame = contentsMargins();
+    const QMargins port = viewportMargins();
+    const int inner = width - frame.left() - frame.right() - port.left() - port.right();
+    return widget()->heightForWidth(std::max(0, inner)) + frame.top() + frame.bottom() +
+           port.top() + port.bottom();
+}
+
+QSize ScrollArea::sizeHint() const {
+    QSize s = QScrollArea::sizeHint();
+    if (!hasHeightForWidth())
+        return s;
+    const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
+    s.setHeight(heightForWidth(placed ? width() : s.width()));
+    return s;
+}
+
+void ScrollArea::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    // Its height follows its width.
+    if (hasHeightForWidth() && e->size().width() != e->oldSize().width())
+        updateGeometry();
+}
+
 WidgetStatus ScrollArea::status() const {
     return status_of(isEnabled(), vertical_->isSliderDown() || horizontal_->isSliderDown(),
                      underMouse(), false);
@@ -560,6 +591,10 @@ bool ScrollArea::event(QEvent* e) {
         by_status_.repaints_on(e->type()) ||
         (by_status_ && (e->type() == QEvent::Enter || e->type() == QEvent::Leave));
     const bool r = QScrollArea::event(e);
+    // The content asks for another height: so does the area, when that
+    // height is its own.
+    if (e->type() == QEvent::LayoutRequest && hasHeightForWidth())
+        updateGeometry();
     if (status_event)
         follow_status();
     return r;

@@ -145,9 +145,17 @@ public:
     // The style drawn now; none without a style function.
     [[nodiscard]] std::optional<ScrollableStyle> current_style() const;
     [[nodiscard]] Scale scale() const { return scale_; }
+    // Up and down only, it asks for its content's whole height at the width
+    // it is given (at its placed width once placed), not Qt's 24 lines at
+    // most: a box around it with a greatest height takes the content's up to
+    // that, and the area scrolls beyond it.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The vertical wheel over an area that scrolls sideways only moves it
     // sideways: a mouse has no other wheel. At either end it goes on to the
     // enclosing area.

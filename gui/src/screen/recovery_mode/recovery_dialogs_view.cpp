@@ -195,23 +195,25 @@ ui::Element<Msg> factory_reset_progress(const FactoryResetRun& run, Instant now)
     const auto left = factory_reset_remaining(run, now);
     const auto whole = std::chrono::duration_cast<std::chrono::seconds>(left);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left - whole);
-    return E::column(
-               {note("Factory reset in progress - do not turn off or disconnect your device"),
-                E::progress_bar(0, 1, factory_reset_fraction(run, now))
-                    .width(ui::Length::fill())
-                    .height(ui::Length::fixed(10))
-                    .key("reset-progress"),
-                E::row(
-                    {body(factory_reset_step_text(run.step))
-                         .width(ui::Length::shrink())
-                         .key("reset-step"),
-                     E::horizontal_space(),
-                     body(modal::format_remaining_time(
-                              static_cast<std::uint64_t>(std::max<std::int64_t>(whole.count(), 0)),
-                              static_cast<std::uint32_t>(nanos.count())))
-                         .width(ui::Length::shrink())
-                         .key("reset-remaining")})
-                    .width(ui::Length::fill())})
+    return E::column({note("Factory reset in progress - do not turn off or disconnect your device"),
+                      E::progress_bar(0, 1, factory_reset_fraction(run, now))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fixed(10))
+                          .key("reset-progress"),
+                      // Each text on one line: where the two do not fit side by
+                      // side (the first step's long name, a small zoom) the time
+                      // left goes under the step, still at the right.
+                      E::row({plain(factory_reset_step_text(run.step)).key("reset-step"),
+                              E::container(plain(modal::format_remaining_time(
+                                                     static_cast<std::uint64_t>(
+                                                         std::max<std::int64_t>(whole.count(), 0)),
+                                                     static_cast<std::uint32_t>(nanos.count())))
+                                               .key("reset-remaining"))
+                                  .width(ui::Length::fill())
+                                  .align_x(ui::Align::End)})
+                          .fold()
+                          .spacing(8)
+                          .width(ui::Length::fill())})
         .spacing(12)
         .width(ui::Length::fill());
 }
