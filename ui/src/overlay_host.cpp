@@ -1,6 +1,7 @@
 #include "ui/overlay_host.h"
 
 #include "focus_order.h"
+#include "input_patch.h"
 #include "widgets/centred_holder.h"
 #include "widgets/controls.h"
 #include "widgets/panel.h"
@@ -32,6 +33,51 @@ OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
          {static_cast<QWidget*>(scroll_), scroll_->viewport(), static_cast<QWidget*>(holder_)})
         w->setAutoFillBackground(false);
     lay->addWidget(scroll_);
+}
+
+OverlayLayer::~OverlayLayer() {
+    // A sibling, so the layer's own children do not take it along.
+    delete input_patch_.data();
+}
+
+void OverlayLayer::sync_input() {
+    if (spec_.input.isEmpty()) {
+        // Only what the patch made transparent is made whole again: a
+        // tooltip's layer lets the pointer through of its own.
+        if (input_patch_) {
+            delete input_patch_.data();
+            setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        }
+        return;
+    }
+    if (!input_patch_) {
+        auto* patch = new detail::InputPatch(*this);
+        input_patch_ = patch;
+        raise_layer();
+    }
+    if (!testAttribute(Qt::WA_TransparentForMouseEvents))
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    static_cast<detail::InputPatch*>(input_patch_.data())->set_region(spec_.input);
+    if (input_patch_->isVisible() != isVisible())
+        input_patch_->setVisible(isVisible());
+}
+
+void OverlayLayer::raise_layer() {
+    raise();
+    if (input_patch_)
+        input_patch_->raise();
+}
+
+void OverlayLayer::stack_layer_under(QWidget* above) {
+    stackUnder(above);
+    if (input_patch_)
+        input_patch_->stackUnder(above);
+}
+
+void OverlayLayer::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (input_patch_ && input_patch_->isVisible() != isVisible())
+        input_patch_->setVisible(isVisible());
 }
 
 void OverlayLayer::set_content(std::unique_ptr<QWidget> content) {
@@ -236,7 +282,7 @@ void OverlayHost::restack() {
         return ra != rb ? ra < rb : a->opened < b->opened;
     });
     for (auto& l : layers_) {
-        l->raise();
+        l->raise_layer();
         ++stack_moves_;
     }
 }
@@ -257,9 +303,9 @@ void OverlayHost::stack_new(OverlayLayer& layer) {
     const auto above = std::find_if(layers_.begin(), layers_.end(),
                                     [this, r](const auto& l) { return rank(*l) > r; });
     if (above == layers_.end())
-        layer.raise();
+        layer.raise_layer();
     else
-        layer.stackUnder(above->data());
+        layer.stack_layer_under(above->data());
     ++stack_moves_;
     layers_.insert(above, &layer);
 }
@@ -272,6 +318,14 @@ void OverlayHost::relayout() {
 
 void OverlayHost::place(OverlayLayer& layer) {
     ++placements_;
+    place_geometry(layer);
+    // No mask on the layer: it would cut the shadow too. A press on the
+    // shadow lands in the layer, which leaves it unhandled, and closes the
+    // pop-up as a press outside it does.
+    layer.sync_input();
+}
+
+void OverlayHost::place_geometry(OverlayLayer& layer) {
     const QRect win = window_->rect();
     const LayerSpec& spec = layer.spec();
     if (spec.placement == OverlayPlacement::Centered) {
@@ -347,13 +401,6 @@ void OverlayHost::place(OverlayLayer& layer) {
     case OverlayPlacement::Covering:
         break;
     }
-    // A mask would cut the shadow too: a press on the shadow lands in the
-    // layer, which leaves it unhandled, and closes the pop-up as a press
-    // outside it does.
-    if (spec.input.isEmpty())
-        layer.clearMask();
-    else if (layer.mask() != spec.input)
-        layer.setMask(spec.input);
     // Kept inside the window on both axes, so every item stays reachable.
     at.setX(std::clamp(at.x(), 0, std::max(0, win.width() - want.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, win.height() - want.height())));

@@ -10,7 +10,10 @@
 #include "gui_widget/toast.h"
 #include "unit_lookup.h"
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -74,6 +77,25 @@ void expect_cards_let_presses_through(QWidget& window) {
     EXPECT_GT(through, 0);
 }
 
+// Letting presses through must not cut the cards' painting: each card's
+// face shows its fill (68, 68, 68) over most of it, text and edges aside.
+void expect_cards_painted_whole(QWidget& window) {
+    const QImage shown = window.grab().toImage();
+    const auto cards = shown_cards(window);
+    ASSERT_FALSE(cards.empty());
+    for (const auto& c : cards) {
+        // Inside the border, above the strip along the bottom.
+        const QRect face = c.card.adjusted(3, 3, -3, -8).intersected(shown.rect());
+        int filled = 0;
+        for (int y = face.top(); y <= face.bottom(); ++y)
+            for (int x = face.left(); x <= face.right(); ++x)
+                filled += shown.pixelColor(x, y) == QColor(68, 68, 68) ? 1 : 0;
+        const int area = std::max(1, face.width() * face.height());
+        EXPECT_GT(filled * 2, area) << "of the card at " << c.card.x() << "," << c.card.y() << ", "
+                                    << filled << " of " << area << " pixels show its fill";
+    }
+}
+
 // Whether `m` is a press of a profile's save button.
 bool is_save(const app::Message& m) {
     namespace nm = screen::normal_mode;
@@ -115,6 +137,7 @@ TEST_P(MainWindowToasts, APressOnAControlUnderTheDemoNoticeIsTheControls) {
     QWidget* window = app.gui().runtime().core().window(app.state().main_window);
     ASSERT_NE(window, nullptr);
     expect_cards_let_presses_through(*window);
+    expect_cards_painted_whole(*window);
     ASSERT_TRUE(app.user().click(text("Export Profile")));
     EXPECT_EQ(saves, 1) << "the press at the button's place is the button's";
     ASSERT_TRUE(has_toast(app.state(), "Demo Kestavo-8 created")) << "the notice stays";
@@ -155,6 +178,7 @@ TEST(RecoveryToasts, TheConnectNoticeLetsAPressOnExportThroughAt600x600) {
         ASSERT_TRUE(app.user().scroll(key("recovery-page"), -1));
     ASSERT_TRUE(app.user().scroll(key("recovery-page"), -2));
     expect_cards_let_presses_through(*window);
+    expect_cards_painted_whole(*window);
     ASSERT_TRUE(app.user().click(key("recovery-export")));
     app.run_for(100ms);
     const auto& units = app.state().devices->recovery_units;

@@ -107,6 +107,7 @@ public:
 
 private:
     void place(OverlayLayer& layer);
+    void place_geometry(OverlayLayer& layer);
     // Sorts every layer into its stacking place.
     void restack();
     // Adds a layer that is no dialog where it belongs in the sorted stack.
@@ -134,6 +135,9 @@ class CentredHolder;
 class OverlayLayer final : public QWidget {
 public:
     OverlayLayer(QWidget* window, LayerSpec spec);
+    ~OverlayLayer() override;
+    OverlayLayer(const OverlayLayer&) = delete;
+    OverlayLayer& operator=(const OverlayLayer&) = delete;
     [[nodiscard]] const LayerSpec& spec() const { return spec_; }
     void set_spec(LayerSpec spec) { spec_ = std::move(spec); }
     void set_content(std::unique_ptr<QWidget> content);
@@ -156,6 +160,16 @@ public:
     [[nodiscard]] std::vector<QWidget*> focus_order_inside();
     [[nodiscard]] std::vector<QWidget*> tab_stops();
 
+    // Takes the pointer where spec().input says, once the layer is placed:
+    // the whole layer, or a part of it while the rest lets the pointer
+    // through and is still painted whole.
+    void sync_input();
+    // Raises the layer, or stacks it under `above`, with what takes its
+    // pointer.
+    void raise_layer();
+    void stack_layer_under(QWidget* above);
+    void setVisible(bool visible) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // A trap keeps Tab's focus movement inside the layer.
@@ -166,6 +180,9 @@ private:
     QWidget* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     widgets::CentredHolder* holder_ = nullptr;
+    // A sibling over the layer taking the pointer on the part spec().input
+    // names (see input_patch.h); none while the whole layer takes it.
+    QPointer<QWidget> input_patch_;
 };
 
 } // namespace ui
