@@ -32,4 +32,28 @@ void PlacedWidgetBase::frame_now() {
     deliver(ui::event::Frame{context_->clock().now()});
 }
 
+const WindowPlace& PlacedWidgetBase::place_for_update() {
+    updated_place_ = window_place();
+    return *updated_place_;
+}
+
+const WindowPlace& PlacedWidgetBase::place_for_layer() {
+    if (!updated_place_)
+        return place_for_update();
+    if (!follow_queued_ && window_place() != *updated_place_) {
+        follow_queued_ = true;
+        // Queued with the widget as context: dropped if it goes first.
+        QMetaObject::invokeMethod(
+            this, [this] { follow_place(); }, Qt::QueuedConnection);
+    }
+    return *updated_place_;
+}
+
+void PlacedWidgetBase::follow_place() {
+    follow_queued_ = false;
+    frame_now();
+    if (QWidget* layer = layer_widget())
+        layer->update();
+}
+
 } // namespace gui_widget::detail

@@ -132,6 +132,8 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emu
     if (options.window_size)
         config.window.size = {static_cast<float>(options.window_size->width),
                               static_cast<float>(options.window_size->height)};
+    if (options.zoom)
+        config.window.scale_factor = *options.zoom;
     auto [state, open] = app::boot(config, settings_path, options.log_directory);
     state.install_probe = options.install_probe;
     if (options.carried_firmware)

@@ -1,9 +1,11 @@
 // Every screen of the application at zoom 0.5, 1.0, 1.5 and 2.0, each at
 // 600x600, 1024x768 and its window's default size: every control a user may
 // press can be brought into view, no two overlap, and the chart is drawn as
-// it is laid out. Each screen is reached once, on the emulated bus, as a
-// user reaches it; the zoom then changes with its keys and the window with
-// a resize, as a user changes them.
+// it is laid out. Each case runs one application started at the lower zoom
+// of a pair (0.5 and 1.0, or 1.5 and 2.0): the screen is reached once, on the
+// emulated bus, as a user reaches it; the window then takes each size by a
+// resize, and the zoom goes to the pair's higher one with its keys, as a
+// user changes them. The keys' steps between are where stale pictures show.
 //
 // With MEROVANE_SWEEP_PICTURES naming a folder, every case's window is
 // written there as SCREEN-ZOOM-SIZE.png, to be looked at.
@@ -205,7 +207,14 @@ struct Zoom {
     double factor;
     const char* name;
 };
-constexpr std::array<Zoom, 4> zooms{{{0.5, "0.5"}, {1.0, "1.0"}, {1.5, "1.5"}, {2.0, "2.0"}}};
+// Each pair is one application: started at the first, zoomed to the second.
+struct ZoomPair {
+    Zoom from;
+    Zoom to;
+    const char* name;
+};
+constexpr std::array<ZoomPair, 2> zoom_pairs{{{{0.5, "0.5"}, {1.0, "1.0"}, "HalfAndOne"},
+                                              {{1.5, "1.5"}, {2.0, "2.0"}, "OneAndAHalfAndTwo"}}};
 
 // The window sizes of each case: the two small ones, then the window's own.
 std::vector<QSize> sizes(Shown window) {
@@ -247,12 +256,31 @@ std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-class EveryScreen : public ::testing::TestWithParam<Screen> {};
+struct Case {
+    Screen screen;
+    ZoomPair zooms;
+};
 
-// The cases with controls out of reach today, each to come off once mended:
-// the unit bar in the narrowest window from zoom 1.5 (its pick lists need
-// sideways scrolling in a strip 100 to 170 px wide, its bar 3 px high) and
-// the recovery screen's support address at zoom 2.0.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.screen.name << " " << c.zooms.name;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (const Screen& s : screens())
+        for (const ZoomPair& z : zoom_pairs)
+            out.push_back({s, z});
+    return out;
+}
+
+class EveryScreen : public ::testing::TestWithParam<Case> {};
+
+// The cases with controls out of reach today, each to come off once mended
+// (a case here that holds fails, so the list cannot outlive its faults):
+// the unit bar in the narrowest window from zoom 1.5 and on a plugged unit
+// at 1024x768 and zoom 2.0 (its pick lists need sideways scrolling in a
+// strip 100 to 170 px wide, its bar 3 px high), and the recovery screen's
+// support address at zoom 2.0 in the narrowest window.
 const std::set<std::string>& known_out_of_reach() {
     static const std::set<std::string> gaps{
         "DemoKestavo8 1.5 600x600",     "DemoKestavo8 2.0 600x600",
@@ -262,12 +290,11 @@ const std::set<std::string>& known_out_of_reach() {
     return gaps;
 }
 
-// Disabled until it has run once with the list above (every other case
-// passed without it) and its run time suits the CI: run it with
-// --gtest_also_run_disabled_tests.
-TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
-    const Screen& screen = GetParam();
-    EmulatedApp app(EmulatedAppOptions{.real_text_measurer = true});
+TEST_P(EveryScreen, FitsAtEveryZoomAndSize) {
+    const Screen& screen = GetParam().screen;
+    const ZoomPair& pair = GetParam().zooms;
+    EmulatedApp app(EmulatedAppOptions{.zoom = static_cast<float>(pair.from.factor),
+                                       .real_text_measurer = true});
     screen.reach(app);
     if (HasFatalFailure())
         return;
@@ -276,7 +303,7 @@ TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
     QWidget* top = app.gui().core().window(*window);
     ASSERT_NE(top, nullptr);
     const char* pictures = std::getenv("MEROVANE_SWEEP_PICTURES");
-    for (const Zoom& zoom : zooms) {
+    for (const Zoom& zoom : {pair.from, pair.to}) {
         zoom_to(app, zoom.factor);
         if (HasFatalFailure())
             return;
@@ -309,8 +336,11 @@ TEST_P(EveryScreen, DISABLED_FitsAtEveryZoomAndSize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, EveryScreen, ::testing::ValuesIn(screens()),
-                         [](const ::testing::TestParamInfo<Screen>& i) { return i.param.name; });
+// One CTest entry per screen and zoom pair, so they run side by side.
+INSTANTIATE_TEST_SUITE_P(Sweep, EveryScreen, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return i.param.screen.name + "_" + i.param.zooms.name;
+                         });
 
 } // namespace
 } // namespace merovane::testing

@@ -16,6 +16,7 @@
 #include "ui/core_widget.h"
 
 #include <memory>
+#include <optional>
 
 namespace gui_widget {
 
@@ -40,10 +41,22 @@ protected:
     [[nodiscard]] WindowPlace window_place() const;
     // Delivers a frame at the current instant (after a new record).
     void frame_now();
+    // Where the core lies for an update; remembered for drawing its layer.
+    [[nodiscard]] const WindowPlace& place_for_update();
+    // Where the core's layer is drawn from: the place of its last update,
+    // when the layer's size and place were chosen, so the picture matches
+    // the layer. Found elsewhere now (a dialog or the window laid out again
+    // with no event for the core), the core is updated again after the
+    // paint and its layer redrawn, so the layer follows.
+    [[nodiscard]] const WindowPlace& place_for_layer();
 
 private:
+    void follow_place();
+
     std::shared_ptr<ui::WidgetContext> context_;
     ui::Scale scale_;
+    std::optional<WindowPlace> updated_place_;
+    bool follow_queued_ = false;
 };
 
 } // namespace detail
@@ -79,7 +92,7 @@ protected:
     void core_update(const ui::WidgetEvent& event, ui::Shell& shell) override {
         if (!record_)
             return;
-        core_.place(window_place());
+        core_.place(place_for_update());
         core_.update(event, *record_, shell);
     }
     void core_draw(QPainter& painter, const ui::DrawState& state) override {
@@ -92,7 +105,7 @@ protected:
         if constexpr (requires { core_.draw_layer(painter, *record_, state); }) {
             if (!record_)
                 return;
-            core_.place(window_place());
+            core_.place(place_for_layer());
             core_.draw_layer(painter, *record_, state);
         }
     }

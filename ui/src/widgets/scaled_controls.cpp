@@ -436,6 +436,9 @@ ScrollArea::ScrollArea(QWidget* parent)
       horizontal_(new ScrollBar(Qt::Horizontal, *this)) {
     setVerticalScrollBar(vertical_);
     setHorizontalScrollBar(horizontal_);
+    // Qt holds each bar in a box of its own, which it moves and resizes.
+    vertical_->parentWidget()->installEventFilter(this);
+    horizontal_->parentWidget()->installEventFilter(this);
     // Unstyled, the area draws nothing: the view's backgrounds show through.
     viewport()->setAutoFillBackground(false);
     auto follow = [this] { follow_status(); };
@@ -586,7 +589,49 @@ void ScrollArea::wheelEvent(QWheelEvent* e) {
     e->setAccepted(horizontal_->value() != before);
 }
 
+QRect ScrollArea::corner() const {
+    if (!vertical_->isVisibleTo(this) || !horizontal_->isVisibleTo(this))
+        return {};
+    return {vertical_->mapTo(this, QPoint(0, 0)).x(), horizontal_->mapTo(this, QPoint(0, 0)).y(),
+            vertical_->width(), horizontal_->height()};
+}
+
+void ScrollArea::bars_moved() {
+    const QRect now = corner();
+    if (now == corner_)
+        return;
+    update(corner_);
+    update(now);
+    corner_ = now;
+}
+
+bool ScrollArea::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        bars_moved();
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, e);
+}
+
 bool ScrollArea::event(QEvent* e) {
+    if (e->type() == QEvent::Paint) {
+        if (const std::optional<ScrollableStyle> st = current_style()) {
+            const QRect at = corner();
+            if (!at.isEmpty()) {
+                QPainter p(this);
+                p.fillRect(at, to_qcolor(st->rail));
+            }
+            // The frame, as Qt draws it after the corner.
+            QFrame::paintEvent(static_cast<QPaintEvent*>(e));
+            return true;
+        }
+    }
     const bool status_event =
         by_status_.repaints_on(e->type()) ||
         (by_status_ && (e->type() == QEvent::Enter || e->type() == QEvent::Leave));

@@ -154,8 +154,13 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
+    // Styled, the corner between the two bars is drawn as their rail, not
+    // in Qt's light default look.
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A bar moved, changed size, showed or hid: the corner between the bars
+    // is drawn again where it was and where it is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The vertical wheel over an area that scrolls sideways only moves it
     // sideways: a mouse has no other wheel. At either end it goes on to the
     // enclosing area.
@@ -163,6 +168,9 @@ protected:
 
 private:
     void follow_status();
+    void bars_moved();
+    // Where the bars meet, in the area's pixels; empty unless both show.
+    [[nodiscard]] QRect corner() const;
 
     StatusStyle<ScrollableStyleFn> by_status_;
     std::optional<ScrollableStyle> shown_;
@@ -171,6 +179,9 @@ private:
     ScrollBar* horizontal_;
     bool vertical_only_ = false;
     QPointer<QWidget> content_;
+    // The corner as last asked to be drawn: Qt draws it as part of the area
+    // and does not draw it again when the bars move.
+    QRect corner_;
 };
 
 } // namespace ui::widgets

@@ -59,6 +59,8 @@ struct EmulatedAppOptions {
     bool capture_window_effects = false;
     // Applied to the main window before the first view (screen pixels).
     std::optional<ui::ScreenSize> window_size;
+    // The zoom the application starts at, as if read from its settings.
+    std::optional<float> zoom;
     // The XDG_CONFIG_HOME the application finds its settings file under:
     // read at start as at home, and saved to when a test performs the
     // application's SaveSettings. None: the defaults, with no file.
