@@ -247,9 +247,10 @@ TEST_P(XServerGeometry, TheMainWindowComesBackWhereItWasLeft) {
     EXPECT_EQ(x_->geometry(window), moved) << "at zoom " << zoom;
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, XServerGeometry, ::testing::Values(1.0), [](const auto& info) {
-    return "Zoom" + std::to_string(static_cast<int>(info.param * 100));
-});
+INSTANTIATE_TEST_SUITE_P(Zooms, XServerGeometry, ::testing::Values(1.0, 1.25, 2.0),
+                         [](const auto& info) {
+                             return "Zoom" + std::to_string(static_cast<int>(info.param * 100));
+                         });
 
 // The chart as the screen holds it after a change of view or options,
 // against the chart drawn afresh.
