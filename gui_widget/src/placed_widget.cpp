@@ -53,7 +53,7 @@ void PlacedWidgetBase::follow_place() {
     follow_queued_ = false;
     frame_now();
     if (QWidget* layer = layer_widget())
-        layer->update();
+        context_->redraw(*layer);
 }
 
 } // namespace gui_widget::detail
