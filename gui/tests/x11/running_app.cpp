@@ -159,7 +159,7 @@ Snapshot RunningApp::ask() {
             {std::stoul(f[0], nullptr, 16), f[1] == "runtime", f[2], rect_at(f, 3)});
     }
     std::ifstream input(answer / "input.tsv");
-    input >> s.presses >> s.releases >> s.wheels >> s.key_releases;
+    input >> s.presses >> s.releases >> s.wheels >> s.key_releases >> s.key_presses;
     std::ifstream places(answer / "places.tsv");
     for (std::string line; std::getline(places, line);) {
         const auto f = split_tabs(line);
@@ -216,9 +216,14 @@ bool RunningApp::wheel(QPoint at, int notches) {
 }
 
 bool RunningApp::key(unsigned long keysym, bool control) {
-    const long before = ask().key_releases;
+    const Snapshot before = ask();
+    const unsigned long had_keyboard = x_.focus();
+    const long keys = control ? 2 : 1;
     x_.key(keysym, control);
-    return arrived([&](const Snapshot& s) { return s.key_releases > before; });
+    return arrived([&](const Snapshot& s) {
+        return s.key_releases >= before.key_releases + keys ||
+               (s.key_presses >= before.key_presses + keys && !s.window(had_keyboard));
+    });
 }
 
 bool RunningApp::type(std::string_view text) {

@@ -36,12 +36,13 @@ struct Snapshot {
     std::vector<ShownWindow> windows;
     std::vector<ShownPlace> places;
     std::filesystem::path folder;
-    // The pointer presses, releases, wheel turns and key releases the
-    // program's windows have had.
+    // The pointer presses, releases, wheel turns and key releases and
+    // presses the program's windows have had.
     long presses = 0;
     long releases = 0;
     long wheels = 0;
     long key_releases = 0;
+    long key_presses = 0;
 
     // The place's centre on the screen; the last match wins (a layer lies
     // above the content it was opened from).
@@ -87,6 +88,10 @@ public:
     bool click(QPoint at);
     bool release(); // the left button, pressed before
     bool wheel(QPoint at, int notches);
+    // A key (with Control held), once every key it released has arrived,
+    // or its press has when the window that had the keyboard went (a
+    // Return that answers a dialog: its releases may come after the
+    // dialog's window is gone, and are lost).
     bool key(unsigned long keysym, bool control = false);
     bool type(std::string_view text);
 

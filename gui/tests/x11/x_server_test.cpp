@@ -5,6 +5,7 @@
 #include "x_session.h"
 
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -148,12 +149,12 @@ void answer_file_dialog(XSession& x, RunningApp& app, const std::filesystem::pat
     ASSERT_EQ(x.focus(), dialog) << "the dialog has the keyboard";
     ASSERT_TRUE(app.key(XK_a, true));
     ASSERT_TRUE(app.type(path.string()));
-    // Enter takes the name; while the name field's completer shows its
-    // list, the first Enter only closes the list.
-    for (int i = 0; i < 3 && app.ask().of_class("QFileDialog"); ++i)
-        ASSERT_TRUE(app.key(XK_Return));
-    EXPECT_TRUE(app.until([](const Snapshot& s) { return !s.of_class("QFileDialog"); }))
-        << "the dialog closes";
+    // One Enter takes the typed name, whether or not the name field's
+    // completer shows its list.
+    ASSERT_TRUE(app.key(XK_Return));
+    EXPECT_TRUE(app.until([](const Snapshot& s) { return !s.of_class("QFileDialog"); },
+                          std::chrono::seconds(20)))
+        << "one Enter answers the dialog";
 }
 
 TEST_F(XServer, TheProfileFileDialogsExportAndImportThroughTypedPaths) {
@@ -163,7 +164,7 @@ TEST_F(XServer, TheProfileFileDialogsExportAndImportThroughTypedPaths) {
     const std::filesystem::path exported = home_ / "exported.dat";
     ASSERT_TRUE(app.click_text("File"));
     ASSERT_TRUE(app.click_text("Export Profile..."));
-    answer_file_dialog(*x_, app, exported);
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(*x_, app, exported));
     const auto wait_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (file_text(exported).empty() && std::chrono::steady_clock::now() < wait_end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -172,7 +173,7 @@ TEST_F(XServer, TheProfileFileDialogsExportAndImportThroughTypedPaths) {
 
     ASSERT_TRUE(app.click_text("File"));
     ASSERT_TRUE(app.click_text("Import Profile..."));
-    answer_file_dialog(*x_, app, exported);
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(*x_, app, exported));
     EXPECT_EQ(file_text(exported), written) << "an import leaves its file alone";
     EXPECT_TRUE(app.until([](const Snapshot& s) { return s.text("Demo Kestavo-8").has_value(); }));
 }
@@ -190,6 +191,51 @@ unsigned long open_eq_editor(RunningApp& app) {
         if (s->place(true, "chart-options-button")->window == w.id)
             return w.id;
     return 0;
+}
+
+// Whether the FIR editor counts this many taps used (of its channel's
+// limit).
+bool shows_taps_used(const Snapshot& s, int taps) {
+    const std::string count = std::to_string(taps) + " out of ";
+    return std::any_of(s.places.begin(), s.places.end(), [&](const ShownPlace& p) {
+        return !p.by_key && p.value.starts_with(count) && p.value.ends_with(" taps used");
+    });
+}
+
+// The filter editor's two file dialogs, each opened by its "Import..." and
+// answered with a typed path: a REW filter settings file into the EQ
+// filters, then a text file of coefficients into the FIR filter.
+TEST_F(XServer, TheFilterEditorImportsTheFilesTypedIntoItsDialogs) {
+    RunningApp& app = start();
+    ASSERT_NE(main_window_showing("New..."), 0U);
+    open_demo_unit(app);
+    const unsigned long editor = open_eq_editor(app);
+    ASSERT_NE(editor, 0U);
+    ASSERT_TRUE(app.until([](const Snapshot& s) { return s.text("No filters").has_value(); }));
+    const std::filesystem::path rew = home_ / "rew filters.txt";
+    std::filesystem::copy_file(
+        std::filesystem::path(MEROVANE_GUI_FIXTURES) / "filters" / "rew_output.txt", rew);
+    ASSERT_TRUE(app.click_text("Import..."));
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(*x_, app, rew));
+    // The file's filters as cards, the first three in view (the toasts that
+    // say so go after a few seconds).
+    EXPECT_TRUE(app.until([](const Snapshot& s) {
+        return !s.text("No filters") && s.text("Filter 3") && s.text("Low Shelf RBJ");
+    })) << "the imported filters show";
+    Difference d = app.screen_against_fresh(editor);
+    EXPECT_TRUE(d.none()) << d.pixels << " pixels differ after the EQ import";
+
+    const std::filesystem::path taps = home_ / "taps.txt";
+    std::ofstream(taps) << "0.5\n0.25\n-0.125\n";
+    ASSERT_TRUE(app.click_text("FIR Filter"));
+    ASSERT_TRUE(app.until([](const Snapshot& s) { return shows_taps_used(s, 0); }));
+    ASSERT_TRUE(app.click_text("Import..."));
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(*x_, app, taps));
+    EXPECT_TRUE(app.until([](const Snapshot& s) {
+        return shows_taps_used(s, 3) && s.text("Undo Changes");
+    })) << "the imported taps are applied";
+    d = app.screen_against_fresh(editor);
+    EXPECT_TRUE(d.none()) << d.pixels << " pixels differ after the FIR import";
 }
 
 // Closes the main window through the window manager, as its frame's close

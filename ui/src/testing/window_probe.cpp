@@ -38,7 +38,7 @@ std::string window_id(const QWidget& w) {
 
 } // namespace
 
-// Counts the pointer presses and releases the windows were sent, so that a
+// Counts the pointer and key input the windows were sent, so that a
 // test can tell its input has arrived (the request and the input come by
 // different ways).
 class InputCount final : public QObject {
@@ -51,6 +51,8 @@ public:
                 ++releases;
             else if (event->type() == QEvent::Wheel)
                 ++wheels;
+            else if (event->type() == QEvent::KeyPress)
+                ++key_presses;
             else if (event->type() == QEvent::KeyRelease)
                 ++key_releases;
         }
@@ -59,6 +61,7 @@ public:
     long presses = 0;
     long releases = 0;
     long wheels = 0;
+    long key_presses = 0;
     long key_releases = 0;
 };
 
@@ -92,8 +95,9 @@ struct WindowProbe::Impl {
     }
 
     void answer(const std::filesystem::path& into) {
-        std::ofstream(into / "input.tsv") << input.presses << '\t' << input.releases << '\t'
-                                          << input.wheels << '\t' << input.key_releases << '\n';
+        std::ofstream(into / "input.tsv")
+            << input.presses << '\t' << input.releases << '\t' << input.wheels << '\t'
+            << input.key_releases << '\t' << input.key_presses << '\n';
         std::set<const QWidget*> runtime_windows;
         std::ofstream places(into / "places.tsv");
         for (WindowId id : core.windows()) {

@@ -15,8 +15,9 @@
 //   places.tsv    for the runtime's windows, every shown element's key and
 //                 text and every text a widget paints:
 //                 id  key | text  value  x y width height (window pixels)
-//   input.tsv     how many pointer presses, releases, wheel turns and key
-//                 releases the windows have had from the window system
+//   input.tsv     how many pointer presses, releases, wheel turns, key
+//                 releases and key presses the windows have had from the
+//                 window system
 #pragma once
 
 #include "ui/runtime.h"
