@@ -300,13 +300,12 @@ void OverlayButtonWidget::sync_popup() {
 }
 
 void OverlayButtonWidget::paintEvent(QPaintEvent*) {
-    // This widget draws whenever its status changes, so the status drawn is
-    // the current one.
-    state_.last_status = status_now();
+    // This widget is redrawn whenever its status changes, so it draws the
+    // current status; painting changes nothing.
     QPainter p(this);
     ui::zoom_painter(p, scale_);
     const Box b = button_box();
-    paint(p, overlay_button_paint(state_, record_.button, Theme::dark(), b, b), b.position());
+    paint(p, drawn(), b.position());
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         ui::paint_focus_ring(p, QRectF(0, 0, b.w, b.h), 1.0);
 }
