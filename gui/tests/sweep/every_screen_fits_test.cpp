@@ -283,9 +283,7 @@ class EveryScreen : public ::testing::TestWithParam<Case> {};
 // support address at zoom 2.0 in the narrowest window.
 const std::set<std::string>& known_out_of_reach() {
     static const std::set<std::string> gaps{
-        "DemoKestavo8 1.5 600x600",     "DemoKestavo8 2.0 600x600",
-        "PluggedKestavo8 1.5 600x600",  "PluggedKestavo8 2.0 600x600",
-        "PluggedKestavo8 2.0 1024x768", "RecoveryMode 2.0 600x600",
+        "RecoveryMode 2.0 600x600",
     };
     return gaps;
 }
