@@ -283,7 +283,6 @@ class EveryScreen : public ::testing::TestWithParam<Case> {};
 // support address at zoom 2.0 in the narrowest window.
 const std::set<std::string>& known_out_of_reach() {
     static const std::set<std::string> gaps{
-        "RecoveryMode 2.0 600x600",
     };
     return gaps;
 }
