@@ -24,6 +24,8 @@ using ui::detail::Kind;
 // view pixels across and along (a 3 px line or a 10 px dot is neither).
 constexpr double usable_bar_thickness = 6;
 constexpr double usable_bar_length = 30;
+// Its scroller as drawn, to be found and grabbed (a 10 px dot is not).
+constexpr double usable_scroller_length = 20;
 
 struct Control {
     QWidget* widget = nullptr;
@@ -104,12 +106,40 @@ QAbstractScrollArea* area_of_viewport(QWidget* w) {
     return area && area->viewport() == w ? area : nullptr;
 }
 
-bool usable(const QScrollBar& bar, double zoom) {
+// The length of the bar's scroller as drawn, in pixels: the bar is drawn
+// scrolled to each end, and the scroller is what differs from its start on.
+// Longer than half the bar, the scroller covers its middle in both pictures.
+int drawn_scroller_length(QScrollBar& bar) {
+    const bool vertical = bar.orientation() == Qt::Vertical;
+    const int before = bar.value();
+    bar.setValue(bar.minimum());
+    const QImage first = bar.grab().toImage();
+    bar.setValue(bar.maximum());
+    const QImage last = bar.grab().toImage();
+    bar.setValue(before);
+    const int along = vertical ? first.height() : first.width();
+    const auto at = [vertical](const QImage& i, int p) {
+        return vertical ? i.pixel(i.width() / 2, p) : i.pixel(p, i.height() / 2);
+    };
+    int start = 0;
+    while (start < along && at(first, start) == at(last, start))
+        ++start;
+    int end = start;
+    while (end < along && at(first, end) != at(last, end))
+        ++end;
+    const int inside = std::min(start + 2, along - 1);
+    if (start == along || at(first, inside) == at(first, along / 2))
+        return along;
+    return end - start;
+}
+
+bool usable(QScrollBar& bar, double zoom) {
     if (!bar.isVisible() || bar.maximum() <= bar.minimum())
         return false;
     const int across = bar.orientation() == Qt::Vertical ? bar.width() : bar.height();
     const int along = bar.orientation() == Qt::Vertical ? bar.height() : bar.width();
-    return across >= usable_bar_thickness * zoom && along >= usable_bar_length * zoom;
+    return across >= usable_bar_thickness * zoom && along >= usable_bar_length * zoom &&
+           drawn_scroller_length(bar) >= usable_scroller_length * zoom;
 }
 
 // Whether the vertical wheel over the area moves its horizontal bar: a user
@@ -211,6 +241,21 @@ std::vector<std::string> unreachable_controls(ui::RuntimeCore& core, ui::testing
     for (const Control& c : controls_of(core, window))
         if (const auto why = unreachable(c, user, window, *top, zoom, wheel))
             out.push_back(c.name + " " + *why);
+    return out;
+}
+
+std::vector<std::string> unusable_scroll_bars(QWidget& window, double zoom) {
+    std::vector<std::string> out;
+    for (QScrollBar* bar : window.findChildren<QScrollBar*>()) {
+        if (!bar->isVisibleTo(&window) || bar->maximum() <= bar->minimum())
+            continue;
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int along = vertical ? bar->height() : bar->width();
+        const int scroller = drawn_scroller_length(*bar);
+        if (scroller < std::min(usable_scroller_length * zoom, along / 2.0))
+            out.push_back(fmt::format("a {} scroll bar {} px long draws its scroller {} px long",
+                                      vertical ? "vertical" : "horizontal", along, scroller));
+    }
     return out;
 }
 
