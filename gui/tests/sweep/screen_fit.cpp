@@ -133,13 +133,18 @@ int drawn_scroller_length(QScrollBar& bar) {
     return end - start;
 }
 
-bool usable(QScrollBar& bar, double zoom) {
+// Each bar's drawn scroller, measured once per case.
+using ScrollerLengths = std::map<QScrollBar*, int>;
+
+bool usable(QScrollBar& bar, double zoom, ScrollerLengths& measured) {
     if (!bar.isVisible() || bar.maximum() <= bar.minimum())
         return false;
+    if (!measured.contains(&bar))
+        measured[&bar] = drawn_scroller_length(bar);
     const int across = bar.orientation() == Qt::Vertical ? bar.width() : bar.height();
     const int along = bar.orientation() == Qt::Vertical ? bar.height() : bar.width();
     return across >= usable_bar_thickness * zoom && along >= usable_bar_length * zoom &&
-           drawn_scroller_length(bar) >= usable_scroller_length * zoom;
+           measured[&bar] >= usable_scroller_length * zoom;
 }
 
 // Whether the vertical wheel over the area moves its horizontal bar: a user
@@ -156,13 +161,17 @@ bool wheel_scrolls_sideways(ui::testing::User& user, ui::WindowId window, QWidge
     return moved;
 }
 
-// What the wheel does over each scroll area, asked once per area.
-using SidewaysWheel = std::map<QAbstractScrollArea*, bool>;
+// What the wheel does over each scroll area, and each bar's scroller,
+// asked once per area and bar.
+struct Asked {
+    std::map<QAbstractScrollArea*, bool> wheel;
+    ScrollerLengths scrollers;
+};
 
 // Why `c` cannot be brought whole into view, or none when it can.
 std::optional<std::string> unreachable(const Control& c, ui::testing::User& user,
                                        ui::WindowId window, QWidget& top, double zoom,
-                                       SidewaysWheel& wheel) {
+                                       Asked& asked) {
     QRect r(QPoint(0, 0), c.widget->size());
     QWidget* child = c.widget;
     for (QWidget* p = child->parentWidget(); p; child = p, p = p->parentWidget()) {
@@ -188,12 +197,13 @@ std::optional<std::string> unreachable(const Control& c, ui::testing::User& user
                 if (value < bar->minimum() || value > bar->maximum())
                     return fmt::format("lies {} its scroll area's reach",
                                        across ? "sideways beyond" : "beyond");
-                const bool by_bar = usable(*bar, zoom);
+                const bool by_bar = usable(*bar, zoom, asked.scrollers);
                 bool by_wheel = false;
-                if (across && !by_bar && !usable(*area->verticalScrollBar(), zoom)) {
-                    if (!wheel.contains(area))
-                        wheel[area] = wheel_scrolls_sideways(user, window, top, *area);
-                    by_wheel = wheel[area];
+                if (across && !by_bar &&
+                    !usable(*area->verticalScrollBar(), zoom, asked.scrollers)) {
+                    if (!asked.wheel.contains(area))
+                        asked.wheel[area] = wheel_scrolls_sideways(user, window, top, *area);
+                    by_wheel = asked.wheel[area];
                 }
                 if (!by_bar && !by_wheel)
                     return fmt::format("needs scrolling {} but no usable scroll bar shows{}",
@@ -237,9 +247,9 @@ std::vector<std::string> unreachable_controls(ui::RuntimeCore& core, ui::testing
     QWidget* top = core.window(window);
     if (!top)
         return {"the window is not shown"};
-    SidewaysWheel wheel;
+    Asked asked;
     for (const Control& c : controls_of(core, window))
-        if (const auto why = unreachable(c, user, window, *top, zoom, wheel))
+        if (const auto why = unreachable(c, user, window, *top, zoom, asked))
             out.push_back(c.name + " " + *why);
     return out;
 }
