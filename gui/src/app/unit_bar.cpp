@@ -4,6 +4,7 @@
 #include "gui/app/style_bridge.h"
 #include "gui/app/view_helpers.h"
 #include "gui/devices/devices.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/overlay_button_widget.h"
@@ -235,7 +236,18 @@ ui::Element<Message> device_selector(const AppState& state,
         .key("device-selector-button");
 }
 
-ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
+namespace {
+
+// The bar's parts for one unit, before they are arranged.
+struct ControlParts {
+    ui::Element<Message> volume;
+    ui::Element<Message> profile;
+    ui::Element<Message> source;
+    ui::Element<Message> format;
+    bool busy = false;
+};
+
+ControlParts control_parts(const nm::DeviceState& unit, bool labelled) {
     const auto id = unit.unit.identity();
     const auto* active = std::get_if<nm::slot::Loaded>(&unit.profiles.at(unit.active_profile));
     // The audio output a demo unit shows is its edited profile's; a
@@ -298,18 +310,6 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
             .spacing(12)
             .align_y(ui::Align::Center);
     };
-    auto groups =
-        E::row(
-            {group("Master Volume:", E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)),
-             group("Active Profile:",
-                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(profiles))
-                       .key("active-profile")),
-             group("Active Source:",
-                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(sources))
-                       .key("active-source"))})
-            .spacing(24)
-            .align_y(ui::Align::Center)
-            .padding(ui::Padding::xy(0, 12));
     auto format = E::container(bar_label(sample_rate_text(unit.input_sample_rate) + "\n" +
                                          bit_depth_text(unit.input_bit_depth))
                                    .key("audio-format"))
@@ -317,9 +317,34 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
                       .height(ui::Length::fill())
                       .align_x(ui::Align::Center)
                       .align_y(ui::Align::Center);
-    const bool busy = unit_controls_busy(unit);
-    // A narrow window scrolls the groups sideways; the bar is only 50 px
-    // high, so its scroller is a thin line that leaves the controls whole.
+    return {group("Master Volume:", E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)),
+            group("Active Profile:",
+                  gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(profiles))
+                      .key("active-profile")),
+            group("Active Source:",
+                  gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(sources))
+                      .key("active-source")),
+            format.key("audio-format-box"), unit_controls_busy(unit)};
+}
+
+constexpr double group_spacing = 24;
+constexpr double bar_line_height = unit_bar_height - 1;
+
+// The format box at its place, covered while the unit is busy.
+ui::Element<Message> covered_format(ui::Element<Message> format, bool busy) {
+    return covered(std::move(format), ui::Length::fixed(85), ui::Length::fill(), busy,
+                   "busy-cover-format");
+}
+
+// One line beside the selector: the groups scroll sideways should the
+// line still be too short for them; the bar is only 50 px high, so its
+// scroller is a thin line that leaves the controls whole.
+ui::Element<Message> one_line(ControlParts parts) {
+    auto groups =
+        E::row({std::move(parts.volume), std::move(parts.profile), std::move(parts.source)})
+            .spacing(group_spacing)
+            .align_y(ui::Align::Center)
+            .padding(ui::Padding::xy(0, 12));
     auto scroll_look = [](const ui::Theme&, ui::WidgetStatus status) {
         ui::ScrollableStyle st;
         st.width = 3;
@@ -332,12 +357,76 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
                                .height(ui::Length::fill())
                                .style(ui::ScrollableStyleFn(scroll_look))
                                .key("unit-controls"),
-                           ui::Length::fill(), ui::Length::fill(), busy, "busy-cover"),
-                   covered(format.key("audio-format-box"), ui::Length::fixed(85),
-                           ui::Length::fill(), busy, "busy-cover-format")})
+                           ui::Length::fill(), ui::Length::fill(), parts.busy, "busy-cover"),
+                   covered_format(std::move(parts.format), parts.busy)})
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .align_y(ui::Align::Center);
+}
+
+} // namespace
+
+ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
+    return one_line(control_parts(unit, labelled));
+}
+
+UnitBarForm unit_bar_form(double view_width) {
+    if (view_width >= unit_bar_labelled_width)
+        return UnitBarForm::Labelled;
+    return view_width >= unit_bar_one_line_width ? UnitBarForm::OneLine : UnitBarForm::TwoLines;
+}
+
+ui::Element<Message> unit_bar(const AppState& state,
+                              const std::vector<devices::DeviceIdentity>& keys,
+                              const nm::DeviceState* unit, UnitBarForm form) {
+    if (!unit)
+        form = UnitBarForm::OneLine;
+    auto selector = device_selector(state, keys);
+    if (form != UnitBarForm::TwoLines) {
+        // The row spans the bar, so the unit controls get the room the
+        // selector leaves instead of shrinking to nothing.
+        auto row = E::row({std::move(selector), rule(false)})
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fill());
+        if (unit)
+            row.push(unit_controls(*unit, form == UnitBarForm::Labelled));
+        return E::column({rule(true), row})
+            .height(ui::Length::fixed(unit_bar_height))
+            .width(ui::Length::fill())
+            .key("unit-bar");
+    }
+    // Too narrow for one line: the selector and the format box on the
+    // first, the controls under them across the whole width, the pick lists
+    // first so that they stand in view at any width; where the line is too
+    // short for the volume too, it scrolls sideways with a bar to drag.
+    ControlParts parts = control_parts(*unit, false);
+    auto first = E::row({std::move(selector), rule(false), E::horizontal_space(),
+                         covered_format(std::move(parts.format), parts.busy)})
+                     .width(ui::Length::fill())
+                     .height(ui::Length::fixed(bar_line_height));
+    auto groups =
+        E::row({std::move(parts.profile), std::move(parts.source), std::move(parts.volume)})
+            .spacing(group_spacing)
+            .align_y(ui::Align::Center)
+            .padding(ui::Padding::xy(0, 15))
+            .height(ui::Length::fill());
+    auto second = E::scrollable(groups)
+                      .width(ui::Length::fill())
+                      .height(ui::Length::fill())
+                      .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+                      .key("unit-controls");
+    return E::column({rule(true), first, rule(true),
+                      covered(std::move(second), ui::Length::fill(),
+                              ui::Length::fixed(unit_bar_controls_line_height), parts.busy,
+                              "busy-cover")})
+        .height(ui::Length::fixed(unit_bar_view_height(form)))
+        .width(ui::Length::fill())
+        .key("unit-bar");
+}
+
+double unit_bar_view_height(UnitBarForm form) {
+    return form == UnitBarForm::TwoLines ? unit_bar_height + 1 + unit_bar_controls_line_height
+                                         : unit_bar_height;
 }
 
 } // namespace merovane::app

@@ -157,7 +157,8 @@ ui::Element<Message> normal_mode_screen(const AppState& state, const nm::DeviceS
 
 struct MainContent {
     ui::Element<Message> content;
-    std::optional<ui::Element<Message>> controls;
+    // The unit whose controls the bar shows, if any.
+    const nm::DeviceState* controlled = nullptr;
 };
 
 bool waiting_for_update(const AppState& state) {
@@ -176,32 +177,26 @@ MainContent main_content(const AppState& state) {
     if (state.selected_device) {
         const auto& id = *state.selected_device;
         if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
-            MainContent c{normal_mode_screen(state, *unit), std::nullopt};
-            // The window's width in the view's pixels.
-            const auto& w = state.config.window;
-            const double width =
-                ui::Scale(w.scale_factor).view(ui::ScreenSize{w.size.first, w.size.second}).width;
-            if (unit_has_controls(*unit))
-                c.controls = unit_controls(*unit, width >= unit_bar_labelled_width);
-            return c;
+            return {normal_mode_screen(state, *unit), unit_has_controls(*unit) ? unit : nullptr};
         }
         if (!id.is_demo())
             if (auto r = state.devices->recovery_units.find(id.serial);
                 r != state.devices->recovery_units.end())
-                return {fill(recovery_screen(state, r->second)), std::nullopt};
-        return {fill(E::text("")), std::nullopt};
+                return {fill(recovery_screen(state, r->second))};
+        return {fill(E::text(""))};
     }
     if (waiting_for_update(state))
-        return {fill(E::space()), std::nullopt};
-    return {empty_state(state), std::nullopt};
+        return {fill(E::space())};
+    return {empty_state(state)};
 }
 
-// The main window shows every toast, 60 px above its bottom edge (clear of
-// the unit bar); the filter-editor window only the ordinary ones, 20 px up.
-ui::Element<Message> toast_layer(const AppState& state, bool main) {
-    const bool unit_notices = main;
+// The main window shows every toast, `above_bar` px above its bottom edge
+// (clear of the unit bar); the filter-editor window only the ordinary ones,
+// 20 px up.
+ui::Element<Message> toast_layer(const AppState& state, std::optional<double> above_bar) {
+    const bool unit_notices = above_bar.has_value();
     gui_widget::ToastLayerRecord r;
-    r.bottom_offset = main ? 60 : 20;
+    r.bottom_offset = above_bar.value_or(20);
     auto on_close = [](const gui_widget::ToastId& id) {
         return std::any(Message(DismissToast{id}));
     };
@@ -240,17 +235,12 @@ std::optional<ui::Element<Message>> selected_unit_save_dialog(const AppState& st
 ui::Element<Message> main_window(const AppState& state) {
     const auto keys = sorted_device_keys(state);
     MainContent c = main_content(state);
-    // The row spans the bar, so the unit controls get the room the selector
-    // leaves instead of shrinking to nothing.
-    auto bar_row = E::row({device_selector(state, keys), rule(false)})
-                       .width(ui::Length::fill())
-                       .height(ui::Length::fill());
-    if (c.controls)
-        bar_row.push(*c.controls);
-    auto bar = E::column({rule(true), bar_row})
-                   .height(ui::Length::fixed(unit_bar_height))
-                   .width(ui::Length::fill())
-                   .key("unit-bar");
+    // The window's width in the view's pixels.
+    const auto& w = state.config.window;
+    const double width =
+        ui::Scale(w.scale_factor).view(ui::ScreenSize{w.size.first, w.size.second}).width;
+    const UnitBarForm form = c.controlled ? unit_bar_form(width) : UnitBarForm::OneLine;
+    auto bar = unit_bar(state, keys, c.controlled, form);
     auto column =
         E::container(
             E::column({c.content, bar}).width(ui::Length::fill()).height(ui::Length::fill()))
@@ -263,7 +253,8 @@ ui::Element<Message> main_window(const AppState& state) {
             return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
         });
     // The toasts wrap everything: they show above the dialog too.
-    return E::column({layer_window_content(column, dialog), toast_layer(state, true)})
+    return E::column({layer_window_content(column, dialog),
+                      toast_layer(state, unit_bar_view_height(form) + 10)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
@@ -303,7 +294,7 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
         dialog = filter_editor_close_question();
     else
         dialog = selected_unit_save_dialog(state);
-    return E::column({layer_window_content(content, dialog), toast_layer(state, false)})
+    return E::column({layer_window_content(content, dialog), toast_layer(state, std::nullopt)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }

@@ -1,9 +1,14 @@
 // The unit bar of a plugged unit on the shown main window: in an 800 px
 // window every control stands whole beside the selector and the format box,
-// without scrolling, and is used by clicks; a wide window shows the labels.
+// without scrolling, and is used by clicks; a wide window shows the labels;
+// a narrower view puts the controls on a line of their own, the pick lists
+// whole in view, the rest brought in by the line's bar.
+#include "gui/app/unit_bar.h"
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <variant>
@@ -23,7 +28,9 @@ struct Bar {
     EmulatedUnit unit = emulated_kestavo8(bar_unit.serial);
     EmulatedApp app;
 
-    explicit Bar(int width) : app(EmulatedAppOptions{.window_size = ui::ScreenSize{width, 700}}) {
+    explicit Bar(int width) : Bar(ui::ScreenSize{width, 700}, 1.0F) {}
+    Bar(ui::ScreenSize size, float zoom)
+        : app(EmulatedAppOptions{.window_size = size, .zoom = zoom, .real_text_measurer = true}) {
         app.plug(unit);
         EXPECT_TRUE(app.run_until([](const app::AppState& s) { return bar_unit.ready(s); }));
         app.run_for(100ms);
@@ -31,6 +38,16 @@ struct Bar {
     QRect rect(const ui::testing::Target& t) {
         const auto place = app.user().find(t);
         return place ? place->rect : QRect();
+    }
+    QWidget* window() { return app.gui().core().window(app.state().main_window); }
+    QWidget* widget(const char* k) {
+        return app.gui().core().reconciler(app.state().main_window)->widget_for_key(k);
+    }
+    // Shown whole, inside the window.
+    bool whole(const char* k) {
+        QWidget* w = widget(k);
+        const QRect r = rect(key(k));
+        return w && !r.isEmpty() && r.size() == w->size() && window()->rect().contains(r);
     }
 };
 
@@ -90,10 +107,73 @@ TEST(UnitBar, AWideWindowLabelsTheControls) {
         EXPECT_TRUE(b.app.user().shown(text(label))) << label;
 }
 
-// Standby lays the busy covers over the group row and the format box: what
-// lies beneath keeps its place and size, and the dimming spans each whole.
+// Where the controls do not fit beside the selector (the narrowest window,
+// a large zoom), they take a line of their own under it, the two pick
+// lists first: both stand whole in the window, and the source is chosen by
+// clicks. What the line cannot hold its bar brings in.
+TEST(UnitBar, InANarrowViewThePickListsStandWholeOnALineOfTheirOwn) {
+    struct Case {
+        ui::ScreenSize size;
+        float zoom;
+    };
+    for (const Case c : {Case{{600, 600}, 1.0F}, Case{{600, 600}, 1.5F}, Case{{600, 600}, 2.0F},
+                         Case{{1024, 768}, 2.0F}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.size.width << "x" << c.size.height << " at zoom " << c.zoom);
+        Bar b(c.size, c.zoom);
+        ASSERT_EQ(b.window()->width(), c.size.width);
+        for (const char* control : {"active-profile", "active-source", "audio-format"})
+            EXPECT_TRUE(b.whole(control)) << control;
+        const QRect selector = b.rect(key("device-selector-button"));
+        EXPECT_GE(b.rect(key("active-source")).top(), selector.bottom()) << "under the selector";
+        ASSERT_TRUE(b.app.user().click(key("active-source")));
+        ASSERT_TRUE(b.app.user().click(text("S/PDIF Optical")));
+        b.app.run_for(200ms);
+        EXPECT_EQ(b.unit.firmware->settings.audio_source, 2);
+
+        // The mute button, whole in view or after a drag of the line's bar
+        // to its end.
+        auto* line = qobject_cast<QAbstractScrollArea*>(b.widget("unit-controls"));
+        ASSERT_NE(line, nullptr);
+        QScrollBar* bar = line->horizontalScrollBar();
+        if (bar->maximum() > 0) {
+            ASSERT_TRUE(bar->isVisible()) << "the line that scrolls shows its bar";
+            const QPoint from = bar->mapTo(b.window(), QPoint(4, bar->height() / 2));
+            const QPoint to = bar->mapTo(b.window(), QPoint(bar->width() - 2, bar->height() / 2));
+            const ui::WindowId w = b.app.state().main_window;
+            b.app.user().press_at(w, from);
+            b.app.user().move_to(w, to);
+            b.app.user().release_at(w, to);
+        }
+        EXPECT_TRUE(b.whole("mute-button"));
+        ASSERT_TRUE(b.app.user().click(key("mute-button")));
+        b.app.run_for(200ms);
+        EXPECT_TRUE(b.unit.firmware->settings.muted);
+    }
+}
+
+// At the least width of the line beside the selector, with the longest
+// selector text (two units of a model), every control stands whole.
+TEST(UnitBar, AtItsLeastWidthTheLineBesideTheSelectorHoldsEveryControl) {
+    Bar b(ui::ScreenSize{static_cast<int>(app::unit_bar_one_line_width), 700}, 1.0F);
+    const PluggedKestavo8 second{"00000000000000B8"};
+    b.app.plug(emulated_kestavo8(second.serial));
+    ASSERT_TRUE(b.app.run_until([&](const app::AppState& s) { return second.ready(s); }));
+    b.app.run_for(100ms);
+    EXPECT_TRUE(b.app.user().shown(text("Kestavo-8 (1) Connected")));
+    const QRect selector = b.rect(key("device-selector-button"));
+    for (const char* control :
+         {"mute-button", "volume-slider", "active-profile", "active-source", "audio-format"}) {
+        EXPECT_TRUE(b.whole(control)) << control;
+        EXPECT_GT(b.rect(key(control)).left(), selector.right()) << control;
+    }
+}
+
+// Standby lays the busy covers over the group row and the format box (on
+// one line or two): what lies beneath keeps its place and size, and the
+// dimming spans each whole.
 TEST(UnitBar, TheBusyCoverLiesOverTheBarWithoutMovingIt) {
-    for (const int width : {1883, 1280, 800}) {
+    for (const int width : {1883, 1280, 800, 600}) {
         SCOPED_TRACE(width);
         Bar b(width);
         const char* const beneath[] = {"unit-controls", "audio-format-box", "audio-format",

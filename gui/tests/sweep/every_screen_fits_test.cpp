@@ -1,6 +1,7 @@
 // Every screen of the application at zoom 0.5, 1.0, 1.5 and 2.0, each at
 // 600x600, 1024x768 and its window's default size: every control a user may
-// press can be brought into view, no two overlap, and the chart is drawn as
+// press can be brought into view, every scroll bar shown can be grabbed, no
+// two overlap, and the chart is drawn as
 // it is laid out. Each case runs one application started at the lower zoom
 // of a pair (0.5 and 1.0, or 1.5 and 2.0): the screen is reached once, on the
 // emulated bus, as a user reaches it; the window then takes each size by a
@@ -24,7 +25,6 @@
 #include <fmt/format.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -275,21 +275,6 @@ std::vector<Case> cases() {
 
 class EveryScreen : public ::testing::TestWithParam<Case> {};
 
-// The cases with controls out of reach today, each to come off once mended
-// (a case here that holds fails, so the list cannot outlive its faults):
-// the unit bar in the narrowest window from zoom 1.5 and on a plugged unit
-// at 1024x768 and zoom 2.0 (its pick lists need sideways scrolling in a
-// strip 100 to 170 px wide, its bar 3 px high), and the recovery screen's
-// support address at zoom 2.0 in the narrowest window.
-const std::set<std::string>& known_out_of_reach() {
-    static const std::set<std::string> gaps{
-        "DemoKestavo8 1.5 600x600",     "DemoKestavo8 2.0 600x600",
-        "PluggedKestavo8 1.5 600x600",  "PluggedKestavo8 2.0 600x600",
-        "PluggedKestavo8 2.0 1024x768", "RecoveryMode 2.0 600x600",
-    };
-    return gaps;
-}
-
 TEST_P(EveryScreen, FitsAtEveryZoomAndSize) {
     const Screen& screen = GetParam().screen;
     const ZoomPair& pair = GetParam().zooms;
@@ -321,13 +306,9 @@ TEST_P(EveryScreen, FitsAtEveryZoomAndSize) {
                                                .string()));
             const auto unreachable =
                 unreachable_controls(app.gui().core(), app.user(), *window, zoom.factor);
-            const std::string case_name =
-                fmt::format("{} {} {}x{}", screen.name, zoom.name, size.width(), size.height());
-            if (known_out_of_reach().contains(case_name))
-                EXPECT_FALSE(unreachable.empty())
-                    << at << ": every control is in reach: take it off the known cases";
-            else
-                EXPECT_TRUE(unreachable.empty()) << at << ": out of reach:" << joined(unreachable);
+            EXPECT_TRUE(unreachable.empty()) << at << ": out of reach:" << joined(unreachable);
+            const auto bars = unusable_scroll_bars(*top, zoom.factor);
+            EXPECT_TRUE(bars.empty()) << at << ":" << joined(bars);
             const auto overlaps = overlapping_controls(app.gui().core(), *window);
             EXPECT_TRUE(overlaps.empty()) << at << ":" << joined(overlaps);
             const auto charts = misdrawn_charts(*top);

@@ -24,6 +24,8 @@ using ui::detail::Kind;
 // view pixels across and along (a 3 px line or a 10 px dot is neither).
 constexpr double usable_bar_thickness = 6;
 constexpr double usable_bar_length = 30;
+// Its scroller as drawn, to be found and grabbed (a 10 px dot is not).
+constexpr double usable_scroller_length = 20;
 
 struct Control {
     QWidget* widget = nullptr;
@@ -104,12 +106,45 @@ QAbstractScrollArea* area_of_viewport(QWidget* w) {
     return area && area->viewport() == w ? area : nullptr;
 }
 
-bool usable(const QScrollBar& bar, double zoom) {
+// The length of the bar's scroller as drawn, in pixels: the bar is drawn
+// scrolled to each end, and the scroller is what differs from its start on.
+// Longer than half the bar, the scroller covers its middle in both pictures.
+int drawn_scroller_length(QScrollBar& bar) {
+    const bool vertical = bar.orientation() == Qt::Vertical;
+    const int before = bar.value();
+    bar.setValue(bar.minimum());
+    const QImage first = bar.grab().toImage();
+    bar.setValue(bar.maximum());
+    const QImage last = bar.grab().toImage();
+    bar.setValue(before);
+    const int along = vertical ? first.height() : first.width();
+    const auto at = [vertical](const QImage& i, int p) {
+        return vertical ? i.pixel(i.width() / 2, p) : i.pixel(p, i.height() / 2);
+    };
+    int start = 0;
+    while (start < along && at(first, start) == at(last, start))
+        ++start;
+    int end = start;
+    while (end < along && at(first, end) != at(last, end))
+        ++end;
+    const int inside = std::min(start + 2, along - 1);
+    if (start == along || at(first, inside) == at(first, along / 2))
+        return along;
+    return end - start;
+}
+
+// Each bar's drawn scroller, measured once per case.
+using ScrollerLengths = std::map<QScrollBar*, int>;
+
+bool usable(QScrollBar& bar, double zoom, ScrollerLengths& measured) {
     if (!bar.isVisible() || bar.maximum() <= bar.minimum())
         return false;
+    if (!measured.contains(&bar))
+        measured[&bar] = drawn_scroller_length(bar);
     const int across = bar.orientation() == Qt::Vertical ? bar.width() : bar.height();
     const int along = bar.orientation() == Qt::Vertical ? bar.height() : bar.width();
-    return across >= usable_bar_thickness * zoom && along >= usable_bar_length * zoom;
+    return across >= usable_bar_thickness * zoom && along >= usable_bar_length * zoom &&
+           measured[&bar] >= usable_scroller_length * zoom;
 }
 
 // Whether the vertical wheel over the area moves its horizontal bar: a user
@@ -126,13 +161,17 @@ bool wheel_scrolls_sideways(ui::testing::User& user, ui::WindowId window, QWidge
     return moved;
 }
 
-// What the wheel does over each scroll area, asked once per area.
-using SidewaysWheel = std::map<QAbstractScrollArea*, bool>;
+// What the wheel does over each scroll area, and each bar's scroller,
+// asked once per area and bar.
+struct Asked {
+    std::map<QAbstractScrollArea*, bool> wheel;
+    ScrollerLengths scrollers;
+};
 
 // Why `c` cannot be brought whole into view, or none when it can.
 std::optional<std::string> unreachable(const Control& c, ui::testing::User& user,
                                        ui::WindowId window, QWidget& top, double zoom,
-                                       SidewaysWheel& wheel) {
+                                       Asked& asked) {
     QRect r(QPoint(0, 0), c.widget->size());
     QWidget* child = c.widget;
     for (QWidget* p = child->parentWidget(); p; child = p, p = p->parentWidget()) {
@@ -158,12 +197,13 @@ std::optional<std::string> unreachable(const Control& c, ui::testing::User& user
                 if (value < bar->minimum() || value > bar->maximum())
                     return fmt::format("lies {} its scroll area's reach",
                                        across ? "sideways beyond" : "beyond");
-                const bool by_bar = usable(*bar, zoom);
+                const bool by_bar = usable(*bar, zoom, asked.scrollers);
                 bool by_wheel = false;
-                if (across && !by_bar && !usable(*area->verticalScrollBar(), zoom)) {
-                    if (!wheel.contains(area))
-                        wheel[area] = wheel_scrolls_sideways(user, window, top, *area);
-                    by_wheel = wheel[area];
+                if (across && !by_bar &&
+                    !usable(*area->verticalScrollBar(), zoom, asked.scrollers)) {
+                    if (!asked.wheel.contains(area))
+                        asked.wheel[area] = wheel_scrolls_sideways(user, window, top, *area);
+                    by_wheel = asked.wheel[area];
                 }
                 if (!by_bar && !by_wheel)
                     return fmt::format("needs scrolling {} but no usable scroll bar shows{}",
@@ -207,10 +247,25 @@ std::vector<std::string> unreachable_controls(ui::RuntimeCore& core, ui::testing
     QWidget* top = core.window(window);
     if (!top)
         return {"the window is not shown"};
-    SidewaysWheel wheel;
+    Asked asked;
     for (const Control& c : controls_of(core, window))
-        if (const auto why = unreachable(c, user, window, *top, zoom, wheel))
+        if (const auto why = unreachable(c, user, window, *top, zoom, asked))
             out.push_back(c.name + " " + *why);
+    return out;
+}
+
+std::vector<std::string> unusable_scroll_bars(QWidget& window, double zoom) {
+    std::vector<std::string> out;
+    for (QScrollBar* bar : window.findChildren<QScrollBar*>()) {
+        if (!bar->isVisibleTo(&window) || bar->maximum() <= bar->minimum())
+            continue;
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int along = vertical ? bar->height() : bar->width();
+        const int scroller = drawn_scroller_length(*bar);
+        if (scroller < std::min(usable_scroller_length * zoom, along / 2.0))
+            out.push_back(fmt::format("a {} scroll bar {} px long draws its scroller {} px long",
+                                      vertical ? "vertical" : "horizontal", along, scroller));
+    }
     return out;
 }
 

@@ -1,7 +1,8 @@
 // What a window must hold at any zoom and size, read from its realised
 // widgets as they lie on the screen: every control a user may press can be
 // brought whole into view (it lies inside the window, or a shown scroll bar
-// or the wheel scrolls it there), no two controls overlap, and each chart's
+// or the wheel scrolls it there), every shown scroll bar can be grabbed, no
+// two controls overlap, and each chart's
 // drawn gridlines and flat total lie where its layout puts them.
 #pragma once
 
@@ -20,6 +21,9 @@ namespace merovane::testing {
 [[nodiscard]] std::vector<std::string> unreachable_controls(ui::RuntimeCore& core,
                                                             ui::testing::User& user,
                                                             ui::WindowId window, double zoom);
+// Every shown scroll bar that scrolls draws a scroller a user can find
+// and grab: 20 view pixels long at least, or half the bar when it is short.
+[[nodiscard]] std::vector<std::string> unusable_scroll_bars(QWidget& window, double zoom);
 [[nodiscard]] std::vector<std::string> overlapping_controls(ui::RuntimeCore& core,
                                                             ui::WindowId window);
 // The charts' findings; a window without a chart has none.

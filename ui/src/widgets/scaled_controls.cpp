@@ -346,8 +346,11 @@ ScrollBar::Scroller ScrollBar::scroller() const {
     const double across = vertical ? width() : height();
     const double span = maximum() - minimum();
     const double page = std::max(1, pageStep());
-    // The scroller's length is the visible part of the content.
-    const double len = std::clamp(along * page / (span + page), std::min(across, along), along);
+    // The scroller's length is the visible part of the content, yet never
+    // so short that it cannot be found and grabbed (a long text's would be
+    // a dot): 30 logical pixels at least, as the bar allows.
+    const double least = std::min(std::max(across, area_.scale().fpx(30)), along);
+    const double len = std::clamp(along * page / (span + page), least, along);
     const double at = span > 0 ? (along - len) * (sliderPosition() - minimum()) / span : 0.0;
     return {at, len, along};
 }

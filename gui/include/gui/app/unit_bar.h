@@ -7,6 +7,7 @@
 #include "gui/vocabulary/message.h"
 #include "ui/element.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,31 @@ device_selector(const AppState& state, const std::vector<devices::DeviceIdentity
 // the controls with their labels no longer fit in the bar side by side
 // (measured with the application's font and the longest selector text).
 inline constexpr double unit_bar_labelled_width = 1160;
+// Likewise for the controls without their labels.
+inline constexpr double unit_bar_one_line_width = 760;
+
+// How the bar holds a unit's controls in a view this wide: on one line
+// beside the selector, with their labels or without them; or, narrower, on
+// a line of their own under the selector, without labels.
+enum class UnitBarForm : std::uint8_t { Labelled, OneLine, TwoLines };
+[[nodiscard]] UnitBarForm unit_bar_form(double view_width);
+// The controls' own line under the selector's: a pick list and the bar
+// that scrolls the line sideways.
+inline constexpr double unit_bar_controls_line_height = 46;
+// The bar's height in each form, view pixels.
+[[nodiscard]] double unit_bar_view_height(UnitBarForm form);
 
 // With `labelled` unset the controls stand without their labels, each
-// label shown as the control's tooltip, so a narrow window holds them all.
+// label shown as the control's tooltip.
 [[nodiscard]] ui::Element<Message> unit_controls(const screen::normal_mode::DeviceState& unit,
                                                  bool labelled = true);
+
+// The bar at the foot of the main window: a rule above the selector and,
+// with `unit` (a unit that takes setting writes), its controls in `form`;
+// as high as `unit_bar_view_height` of that form (one line without a unit).
+[[nodiscard]] ui::Element<Message> unit_bar(const AppState& state,
+                                            const std::vector<devices::DeviceIdentity>& keys,
+                                            const screen::normal_mode::DeviceState* unit,
+                                            UnitBarForm form);
 
 } // namespace merovane::app

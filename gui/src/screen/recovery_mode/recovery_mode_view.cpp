@@ -43,8 +43,11 @@ ui::Element<RecoveryModeMessage> recovery_section(std::string title,
 ui::Element<RecoveryModeMessage> info_rows(const std::vector<InfoRow>& rows) {
     auto column = RecoveryElements::column().spacing(6).width(ui::Length::fill());
     for (const auto& r : rows)
+        // Where the label and the value's longest word do not fit side by
+        // side (a large zoom in a narrow window), the value goes under it.
         column.push(RecoveryElements::row({text(r.label).width(ui::Length::fixed(label_width)),
                                            text(r.value).wrap().width(ui::Length::fill())})
+                        .fold()
                         .spacing(8)
                         .width(ui::Length::fill()));
     return column;
@@ -58,6 +61,7 @@ ui::Element<RecoveryModeMessage> recovery_action_row(std::string explanation, st
                                       .width(ui::Length::fixed(width))
                                       .on_press(std::move(message))
                                       .key(std::move(key))})
+        .fold()
         .spacing(16)
         .align_y(ui::Align::Center)
         .width(ui::Length::fill());
@@ -116,15 +120,23 @@ ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_
               "data loss. They are primarily intended to be used to in case of emergencies only, "
               "for example if power is lost during a firmware update, leaving the firmware in a "
               "corrupted state.";
-    // One paragraph, the address a link inside its last sentence, so the
-    // sentence wraps as a whole at any width.
-    return RecoveryElements::text_with_link(
-               "Warning: " + body + "\n\nPlease contact us at ", std::string(address),
-               " for further assistance, if required.", link_color, message::CopySupportAddress{})
-        .color(screen_text)
-        .wrap()
-        .width(ui::Length::fill())
-        .key("recovery-support-address");
+    // The warning, then the sentence with the address as a link, each a
+    // paragraph of its own that wraps as a whole at any width: the link's
+    // paragraph is short, so it can be scrolled into view whole however
+    // tall the warning grows. Its first line is the blank one between them.
+    return RecoveryElements::column(
+               {RecoveryElements::text("Warning: " + body)
+                    .color(screen_text)
+                    .wrap()
+                    .width(ui::Length::fill()),
+                RecoveryElements::text_with_link("\nPlease contact us at ", std::string(address),
+                                                 " for further assistance, if required.",
+                                                 link_color, message::CopySupportAddress{})
+                    .color(screen_text)
+                    .wrap()
+                    .width(ui::Length::fill())
+                    .key("recovery-support-address")})
+        .width(ui::Length::fill());
 }
 
 // Under the heading, where the user looks after pressing "Restart": why
@@ -283,6 +295,7 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
                                                .width(ui::Length::fixed(action_button_width))
                                                .on_press(message::OpenReflash{})
                                                .key("recovery-reflash")})
+                        .fold()
                         .spacing(8)
                         .align_y(ui::Align::Center)
                         .width(ui::Length::fill());
