@@ -5,7 +5,8 @@
 // option list takes effect (and starts moving) at once.
 //
 //   struct Core {                       // as for ui::CoreWidget, plus
-//       void place(const WindowPlace&); // called before every update and draw
+//       void place(const WindowPlace&); // called before every update, draw
+//                                       // and arrange
 //   };
 //
 // A core's `draws_same` (ui/widget_core.h) spares the measure, the redraw
@@ -113,6 +114,20 @@ protected:
         if (!record_)
             return {};
         return core_.size_hint(*record_, measure);
+    }
+    [[nodiscard]] bool core_arranges() const override {
+        return requires(Core & c, const Record& r, const ui::Arrangement& a) {
+            c.arrange(r, a);
+        };
+    }
+    ui::Arranged core_arrange(const ui::Arrangement& arrangement) override {
+        if constexpr (requires { core_.arrange(*record_, arrangement); }) {
+            if (record_) {
+                core_.place(window_place());
+                return core_.arrange(*record_, arrangement);
+            }
+        }
+        return {};
     }
 
 private:
