@@ -62,11 +62,12 @@ void SpinnerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& s
     EventBridge::apply(spinner_update(*state, r, *ev, bridge.window_place().widget), shell);
 }
 
-void SpinnerCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
-    if (!state)
-        state = spinner_state(d.now);
+void SpinnerCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) const {
+    // The frame that comes with every new record starts the state; until
+    // it arrives the dot stands at its start.
     const Box w = bridge.window_place().widget;
-    paint(p, spinner_paint(*state, r, w, inherited_text_color()), w.position());
+    paint(p, spinner_paint(state.value_or(spinner_state(d.now)), r, w, inherited_text_color()),
+          w.position());
 }
 
 ui::SizeHint SpinnerCore::size_hint(const Record& r, const ui::MeasureContext&) const {
@@ -87,11 +88,10 @@ void PeakMeterCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell&
     EventBridge::apply(peak_meter_update(*state, *ev, w), shell);
 }
 
-void PeakMeterCore::draw(QPainter& p, const Record& r, const ui::DrawState&) {
-    if (!state)
-        state = peak_meter_state(r);
+void PeakMeterCore::draw(QPainter& p, const Record& r, const ui::DrawState&) const {
+    // Until the first frame starts the state, the meter shows the record.
     const Box w = bridge.window_place().widget;
-    paint(p, peak_meter_paint(*state, r, w), w.position());
+    paint(p, peak_meter_paint(state ? *state : peak_meter_state(r), r, w), w.position());
 }
 
 ui::SizeHint PeakMeterCore::size_hint(const Record&, const ui::MeasureContext&) const {

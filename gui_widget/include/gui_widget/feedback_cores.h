@@ -25,7 +25,7 @@ struct SpinnerCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext&) const;
 };
 
@@ -36,7 +36,7 @@ struct PeakMeterCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext&) const;
 };
 
@@ -119,7 +119,7 @@ struct ToastLayerCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter&, const Record&, const ui::DrawState&) {}
+    void draw(QPainter&, const Record&, const ui::DrawState&) const {}
     void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
     [[nodiscard]] ui::SizeHint size_hint(const Record&, const ui::MeasureContext&) const {
         return {{0, 0}, ui::Length::fixed(0), ui::Length::fixed(0)};

@@ -7,6 +7,7 @@
 //   struct Core {                       // as for ui::CoreWidget, plus
 //       void place(const WindowPlace&); // called before every update, draw
 //                                       // and arrange
+//       void draw(QPainter&, const Record&, const ui::DrawState&) const;
 //   };
 //
 // A core's `draws_same` (ui/widget_core.h) spares the measure, the redraw
@@ -18,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace gui_widget {
 
@@ -100,7 +102,9 @@ protected:
         if (!record_)
             return;
         core_.place(window_place());
-        core_.draw(painter, *record_, state);
+        // Painting only reads the core: it lays out where it is told of a
+        // change (update, arrange).
+        std::as_const(core_).draw(painter, *record_, state);
     }
     void core_draw_layer(QPainter& painter, const ui::DrawState& state) override {
         if constexpr (requires { core_.draw_layer(painter, *record_, state); }) {
