@@ -62,11 +62,12 @@ void SpinnerCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& s
     EventBridge::apply(spinner_update(*state, r, *ev, bridge.window_place().widget), shell);
 }
 
-void SpinnerCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
-    if (!state)
-        state = spinner_state(d.now);
+void SpinnerCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) const {
+    // The frame that comes with every new record starts the state; until
+    // it arrives the dot stands at its start.
     const Box w = bridge.window_place().widget;
-    paint(p, spinner_paint(*state, r, w, inherited_text_color()), w.position());
+    paint(p, spinner_paint(state.value_or(spinner_state(d.now)), r, w, inherited_text_color()),
+          w.position());
 }
 
 ui::SizeHint SpinnerCore::size_hint(const Record& r, const ui::MeasureContext&) const {
@@ -87,11 +88,10 @@ void PeakMeterCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell&
     EventBridge::apply(peak_meter_update(*state, *ev, w), shell);
 }
 
-void PeakMeterCore::draw(QPainter& p, const Record& r, const ui::DrawState&) {
-    if (!state)
-        state = peak_meter_state(r);
+void PeakMeterCore::draw(QPainter& p, const Record& r, const ui::DrawState&) const {
+    // Until the first frame starts the state, the meter shows the record.
     const Box w = bridge.window_place().widget;
-    paint(p, peak_meter_paint(*state, r, w), w.position());
+    paint(p, peak_meter_paint(state ? *state : peak_meter_state(r), r, w), w.position());
 }
 
 ui::SizeHint PeakMeterCore::size_hint(const Record&, const ui::MeasureContext&) const {
@@ -112,10 +112,14 @@ void ButtonGroupCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shel
     EventBridge::apply(std::move(out), shell);
 }
 
-void ButtonGroupCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
+ui::Arranged ButtonGroupCore::arrange(const Record& r, const ui::Arrangement& a) {
+    if (a.text)
+        button_group_layout(state, r, within(bridge.window_place().widget), *a.text);
+    return {};
+}
+
+void ButtonGroupCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) const {
     const Box w = bridge.window_place().widget;
-    if (d.text)
-        button_group_layout(state, r, within(w), *d.text);
     paint(p, button_group_paint(state, r, w, w, inherited_text_color(), d.scale), w.position());
     // The ring marks the segment Space would press.
     if (d.focus_visible && !r.options.empty()) {
@@ -163,17 +167,21 @@ void PickListCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& 
     EventBridge::apply(std::move(out), shell);
 }
 
-void PickListCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
+ui::Arranged PickListCore::arrange(const Record& r, const ui::Arrangement& a) {
+    if (a.text)
+        pick_list_layout(state, r, within(bridge.window_place().widget), *a.text);
+    return {};
+}
+
+void PickListCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) const {
     const WindowPlace& place = bridge.window_place();
-    if (d.text)
-        pick_list_layout(state, r, within(place.widget), *d.text);
     paint(p, pick_list_paint(state, r, Theme::dark(), place.widget, place.widget),
           place.widget.position());
     if (d.focus_visible)
         ui::paint_focus_ring(p, QRectF(0, 0, d.size.width, d.size.height), 1.0);
 }
 
-void PickListCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState&) {
+void PickListCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState&) const {
     if (state.is_open)
         paint(p, pick_list_list_paint(state, r, Theme::dark()), state.list.bounds.position());
 }
@@ -208,10 +216,14 @@ void MenuCore::update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shel
     EventBridge::apply(std::move(out), shell);
 }
 
-void MenuCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
+ui::Arranged MenuCore::arrange(const Record& r, const ui::Arrangement& a) {
+    if (a.text)
+        menu_layout(state, r, within(bridge.window_place().widget), *a.text);
+    return {};
+}
+
+void MenuCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) const {
     const WindowPlace& place = bridge.window_place();
-    if (d.text)
-        menu_layout(state, r, within(place.widget), *d.text);
     paint(p, menu_paint(state, r, place.widget, place.widget, inherited_text_color()),
           place.widget.position());
     // The ring marks the entry the keys act on.
@@ -221,7 +233,7 @@ void MenuCore::draw(QPainter& p, const Record& r, const ui::DrawState& d) {
     }
 }
 
-void MenuCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState&) {
+void MenuCore::draw_layer(QPainter& p, const Record& r, const ui::DrawState&) const {
     if (state.open_entry)
         paint(p, menu_list_paint(state, r, inherited_text_color()), state.list.bounds.position());
 }

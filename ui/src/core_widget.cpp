@@ -348,6 +348,7 @@ void CoreWidgetBase::arrange() {
     a.size = impl.logical(size());
     a.scale = impl.scale;
     a.window_origin = impl.logical(QPointF(mapTo(window(), QPoint(0, 0))));
+    a.text = &impl.context->text();
     if (impl.nested_host && impl.nested_host->isVisibleTo(this))
         a.nested = impl.logical(impl.nested_host->sizeHint());
     const Arranged done = core_arrange(a);

@@ -25,7 +25,7 @@ struct SpinnerCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext&) const;
 };
 
@@ -36,7 +36,7 @@ struct PeakMeterCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext&) const;
 };
 
@@ -49,7 +49,9 @@ struct ButtonGroupCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
+    // Lays the widget out for its record and size; drawing only reads it.
+    ui::Arranged arrange(const Record& r, const ui::Arrangement& a);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
     [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
         return button_group_draws_same(old, next);
@@ -67,8 +69,10 @@ struct PickListCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
-    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
+    // Lays the widget out for its record and size; drawing only reads it.
+    ui::Arranged arrange(const Record& r, const ui::Arrangement& a);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
+    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
     [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
         return pick_list_draws_same(old, next);
@@ -90,8 +94,10 @@ struct MenuCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter& p, const Record& r, const ui::DrawState& d);
-    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
+    // Lays the widget out for its record and size; drawing only reads it.
+    ui::Arranged arrange(const Record& r, const ui::Arrangement& a);
+    void draw(QPainter& p, const Record& r, const ui::DrawState& d) const;
+    void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d) const;
     [[nodiscard]] ui::SizeHint size_hint(const Record& r, const ui::MeasureContext& m);
     [[nodiscard]] bool draws_same(const Record& old, const Record& next) const {
         return menu_draws_same(old, next);
@@ -113,7 +119,7 @@ struct ToastLayerCore {
 
     void place(const WindowPlace& p) { bridge.place(p); }
     void update(const ui::WidgetEvent& e, const Record& r, ui::Shell& shell);
-    void draw(QPainter&, const Record&, const ui::DrawState&) {}
+    void draw(QPainter&, const Record&, const ui::DrawState&) const {}
     void draw_layer(QPainter& p, const Record& r, const ui::DrawState& d);
     [[nodiscard]] ui::SizeHint size_hint(const Record&, const ui::MeasureContext&) const {
         return {{0, 0}, ui::Length::fixed(0), ui::Length::fixed(0)};

@@ -5,7 +5,9 @@
 // option list takes effect (and starts moving) at once.
 //
 //   struct Core {                       // as for ui::CoreWidget, plus
-//       void place(const WindowPlace&); // called before every update and draw
+//       void place(const WindowPlace&); // called before every update, draw
+//                                       // and arrange
+//       void draw(QPainter&, const Record&, const ui::DrawState&) const;
 //   };
 //
 // A core's `draws_same` (ui/widget_core.h) spares the measure, the redraw
@@ -17,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace gui_widget {
 
@@ -99,7 +102,9 @@ protected:
         if (!record_)
             return;
         core_.place(window_place());
-        core_.draw(painter, *record_, state);
+        // Painting only reads the core: it lays out where it is told of a
+        // change (update, arrange).
+        std::as_const(core_).draw(painter, *record_, state);
     }
     void core_draw_layer(QPainter& painter, const ui::DrawState& state) override {
         if constexpr (requires { core_.draw_layer(painter, *record_, state); }) {
@@ -113,6 +118,20 @@ protected:
         if (!record_)
             return {};
         return core_.size_hint(*record_, measure);
+    }
+    [[nodiscard]] bool core_arranges() const override {
+        return requires(Core & c, const Record& r, const ui::Arrangement& a) {
+            c.arrange(r, a);
+        };
+    }
+    ui::Arranged core_arrange(const ui::Arrangement& arrangement) override {
+        if constexpr (requires { core_.arrange(*record_, arrangement); }) {
+            if (record_) {
+                core_.place(window_place());
+                return core_.arrange(*record_, arrangement);
+            }
+        }
+        return {};
     }
 
 private:

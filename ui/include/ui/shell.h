@@ -139,6 +139,7 @@ struct Arrangement {
     Scale scale;
     Point window_origin; // the widget's top left in its window
     Size nested;         // the nested content's natural size; zero without one
+    const TextMeasurer* text = nullptr;
 };
 
 // What must be drawn anew after a change: nothing, some areas (logical
