@@ -1,9 +1,10 @@
 // An EQ filter file landing in output 1's editor of a demo Kestavo-8, in the
 // whole application: from the read's outcome handed back to the application
 // (the file read and parsed on the pool beforehand, outside the timing) to
-// the filter-editor window showing every card, laid out and painted; and one
-// gain step by the wheel on the first card once the list holds 16 or 288
-// filters (the most a file may bring). The argument is the file's rows. Each
+// the filter-editor window showing the cards in view, laid out and painted,
+// its list scrolling over every card; and one gain step by the wheel on the
+// first card once the list holds 16 or 288 filters (the most a file may
+// bring). The argument is the file's rows. Each
 // import starts from "No filters": the list is emptied between them,
 // outside the timing, by an import of one filter and its card's "✕".
 #include "click_fixture.h"
@@ -15,6 +16,8 @@
 #include "gui_widget/spin_box_widget.h"
 #include "import_files.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -108,10 +111,21 @@ std::unique_ptr<EmulatedApp> app_with_charted_eq_editor(benchmark::State& bench)
     return app;
 }
 
-// Every card is realised once the last one is.
+// The import has landed: the editor holds every row, the first card is
+// shown, and the list's bar spans every card (the strip realises only the
+// cards in view).
 bool shows_cards(EmulatedApp& app, ui::WindowId window, std::size_t rows) {
     const auto* eq = shown_eq_filters(app);
-    return eq && eq->rows.size() == rows && app.gui().find_key(fe::eq_card_key(rows - 1), window);
+    if (!eq || eq->rows.size() != rows || !app.user().find(key(fe::eq_card_key(0), window)))
+        return false;
+    const auto list = app.gui().find_key("eq_filters_scrollable", window);
+    auto* area = list ? qobject_cast<QScrollArea*>(list->widget) : nullptr;
+    const auto first = app.gui().find_key(fe::eq_card_key(0), window);
+    if (!area || !first)
+        return false;
+    const int card = first->widget->width();
+    return area->horizontalScrollBar()->maximum() + area->viewport()->width() >=
+           static_cast<int>(rows) * card;
 }
 
 void eq_import_lands(benchmark::State& bench) {

@@ -76,37 +76,158 @@ bool has_finite_float(double value) {
 
 } // namespace
 
-DbPhase response_to_db_phase(const Response& response) {
+namespace {
+struct DbPhasePoint {
+    float magnitude_db = 0;
+    float phase_deg = 0;
+};
+
+DbPhasePoint db_phase_of(std::complex<double> value) {
     constexpr float db_per_neper = 8.685890f;
     constexpr float degrees_per_radian = 57.29578f;
+    const double re = value.real();
+    const double im = value.imag();
+    if (!has_finite_float(re) || !has_finite_float(im)) {
+        const double phase =
+            std::isfinite(re) && std::isfinite(im) ? std::atan2(im, re) * 57.29577951308232 : 0.0;
+        return {10000.0f, static_cast<float>(phase)}; // within +-180
+    }
+    const auto fre = static_cast<float>(re);
+    const auto fim = static_cast<float>(im);
+    float magnitude = std::log(std::sqrt(fre * fre + fim * fim)) * db_per_neper;
+    if (!std::isfinite(magnitude)) {
+        // The sum of squares overflowed, underflowed or was zero.
+        magnitude = static_cast<float>(std::log(std::hypot(re, im))) * db_per_neper;
+    }
+    if (!(magnitude > -10000.0f))
+        magnitude = -10000.0f;
+    if (magnitude > 10000.0f)
+        magnitude = 10000.0f;
+    return {magnitude, std::atan2(fim, fre) * degrees_per_radian};
+}
+
+// Calls f(i, j, n) for each run of n points from i on whose partners are
+// the points from j on (copied whole), and f(i, 0, 0) for each point
+// without a partner below `before`.
+template <class F>
+void for_shared_runs(std::size_t size, const std::vector<std::size_t>& shared, std::size_t before,
+                     F f) {
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t j = i < shared.size() ? shared[i] : no_shared_point;
+        if (j >= before) {
+            f(i, 0, 0);
+            ++i;
+            continue;
+        }
+        std::size_t n = 1;
+        while (i + n < size && i + n < shared.size() && shared[i + n] == j + n && j + n < before)
+            ++n;
+        f(i, j, n);
+        i += n;
+    }
+}
+
+bool same_z(const std::vector<ZBlock>& a, std::size_t i, const std::vector<ZBlock>& b,
+            std::size_t j) {
+    return a[i / 4].re[i % 4] == b[j / 4].re[j % 4] && a[i / 4].im[i % 4] == b[j / 4].im[j % 4];
+}
+} // namespace
+
+DbPhase response_to_db_phase(const Response& response) {
     DbPhase out;
     out.magnitude_db.resize(response.size());
     out.phase_deg.resize(response.size());
     for (std::size_t i = 0; i < response.size(); ++i) {
-        const double re = response[i].real();
-        const double im = response[i].imag();
-        if (!has_finite_float(re) || !has_finite_float(im)) {
-            out.magnitude_db[i] = 10000.0f;
-            const double phase = std::isfinite(re) && std::isfinite(im)
-                                     ? std::atan2(im, re) * 57.29577951308232
-                                     : 0.0;
-            out.phase_deg[i] = static_cast<float>(phase); // within +-180
-            continue;
-        }
-        const auto fre = static_cast<float>(re);
-        const auto fim = static_cast<float>(im);
-        float magnitude = std::log(std::sqrt(fre * fre + fim * fim)) * db_per_neper;
-        if (!std::isfinite(magnitude)) {
-            // The sum of squares overflowed, underflowed or was zero.
-            magnitude = static_cast<float>(std::log(std::hypot(re, im))) * db_per_neper;
-        }
-        if (!(magnitude > -10000.0f))
-            magnitude = -10000.0f;
-        if (magnitude > 10000.0f)
-            magnitude = 10000.0f;
-        out.magnitude_db[i] = magnitude;
-        out.phase_deg[i] = std::atan2(fim, fre) * degrees_per_radian;
+        const DbPhasePoint p = db_phase_of(response[i]);
+        out.magnitude_db[i] = p.magnitude_db;
+        out.phase_deg[i] = p.phase_deg;
     }
+    return out;
+}
+
+DbPhase response_to_db_phase_reusing(const Response& response,
+                                     const std::vector<std::size_t>& shared,
+                                     const std::vector<float>& magnitude_before,
+                                     const std::vector<float>& phase_before) {
+    // Appended run by run: no value is written twice.
+    DbPhase out;
+    out.magnitude_db.reserve(response.size());
+    out.phase_deg.reserve(response.size());
+    const std::size_t before = std::min(magnitude_before.size(), phase_before.size());
+    for_shared_runs(
+        response.size(), shared, before, [&](std::size_t i, std::size_t j, std::size_t n) {
+            if (n > 0) {
+                const auto from = static_cast<std::ptrdiff_t>(j);
+                const auto to = static_cast<std::ptrdiff_t>(j + n);
+                out.magnitude_db.insert(out.magnitude_db.end(), magnitude_before.begin() + from,
+                                        magnitude_before.begin() + to);
+                out.phase_deg.insert(out.phase_deg.end(), phase_before.begin() + from,
+                                     phase_before.begin() + to);
+                return;
+            }
+            const DbPhasePoint p = db_phase_of(response[i]);
+            out.magnitude_db.push_back(p.magnitude_db);
+            out.phase_deg.push_back(p.phase_deg);
+        });
+    return out;
+}
+
+std::vector<std::size_t> shared_points(const Grid& grid, const Grid& before) {
+    const auto& f = *grid.frequencies();
+    const auto& g = *before.frequencies();
+    std::vector<std::size_t> out(f.size(), no_shared_point);
+    const std::size_t n = std::min(f.size(), 4 * std::min(grid.z1().size(), grid.z2().size()));
+    const std::size_t m = std::min(g.size(), 4 * std::min(before.z1().size(), before.z2().size()));
+    // Both ascend: one walk pairs them.
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (j < m && g[j] < f[i])
+            ++j;
+        if (j < m && g[j] == f[i] && same_z(grid.z1(), i, before.z1(), j) &&
+            same_z(grid.z2(), i, before.z2(), j))
+            out[i] = j;
+    }
+    return out;
+}
+
+Response cascade_response_reusing(const std::vector<Section>& sections, const Grid& grid,
+                                  const std::vector<std::size_t>& shared,
+                                  const Response& on_before) {
+    const auto& z1 = grid.z1();
+    const auto& z2 = grid.z2();
+    const std::size_t m = std::min(grid.size(), 4 * std::min(z1.size(), z2.size()));
+    // Appended run by run, the points without a partner held for now; they
+    // are then computed four to a block: each lane is computed alone, so a
+    // point's value does not depend on its neighbours.
+    Response out;
+    out.reserve(m);
+    std::vector<std::size_t> missing;
+    for_shared_runs(m, shared, on_before.size(), [&](std::size_t i, std::size_t j, std::size_t n) {
+        if (n > 0) {
+            out.insert(out.end(), on_before.begin() + static_cast<std::ptrdiff_t>(j),
+                       on_before.begin() + static_cast<std::ptrdiff_t>(j + n));
+        } else {
+            missing.push_back(i);
+            out.emplace_back();
+        }
+    });
+    if (missing.empty())
+        return out;
+    const std::size_t blocks = (missing.size() + 3) / 4;
+    std::vector<ZBlock> g1(blocks), g2(blocks);
+    for (std::size_t k = 0; k < 4 * blocks; ++k) {
+        const std::size_t i = missing[std::min(k, missing.size() - 1)];
+        g1[k / 4].re[k % 4] = z1[i / 4].re[i % 4];
+        g1[k / 4].im[k % 4] = z1[i / 4].im[i % 4];
+        g2[k / 4].re[k % 4] = z2[i / 4].re[i % 4];
+        g2[k / 4].im[k % 4] = z2[i / 4].im[i % 4];
+    }
+    Response computed(missing.size());
+    cascade_blocks(sections.data(), sections.size(), g1.data(), g2.data(), missing.size(),
+                   reinterpret_cast<double*>(computed.data()));
+    for (std::size_t k = 0; k < missing.size(); ++k)
+        out[missing[k]] = computed[k];
     return out;
 }
 

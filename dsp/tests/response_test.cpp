@@ -4,6 +4,7 @@
 #include "dsp/response.h"
 #include "test_util.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace dsp {
@@ -58,6 +59,47 @@ TEST(CascadeResponse, AgreesWithDirectEvaluationAtEveryPointAndDropsPadding) {
         // by a few parts in 1e8.
         EXPECT_NEAR(std::abs(r[i] - want), 0.0, 1e-6 * std::max(1.0, std::abs(want))) << i;
     }
+}
+
+TEST(CascadeResponse, ReusedOnANewGridEqualsTheWholeEvaluationBitForBit) {
+    // A gain step moves a peak's forced points: the new grid shares most
+    // points with the old one, and shifts the rest of them along.
+    const std::vector<Section> sections =
+        eq_filter_design(eq::Peak{true, 1000, 30, 1500}, SampleRate::Sr96);
+    const std::vector<Section> stepped =
+        eq_filter_design(eq::Peak{true, 1000, 40, 1500}, SampleRate::Sr96);
+    const auto forced = [](const std::vector<Section>& s) {
+        return section_frequencies(s, SampleRate::Sr96, 1.01);
+    };
+    const Grid before = log_grid(203, forced(sections), SampleRate::Sr96, 20.0f, 48000.0f);
+    const Grid after = log_grid(203, forced(stepped), SampleRate::Sr96, 20.0f, 48000.0f);
+    const auto shared = shared_points(after, before);
+    ASSERT_EQ(shared.size(), after.size());
+    const auto partners = static_cast<std::size_t>(std::count_if(
+        shared.begin(), shared.end(), [](std::size_t j) { return j != no_shared_point; }));
+    EXPECT_GT(partners, after.size() / 2);
+    EXPECT_LT(partners, after.size()) << "the stepped points have no partner";
+    for (std::size_t i = 0; i < shared.size(); ++i)
+        if (shared[i] != no_shared_point)
+            EXPECT_EQ((*after.frequencies())[i], (*before.frequencies())[shared[i]]) << i;
+
+    const Response on_before = cascade_response(sections, before);
+    const Response reused = cascade_response_reusing(sections, after, shared, on_before);
+    const Response whole = cascade_response(sections, after);
+    ASSERT_EQ(reused.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(reused[i], whole[i]) << i;
+    const DbPhase db_before = response_to_db_phase(on_before);
+    const DbPhase db_reused =
+        response_to_db_phase_reusing(reused, shared, db_before.magnitude_db, db_before.phase_deg);
+    const DbPhase db_whole = response_to_db_phase(whole);
+    EXPECT_EQ(db_reused.magnitude_db, db_whole.magnitude_db);
+    EXPECT_EQ(db_reused.phase_deg, db_whole.phase_deg);
+    // A grid at another rate shares no point.
+    const Grid other = log_grid(203, {}, SampleRate::Sr192, 20.0f, 48000.0f);
+    const auto none = shared_points(other, before);
+    EXPECT_TRUE(
+        std::all_of(none.begin(), none.end(), [](std::size_t j) { return j == no_shared_point; }));
 }
 
 TEST(CascadeResponse, EmptyCascadeIsUnity) {

@@ -12,6 +12,7 @@ bool takes_pointer(const Node& n) {
     case Kind::Toggler:
     case Kind::TextInput:
     case Kind::Scrollable:
+    case Kind::Strip:
     case Kind::Custom:
     case Kind::Opaque:
         return true;

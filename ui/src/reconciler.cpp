@@ -7,6 +7,7 @@
 #include "message_chain.h"
 #include "nested.h"
 #include "pointer_input.h"
+#include "strip_range.h"
 #include "tooltip_hover.h"
 #include "ui/frame_clock.h"
 #include "ui/nested_content.h"
@@ -17,9 +18,11 @@
 #include "widgets/qt_color.h"
 #include "widgets/scaled_controls.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <unordered_map>
@@ -223,6 +226,10 @@ struct Reconciler::Realized {
     // Built from a lazy element: what it was built from, and its boundary.
     std::shared_ptr<const detail::LazyContent> lazy;
     std::shared_ptr<LazyBoundary> boundary;
+    // A strip: the item each child realises; whether the view moved while
+    // the strip was being realised.
+    std::vector<std::size_t> strip_items;
+    bool strip_moved = false;
 };
 
 Reconciler::Reconciler(QWidget* host, ReconcilerEnv env)
@@ -395,6 +402,8 @@ std::unique_ptr<Reconciler::Realized> Reconciler::create(Resolved res) {
     r->layout = made.layout;
     if (n.kind == Kind::Overlay && n.hover_delay_ms)
         watch_hover(*r);
+    if (n.kind == Kind::Strip)
+        static_cast<widgets::ScrollArea*>(r->widget)->set_on_view_moved(strip_follower(*r));
     ++stats_.created;
     apply(*r, nullptr, n, true);
     children(*r, n, chain, true);
@@ -537,9 +546,22 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
     }
     if (layout == ChildLayout::None)
         return;
+    if (layout == ChildLayout::Strip) {
+        strip_children(r, now, chain, scale_changed);
+        stats_.unrealised += now.children.size() - r.kids.size();
+        return;
+    }
     const std::size_t count = r.kind == Kind::Overlay
                                   ? std::min<std::size_t>(1, now.children.size())
                                   : now.children.size();
+    match_children(r, std::span<const NodePtr>(now.children.data(), count), chain, scale_changed);
+    place_children(r);
+}
+
+void Reconciler::match_children(Realized& r, std::span<const NodePtr> items, const ChainPtr& chain,
+                                bool scale_changed) {
+    const ChildLayout layout = r.binder->children;
+    const std::size_t count = items.size();
     std::vector<std::unique_ptr<Realized>> old = std::move(r.kids);
     std::vector<std::unique_ptr<Realized>> next;
     next.reserve(count);
@@ -561,8 +583,7 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
     for (std::size_t i = 0; i < count; ++i) {
         // A lazy element built from an equal dependency keeps its content
         // unbuilt and untouched.
-        if (const LazyAhead ahead = lazy_ahead(now.children[i], chain);
-            ahead.lazy && !scale_changed) {
+        if (const LazyAhead ahead = lazy_ahead(items[i], chain); ahead.lazy && !scale_changed) {
             std::unique_ptr<Realized>* was = i < old.size() && old[i] && old[i]->key == ahead.key
                                                  ? &old[i]
                                              : !ahead.key.empty() ? keyed_old(ahead.key)
@@ -575,7 +596,7 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
                 continue;
             }
         }
-        Resolved res = resolve(now.children[i], chain, {});
+        Resolved res = resolve(items[i], chain, {});
         std::unique_ptr<Realized> match;
         // The same place, with the same key (or both without one).
         if (i < old.size() && old[i] && old[i]->key == res.key &&
@@ -602,7 +623,6 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
             destroy(std::move(o));
         }
     r.kids = std::move(next);
-    place_children(r);
 }
 
 namespace {
@@ -717,6 +737,154 @@ void Reconciler::place_children(Realized& r) {
         return;
     }
 }
+
+namespace {
+int strip_stride(const Node& n, Scale s) {
+    return s.px(n.item_width) + s.px(n.spacing);
+}
+
+// The key an item is found by: its own or that of a map or lazy element
+// around it, as `resolve` gives it.
+std::string_view item_key(const Node* n) {
+    while (n->key.empty() && (n->kind == Kind::Map || n->kind == Kind::Lazy))
+        n = n->kind == Kind::Map ? n->children.front().get() : n->lazy->content().get();
+    return n->key;
+}
+} // namespace
+
+void Reconciler::strip_children(Realized& r, const Node& now, const ChainPtr& chain,
+                                bool scale_changed) {
+    auto* area = static_cast<widgets::ScrollArea*>(r.widget);
+    QWidget* content = area->content();
+    const std::size_t count = now.children.size();
+    const int stride = strip_stride(now, scale_);
+    const int item_width = scale_.px(now.item_width);
+    // The bar spans every item, realised or not.
+    const int total = count == 0 ? 0 : static_cast<int>(count) * stride - scale_.px(now.spacing);
+    if (content->minimumWidth() != total || content->maximumWidth() != total)
+        content->setFixedWidth(total);
+    QWidget* focus = QApplication::focusWidget();
+    // Placing the items may move the view (a shorter list scrolls back):
+    // the items then in view are realised in turn.
+    for (int pass = 0; pass < 4; ++pass) {
+        r.strip_moved = false;
+        const detail::StripRange range = detail::strip_range(
+            count, stride, area->horizontalScrollBar()->value(), area->viewport()->width());
+        std::vector<std::size_t> wanted;
+        wanted.reserve(range.last - range.first + 1);
+        for (std::size_t i = range.first; i < range.last; ++i)
+            wanted.push_back(i);
+        // The item holding the focus keeps its widgets, in view or not.
+        for (std::size_t k = 0; k < r.kids.size() && focus; ++k) {
+            const std::size_t item = r.strip_items[k];
+            QWidget* w = r.kids[k]->widget;
+            if (item < count && (w == focus || w->isAncestorOf(focus)) &&
+                (item < range.first || item >= range.last))
+                wanted.insert(std::lower_bound(wanted.begin(), wanted.end(), item), item);
+        }
+        std::vector<NodePtr> items;
+        items.reserve(wanted.size());
+        for (const std::size_t i : wanted)
+            items.push_back(now.children[i]);
+        match_children(r, items, chain, scale_changed);
+        r.strip_items = std::move(wanted);
+        int tallest = 0;
+        for (std::size_t k = 0; k < r.kids.size(); ++k) {
+            QWidget* w = r.kids[k]->widget;
+            if (w->parentWidget() != content) {
+                w->setParent(content);
+                w->show();
+            }
+            const int width =
+                w->minimumWidth() == w->maximumWidth() ? w->minimumWidth() : item_width;
+            const int height =
+                std::max(w->minimumHeight(), std::min(content->height(), w->maximumHeight()));
+            tallest = std::max(tallest, w->minimumHeight());
+            const QRect at(static_cast<int>(r.strip_items[k]) * stride, 0, width, height);
+            if (w->geometry() != at)
+                w->setGeometry(at);
+        }
+        if (content->minimumHeight() != tallest)
+            content->setMinimumHeight(tallest);
+        scale_changed = false;
+        if (!r.strip_moved)
+            break;
+    }
+}
+
+std::function<void()> Reconciler::strip_follower(Realized& r) {
+    // The Realized goes before its widget, which is then no longer alive.
+    std::weak_ptr<Slot> alive = r.slot;
+    Realized* strip = &r;
+    return [this, strip, alive] {
+        if (auto s = alive.lock(); s && s->alive)
+            strip_moved(*strip);
+    };
+}
+
+void Reconciler::strip_moved(Realized& r) {
+    if (busy_) {
+        // Realising, this strip or another part of the tree: the strip
+        // being realised looks again, any other once the event is done.
+        r.strip_moved = true;
+        QMetaObject::invokeMethod(r.widget, strip_follower(r), Qt::QueuedConnection);
+        return;
+    }
+    busy_ = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{busy_};
+    strip_children(r, *r.slot->node, r.slot->chain, false);
+    if (env_.overlays)
+        env_.overlays->relayout();
+}
+
+namespace {
+Reconciler::Realized* strip_holding(Reconciler::Realized& r, std::string_view key,
+                                    std::size_t& item);
+} // namespace
+
+QWidget* Reconciler::reveal(std::string_view key) {
+    if (busy_ || !root_)
+        return nullptr;
+    std::size_t item = 0;
+    Realized* strip = strip_holding(*root_, key, item);
+    if (!strip)
+        return nullptr;
+    auto* area = static_cast<widgets::ScrollArea*>(strip->widget);
+    // The bar's range follows the content's width once its layout has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const Node& n = *strip->slot->node;
+    const int left = static_cast<int>(item) * strip_stride(n, scale_);
+    const int right = left + scale_.px(n.item_width);
+    QScrollBar* bar = area->horizontalScrollBar();
+    const int view = area->viewport()->width();
+    if (left < bar->value() || right - left > view)
+        bar->setValue(left);
+    else if (right > bar->value() + view)
+        bar->setValue(right - view);
+    strip_moved(*strip);
+    return widget_for_key(key);
+}
+
+namespace {
+Reconciler::Realized* strip_holding(Reconciler::Realized& r, std::string_view key,
+                                    std::size_t& item) {
+    if (r.kind == Kind::Strip) {
+        const auto& items = r.slot->node->children;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (item_key(items[i].get()) == key) {
+                item = i;
+                return &r;
+            }
+    }
+    for (auto& k : r.kids)
+        if (auto* found = strip_holding(*k, key, item))
+            return found;
+    return r.layer_content ? strip_holding(*r.layer_content, key, item) : nullptr;
+}
+} // namespace
 
 void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& chain,
                                bool scale_changed) {

@@ -323,12 +323,17 @@ void RuntimeCore::perform(const detail::TaskPtr& node, const ChainPtr& chain,
 
 bool RuntimeCore::scroll_to(const effect::ScrollTo& e) {
     QWidget* w = nullptr;
+    // Realised, or an item of a strip that is realised once scrolled to.
+    const auto find = [&e](Reconciler& r) {
+        QWidget* found = r.widget_for_key(e.key);
+        return found ? found : r.reveal(e.key);
+    };
     if (e.window) {
         if (WindowHost* h = host(*e.window))
-            w = h->reconciler().widget_for_key(e.key);
+            w = find(h->reconciler());
     } else {
         for (auto& [id, h] : windows_)
-            if ((w = h->reconciler().widget_for_key(e.key)))
+            if ((w = find(h->reconciler())))
                 break;
     }
     if (!w)

@@ -19,6 +19,20 @@ using Response = std::vector<std::complex<double>>;
 // used, four points at a time.
 [[nodiscard]] Response cascade_response(const std::vector<Section>& sections, const Grid& grid);
 
+// For each point of `grid`, the index of the point of `before` at the same
+// frequency with the same powers of z, where every response takes the very
+// same value; `no_shared_point` where `before` holds none.
+inline constexpr std::size_t no_shared_point = static_cast<std::size_t>(-1);
+[[nodiscard]] std::vector<std::size_t> shared_points(const Grid& grid, const Grid& before);
+
+// cascade_response(sections, grid), computed at the points `shared` (of
+// shared_points(grid, before)) leaves without a partner alone and copied
+// from `on_before`, the sections' response on `before`, at the others.
+[[nodiscard]] Response cascade_response_reusing(const std::vector<Section>& sections,
+                                                const Grid& grid,
+                                                const std::vector<std::size_t>& shared,
+                                                const Response& on_before);
+
 // Magnitudes in dB and phases in degrees, as the chart draws them.
 struct DbPhase {
     std::vector<float> magnitude_db;
@@ -29,6 +43,12 @@ struct DbPhase {
 // doubles when both are finite, else 0); otherwise 20 log10 |H| in single
 // precision, clamped to -10000 dB from below, and the phase in -180..180.
 [[nodiscard]] DbPhase response_to_db_phase(const Response& response);
+// The same, copied from `before` (of the response on the grid `shared`
+// maps onto) at the shared points.
+[[nodiscard]] DbPhase response_to_db_phase_reusing(const Response& response,
+                                                   const std::vector<std::size_t>& shared,
+                                                   const std::vector<float>& magnitude_before,
+                                                   const std::vector<float>& phase_before);
 
 // For each section, its numerator's then its denominator's natural frequency
 // (complex root pairs only; tag 2 for zeros, 1 for poles) with a flanking

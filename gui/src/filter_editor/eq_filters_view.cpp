@@ -170,7 +170,9 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center)
             .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 0.2F}, 1, 4});
-    auto cards = EqFiltersElements::row({}).spacing(12);
+    // Only the cards in view are realised, so a list of hundreds lands and
+    // edits as fast as a short one.
+    auto cards = EqFiltersElements::strip(filter_card_width).spacing(12);
     for (std::size_t i = 0; i < editor.rows.size(); ++i) {
         const chart::StabilityEntry none;
         const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
@@ -188,8 +190,7 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
     }
     // The list takes the rest of the strip, scrolling only once its cards
     // are wider than that; its 10 px bar lies 10 px below them.
-    return EqFiltersElements::scrollable(cards)
-        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+    return cards.style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
         .key("eq_filters_scrollable")
         .width(ui::Length::fill())
         .height(ui::Length::fixed(filter_card_height + 20));

@@ -11,6 +11,7 @@
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_widget.h"
 #include "output_filter_buttons.h"
+#include "peaks_file.h"
 #include "ui/testing/screen_check.h"
 #include "unit_lookup.h"
 
@@ -18,7 +19,6 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -100,14 +100,7 @@ struct GainStep {
     // Imports a Room EQ file of `rows` peaks as a user does: "Import...",
     // the file chosen, read on the pool; the toasts left to go.
     bool import_peaks(std::size_t rows) {
-        const auto file = std::filesystem::path(::testing::TempDir()) /
-                          ("merovane_peaks_" + std::to_string(rows) + ".txt");
-        std::string text = "Filter Settings file\n\nRoom EQ V5.20\nDated: today\n\nNotes:\n\n"
-                           "Equaliser: Extended\nAverage 1\n";
-        for (std::size_t i = 0; i < rows; ++i)
-            text += "Filter " + std::to_string(i + 1) + ": ON  PK       Fc   " +
-                    std::to_string(20 + 60 * i) + " Hz  Gain  1 dB  Q  1.5\n";
-        std::ofstream(file, std::ios::binary) << text;
+        const auto file = peaks_file("merovane_peaks", rows);
         if (!app.user().click(ui::testing::text("Import...", editor)) ||
             !app.gui().complete<ui::effect::PickFile>(std::optional<std::filesystem::path>(file)) ||
             !app.perform_effect<filter_editor::ReadEqFilterFile>())
@@ -243,7 +236,7 @@ TEST(EditRepaint, AGainStepVisitsAsMuchOfTheWindowWithManyCardsAsWithFew) {
         f.app.run_for(50ms);
         const auto& stats = f.app.gui().runtime().core().reconciler(f.editor)->stats();
         visited.push_back(stats.created + stats.patched + stats.kept);
-        EXPECT_GE(stats.unbuilt, rows - 1) << "the cards the step left alone";
+        EXPECT_GE(stats.unbuilt + stats.unrealised, rows - 1) << "the cards the step left alone";
     }
     EXPECT_EQ(visited[1], visited[0]);
 }

@@ -1,17 +1,24 @@
 // The EQ pane's card list in the real filter-editor window: a filter added
-// from the new-filter card is scrolled into view, and a filter switched off
-// is switched on again by a click on its switch under the card's dimming.
+// from the new-filter card is scrolled into view, a filter switched off is
+// switched on again by a click on its switch under the card's dimming, and
+// a list of the most filters a file brings has widgets for the cards in view
+// alone, yet scrolls to its last card, which acts as any other, and Tab
+// walks on from card to card.
+#include "../emulated/peaks_file.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/response_calculations.h"
+#include "gui_widget/spin_box_widget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace merovane::testing {
@@ -56,6 +63,46 @@ struct EqPane {
                  Kind::SetEditorType, static_cast<std::uint8_t>(dv::EditorType::EqFilters), 0});
         send(app, dv::device_message::FilterEditorSelection{Kind::SetOutput, 1, 0});
         send(app, dv::device_message::FilterEditorSelection{Kind::SetChannel, 0, 0});
+    }
+    // Imports a Room EQ file of `rows` peaks as a user does: "Import...",
+    // the file chosen, read on the pool.
+    bool import_peaks(std::size_t rows) {
+        const auto file = peaks_file("merovane_card_list", rows);
+        return app.user().click(ui::testing::text("Import...", window)) &&
+               app.gui().complete<ui::effect::PickFile>(
+                   std::optional<std::filesystem::path>(file)) &&
+               app.perform_effect<fe::ReadEqFilterFile>();
+    }
+    const fe::EqFiltersEditor& eq_filters() {
+        const auto* unit = nm::device_map_get(app.state().devices->units, demo);
+        const auto& slot = std::get<nm::slot::Loaded>(unit->profiles.at(unit->profiles.shown_slot));
+        return slot.editor.outputs.at(0).eq_filters;
+    }
+    // The cards that have widgets.
+    std::vector<std::size_t> realised(std::size_t rows) {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < rows; ++i)
+            if (keyed(fe::eq_card_key(i)))
+                out.push_back(i);
+        return out;
+    }
+    // The card whose widgets hold the focus, or none.
+    std::optional<std::size_t> focused_card(std::size_t rows) {
+        QWidget* focus = QApplication::focusWidget();
+        for (std::size_t i = 0; i < rows && focus; ++i)
+            if (QWidget* card = keyed(fe::eq_card_key(i)); card && card->isAncestorOf(focus))
+                return i;
+        return std::nullopt;
+    }
+    // Whether `w` lies wholly inside the list's visible part.
+    bool shown_in_list(QWidget* w) {
+        auto* area = qobject_cast<QScrollArea*>(keyed("eq_filters_scrollable"));
+        return area && w &&
+               area->viewport()->rect().contains(
+                   QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+    }
+    QPoint centre_of(QWidget* w) {
+        return w->mapTo(app.gui().core().window(window), w->rect().center());
     }
     void add_peak() {
         new_filter(app, fe::new_filter::SelectType{fe::EqFilterType::Peak});
@@ -128,6 +175,81 @@ TEST(EqCardList, AFilterSwitchedOffIsSwitchedOnAgainByItsSwitch) {
     ASSERT_FALSE(enabled());
     click();
     EXPECT_TRUE(enabled()) << "the dimmed card's switch is still reached";
+}
+
+constexpr std::size_t most_rows = 288;
+
+// The first switch (a checkable button) inside `card`.
+QAbstractButton* switch_of(QWidget* card) {
+    for (auto* b : card->findChildren<QAbstractButton*>())
+        if (b->isCheckable())
+            return b;
+    return nullptr;
+}
+
+TEST(EqCardList, TheMostFiltersAFileBringsRealiseTheCardsInViewAndScrollToTheLast) {
+    EqPane pane;
+    ASSERT_TRUE(pane.import_peaks(most_rows));
+    ASSERT_EQ(pane.eq_filters().rows.size(), most_rows);
+    auto* area = qobject_cast<QScrollArea*>(pane.keyed("eq_filters_scrollable"));
+    ASSERT_NE(area, nullptr);
+    const auto first = pane.realised(most_rows);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0U);
+    EXPECT_LE(first.size(), 12U) << "a 1024 px window shows three cards";
+    // The bar spans every card: its range and the view cover all of them.
+    QScrollBar* bar = area->horizontalScrollBar();
+    const int stride = pane.keyed(fe::eq_card_key(1))->x() - pane.keyed(fe::eq_card_key(0))->x();
+    ASSERT_GT(stride, 0);
+    EXPECT_GE(bar->maximum() + area->viewport()->width(), static_cast<int>(most_rows - 1) * stride);
+
+    // The user drags the bar's scroller to the far right.
+    const QPoint bar_left = pane.centre_of(bar) - QPoint(bar->width() / 2 - 2, 0);
+    const QPoint bar_right = pane.centre_of(bar) + QPoint(bar->width() / 2 + 20, 0);
+    pane.app.user().press_at(pane.window, bar_left);
+    pane.app.user().move_to(pane.window, bar_right);
+    pane.app.user().release_at(pane.window, bar_right);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const auto last = pane.realised(most_rows);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), most_rows - 1);
+    EXPECT_LE(last.size(), 12U);
+    EXPECT_TRUE(pane.in_view(most_rows - 1));
+
+    // Its switch turns the last filter off, as on any card.
+    QAbstractButton* toggle = switch_of(pane.keyed(fe::eq_card_key(most_rows - 1)));
+    ASSERT_NE(toggle, nullptr);
+    pane.app.user().click_at(pane.window, pane.centre_of(toggle));
+    EXPECT_FALSE(pane.eq_filters().rows.at(most_rows - 1).enabled);
+    EXPECT_TRUE(pane.eq_filters().rows.at(most_rows - 2).enabled);
+}
+
+TEST(EqCardList, TabWalksOnFromCardToCardPastTheOnesRealisedAtFirst) {
+    EqPane pane;
+    ASSERT_TRUE(pane.import_peaks(most_rows));
+    const auto first = pane.realised(most_rows);
+    ASSERT_FALSE(first.empty());
+    // The user clicks into the first card's first field, then presses Tab on.
+    QWidget* field = nullptr;
+    for (QWidget* w : pane.keyed(fe::eq_card_key(0))->findChildren<QWidget*>())
+        if (!field && w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
+            field = w;
+    ASSERT_NE(field, nullptr);
+    pane.app.user().click_at(pane.window, pane.centre_of(field));
+    ASSERT_EQ(pane.focused_card(most_rows), 0U);
+    const std::size_t beyond = first.back() + 1;
+    std::size_t reached = 0;
+    for (int presses = 0; presses < 400 && reached < beyond; ++presses) {
+        pane.app.user().key(Qt::Key_Tab);
+        const auto card = pane.focused_card(most_rows);
+        ASSERT_TRUE(card.has_value()) << "Tab left the cards after card " << reached;
+        ASSERT_GE(*card, reached) << "Tab went back";
+        ASSERT_LE(*card, reached + 1) << "Tab skipped a card";
+        reached = *card;
+        EXPECT_TRUE(pane.shown_in_list(QApplication::focusWidget()))
+            << "the focused control of card " << reached << " is scrolled into view";
+    }
+    EXPECT_EQ(reached, beyond);
 }
 
 } // namespace

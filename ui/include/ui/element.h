@@ -160,9 +160,10 @@ public:
         return set([&](auto& n) { n.tip_padding = px; });
     }
 
-    // Adds a child to a column, row or stack.
+    // Adds a child to a column, row, stack or strip.
     Element push(Element child) const {
-        expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Stack}, "push");
+        expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Stack, detail::Kind::Strip},
+               "push");
         node_->children.push_back(std::move(child.node_));
         return *this;
     }
@@ -270,7 +271,7 @@ public:
         return set_status_style(std::move(fn));
     }
     Element style(ScrollableStyleFn fn) const {
-        expect({detail::Kind::Scrollable}, "style");
+        expect({detail::Kind::Scrollable, detail::Kind::Strip}, "style");
         return set_status_style(std::move(fn));
     }
     // Overlay: shows the layer only while the pointer rests over the anchor
@@ -364,6 +365,22 @@ struct Elements {
     }
     static El scrollable(El child) {
         return parent(detail::Kind::Scrollable, std::initializer_list<El>{child});
+    }
+    // A row of `items` in a scroll area that scrolls sideways, each item
+    // `item_width` logical pixels wide and `.spacing()` apart, for lists
+    // too long to realise whole: only the items in view and a few on either
+    // side have widgets, made as the strip scrolls, while the bar spans
+    // every item. The item holding the focus keeps its widgets. Items
+    // should be keyed (and lazy, so an unchanged one costs a comparison);
+    // an item out of view is found by its key only once scrolled to (the
+    // ScrollTo effect scrolls to it).
+    static El strip(double item_width, std::vector<El> items = {}) {
+        auto n = make(detail::Kind::Strip);
+        n->item_width = item_width;
+        n->children.reserve(items.size());
+        for (const auto& item : items)
+            n->children.push_back(item.node());
+        return El(std::move(n));
     }
     // Hears the pointer over `child`: on_enter, on_exit, on_move, on_press
     // and on_release. Presses the child itself takes do not reach it.

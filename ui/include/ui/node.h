@@ -68,6 +68,7 @@ enum class Kind : std::uint8_t {
     ProgressBar,
     MouseArea,
     Opaque,
+    Strip,
 };
 
 [[nodiscard]] std::string_view kind_name(Kind kind);
@@ -161,6 +162,8 @@ struct Node {
     bool vertical_only = false;
     // A row: its children one under another when they do not fit side by side.
     bool folds = false;
+    // A strip: the width of each item (logical pixels).
+    double item_width = 0;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;

@@ -15,7 +15,9 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -52,11 +54,12 @@ struct ReconcilerEnv {
 
 // Counts of what the last reconcile did, for tests and benchmarks.
 struct ReconcileStats {
-    std::size_t created = 0;   // widgets made
-    std::size_t destroyed = 0; // widgets removed
-    std::size_t patched = 0;   // kept widgets whose properties were written
-    std::size_t kept = 0;      // kept widgets left untouched
-    std::size_t unbuilt = 0;   // lazy elements whose content was neither built nor visited
+    std::size_t created = 0;    // widgets made
+    std::size_t destroyed = 0;  // widgets removed
+    std::size_t patched = 0;    // kept widgets whose properties were written
+    std::size_t kept = 0;       // kept widgets left untouched
+    std::size_t unbuilt = 0;    // lazy elements whose content was neither built nor visited
+    std::size_t unrealised = 0; // items of strips out of view, with no widgets
 };
 
 // One realised element, as tests and the harness see it.
@@ -90,6 +93,9 @@ public:
     [[nodiscard]] std::vector<ElementRef> elements() const;
     // The widget of the first element with `key`, or nullptr.
     [[nodiscard]] QWidget* widget_for_key(std::string_view key) const;
+    // An item of a strip (Elements::strip) with `key`, scrolled into view
+    // and so realised; its widget, or nullptr when no strip holds one.
+    QWidget* reveal(std::string_view key);
     // Appends the realised widgets that take the focus (and the focused
     // one) in the order Tab
     // visits them: as the tree reads (that of `elements()`), parents before
@@ -116,6 +122,15 @@ private:
     void patch(Realized& r, detail::Resolved resolved, bool scale_changed);
     void apply(Realized& r, const detail::Node* old, const detail::Node& now, bool scale_changed);
     void children(Realized& r, const detail::Node& now, const ChainPtr& chain, bool scale_changed);
+    // Matches `items` with the realised children and makes them the new ones.
+    void match_children(Realized& r, std::span<const detail::NodePtr> items, const ChainPtr& chain,
+                        bool scale_changed);
+    void strip_children(Realized& r, const detail::Node& now, const ChainPtr& chain,
+                        bool scale_changed);
+    // The strip scrolled or changed size.
+    void strip_moved(Realized& r);
+    // Calls strip_moved while the strip lives.
+    [[nodiscard]] std::function<void()> strip_follower(Realized& r);
     void place_children(Realized& r);
     void overlay_layer(Realized& r, const detail::Node& now, const ChainPtr& chain,
                        bool scale_changed);

@@ -33,6 +33,7 @@ enum class ChildLayout : std::uint8_t {
     Wrapper, // an overlay anchor or mouse area: the one child takes the whole area
     Grid,    // a stack: children over each other
     Scroll,  // a scroll area's one child
+    Strip,   // a strip: the items in view, placed side by side in its scroll area
     Record,  // a custom widget: its record goes over instead
 };
 
@@ -75,7 +76,7 @@ template <class Fn>
 
 // The binders of each group of kinds (one file each).
 extern const Binder column_binder, row_binder, container_binder, stack_binder, scrollable_binder,
-    mouse_area_binder, opaque_binder, overlay_binder, space_binder;
+    mouse_area_binder, opaque_binder, overlay_binder, space_binder, strip_binder;
 extern const Binder button_binder, slider_binder, checkbox_binder, toggler_binder,
     text_input_binder;
 extern const Binder text_binder, image_binder, svg_binder, canvas_binder, progress_bar_binder,

@@ -8,7 +8,7 @@ namespace ui::detail {
 
 namespace {
 
-constexpr std::size_t kind_count = static_cast<std::size_t>(Kind::Opaque) + 1;
+constexpr std::size_t kind_count = static_cast<std::size_t>(Kind::Strip) + 1;
 
 constexpr std::array<const Binder*, kind_count> make_table() {
     std::array<const Binder*, kind_count> t{};
@@ -33,6 +33,7 @@ constexpr std::array<const Binder*, kind_count> make_table() {
     set(Kind::ProgressBar, &progress_bar_binder);
     set(Kind::MouseArea, &mouse_area_binder);
     set(Kind::Opaque, &opaque_binder);
+    set(Kind::Strip, &strip_binder);
     // Map elements have no widget: the reconciler folds them into the chain.
     return t;
 }

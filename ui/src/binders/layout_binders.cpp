@@ -143,6 +143,16 @@ Made create_scrollable(const Node&, const std::shared_ptr<Slot>&, const Binding&
     return {w, nullptr};
 }
 
+// The strip's items lie on a plain content widget at places the reconciler
+// gives them; its width is every item's, so the bar spans the whole list.
+Made create_strip(const Node& n, const std::shared_ptr<Slot>& slot, const Binding& b) {
+    Made m = create_scrollable(n, slot, b);
+    auto* content = new QWidget();
+    content->setAutoFillBackground(false);
+    static_cast<widgets::ScrollArea*>(m.widget)->set_content(content);
+    return m;
+}
+
 Made create_space(const Node&, const std::shared_ptr<Slot>&, const Binding&) {
     return {new QWidget(), nullptr};
 }
@@ -214,6 +224,7 @@ const Binder container_binder{create_column, sync_panel, apply_panel, ChildLayou
 const Binder stack_binder{create_stack, sync_panel, apply_panel, ChildLayout::Grid};
 const Binder scrollable_binder{create_scrollable, sync_scrollable, apply_scrollable,
                                ChildLayout::Scroll};
+const Binder strip_binder{create_strip, sync_scrollable, nullptr, ChildLayout::Strip};
 const Binder mouse_area_binder{create_mouse_area, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder opaque_binder{create_opaque, sync_panel, apply_panel, ChildLayout::Wrapper};
 const Binder overlay_binder{create_overlay, sync_panel, apply_panel, ChildLayout::Wrapper};

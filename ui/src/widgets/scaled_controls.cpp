@@ -531,8 +531,19 @@ QSize ScrollArea::sizeHint() const {
     return s;
 }
 
+void ScrollArea::set_on_view_moved(std::function<void()> f) {
+    if (!on_view_moved_)
+        connect(horizontal_, &QScrollBar::valueChanged, this, [this] {
+            if (on_view_moved_)
+                on_view_moved_();
+        });
+    on_view_moved_ = std::move(f);
+}
+
 void ScrollArea::resizeEvent(QResizeEvent* e) {
     QScrollArea::resizeEvent(e);
+    if (on_view_moved_)
+        on_view_moved_();
     // Its height follows its width.
     if (hasHeightForWidth() && e->size().width() != e->oldSize().width())
         updateGeometry();

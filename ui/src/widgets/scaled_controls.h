@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace ui::widgets {
@@ -141,6 +142,8 @@ public:
     void set_content(QWidget* content);
     void take_content();
     [[nodiscard]] QWidget* content() const { return content_; }
+    // Called after the view moved sideways or changed size.
+    void set_on_view_moved(std::function<void()> f);
     [[nodiscard]] WidgetStatus status() const;
     // The style drawn now; none without a style function.
     [[nodiscard]] std::optional<ScrollableStyle> current_style() const;
@@ -179,6 +182,7 @@ private:
     ScrollBar* horizontal_;
     bool vertical_only_ = false;
     QPointer<QWidget> content_;
+    std::function<void()> on_view_moved_;
     // The corner as last asked to be drawn: Qt draws it as part of the area
     // and does not draw it again when the bars move.
     QRect corner_;

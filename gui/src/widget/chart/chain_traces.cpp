@@ -57,6 +57,32 @@ dsp::Response Evaluator::stage_response(const ChainStage& stage) {
     return dsp::cascade_response(stage.sections, grid);
 }
 
+const dsp::Response* Evaluator::row_response(const ChainStage& stage, std::size_t index) const {
+    if (!items || index >= items->row_cache.size() || index >= items->traces.size())
+        return nullptr;
+    const Trace& row = items->traces[index];
+    if (row.frequencies != grid.frequencies() || !(items->row_cache[index].stage == stage))
+        return nullptr;
+    return &row.response;
+}
+
+Trace Evaluator::moved_trace(const ChainStage& stage, const Trace& on_before, Colour colour) {
+    ++evaluations;
+    if (!shared)
+        shared = dsp::shared_points(grid, *before);
+    Trace trace;
+    trace.response =
+        dsp::cascade_response_reusing(stage.sections, grid, *shared, on_before.response);
+    dsp::DbPhase db_phase = dsp::response_to_db_phase_reusing(
+        trace.response, *shared, on_before.magnitude_db, on_before.phase_deg);
+    trace.magnitude_db = std::move(db_phase.magnitude_db);
+    trace.phase_deg = std::move(db_phase.phase_deg);
+    trace.frequencies = grid.frequencies();
+    trace.colour = colour;
+    trace.enabled = stage.enabled;
+    return trace;
+}
+
 std::optional<dsp::FirGridSamples> Evaluator::fir_samples(const FirStage& fir) {
     if (!fir.enabled || fir.size() == 0)
         return std::nullopt;
@@ -68,9 +94,15 @@ ChainResponse Evaluator::input_chain_response(const InputChain& chain) {
     if (const ChainResponse* hit = chain_cache.find(chain, grid))
         return *hit;
     dsp::Response h(grid.size(), {gain_factor(chain.gain_db, chain.inverted), 0.0});
-    for (const ChainStage& stage : chain.eq)
-        if (stage.enabled)
+    for (std::size_t k = 0; k < chain.eq.size(); ++k) {
+        const ChainStage& stage = chain.eq[k];
+        if (!stage.enabled)
+            continue;
+        if (const dsp::Response* known = row_response(stage, k))
+            multiply(h, *known);
+        else
             multiply(h, stage_response(stage));
+    }
     double delay = 0.0;
     if (auto fir = fir_samples(chain.fir)) {
         multiply(h, *fir->samples, fir->count);
@@ -105,6 +137,12 @@ void rotate_by_delay(dsp::Response& response, const std::vector<float>& frequenc
 
 namespace {
 
+// Whether `trace` lies on the grid `eval.grid` replaced, at the same rate.
+bool moved_on(const Evaluator& eval, const Trace& trace) {
+    return eval.before && eval.before->rate() == eval.grid.rate() &&
+           trace.frequencies == eval.before->frequencies();
+}
+
 ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
                      const std::vector<RowRecord>& row_cache, const std::vector<Trace>& previous) {
     ItemTraces out;
@@ -112,10 +150,16 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
     const auto& freqs = eval.grid.frequencies();
     for (std::size_t i = 0; i < input.rows.size(); ++i) {
         const ChainStage& stage = input.rows[i];
-        if (i < row_cache.size() && i < previous.size() && row_cache[i].stage == stage &&
-            row_cache[i].frequencies == freqs && previous[i].frequencies == freqs) {
+        const bool unchanged = i < row_cache.size() && i < previous.size() &&
+                               row_cache[i].stage == stage &&
+                               row_cache[i].frequencies == previous[i].frequencies;
+        if (unchanged && previous[i].frequencies == freqs) {
             out.row_cache.push_back(row_cache[i]);
             out.traces.push_back(previous[i]);
+        } else if (unchanged && moved_on(eval, previous[i])) {
+            // A new grid, mostly the old points: only the new ones are evaluated.
+            out.row_cache.push_back({stage, freqs, row_cache[i].stability});
+            out.traces.push_back(eval.moved_trace(stage, previous[i], item_colour(i)));
         } else {
             out.row_cache.push_back({stage, freqs, stage_stability(stage, eval.grid.rate())});
             out.traces.push_back(
@@ -240,9 +284,15 @@ Trace chain_trace(Evaluator& eval, const SignalChain& chain) {
     const double g = gain_factor(output.gain_db, output.inverted);
     for (auto& value : h)
         value *= g;
-    for (const ChainStage& stage : output.eq)
-        if (stage.enabled)
+    for (std::size_t k = 0; k < output.eq.size(); ++k) {
+        const ChainStage& stage = output.eq[k];
+        if (!stage.enabled)
+            continue;
+        if (const dsp::Response* known = eval.row_response(stage, k))
+            multiply(h, *known);
+        else
             multiply(h, eval.stage_response(stage));
+    }
     if (output.high_pass && output.high_pass->enabled)
         multiply(h, eval.stage_response(*output.high_pass));
     if (output.low_pass && output.low_pass->enabled)

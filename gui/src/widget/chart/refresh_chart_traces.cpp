@@ -39,6 +39,7 @@ void clear(ChartModel& model) {
     model.row_cache.clear();
     model.fir_cache = dsp::FirSpectrumCache{model.fir_cache.log_target()};
     model.chain_cache.clear();
+    model.previous_grid.reset();
     model.emphasis = Emphasis{};
 }
 
@@ -172,14 +173,21 @@ bool update_grid(ChartModel& model, bool rate_192, bool forced) {
     }
     const bool rebuild = forced || model.grid.rate() != rate || n != model.grid_points ||
                          !same_bounds(target, model.grid_bounds);
+    bool kept_previous = false;
+    const auto replace = [&](dsp::Grid next) {
+        if (!kept_previous)
+            model.previous_grid = std::move(model.grid);
+        kept_previous = true;
+        model.grid = std::move(next);
+    };
     if (rebuild)
-        model.grid = dsp::log_grid(n, model.forced_points, rate, target.lo, target.hi);
+        replace(dsp::log_grid(n, model.forced_points, rate, target.lo, target.hi));
     if (rebuild || !chart_on_working_grid)
         replace_chart_grid(*model.store, model.grid);
     bool rebuilt = rebuild;
     const Bounds shown = model.store->state.borrow()->frequency_bounds;
     if (!same_bounds(shown, target)) {
-        model.grid = dsp::log_grid(n, model.forced_points, rate, shown.lo, shown.hi);
+        replace(dsp::log_grid(n, model.forced_points, rate, shown.lo, shown.hi));
         replace_chart_grid(*model.store, model.grid);
         rebuilt = true;
     }
@@ -319,11 +327,14 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
 
     if (recompute) {
         Evaluator eval{model.grid, model.fir_cache, model.chain_cache, plans, model.evaluations};
+        if (model.previous_grid)
+            eval.before = &*model.previous_grid;
         ItemTraces items = [&] {
             // The row cache belongs with the traces the store holds.
             auto s = model.store->state.borrow();
             return item_traces(eval, request->input, model.row_cache, s->traces);
         }();
+        eval.items = &items;
         std::optional<Trace> chain_curve;
         if (chain)
             chain_curve = chain_trace(eval, *chain);

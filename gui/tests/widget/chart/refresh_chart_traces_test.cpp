@@ -82,6 +82,47 @@ TEST_F(Refresh, UnchangedInputsEvaluateNothing) {
               dsp::cascade_response(peak(5000, -60).sections, model.grid));
 }
 
+TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
+    // The step moves one row's forced points, so the grid changes; the
+    // rows left alone take their values at the points the grids share, and
+    // the chain its EQ stages from the rows: all must equal an evaluation
+    // from nothing on the new grid, to the last bit.
+    const auto request_with = [](std::int16_t gain) {
+        ChartRequest request = eq_request({peak(1000, 60), peak(5000, gain), peak(20000, 20)});
+        OutputChain output;
+        output.inputs = {input_chain(30)};
+        output.source = source_left;
+        output.eq = std::get<EqChainInput>(request.input).rows;
+        request.chain = output;
+        request.show_chain = true;
+        return request;
+    };
+    set_width(700.0F);
+    refresh(request_with(-30));
+    const auto before = model.grid.frequencies();
+    const ChartRequest stepped = request_with(-60);
+    refresh(stepped);
+    ASSERT_NE(model.grid.frequencies(), before) << "the step moved the grid";
+
+    ChartModel fresh;
+    fresh.store->state.borrow_mut()->width = 700.0F;
+    refresh_chart_traces(fresh, stepped, plans);
+    ASSERT_EQ(*fresh.grid.frequencies(), *model.grid.frequencies());
+    const auto s = model.store->state.borrow();
+    const auto f = fresh.store->state.borrow();
+    ASSERT_EQ(s->traces.size(), f->traces.size());
+    for (std::size_t i = 0; i < s->traces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->traces[i].response, f->traces[i].response);
+        EXPECT_EQ(s->traces[i].magnitude_db, f->traces[i].magnitude_db);
+        EXPECT_EQ(s->traces[i].phase_deg, f->traces[i].phase_deg);
+        EXPECT_EQ(s->traces[i].colour, f->traces[i].colour);
+    }
+    ASSERT_TRUE(s->chain_trace && f->chain_trace);
+    EXPECT_EQ(s->chain_trace->response, f->chain_trace->response);
+    EXPECT_EQ(s->chain_trace->magnitude_db, f->chain_trace->magnitude_db);
+}
+
 TEST_F(Refresh, OptionChangesTouchPathsNotResponses) {
     const ChartRequest request = eq_request({peak(1000, 60), peak(5000, -30)});
     set_width(400.0F);

@@ -50,14 +50,30 @@ private:
 // actually computed (a stage cascade or a FIR sampling), so a
 // refresh that reuses everything leaves it unchanged. An input chain found in
 // `chain_cache` costs nothing.
+struct ItemTraces;
 struct Evaluator {
     const dsp::Grid& grid;
     dsp::FirSpectrumCache& fir_cache;
     ChainResponseCache& chain_cache;
     dsp::FftPlans& plans;
     std::uint64_t& evaluations;
+    // The grid the last traces lie on, when `grid` replaced it: a row
+    // unchanged since is evaluated at the points `grid` adds alone.
+    const dsp::Grid* before = nullptr;
+    // The open editor's rows as just evaluated: a chain's EQ stage equal to
+    // the row at its place takes that row's response.
+    const ItemTraces* items = nullptr;
+    // shared_points(grid, *before), made when first needed.
+    std::optional<std::vector<std::size_t>> shared;
 
     [[nodiscard]] dsp::Response stage_response(const ChainStage& stage);
+    // The response of the chain's EQ stage `index` already evaluated as the
+    // editor's row, or none.
+    [[nodiscard]] const dsp::Response* row_response(const ChainStage& stage,
+                                                    std::size_t index) const;
+    // A row's trace on `grid` from its trace on `before`, which must be
+    // its trace there: the shared points are copied, the rest evaluated.
+    [[nodiscard]] Trace moved_trace(const ChainStage& stage, const Trace& on_before, Colour colour);
     // The FIR's samples on the grid with its delay; none when disabled,
     // empty or not showable.
     [[nodiscard]] std::optional<dsp::FirGridSamples> fir_samples(const FirStage& fir);

@@ -90,6 +90,9 @@ struct ChartModel {
     StabilityReport stability = EqStabilityReport{};
     std::vector<RowRecord> row_cache;
     dsp::Grid grid; // the working grid; the chart's shares its frequencies
+    // The working grid before the last rebuild, on which the traces then
+    // shown lie: rows unchanged since are evaluated at the new points alone.
+    std::optional<dsp::Grid> previous_grid;
     std::vector<dsp::ForcedPoint> forced_points;
     dsp::FirSpectrumCache fir_cache{std::string(derived_log_target)};
     ChainResponseCache chain_cache;

@@ -1,0 +1,115 @@
+// The strip: a sideways list whose items in view (and a few beside them)
+// alone have widgets, made as the user scrolls, with the bar spanning every
+// item; items reached by the wheel act as any other, and the item holding
+// the focus keeps its widgets.
+#include "ui/testing/mount.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace strip_tests {
+namespace {
+
+using ui::testing::key;
+using ui::testing::text;
+
+struct Pressed {
+    int item;
+    friend bool operator==(const Pressed&, const Pressed&) = default;
+};
+using E = ui::Elements<Pressed>;
+
+constexpr int items = 200;
+constexpr double item_width = 50;
+
+ui::Element<Pressed> strip() {
+    std::vector<ui::Element<Pressed>> buttons;
+    for (int i = 0; i < items; ++i)
+        buttons.push_back(E::button(std::to_string(i))
+                              .on_press(Pressed{i})
+                              .width(ui::Length::fixed(item_width))
+                              .key("item-" + std::to_string(i)));
+    return E::column({E::strip(item_width, std::move(buttons))
+                          .spacing(10)
+                          .key("strip")
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fixed(60)),
+                      E::button("after").on_press(Pressed{-1}).key("after")});
+}
+
+std::vector<int> realised(const ui::testing::Mount& mount) {
+    std::vector<int> out;
+    for (int i = 0; i < items; ++i)
+        if (mount.find_key("item-" + std::to_string(i)))
+            out.push_back(i);
+    return out;
+}
+
+// Whether the item lies wholly inside the strip's view.
+bool in_view(const ui::testing::Mount& mount, int item) {
+    auto* area = mount.widget<QScrollArea>("strip");
+    auto* w = mount.widget<QWidget>("item-" + std::to_string(item));
+    return area && w &&
+           area->viewport()->rect().contains(
+               QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+}
+
+// The items a view shows (one every 60 px, one cut at either side), and
+// two more on either side.
+std::size_t most_realised(const ui::testing::Mount& mount) {
+    return static_cast<std::size_t>(mount.widget<QScrollArea>("strip")->viewport()->width() / 60) +
+           2 + 4;
+}
+
+TEST(Strip, OnlyTheItemsInViewHaveWidgetsWhileTheBarSpansThemAll) {
+    ui::testing::Mount mount(ui::ScreenSize{300, 120});
+    mount.show(strip());
+    const auto first = realised(mount);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0);
+    EXPECT_LE(first.size(), most_realised(mount));
+    // A new view visits those alone.
+    mount.show(strip());
+    EXPECT_EQ(mount.stats().unrealised, items - first.size());
+    EXPECT_EQ(realised(mount), first);
+    auto* area = mount.widget<QScrollArea>("strip");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum() + area->viewport()->width(), items * 60 - 10);
+    EXPECT_EQ(mount.widget<QWidget>("item-3")->x(), 180);
+
+    // The wheel scrolls the strip on; the items then in view are made and
+    // take clicks, the ones left behind go.
+    for (int notch = 0; notch < 20 && !in_view(mount, 40); ++notch)
+        ASSERT_TRUE(mount.user().scroll(key("strip"), -3));
+    ASSERT_TRUE(in_view(mount, 40));
+    EXPECT_FALSE(mount.find_key("item-0").has_value());
+    EXPECT_LE(realised(mount).size(), most_realised(mount));
+    ASSERT_TRUE(mount.user().click(text("40")));
+    EXPECT_EQ(mount.sent<Pressed>(), std::vector<Pressed>{Pressed{40}});
+}
+
+TEST(Strip, TheFocusedItemKeepsItsWidgetScrolledOutOfView) {
+    ui::testing::Mount mount(ui::ScreenSize{300, 120});
+    mount.show(strip());
+    // The user clicks the first item, which takes the focus, then scrolls on.
+    ASSERT_TRUE(mount.user().click(text("0")));
+    ASSERT_EQ(QApplication::focusWidget(), mount.widget<QWidget>("item-0"));
+    for (int notch = 0; notch < 20 && !mount.find_key("item-40"); ++notch)
+        ASSERT_TRUE(mount.user().scroll(key("strip"), -3));
+    ASSERT_TRUE(mount.find_key("item-40").has_value());
+    QWidget* kept = mount.widget<QWidget>("item-0");
+    ASSERT_NE(kept, nullptr) << "the item holding the focus keeps its widget";
+    const auto now = realised(mount);
+    EXPECT_LE(now.size(), most_realised(mount) + 1);
+    // A new view of the same list keeps every widget.
+    mount.show(strip());
+    EXPECT_EQ(mount.widget<QWidget>("item-0"), kept);
+    EXPECT_EQ(realised(mount), now);
+    EXPECT_EQ(mount.stats().created, 0U);
+}
+
+} // namespace
+} // namespace strip_tests
