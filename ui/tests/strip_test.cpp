@@ -1,10 +1,12 @@
 // The strip: a sideways list whose items in view (and a few beside them)
 // alone have widgets, made as the user scrolls, with the bar spanning every
 // item; items reached by the wheel act as any other, and the item holding
-// the focus keeps its widgets.
+// the focus keeps its widgets; its items paint as they do in any row.
 #include "ui/testing/mount.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -109,6 +111,51 @@ TEST(Strip, TheFocusedItemKeepsItsWidgetScrolledOutOfView) {
     EXPECT_EQ(mount.widget<QWidget>("item-0"), kept);
     EXPECT_EQ(realised(mount), now);
     EXPECT_EQ(mount.stats().created, 0U);
+}
+
+// Items with a translucent face over a dark view, in a strip or in a
+// scrolling row: the face shows the view's colour through it either way.
+TEST(Strip, ItsItemsPaintAsTheSameItemsInAScrollingRow) {
+    const auto card = [](int i) {
+        return E::container(E::text("card " + std::to_string(i)))
+            .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0})
+            .width(ui::Length::fixed(item_width))
+            .height(ui::Length::fill())
+            .key("card-" + std::to_string(i));
+    };
+    const auto on_dark = [](ui::Element<Pressed> list) {
+        return E::container(
+                   std::move(
+                       list.key("list").width(ui::Length::fill()).height(ui::Length::fixed(60))))
+            .style(ui::ContainerStyle{ui::Color::rgb8(24, 26, 30), std::nullopt, 0, 0})
+            .width(ui::Length::fill())
+            .height(ui::Length::fill());
+    };
+    const auto face = [](ui::testing::Mount& mount) {
+        QWidget& window = mount.window();
+        auto* w = mount.widget<QWidget>("card-1");
+        if (!w)
+            return QColor();
+        // Below the text, as the screen holds it.
+        const QPoint at = w->mapTo(&window, QPoint(w->width() / 2, w->height() - 4));
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.pixelColor(at * shown.devicePixelRatio());
+    };
+    std::vector<ui::Element<Pressed>> in_row;
+    std::vector<ui::Element<Pressed>> on_strip;
+    for (int i = 0; i < 8; ++i) {
+        in_row.push_back(card(i));
+        on_strip.push_back(card(i));
+    }
+    ui::testing::Mount row(ui::ScreenSize{300, 120});
+    row.show(on_dark(E::scrollable(E::row(std::move(in_row)).spacing(10))));
+    const QColor expected = face(row);
+    ASSERT_TRUE(expected.isValid());
+    ASSERT_LT(expected.lightness(), 100) << "a translucent face over the dark view is dark";
+
+    ui::testing::Mount strip(ui::ScreenSize{300, 120});
+    strip.show(on_dark(E::strip(item_width, std::move(on_strip)).spacing(10)));
+    EXPECT_EQ(face(strip).name().toStdString(), expected.name().toStdString());
 }
 
 } // namespace

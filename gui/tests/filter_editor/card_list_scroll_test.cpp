@@ -15,6 +15,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -100,6 +102,17 @@ struct EqPane {
         return area && w &&
                area->viewport()->rect().contains(
                    QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+    }
+    // The card's face, inside its border below its last control, as the
+    // screen shows it.
+    QColor face_of(std::size_t index) {
+        QWidget* card = keyed(fe::eq_card_key(index));
+        QWidget* win = app.gui().core().window(window);
+        if (!card || !win)
+            return QColor();
+        const QPoint at = card->mapTo(win, QPoint(6, card->height() - 6));
+        const QImage shown = win->screen()->grabWindow(win->winId()).toImage();
+        return shown.pixelColor(at * shown.devicePixelRatio());
     }
     QPoint centre_of(QWidget* w) {
         return w->mapTo(app.gui().core().window(window), w->rect().center());
@@ -197,6 +210,10 @@ TEST(EqCardList, TheMostFiltersAFileBringsRealiseTheCardsInViewAndScrollToTheLas
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), 0U);
     EXPECT_LE(first.size(), 12U) << "a 1024 px window shows three cards";
+    // The cards show the window's dark face through them, as a short list's do.
+    const QColor face = pane.face_of(0);
+    ASSERT_TRUE(face.isValid());
+    EXPECT_LT(face.lightness(), 80) << face.name().toStdString();
     // The bar spans every card: its range and the view cover all of them.
     QScrollBar* bar = area->horizontalScrollBar();
     const int stride = pane.keyed(fe::eq_card_key(1))->x() - pane.keyed(fe::eq_card_key(0))->x();
@@ -215,6 +232,8 @@ TEST(EqCardList, TheMostFiltersAFileBringsRealiseTheCardsInViewAndScrollToTheLas
     EXPECT_EQ(last.back(), most_rows - 1);
     EXPECT_LE(last.size(), 12U);
     EXPECT_TRUE(pane.in_view(most_rows - 1));
+    EXPECT_EQ(pane.face_of(most_rows - 1).name().toStdString(), face.name().toStdString())
+        << "cards realised by scrolling paint alike";
 
     // Its switch turns the last filter off, as on any card.
     QAbstractButton* toggle = switch_of(pane.keyed(fe::eq_card_key(most_rows - 1)));

@@ -148,8 +148,11 @@ Made create_scrollable(const Node&, const std::shared_ptr<Slot>&, const Binding&
 Made create_strip(const Node& n, const std::shared_ptr<Slot>& slot, const Binding& b) {
     Made m = create_scrollable(n, slot, b);
     auto* content = new QWidget();
-    content->setAutoFillBackground(false);
     static_cast<widgets::ScrollArea*>(m.widget)->set_content(content);
+    // Qt makes a scroll area's content fill itself with the palette, which
+    // would show through the cards' translucent faces; the view's own
+    // backgrounds show instead, as under a scrollable's content.
+    content->setAutoFillBackground(false);
     return m;
 }
 
