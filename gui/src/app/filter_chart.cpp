@@ -3,6 +3,7 @@
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_chart_request.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/widget/chart/serial_fill.h"
 
 namespace merovane::app {
 
@@ -37,7 +38,7 @@ void refresh_filter_chart(AppState& state) {
     if (!state.filter_chart || !state.responses.fft_plans)
         return;
     chart::refresh_chart_traces(*state.filter_chart, filter_chart_request(state),
-                                *state.responses.fft_plans);
+                                *state.responses.fft_plans, chart::paint_side_by_side);
 }
 
 } // namespace merovane::app

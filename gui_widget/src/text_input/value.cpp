@@ -82,35 +82,54 @@ QString join(const std::vector<std::string>& clusters, std::size_t from, std::si
 } // namespace
 
 Value::Value(std::string_view text)
-    : clusters_(segment(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))) {}
+    : clusters_(std::make_shared<std::vector<std::string>>(
+          segment(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))) {}
+
+const std::vector<std::string>& Value::clusters() const {
+    static const std::vector<std::string> none;
+    return clusters_ ? *clusters_ : none;
+}
+
+std::vector<std::string>& Value::own() {
+    if (!clusters_)
+        clusters_ = std::make_shared<std::vector<std::string>>();
+    else if (clusters_.use_count() > 1)
+        clusters_ = std::make_shared<std::vector<std::string>>(*clusters_);
+    return *clusters_;
+}
+
+bool operator==(const Value& a, const Value& b) {
+    return a.clusters_ == b.clusters_ || a.clusters() == b.clusters();
+}
 
 Value Value::from_clusters(std::vector<std::string> clusters) {
     Value v;
-    v.clusters_ = std::move(clusters);
+    v.clusters_ = std::make_shared<std::vector<std::string>>(std::move(clusters));
     return v;
 }
 
 std::string Value::to_string() const {
     std::string s;
-    for (const auto& c : clusters_)
+    for (const auto& c : clusters())
         s += c;
     return s;
 }
 
 Value Value::secure() const {
-    return from_clusters(std::vector<std::string>(clusters_.size(), "\u2022"));
+    return from_clusters(std::vector<std::string>(len(), "\u2022"));
 }
 
 Value Value::select(std::size_t start, std::size_t end) const {
     const std::size_t a = std::min({start, end, len()});
     const std::size_t b = std::min(std::max(start, end), len());
-    return from_clusters({clusters_.begin() + static_cast<std::ptrdiff_t>(a),
-                          clusters_.begin() + static_cast<std::ptrdiff_t>(b)});
+    const auto& c = clusters();
+    return from_clusters(
+        {c.begin() + static_cast<std::ptrdiff_t>(a), c.begin() + static_cast<std::ptrdiff_t>(b)});
 }
 
 std::size_t Value::previous_start_of_word(std::size_t position) const {
     const std::size_t p = std::min(position, len());
-    const QString text = join(clusters_, 0, p);
+    const QString text = join(clusters(), 0, p);
     const auto segments = word_segments(text);
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
         const QStringView seg = QStringView(text).mid(it->start, it->end - it->start);
@@ -125,7 +144,7 @@ std::size_t Value::previous_start_of_word(std::size_t position) const {
 
 std::size_t Value::next_end_of_word(std::size_t position) const {
     const std::size_t p = std::min(position, len());
-    const QString text = join(clusters_, p, len());
+    const QString text = join(clusters(), p, len());
     for (const Segment& s : word_segments(text)) {
         const QStringView seg = QStringView(text).mid(s.start, s.end - s.start);
         if (!is_word(seg))
@@ -139,8 +158,9 @@ std::size_t Value::next_end_of_word(std::size_t position) const {
 std::size_t Value::take_selection(TextCursor& cursor) {
     const TextCursor::Span s = cursor.span(len());
     if (s.is_selection()) {
-        clusters_.erase(clusters_.begin() + static_cast<std::ptrdiff_t>(s.left()),
-                        clusters_.begin() + static_cast<std::ptrdiff_t>(s.right()));
+        auto& c = own();
+        c.erase(c.begin() + static_cast<std::ptrdiff_t>(s.left()),
+                c.begin() + static_cast<std::ptrdiff_t>(s.right()));
         cursor = TextCursor::index(s.left());
         return s.left();
     }
@@ -153,19 +173,22 @@ void Value::insert(TextCursor& cursor, std::string_view text) {
         cursor = TextCursor::index(p);
         return;
     }
+    const auto& before = clusters();
     std::string joined;
     for (std::size_t i = 0; i < p; ++i)
-        joined += clusters_[i];
+        joined += before[i];
     // The last inserted byte, found again among the new clusters.
     const std::size_t last_byte = joined.size() + text.size() - 1;
     joined += text;
-    for (std::size_t i = p; i < clusters_.size(); ++i)
-        joined += clusters_[i];
-    clusters_ = segment(QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size())));
+    for (std::size_t i = p; i < before.size(); ++i)
+        joined += before[i];
+    clusters_ = std::make_shared<std::vector<std::string>>(
+        segment(QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size()))));
+    const auto& after = *clusters_;
     std::size_t offset = 0;
-    std::size_t caret = clusters_.size();
-    for (std::size_t i = 0; i < clusters_.size(); ++i) {
-        offset += clusters_[i].size();
+    std::size_t caret = after.size();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        offset += after[i].size();
         if (offset > last_byte) {
             caret = i + 1;
             break;
@@ -176,8 +199,12 @@ void Value::insert(TextCursor& cursor, std::string_view text) {
 
 void Value::paste(TextCursor& cursor, const Value& content) {
     const std::size_t p = take_selection(cursor);
-    clusters_.insert(clusters_.begin() + static_cast<std::ptrdiff_t>(p), content.clusters_.begin(),
-                     content.clusters_.end());
+    // Held here, so that pasting a value into itself copies it first.
+    const auto pasted = content.clusters_;
+    if (pasted) {
+        auto& c = own();
+        c.insert(c.begin() + static_cast<std::ptrdiff_t>(p), pasted->begin(), pasted->end());
+    }
     cursor = TextCursor::index(std::min(len(), p + content.len()));
 }
 
@@ -190,7 +217,8 @@ void Value::backspace(TextCursor& cursor) {
     if (p == 0)
         return;
     cursor = TextCursor::index(p - 1);
-    clusters_.erase(clusters_.begin() + static_cast<std::ptrdiff_t>(p - 1));
+    auto& c = own();
+    c.erase(c.begin() + static_cast<std::ptrdiff_t>(p - 1));
 }
 
 void Value::delete_forward(TextCursor& cursor) {
@@ -201,7 +229,8 @@ void Value::delete_forward(TextCursor& cursor) {
     const std::size_t p = cursor.span(len()).end;
     if (p == len())
         return;
-    clusters_.erase(clusters_.begin() + static_cast<std::ptrdiff_t>(p));
+    auto& c = own();
+    c.erase(c.begin() + static_cast<std::ptrdiff_t>(p));
 }
 
 } // namespace gui_widget

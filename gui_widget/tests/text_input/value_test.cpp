@@ -191,6 +191,53 @@ TEST(Value, BackspaceAndDelete) {
     EXPECT_EQ(emoji.to_string(), "ab") << "a whole cluster goes at once";
 }
 
+// Copies share their clusters until one changes: every change of a copy,
+// of each kind, leaves the value it was copied from as it was.
+TEST(Value, ACopyChangesAloneAndComparesByText) {
+    const Value original("abc");
+    const auto changed_copy = [&](const char* name, auto change) {
+        Value copy = original;
+        EXPECT_EQ(copy, original) << name;
+        change(copy);
+        EXPECT_EQ(original.to_string(), "abc") << name;
+        EXPECT_EQ(original.len(), 3u) << name;
+        EXPECT_NE(copy, original) << name;
+    };
+    changed_copy("insert", [](Value& v) {
+        TextCursor c = TextCursor::index(1);
+        v.insert(c, "x");
+    });
+    changed_copy("paste", [](Value& v) {
+        TextCursor c = TextCursor::index(3);
+        v.paste(c, Value("yz"));
+    });
+    changed_copy("backspace", [](Value& v) {
+        TextCursor c = TextCursor::index(2);
+        v.backspace(c);
+    });
+    changed_copy("delete", [](Value& v) {
+        TextCursor c = TextCursor::index(0);
+        v.delete_forward(c);
+    });
+    changed_copy("selection replaced", [](Value& v) {
+        TextCursor c = TextCursor::selection(0, 2);
+        v.insert(c, "Q");
+    });
+
+    // Values made apart compare by their text; empty ones are equal however made.
+    EXPECT_EQ(Value("abc"), original);
+    EXPECT_EQ(Value(""), Value());
+    EXPECT_EQ(Value::from_clusters({}), Value());
+    EXPECT_NE(Value("ab"), original);
+
+    // A value pasted into itself doubles.
+    Value twice("ab");
+    TextCursor end = TextCursor::index(2);
+    twice.paste(end, twice);
+    EXPECT_EQ(twice.to_string(), "abab");
+    EXPECT_EQ(end, TextCursor::index(4));
+}
+
 } // namespace
 
 } // namespace value_tests

@@ -66,21 +66,36 @@ const dsp::Response* Evaluator::row_response(const ChainStage& stage, std::size_
     return &row.response;
 }
 
-Trace Evaluator::moved_trace(const ChainStage& stage, const Trace& on_before, Colour colour) {
-    ++evaluations;
-    if (!shared)
-        shared = dsp::shared_points(grid, *before);
+namespace {
+
+// Only reads its arguments: rows are moved side by side.
+Trace moved_row_trace(const ChainStage& stage, const dsp::Grid& grid,
+                      const std::vector<std::size_t>& shared, const Trace& on_before,
+                      Colour colour) {
     Trace trace;
     trace.response =
-        dsp::cascade_response_reusing(stage.sections, grid, *shared, on_before.response);
+        dsp::cascade_response_reusing(stage.sections, grid, shared, on_before.response);
     dsp::DbPhase db_phase = dsp::response_to_db_phase_reusing(
-        trace.response, *shared, on_before.magnitude_db, on_before.phase_deg);
+        trace.response, shared, on_before.magnitude_db, on_before.phase_deg);
     trace.magnitude_db = std::move(db_phase.magnitude_db);
     trace.phase_deg = std::move(db_phase.phase_deg);
     trace.frequencies = grid.frequencies();
     trace.colour = colour;
     trace.enabled = stage.enabled;
     return trace;
+}
+
+} // namespace
+
+const std::vector<std::size_t>& Evaluator::shared_with_before() {
+    if (!shared)
+        shared = dsp::shared_points(grid, *before);
+    return *shared;
+}
+
+Trace Evaluator::moved_trace(const ChainStage& stage, const Trace& on_before, Colour colour) {
+    ++evaluations;
+    return moved_row_trace(stage, grid, shared_with_before(), on_before, colour);
 }
 
 std::optional<dsp::FirGridSamples> Evaluator::fir_samples(const FirStage& fir) {
@@ -143,27 +158,70 @@ bool moved_on(const Evaluator& eval, const Trace& trace) {
            trace.frequencies == eval.before->frequencies();
 }
 
+// Rows a refresh evaluates are handed out in groups only when there are
+// enough of them to outweigh starting the groups.
+constexpr std::size_t most_row_groups = 8;
+constexpr std::size_t least_rows_for_groups = 16;
+
 ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
                      const std::vector<RowRecord>& row_cache, const std::vector<Trace>& previous) {
     ItemTraces out;
     EqStabilityReport report;
     const auto& freqs = eval.grid.frequencies();
-    for (std::size_t i = 0; i < input.rows.size(); ++i) {
+    const std::size_t rows = input.rows.size();
+    enum class Source : std::uint8_t { Kept, Moved, Fresh };
+    std::vector<Source> sources(rows, Source::Fresh);
+    std::vector<std::size_t> work;
+    for (std::size_t i = 0; i < rows; ++i) {
         const ChainStage& stage = input.rows[i];
         const bool unchanged = i < row_cache.size() && i < previous.size() &&
                                row_cache[i].stage == stage &&
                                row_cache[i].frequencies == previous[i].frequencies;
         if (unchanged && previous[i].frequencies == freqs) {
+            sources[i] = Source::Kept;
+            continue;
+        }
+        // A new grid, mostly the old points: only the new ones are evaluated.
+        if (unchanged && moved_on(eval, previous[i]))
+            sources[i] = Source::Moved;
+        work.push_back(i);
+    }
+    const std::vector<std::size_t>* shared = nullptr;
+    if (std::find(sources.begin(), sources.end(), Source::Moved) != sources.end())
+        shared = &eval.shared_with_before();
+
+    // Each row's trace and stability depend on that row alone.
+    out.traces.resize(rows);
+    std::vector<StabilityEntry> fresh_stability(rows);
+    const dsp::Grid& grid = eval.grid;
+    for_each_side_by_side(
+        work.size(), most_row_groups, least_rows_for_groups, eval.run, [&](std::size_t k) {
+            const std::size_t i = work[k];
+            const ChainStage& stage = input.rows[i];
+            if (sources[i] == Source::Moved) {
+                out.traces[i] = moved_row_trace(stage, grid, *shared, previous[i], item_colour(i));
+                return;
+            }
+            fresh_stability[i] = stage_stability(stage, grid.rate());
+            out.traces[i] = make_trace(dsp::cascade_response(stage.sections, grid), freqs,
+                                       item_colour(i), stage.enabled);
+        });
+    eval.evaluations += work.size();
+
+    out.row_cache.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const ChainStage& stage = input.rows[i];
+        switch (sources[i]) {
+        case Source::Kept:
             out.row_cache.push_back(row_cache[i]);
-            out.traces.push_back(previous[i]);
-        } else if (unchanged && moved_on(eval, previous[i])) {
-            // A new grid, mostly the old points: only the new ones are evaluated.
+            out.traces[i] = previous[i];
+            break;
+        case Source::Moved:
             out.row_cache.push_back({stage, freqs, row_cache[i].stability});
-            out.traces.push_back(eval.moved_trace(stage, previous[i], item_colour(i)));
-        } else {
-            out.row_cache.push_back({stage, freqs, stage_stability(stage, eval.grid.rate())});
-            out.traces.push_back(
-                make_trace(eval.stage_response(stage), freqs, item_colour(i), stage.enabled));
+            break;
+        case Source::Fresh:
+            out.row_cache.push_back({stage, freqs, std::move(fresh_stability[i])});
+            break;
         }
         report.rows.push_back(out.row_cache.back().stability);
     }

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t max_fir_points = 64;
 constexpr std::uint8_t fir_point_tag = 2;
+constexpr std::size_t most_disposal_groups = 8;
+constexpr std::size_t least_traces_for_groups = 16;
 
 bool near_relative(float a, float b) {
     const float scale = std::max(std::fabs(a), std::fabs(b));
@@ -198,7 +200,8 @@ bool update_grid(ChartModel& model, bool rate_192, bool forced) {
     return rebuilt;
 }
 
-void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chain) {
+void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chain,
+                  const RunSideBySide& run) {
     ChartStore& store = *model.store;
     {
         auto s = store.state.borrow_mut();
@@ -235,7 +238,11 @@ void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chai
                     paths.emplace_back();
             }
             s->trace_paths = std::move(paths);
-            rebuild_total_path(*s);
+            rebuild_total_path(*s, run);
+            // The rows' storage was made side by side and is freed so too:
+            // a long list's traces are most of the chart's memory.
+            for_each_side_by_side(old_traces.size(), most_disposal_groups, least_traces_for_groups,
+                                  run, [&](std::size_t i) { old_traces[i] = Trace{}; });
         }
     }
     store.trace_cache.borrow_mut()->clear();
@@ -283,7 +290,7 @@ std::uint64_t grid_point_count(float width) {
 }
 
 void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& request,
-                          dsp::FftPlans& plans) {
+                          dsp::FftPlans& plans, const RunSideBySide& run) {
     if (!request) {
         clear(model);
         return;
@@ -327,6 +334,7 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
 
     if (recompute) {
         Evaluator eval{model.grid, model.fir_cache, model.chain_cache, plans, model.evaluations};
+        eval.run = run;
         if (model.previous_grid)
             eval.before = &*model.previous_grid;
         ItemTraces items = [&] {
@@ -338,7 +346,7 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         std::optional<Trace> chain_curve;
         if (chain)
             chain_curve = chain_trace(eval, *chain);
-        store_traces(model, std::move(items), std::move(chain_curve));
+        store_traces(model, std::move(items), std::move(chain_curve), run);
         model.last_input = EvaluatedInput{
             request->input, chain != nullptr ? std::optional<SignalChain>(*chain) : std::nullopt};
         model.selection = selection;

@@ -11,6 +11,10 @@
 
 namespace merovane::chart {
 namespace {
+// The total's product is formed in runs of this many points, in at most
+// this many groups of runs at once.
+constexpr std::size_t total_run_points = 256;
+constexpr std::size_t most_total_groups = 8;
 
 constexpr std::string_view log_target = "merovane::widget::chart";
 constexpr std::size_t most_reported = 32;
@@ -190,6 +194,24 @@ void run_in_order(std::span<const std::function<void()>> tasks) {
         task();
 }
 
+void for_each_side_by_side(std::size_t count, std::size_t groups, std::size_t least_for_groups,
+                           const RunSideBySide& run, const std::function<void(std::size_t)>& work) {
+    if (count == 0)
+        return;
+    const std::size_t n = count < least_for_groups ? 1 : std::clamp<std::size_t>(groups, 1, count);
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(n);
+    for (std::size_t g = 0; g < n; ++g)
+        tasks.emplace_back([&, g] {
+            for (std::size_t i = g; i < count; i += n)
+                work(i);
+        });
+    if (n > 1)
+        run(tasks);
+    else
+        run_in_order(tasks);
+}
+
 std::vector<TracePath> build_trace_paths(ChartState& state, std::span<const Trace* const> traces,
                                          const RunSideBySide& run) {
     std::vector<BuiltPath> built(traces.size());
@@ -252,6 +274,10 @@ Trace unity_trace(const std::shared_ptr<const std::vector<float>>& frequencies) 
 }
 
 void rebuild_total_path(ChartState& state) {
+    rebuild_total_path(state, run_in_order);
+}
+
+void rebuild_total_path(ChartState& state, const RunSideBySide& run) {
     std::vector<std::size_t> enabled;
     for (std::size_t i = 0; i < state.traces.size(); ++i)
         if (state.traces[i].enabled)
@@ -277,21 +303,29 @@ void rebuild_total_path(ChartState& state) {
         source = {TotalSource::Item, first};
     } else {
         dsp::Response product = state.traces[enabled.front()].response;
-        const auto multiply = [&](const dsp::Response& factor) {
-            const std::size_t m = std::min(product.size(), factor.size());
-            // Plain complex products: no special recovery of infinite parts.
-            for (std::size_t i = 0; i < m; ++i) {
-                const double a = product[i].real();
-                const double b = product[i].imag();
-                const double c = factor[i].real();
-                const double d = factor[i].imag();
-                product[i] = {a * c - b * d, a * d + b * c};
-            }
-        };
+        std::vector<const dsp::Response*> factors;
+        factors.reserve(enabled.size());
         for (std::size_t k = 1; k < enabled.size(); ++k)
-            multiply(state.traces[enabled[k]].response);
+            factors.push_back(&state.traces[enabled[k]].response);
         if (state.new_filter_trace)
-            multiply(state.new_filter_trace->response);
+            factors.push_back(&state.new_filter_trace->response);
+        // Runs of neighbouring points: every factor is read once per run.
+        const std::size_t runs = (product.size() + total_run_points - 1) / total_run_points;
+        for_each_side_by_side(runs, most_total_groups, 2, run, [&](std::size_t r) {
+            const std::size_t lo = r * total_run_points;
+            const std::size_t hi = std::min(product.size(), lo + total_run_points);
+            for (const dsp::Response* factor : factors) {
+                const std::size_t m = std::min(hi, factor->size());
+                // Plain complex products: no special recovery of infinite parts.
+                for (std::size_t i = lo; i < m; ++i) {
+                    const double a = product[i].real();
+                    const double b = product[i].imag();
+                    const double c = (*factor)[i].real();
+                    const double d = (*factor)[i].imag();
+                    product[i] = {a * c - b * d, a * d + b * c};
+                }
+            }
+        });
         dsp::DbPhase db_phase = dsp::response_to_db_phase(product);
         own.magnitude_db = std::move(db_phase.magnitude_db);
         own.phase_deg = std::move(db_phase.phase_deg);

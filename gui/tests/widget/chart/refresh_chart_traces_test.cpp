@@ -7,6 +7,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <span>
+#include <thread>
 
 namespace merovane::chart {
 namespace {
@@ -121,6 +123,62 @@ TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     ASSERT_TRUE(s->chain_trace && f->chain_trace);
     EXPECT_EQ(s->chain_trace->response, f->chain_trace->response);
     EXPECT_EQ(s->chain_trace->magnitude_db, f->chain_trace->magnitude_db);
+}
+
+// Runs the tasks on threads of their own, started last to first, so a
+// result that depended on the tasks' order or shared what it must not
+// would differ from running them in order.
+void run_on_threads(std::span<const std::function<void()>> tasks) {
+    std::vector<std::thread> threads;
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it)
+        threads.emplace_back(*it);
+    for (auto& t : threads)
+        t.join();
+}
+
+TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
+    // Enough rows to be split into groups; a gain step then moves the grid,
+    // so the rows are first made afresh and then moved onto the new grid.
+    const auto request_with = [](std::int16_t gain) {
+        std::vector<ChainStage> rows;
+        for (std::uint32_t i = 0; i < 40; ++i)
+            rows.push_back(peak(300 + 1700 * i, static_cast<std::int16_t>(i % 2 == 0 ? 40 : -25),
+                                i % 7 != 3));
+        rows[5] = peak(9000, gain);
+        return eq_request(std::move(rows));
+    };
+    dsp::FftPlans plans;
+    ChartModel in_order;
+    ChartModel side_by_side;
+    for (ChartModel* m : {&in_order, &side_by_side})
+        m->store->state.borrow_mut()->width = 700.0F;
+    for (const std::int16_t gain : {-30, -60}) {
+        SCOPED_TRACE(gain);
+        const ChartRequest request = request_with(gain);
+        refresh_chart_traces(in_order, request, plans);
+        refresh_chart_traces(side_by_side, request, plans, run_on_threads);
+        EXPECT_EQ(side_by_side.evaluations, in_order.evaluations);
+        ASSERT_EQ(*side_by_side.grid.frequencies(), *in_order.grid.frequencies());
+        const auto a = in_order.store->state.borrow();
+        const auto b = side_by_side.store->state.borrow();
+        ASSERT_EQ(a->traces.size(), b->traces.size());
+        for (std::size_t i = 0; i < a->traces.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(b->traces[i].response, a->traces[i].response);
+            EXPECT_EQ(b->traces[i].magnitude_db, a->traces[i].magnitude_db);
+            EXPECT_EQ(b->traces[i].phase_deg, a->traces[i].phase_deg);
+            EXPECT_EQ(b->traces[i].colour, a->traces[i].colour);
+            EXPECT_EQ(b->traces[i].enabled, a->traces[i].enabled);
+        }
+        EXPECT_FALSE(a->total_values.magnitude_db.empty());
+        EXPECT_EQ(b->total_values.magnitude_db, a->total_values.magnitude_db);
+        EXPECT_EQ(b->total_values.phase_deg, a->total_values.phase_deg);
+        ASSERT_EQ(side_by_side.stability.index(), in_order.stability.index());
+        const auto* ra = std::get_if<EqStabilityReport>(&in_order.stability);
+        const auto* rb = std::get_if<EqStabilityReport>(&side_by_side.stability);
+        ASSERT_TRUE(ra && rb);
+        EXPECT_EQ(rb->rows, ra->rows);
+    }
 }
 
 TEST_F(Refresh, OptionChangesTouchPathsNotResponses) {

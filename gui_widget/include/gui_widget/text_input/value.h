@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,9 @@ public:
     // Takes clusters as they are, without segmenting them again.
     [[nodiscard]] static Value from_clusters(std::vector<std::string> clusters);
 
-    [[nodiscard]] std::size_t len() const { return clusters_.size(); }
-    [[nodiscard]] bool empty() const { return clusters_.empty(); }
-    [[nodiscard]] const std::vector<std::string>& clusters() const { return clusters_; }
+    [[nodiscard]] std::size_t len() const { return clusters().size(); }
+    [[nodiscard]] bool empty() const { return clusters().empty(); }
+    [[nodiscard]] const std::vector<std::string>& clusters() const;
     // The clusters joined, in order.
     [[nodiscard]] std::string to_string() const;
     // One U+2022 BULLET cluster for each cluster, for secure fields.
@@ -56,14 +57,18 @@ public:
     // Removes the selection, or the cluster after the caret (Value::delete).
     void delete_forward(TextCursor& cursor);
 
-    friend bool operator==(const Value&, const Value&) = default;
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
     // Removes a non-empty selection and leaves the caret at its left end;
     // returns the clamped caret position.
     std::size_t take_selection(TextCursor& cursor);
+    // The clusters to change, no longer shared with any copy.
+    std::vector<std::string>& own();
 
-    std::vector<std::string> clusters_;
+    // Shared by copies until one of them changes: the editors hold hundreds
+    // of values and are copied whole, mostly to be read. Null when empty.
+    std::shared_ptr<std::vector<std::string>> clusters_;
 };
 
 } // namespace gui_widget

@@ -8,6 +8,7 @@
 #include "dsp/response.h"
 #include "gui/widget/chart/chain_input.h"
 #include "gui/widget/chart/chain_stability.h"
+#include "gui/widget/chart/side_by_side.h"
 #include "gui/widget/chart/trace.h"
 
 #include <cstddef>
@@ -65,6 +66,11 @@ struct Evaluator {
     const ItemTraces* items = nullptr;
     // shared_points(grid, *before), made when first needed.
     std::optional<std::vector<std::size_t>> shared;
+    // Runs independent evaluations, such as the rows of an EQ editor.
+    RunSideBySide run = run_in_order;
+
+    // shared_points(grid, *before); `before` must be set.
+    [[nodiscard]] const std::vector<std::size_t>& shared_with_before();
 
     [[nodiscard]] dsp::Response stage_response(const ChainStage& stage);
     // The response of the chain's EQ stage `index` already evaluated as the

@@ -12,6 +12,7 @@
 #include "gui/widget/chart/chain_traces.h"
 #include "gui/widget/chart/chart_options.h"
 #include "gui/widget/chart/chart_store.h"
+#include "gui/widget/chart/side_by_side.h"
 
 #include <cstdint>
 #include <memory>
@@ -111,8 +112,9 @@ struct ChartModel {
 [[nodiscard]] std::uint64_t grid_point_count(float width);
 
 // Brings the chart in line with `request` (see `ChartRequest`); none clears
-// it. Compares first and evaluates only what changed.
+// it. Compares first and evaluates only what changed; independent pieces
+// (rows, runs of the total's points) go through `run`.
 void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& request,
-                          dsp::FftPlans& plans);
+                          dsp::FftPlans& plans, const RunSideBySide& run = run_in_order);
 
 } // namespace merovane::chart

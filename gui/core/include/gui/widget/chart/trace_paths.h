@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/widget/chart/chart_state.h"
+#include "gui/widget/chart/side_by_side.h"
 #include "gui/widget/chart/trace.h"
 #include "gui/widget/chart/trace_path.h"
 
@@ -24,13 +25,6 @@ inline constexpr float phase_floor_db = -150.0F;
 // curve. Never fails.
 [[nodiscard]] TracePath build_trace_path(ChartState& state, const Trace& trace);
 
-// Runs every task once and returns when all have ended, rethrowing the
-// first exception one threw; the tasks may run at the same time.
-using RunSideBySide = std::function<void(std::span<const std::function<void()>>)>;
-
-// Runs the tasks one after the other on the calling thread.
-void run_in_order(std::span<const std::function<void()>> tasks);
-
 // Curves are split into at most this many groups built side by side.
 inline constexpr std::size_t most_path_groups = 4;
 
@@ -44,8 +38,11 @@ inline constexpr std::size_t most_path_groups = 4;
 
 // Replaces `total_path` with the path of the product of the enabled item
 // responses (and the new filter's), reusing a finished path when the total
-// is a single curve, or a flat 0 dB line when nothing is enabled.
+// is a single curve, or a flat 0 dB line when nothing is enabled. The
+// product is formed in runs of points through `run`, each point's factors
+// in the items' order, so it equals the product formed in one pass.
 void rebuild_total_path(ChartState& state);
+void rebuild_total_path(ChartState& state, const RunSideBySide& run);
 
 // Response 1, 0 dB and 0 degrees on every grid frequency, in the total colour.
 [[nodiscard]] Trace unity_trace(const std::shared_ptr<const std::vector<float>>& frequencies);
