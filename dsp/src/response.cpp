@@ -197,9 +197,8 @@ Response cascade_response_reusing(const std::vector<Section>& sections, const Gr
     const auto& z1 = grid.z1();
     const auto& z2 = grid.z2();
     const std::size_t m = std::min(grid.size(), 4 * std::min(z1.size(), z2.size()));
-    // Appended run by run, the points without a partner held for now; they
-    // are then computed four to a block: each lane is computed alone, so a
-    // point's value does not depend on its neighbours.
+    // Appended run by run, the points without a partner held for now and
+    // then computed together.
     Response out;
     out.reserve(m);
     std::vector<std::size_t> missing;
@@ -214,21 +213,33 @@ Response cascade_response_reusing(const std::vector<Section>& sections, const Gr
     });
     if (missing.empty())
         return out;
-    const std::size_t blocks = (missing.size() + 3) / 4;
+    const Response computed = cascade_response_at(sections, grid, missing);
+    for (std::size_t k = 0; k < missing.size(); ++k)
+        out[missing[k]] = computed[k];
+    return out;
+}
+
+Response cascade_response_at(const std::vector<Section>& sections, const Grid& grid,
+                             const std::vector<std::size_t>& indices) {
+    if (indices.empty())
+        return {};
+    const auto& z1 = grid.z1();
+    const auto& z2 = grid.z2();
+    // The points gathered four to a block; each lane is computed alone, so a
+    // point's value does not depend on its neighbours.
+    const std::size_t blocks = (indices.size() + 3) / 4;
     std::vector<ZBlock> g1(blocks), g2(blocks);
     for (std::size_t k = 0; k < 4 * blocks; ++k) {
-        const std::size_t i = missing[std::min(k, missing.size() - 1)];
+        const std::size_t i = indices[std::min(k, indices.size() - 1)];
         g1[k / 4].re[k % 4] = z1[i / 4].re[i % 4];
         g1[k / 4].im[k % 4] = z1[i / 4].im[i % 4];
         g2[k / 4].re[k % 4] = z2[i / 4].re[i % 4];
         g2[k / 4].im[k % 4] = z2[i / 4].im[i % 4];
     }
-    Response computed(missing.size());
-    cascade_blocks(sections.data(), sections.size(), g1.data(), g2.data(), missing.size(),
+    Response computed(indices.size());
+    cascade_blocks(sections.data(), sections.size(), g1.data(), g2.data(), indices.size(),
                    reinterpret_cast<double*>(computed.data()));
-    for (std::size_t k = 0; k < missing.size(); ++k)
-        out[missing[k]] = computed[k];
-    return out;
+    return computed;
 }
 
 std::vector<ForcedPoint> section_frequencies(const std::vector<Section>& sections, SampleRate rate,

@@ -19,6 +19,12 @@ using Response = std::vector<std::complex<double>>;
 // used, four points at a time.
 [[nodiscard]] Response cascade_response(const std::vector<Section>& sections, const Grid& grid);
 
+// cascade_response(sections, grid) at the grid points `indices` alone (in
+// any order, each below the grid's size), to the last bit: every point is
+// computed on its own.
+[[nodiscard]] Response cascade_response_at(const std::vector<Section>& sections, const Grid& grid,
+                                           const std::vector<std::size_t>& indices);
+
 // For each point of `grid`, the index of the point of `before` at the same
 // frequency with the same powers of z, where every response takes the very
 // same value; `no_shared_point` where `before` holds none.

@@ -81,9 +81,28 @@ QString join(const std::vector<std::string>& clusters, std::size_t from, std::si
 
 } // namespace
 
+namespace {
+
+// Printable ASCII never joins its neighbours into a cluster (only CR LF
+// does, and neither is printable), so such text, the numbers of every
+// field, is split a byte to a cluster without asking Qt.
+std::vector<std::string> segment(std::string_view text) {
+    const bool printable_ascii = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    if (!printable_ascii)
+        return segment(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    std::vector<std::string> out;
+    out.reserve(text.size());
+    for (const char c : text)
+        out.emplace_back(1, c);
+    return out;
+}
+
+} // namespace
+
 Value::Value(std::string_view text)
-    : clusters_(std::make_shared<std::vector<std::string>>(
-          segment(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))) {}
+    : clusters_(std::make_shared<std::vector<std::string>>(segment(text))) {}
 
 const std::vector<std::string>& Value::clusters() const {
     static const std::vector<std::string> none;
@@ -182,8 +201,7 @@ void Value::insert(TextCursor& cursor, std::string_view text) {
     joined += text;
     for (std::size_t i = p; i < before.size(); ++i)
         joined += before[i];
-    clusters_ = std::make_shared<std::vector<std::string>>(
-        segment(QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size()))));
+    clusters_ = std::make_shared<std::vector<std::string>>(segment(std::string_view(joined)));
     const auto& after = *clusters_;
     std::size_t offset = 0;
     std::size_t caret = after.size();

@@ -2,7 +2,11 @@
 #include "gui_widget/text_input/text_cursor.h"
 #include "gui_widget/text_input/value.h"
 
+#include <QString>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace value_tests {
 
@@ -189,6 +193,30 @@ TEST(Value, BackspaceAndDelete) {
     TextCursor c = TextCursor::index(2);
     emoji.backspace(c);
     EXPECT_EQ(emoji.to_string(), "ab") << "a whole cluster goes at once";
+}
+
+// Texts of printable ASCII alone are split without Qt's finder; the
+// clusters must be those the finder gives, and CR LF still one cluster.
+TEST(Value, AsciiTextSplitsAsTheGraphemeFinderSplitsIt) {
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    const QString text = QString::fromStdString(ascii + ascii);
+    std::vector<std::string> expected;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype previous = 0;
+    while (finder.toNextBoundary() != -1) {
+        expected.push_back(text.mid(previous, finder.position() - previous).toStdString());
+        previous = finder.position();
+    }
+    EXPECT_EQ(Value(ascii + ascii).clusters(), expected);
+    EXPECT_EQ(Value("a\r\nb").len(), 3u);
+    EXPECT_EQ(Value("1.5e\u0301").len(), 4u) << "a combining mark after ASCII joins it";
+    Value typed("12");
+    TextCursor c = TextCursor::index(2);
+    typed.insert(c, "\u0301");
+    EXPECT_EQ(typed.len(), 2u);
+    EXPECT_EQ(c, TextCursor::index(2));
 }
 
 // Copies share their clusters until one changes: every change of a copy,

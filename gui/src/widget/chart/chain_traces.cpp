@@ -85,6 +85,45 @@ Trace moved_row_trace(const ChainStage& stage, const dsp::Grid& grid,
     return trace;
 }
 
+// The points where a row's trace on `grid` differs from its trace on the
+// grid `shared` maps onto, when both have `size` points and the rest keep
+// their places; none when too many points moved for patching to pay.
+std::optional<std::vector<std::size_t>> moved_points(const std::vector<std::size_t>& shared,
+                                                     std::size_t size, std::size_t before_size) {
+    if (size != before_size || shared.size() < size)
+        return std::nullopt;
+    std::vector<std::size_t> points;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (shared[i] == i)
+            continue;
+        points.push_back(i);
+        if (points.size() > size / 8)
+            return std::nullopt;
+    }
+    return points;
+}
+
+// `trace`, a row's trace on the grid before, made its trace on `grid` in
+// place: only `points` (of moved_points) are evaluated. False, with the
+// trace untouched, when its values do not span the grid.
+bool patch_row_trace(Trace& trace, const ChainStage& stage, const dsp::Grid& grid,
+                     const std::vector<std::size_t>& points, Colour colour) {
+    const std::size_t n = grid.size();
+    if (trace.response.size() != n || trace.magnitude_db.size() != n || trace.phase_deg.size() != n)
+        return false;
+    const dsp::Response values = dsp::cascade_response_at(stage.sections, grid, points);
+    const dsp::DbPhase db_phase = dsp::response_to_db_phase(values);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        trace.response[points[k]] = values[k];
+        trace.magnitude_db[points[k]] = db_phase.magnitude_db[k];
+        trace.phase_deg[points[k]] = db_phase.phase_deg[k];
+    }
+    trace.frequencies = grid.frequencies();
+    trace.colour = colour;
+    trace.enabled = stage.enabled;
+    return true;
+}
+
 } // namespace
 
 const std::vector<std::size_t>& Evaluator::shared_with_before() {
@@ -164,7 +203,7 @@ constexpr std::size_t most_row_groups = 8;
 constexpr std::size_t least_rows_for_groups = 16;
 
 ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
-                     const std::vector<RowRecord>& row_cache, const std::vector<Trace>& previous) {
+                     const std::vector<RowRecord>& row_cache, std::vector<Trace>& previous) {
     ItemTraces out;
     EqStabilityReport report;
     const auto& freqs = eval.grid.frequencies();
@@ -187,8 +226,13 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
         work.push_back(i);
     }
     const std::vector<std::size_t>* shared = nullptr;
-    if (std::find(sources.begin(), sources.end(), Source::Moved) != sources.end())
+    std::optional<std::vector<std::size_t>> patch;
+    if (std::find(sources.begin(), sources.end(), Source::Moved) != sources.end()) {
         shared = &eval.shared_with_before();
+        // A step of one filter moves a few points and leaves the rest in
+        // place: the other rows are then patched where they lie.
+        patch = moved_points(*shared, eval.grid.size(), eval.before->size());
+    }
 
     // Each row's trace and stability depend on that row alone.
     out.traces.resize(rows);
@@ -199,7 +243,11 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
             const std::size_t i = work[k];
             const ChainStage& stage = input.rows[i];
             if (sources[i] == Source::Moved) {
-                out.traces[i] = moved_row_trace(stage, grid, *shared, previous[i], item_colour(i));
+                if (patch && patch_row_trace(previous[i], stage, grid, *patch, item_colour(i)))
+                    out.traces[i] = std::move(previous[i]);
+                else
+                    out.traces[i] =
+                        moved_row_trace(stage, grid, *shared, previous[i], item_colour(i));
                 return;
             }
             fresh_stability[i] = stage_stability(stage, grid.rate());
@@ -209,12 +257,14 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
     eval.evaluations += work.size();
 
     out.row_cache.reserve(rows);
+    out.kept.assign(rows, false);
     for (std::size_t i = 0; i < rows; ++i) {
         const ChainStage& stage = input.rows[i];
         switch (sources[i]) {
         case Source::Kept:
             out.row_cache.push_back(row_cache[i]);
-            out.traces[i] = previous[i];
+            out.traces[i] = std::move(previous[i]);
+            out.kept[i] = true;
             break;
         case Source::Moved:
             out.row_cache.push_back({stage, freqs, row_cache[i].stability});
@@ -288,6 +338,14 @@ bool all_muted(const std::vector<InputChain>& inputs) {
 ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
                        const std::vector<RowRecord>& row_cache,
                        const std::vector<Trace>& previous) {
+    if (!std::holds_alternative<EqChainInput>(input))
+        return item_traces(eval, input, row_cache, std::vector<Trace>{});
+    std::vector<Trace> copy = previous;
+    return item_traces(eval, input, row_cache, std::move(copy));
+}
+
+ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
+                       const std::vector<RowRecord>& row_cache, std::vector<Trace>&& previous) {
     if (const auto* eq = std::get_if<EqChainInput>(&input))
         return eq_traces(eval, *eq, row_cache, previous);
     if (const auto* crossover = std::get_if<CrossoverChainInput>(&input))

@@ -229,8 +229,9 @@ void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chai
             std::vector<TracePath> paths;
             paths.reserve(s->traces.size());
             for (std::size_t i = 0; i < s->traces.size(); ++i) {
+                const bool kept = i < items.kept.size() && items.kept[i];
                 if (i < old_traces.size() && i < old_paths.size() && old_paths[i].built &&
-                    compare_trace(old_traces[i], s->traces[i]))
+                    (kept || compare_trace(old_traces[i], s->traces[i])))
                     paths.push_back(std::move(old_paths[i]));
                 else if (trace_needs_path(*s, i))
                     paths.push_back(build_trace_path(*s, s->traces[i]));
@@ -338,9 +339,10 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         if (model.previous_grid)
             eval.before = &*model.previous_grid;
         ItemTraces items = [&] {
-            // The row cache belongs with the traces the store holds.
-            auto s = model.store->state.borrow();
-            return item_traces(eval, request->input, model.row_cache, s->traces);
+            // The row cache belongs with the traces the store holds; the
+            // rows reused are taken out of the store, which these replace.
+            auto s = model.store->state.borrow_mut();
+            return item_traces(eval, request->input, model.row_cache, std::move(s->traces));
         }();
         eval.items = &items;
         std::optional<Trace> chain_curve;

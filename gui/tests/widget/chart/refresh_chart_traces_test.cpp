@@ -102,9 +102,14 @@ TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     set_width(700.0F);
     refresh(request_with(-30));
     const auto before = model.grid.frequencies();
+    const auto* row_storage = model.store->state.borrow()->traces[2].response.data();
     const ChartRequest stepped = request_with(-60);
     refresh(stepped);
     ASSERT_NE(model.grid.frequencies(), before) << "the step moved the grid";
+    // The step moved a few points and kept the count, so the rows left
+    // alone were patched where they lie rather than copied.
+    ASSERT_EQ(model.grid.frequencies()->size(), before->size());
+    EXPECT_EQ(model.store->state.borrow()->traces[2].response.data(), row_storage);
 
     ChartModel fresh;
     fresh.store->state.borrow_mut()->width = 700.0F;

@@ -107,15 +107,22 @@ struct ItemTraces {
     std::optional<Trace> new_filter;
     StabilityReport stability;
     std::vector<RowRecord> row_cache; // EQ only
+    // Per EQ row: its trace is the previous one, unchanged.
+    std::vector<bool> kept;
 };
 
 // Item traces of the open editor. `row_cache` and `previous` are the row
 // cache and the traces of the last item traces made for this editor: an EQ
-// row whose stage is unchanged and whose trace lies on the grid takes its
-// trace from `previous`.
+// row whose stage is unchanged takes its trace from `previous`, as it is
+// when it lies on the grid, or carried onto the grid from the one before.
 [[nodiscard]] ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
                                      const std::vector<RowRecord>& row_cache,
                                      const std::vector<Trace>& previous);
+// The same, taking the traces it reuses out of `previous` (left empty there)
+// instead of copying them: a long list's rows are most of the chart's memory.
+[[nodiscard]] ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
+                                     const std::vector<RowRecord>& row_cache,
+                                     std::vector<Trace>&& previous);
 
 // Whether the chain plays nothing: an input by its flag; an output with a
 // source when it is muted or all of its (at least one) source inputs are.
