@@ -67,9 +67,19 @@ Grid log_grid(std::size_t points, const std::vector<ForcedPoint>& forced, Sample
             candidates.push_back({p.frequency, tag});
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    const auto by_frequency = [](const Candidate& a, const Candidate& b) {
         return total_order_key(a.frequency) < total_order_key(b.frequency);
-    });
+    };
+    // The log-spaced points come in order: only the forced ones are sorted
+    // and merged in. Candidates of one frequency may come in any order, as
+    // the one with the highest tag is kept of them below.
+    const auto forced_begin = candidates.begin() + static_cast<std::ptrdiff_t>(points);
+    if (std::is_sorted(candidates.begin(), forced_begin, by_frequency)) {
+        std::sort(forced_begin, candidates.end(), by_frequency);
+        std::inplace_merge(candidates.begin(), forced_begin, candidates.end(), by_frequency);
+    } else {
+        std::sort(candidates.begin(), candidates.end(), by_frequency);
+    }
 
     std::vector<Candidate> kept;
     kept.reserve(candidates.size());

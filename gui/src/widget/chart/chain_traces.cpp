@@ -85,38 +85,68 @@ Trace moved_row_trace(const ChainStage& stage, const dsp::Grid& grid,
     return trace;
 }
 
-// The points where a row's trace on `grid` differs from its trace on the
-// grid `shared` maps onto, when both have `size` points and the rest keep
-// their places; none when too many points moved for patching to pay.
-std::optional<std::vector<std::size_t>> moved_points(const std::vector<std::size_t>& shared,
-                                                     std::size_t size, std::size_t before_size) {
+// How a row's trace on the grid before becomes its trace on `grid` in
+// place, when both grids have the same size: the points that moved to
+// another index (ahead: read from a later index; behind: from an earlier
+// one) and the new points, which are evaluated.
+struct GridPatch {
+    std::vector<std::size_t> ahead;
+    std::vector<std::size_t> behind;
+    std::vector<std::size_t> fresh;
+    const std::vector<std::size_t>* shared = nullptr;
+};
+
+// None when the sizes differ or too many points are new for patching to pay.
+std::optional<GridPatch> grid_patch(const std::vector<std::size_t>& shared, std::size_t size,
+                                    std::size_t before_size) {
     if (size != before_size || shared.size() < size)
         return std::nullopt;
-    std::vector<std::size_t> points;
+    GridPatch patch;
+    patch.shared = &shared;
     for (std::size_t i = 0; i < size; ++i) {
-        if (shared[i] == i)
+        const std::size_t j = shared[i];
+        if (j == i)
             continue;
-        points.push_back(i);
-        if (points.size() > size / 8)
-            return std::nullopt;
+        if (j == dsp::no_shared_point) {
+            patch.fresh.push_back(i);
+            if (patch.fresh.size() > size / 8)
+                return std::nullopt;
+        } else {
+            (j > i ? patch.ahead : patch.behind).push_back(i);
+        }
     }
-    return points;
+    return patch;
+}
+
+// Moves values within `v` as `patch` says. The shared points ascend, so
+// reading ahead in ascending order and behind in descending order never
+// reads a place already written.
+template <class T>
+void shift_in_place(std::vector<T>& v, const GridPatch& patch) {
+    const auto& shared = *patch.shared;
+    for (const std::size_t i : patch.ahead)
+        v[i] = v[shared[i]];
+    for (auto it = patch.behind.rbegin(); it != patch.behind.rend(); ++it)
+        v[*it] = v[shared[*it]];
 }
 
 // `trace`, a row's trace on the grid before, made its trace on `grid` in
-// place: only `points` (of moved_points) are evaluated. False, with the
-// trace untouched, when its values do not span the grid.
+// place: only the new points are evaluated. False, with the trace
+// untouched, when its values do not span the grid.
 bool patch_row_trace(Trace& trace, const ChainStage& stage, const dsp::Grid& grid,
-                     const std::vector<std::size_t>& points, Colour colour) {
+                     const GridPatch& patch, Colour colour) {
     const std::size_t n = grid.size();
     if (trace.response.size() != n || trace.magnitude_db.size() != n || trace.phase_deg.size() != n)
         return false;
-    const dsp::Response values = dsp::cascade_response_at(stage.sections, grid, points);
+    shift_in_place(trace.response, patch);
+    shift_in_place(trace.magnitude_db, patch);
+    shift_in_place(trace.phase_deg, patch);
+    const dsp::Response values = dsp::cascade_response_at(stage.sections, grid, patch.fresh);
     const dsp::DbPhase db_phase = dsp::response_to_db_phase(values);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        trace.response[points[k]] = values[k];
-        trace.magnitude_db[points[k]] = db_phase.magnitude_db[k];
-        trace.phase_deg[points[k]] = db_phase.phase_deg[k];
+    for (std::size_t k = 0; k < patch.fresh.size(); ++k) {
+        trace.response[patch.fresh[k]] = values[k];
+        trace.magnitude_db[patch.fresh[k]] = db_phase.magnitude_db[k];
+        trace.phase_deg[patch.fresh[k]] = db_phase.phase_deg[k];
     }
     trace.frequencies = grid.frequencies();
     trace.colour = colour;
@@ -226,12 +256,12 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
         work.push_back(i);
     }
     const std::vector<std::size_t>* shared = nullptr;
-    std::optional<std::vector<std::size_t>> patch;
+    std::optional<GridPatch> patch;
     if (std::find(sources.begin(), sources.end(), Source::Moved) != sources.end()) {
         shared = &eval.shared_with_before();
         // A step of one filter moves a few points and leaves the rest in
         // place: the other rows are then patched where they lie.
-        patch = moved_points(*shared, eval.grid.size(), eval.before->size());
+        patch = grid_patch(*shared, eval.grid.size(), eval.before->size());
     }
 
     // Each row's trace and stability depend on that row alone.

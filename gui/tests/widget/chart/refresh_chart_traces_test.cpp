@@ -178,6 +178,19 @@ TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
         EXPECT_FALSE(a->total_values.magnitude_db.empty());
         EXPECT_EQ(b->total_values.magnitude_db, a->total_values.magnitude_db);
         EXPECT_EQ(b->total_values.phase_deg, a->total_values.phase_deg);
+        // Rows patched or moved onto the new grid equal rows made afresh.
+        ChartModel fresh;
+        fresh.store->state.borrow_mut()->width = 700.0F;
+        refresh_chart_traces(fresh, request, plans);
+        const auto f = fresh.store->state.borrow();
+        ASSERT_EQ(f->traces.size(), b->traces.size());
+        for (std::size_t i = 0; i < f->traces.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(b->traces[i].response, f->traces[i].response);
+            EXPECT_EQ(b->traces[i].magnitude_db, f->traces[i].magnitude_db);
+            EXPECT_EQ(b->traces[i].phase_deg, f->traces[i].phase_deg);
+        }
+        EXPECT_EQ(b->total_values.magnitude_db, f->total_values.magnitude_db);
         ASSERT_EQ(side_by_side.stability.index(), in_order.stability.index());
         const auto* ra = std::get_if<EqStabilityReport>(&in_order.stability);
         const auto* rb = std::get_if<EqStabilityReport>(&side_by_side.stability);
