@@ -79,10 +79,6 @@ QString join(const std::vector<std::string>& clusters, std::size_t from, std::si
     return QString::fromStdString(s);
 }
 
-} // namespace
-
-namespace {
-
 // Printable ASCII never joins its neighbours into a cluster (only CR LF
 // does, and neither is printable), so such text, the numbers of every
 // field, is split a byte to a cluster without asking Qt.

@@ -162,11 +162,6 @@ const std::vector<std::size_t>& Evaluator::shared_with_before() {
     return *shared;
 }
 
-Trace Evaluator::moved_trace(const ChainStage& stage, const Trace& on_before, Colour colour) {
-    ++evaluations;
-    return moved_row_trace(stage, grid, shared_with_before(), on_before, colour);
-}
-
 std::optional<dsp::FirGridSamples> Evaluator::fir_samples(const FirStage& fir) {
     if (!fir.enabled || fir.size() == 0)
         return std::nullopt;

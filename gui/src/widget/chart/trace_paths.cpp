@@ -15,6 +15,7 @@ namespace {
 // this many groups of runs at once.
 constexpr std::size_t total_run_points = 256;
 constexpr std::size_t most_total_groups = 8;
+constexpr std::size_t least_total_runs_for_groups = 2;
 
 constexpr std::string_view log_target = "merovane::widget::chart";
 constexpr std::size_t most_reported = 32;
@@ -189,29 +190,6 @@ TracePath build_trace_path(ChartState& state, const Trace& trace) {
     return std::move(built.path);
 }
 
-void run_in_order(std::span<const std::function<void()>> tasks) {
-    for (const std::function<void()>& task : tasks)
-        task();
-}
-
-void for_each_side_by_side(std::size_t count, std::size_t groups, std::size_t least_for_groups,
-                           const RunSideBySide& run, const std::function<void(std::size_t)>& work) {
-    if (count == 0)
-        return;
-    const std::size_t n = count < least_for_groups ? 1 : std::clamp<std::size_t>(groups, 1, count);
-    std::vector<std::function<void()>> tasks;
-    tasks.reserve(n);
-    for (std::size_t g = 0; g < n; ++g)
-        tasks.emplace_back([&, g] {
-            for (std::size_t i = g; i < count; i += n)
-                work(i);
-        });
-    if (n > 1)
-        run(tasks);
-    else
-        run_in_order(tasks);
-}
-
 std::vector<TracePath> build_trace_paths(ChartState& state, std::span<const Trace* const> traces,
                                          const RunSideBySide& run) {
     std::vector<BuiltPath> built(traces.size());
@@ -230,19 +208,10 @@ std::vector<TracePath> build_trace_paths(ChartState& state, std::span<const Trac
             now.push_back(i);
 
     const ChartState& read = state;
-    const std::size_t groups = std::min(now.size(), most_path_groups);
-    std::vector<std::function<void()>> tasks;
-    tasks.reserve(groups);
-    for (std::size_t g = 0; g < groups; ++g)
-        tasks.emplace_back([&, g] {
-            // Every group-th curve: neighbours cost alike, so the groups do too.
-            for (std::size_t k = g; k < now.size(); k += groups)
-                built[now[k]] = path_of(read, *traces[now[k]], x_of_f);
-        });
-    if (tasks.size() > 1)
-        run(tasks);
-    else
-        run_in_order(tasks);
+    // Every group-th curve: neighbours cost alike, so the groups do too.
+    for_each_side_by_side(now.size(), most_path_groups, 1, run, [&](std::size_t k) {
+        built[now[k]] = path_of(read, *traces[now[k]], x_of_f);
+    });
 
     // In the curves' order, as one after the other would have logged them.
     std::vector<TracePath> paths;
@@ -311,21 +280,22 @@ void rebuild_total_path(ChartState& state, const RunSideBySide& run) {
             factors.push_back(&state.new_filter_trace->response);
         // Runs of neighbouring points: every factor is read once per run.
         const std::size_t runs = (product.size() + total_run_points - 1) / total_run_points;
-        for_each_side_by_side(runs, most_total_groups, 2, run, [&](std::size_t r) {
-            const std::size_t lo = r * total_run_points;
-            const std::size_t hi = std::min(product.size(), lo + total_run_points);
-            for (const dsp::Response* factor : factors) {
-                const std::size_t m = std::min(hi, factor->size());
-                // Plain complex products: no special recovery of infinite parts.
-                for (std::size_t i = lo; i < m; ++i) {
-                    const double a = product[i].real();
-                    const double b = product[i].imag();
-                    const double c = (*factor)[i].real();
-                    const double d = (*factor)[i].imag();
-                    product[i] = {a * c - b * d, a * d + b * c};
+        for_each_side_by_side(
+            runs, most_total_groups, least_total_runs_for_groups, run, [&](std::size_t r) {
+                const std::size_t lo = r * total_run_points;
+                const std::size_t hi = std::min(product.size(), lo + total_run_points);
+                for (const dsp::Response* factor : factors) {
+                    const std::size_t m = std::min(hi, factor->size());
+                    // Plain complex products: no special recovery of infinite parts.
+                    for (std::size_t i = lo; i < m; ++i) {
+                        const double a = product[i].real();
+                        const double b = product[i].imag();
+                        const double c = (*factor)[i].real();
+                        const double d = (*factor)[i].imag();
+                        product[i] = {a * c - b * d, a * d + b * c};
+                    }
                 }
-            }
-        });
+            });
         dsp::DbPhase db_phase = dsp::response_to_db_phase(product);
         own.magnitude_db = std::move(db_phase.magnitude_db);
         own.phase_deg = std::move(db_phase.phase_deg);

@@ -84,6 +84,19 @@ TEST_F(Refresh, UnchangedInputsEvaluateNothing) {
               dsp::cascade_response(peak(5000, -60).sections, model.grid));
 }
 
+// The same rows, to the last bit, in the same colours and states.
+void expect_same_traces(const std::vector<Trace>& got, const std::vector<Trace>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].response, want[i].response);
+        EXPECT_EQ(got[i].magnitude_db, want[i].magnitude_db);
+        EXPECT_EQ(got[i].phase_deg, want[i].phase_deg);
+        EXPECT_EQ(got[i].colour, want[i].colour);
+        EXPECT_EQ(got[i].enabled, want[i].enabled);
+    }
+}
+
 TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     // The step moves one row's forced points, so the grid changes; the
     // rows left alone take their values at the points the grids share, and
@@ -117,14 +130,7 @@ TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     ASSERT_EQ(*fresh.grid.frequencies(), *model.grid.frequencies());
     const auto s = model.store->state.borrow();
     const auto f = fresh.store->state.borrow();
-    ASSERT_EQ(s->traces.size(), f->traces.size());
-    for (std::size_t i = 0; i < s->traces.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(s->traces[i].response, f->traces[i].response);
-        EXPECT_EQ(s->traces[i].magnitude_db, f->traces[i].magnitude_db);
-        EXPECT_EQ(s->traces[i].phase_deg, f->traces[i].phase_deg);
-        EXPECT_EQ(s->traces[i].colour, f->traces[i].colour);
-    }
+    expect_same_traces(s->traces, f->traces);
     ASSERT_TRUE(s->chain_trace && f->chain_trace);
     EXPECT_EQ(s->chain_trace->response, f->chain_trace->response);
     EXPECT_EQ(s->chain_trace->magnitude_db, f->chain_trace->magnitude_db);
@@ -147,8 +153,8 @@ TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
     const auto request_with = [](std::int16_t gain) {
         std::vector<ChainStage> rows;
         for (std::uint32_t i = 0; i < 40; ++i)
-            rows.push_back(peak(300 + 1700 * i, static_cast<std::int16_t>(i % 2 == 0 ? 40 : -25),
-                                i % 7 != 3));
+            rows.push_back(
+                peak(300 + 1700 * i, static_cast<std::int16_t>(i % 2 == 0 ? 40 : -25), i % 7 != 3));
         rows[5] = peak(9000, gain);
         return eq_request(std::move(rows));
     };
@@ -166,15 +172,7 @@ TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
         ASSERT_EQ(*side_by_side.grid.frequencies(), *in_order.grid.frequencies());
         const auto a = in_order.store->state.borrow();
         const auto b = side_by_side.store->state.borrow();
-        ASSERT_EQ(a->traces.size(), b->traces.size());
-        for (std::size_t i = 0; i < a->traces.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(b->traces[i].response, a->traces[i].response);
-            EXPECT_EQ(b->traces[i].magnitude_db, a->traces[i].magnitude_db);
-            EXPECT_EQ(b->traces[i].phase_deg, a->traces[i].phase_deg);
-            EXPECT_EQ(b->traces[i].colour, a->traces[i].colour);
-            EXPECT_EQ(b->traces[i].enabled, a->traces[i].enabled);
-        }
+        expect_same_traces(b->traces, a->traces);
         EXPECT_FALSE(a->total_values.magnitude_db.empty());
         EXPECT_EQ(b->total_values.magnitude_db, a->total_values.magnitude_db);
         EXPECT_EQ(b->total_values.phase_deg, a->total_values.phase_deg);
@@ -183,13 +181,7 @@ TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
         fresh.store->state.borrow_mut()->width = 700.0F;
         refresh_chart_traces(fresh, request, plans);
         const auto f = fresh.store->state.borrow();
-        ASSERT_EQ(f->traces.size(), b->traces.size());
-        for (std::size_t i = 0; i < f->traces.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(b->traces[i].response, f->traces[i].response);
-            EXPECT_EQ(b->traces[i].magnitude_db, f->traces[i].magnitude_db);
-            EXPECT_EQ(b->traces[i].phase_deg, f->traces[i].phase_deg);
-        }
+        expect_same_traces(b->traces, f->traces);
         EXPECT_EQ(b->total_values.magnitude_db, f->total_values.magnitude_db);
         ASSERT_EQ(side_by_side.stability.index(), in_order.stability.index());
         const auto* ra = std::get_if<EqStabilityReport>(&in_order.stability);

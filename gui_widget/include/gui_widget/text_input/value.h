@@ -67,7 +67,8 @@ private:
     std::vector<std::string>& own();
 
     // Shared by copies until one of them changes: the editors hold hundreds
-    // of values and are copied whole, mostly to be read. Null when empty.
+    // of values and are copied whole, mostly to be read. Null in a value
+    // made empty.
     std::shared_ptr<std::vector<std::string>> clusters_;
 };
 

@@ -77,9 +77,6 @@ struct Evaluator {
     // editor's row, or none.
     [[nodiscard]] const dsp::Response* row_response(const ChainStage& stage,
                                                     std::size_t index) const;
-    // A row's trace on `grid` from its trace on `before`, which must be
-    // its trace there: the shared points are copied, the rest evaluated.
-    [[nodiscard]] Trace moved_trace(const ChainStage& stage, const Trace& on_before, Colour colour);
     // The FIR's samples on the grid with its delay; none when disabled,
     // empty or not showable.
     [[nodiscard]] std::optional<dsp::FirGridSamples> fir_samples(const FirStage& fir);
