@@ -3,9 +3,11 @@
 // new curve is drawn; nothing whose look stayed the same (the chart's own
 // controls, the cards, the panels behind the chart), and nothing on the main
 // window.
+#include "gui/app/filter_chart.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/response_calculations.h"
+#include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/chart_widget.h"
 #include "gui_widget/button_group.h"
 #include "gui_widget/pick_list.h"
@@ -239,6 +241,45 @@ TEST(EditRepaint, AGainStepVisitsAsMuchOfTheWindowWithManyCardsAsWithFew) {
         EXPECT_GE(stats.unbuilt + stats.unrealised, rows - 1) << "the cards the step left alone";
     }
     EXPECT_EQ(visited[1], visited[0]);
+}
+
+TEST(EditRepaint, GainStepsAmongManyCardsChartWhatAFreshChartWould) {
+    // With many rows the chart evaluates them on the pool and patches the
+    // rows a step leaves alone onto the moved grid: what it then holds must
+    // be what a chart made from nothing holds for the same filters.
+    GainStep f;
+    ASSERT_TRUE(f.open_eq_editor(2));
+    ASSERT_TRUE(f.import_peaks(40));
+    QWidget* gain = f.first_gain_field();
+    ASSERT_NE(gain, nullptr);
+    const QPoint on_gain = f.centre(gain);
+    f.app.user().click_at(f.editor, on_gain);
+    for (const int notch : {1, 1, -1, 1}) {
+        f.app.user().scroll_at(f.editor, on_gain, notch);
+        f.app.run_for(50ms);
+    }
+    const auto request = app::filter_chart_request(f.app.state());
+    ASSERT_TRUE(request.has_value());
+    ASSERT_NE(f.app.state().filter_chart, nullptr);
+    const chart::ChartModel& shown = *f.app.state().filter_chart;
+    chart::ChartModel fresh;
+    fresh.store->state.borrow_mut()->width = shown.store->state.borrow()->width;
+    dsp::FftPlans plans;
+    chart::refresh_chart_traces(fresh, request, plans);
+
+    ASSERT_EQ(*fresh.grid.frequencies(), *shown.grid.frequencies());
+    const auto s = shown.store->state.borrow();
+    const auto r = fresh.store->state.borrow();
+    ASSERT_EQ(s->traces.size(), 40U);
+    ASSERT_EQ(s->traces.size(), r->traces.size());
+    for (std::size_t i = 0; i < s->traces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->traces[i].response, r->traces[i].response);
+        EXPECT_EQ(s->traces[i].magnitude_db, r->traces[i].magnitude_db);
+    }
+    EXPECT_FALSE(r->total_values.magnitude_db.empty());
+    EXPECT_EQ(s->total_values.magnitude_db, r->total_values.magnitude_db);
+    EXPECT_EQ(s->total_values.phase_deg, r->total_values.phase_deg);
 }
 
 } // namespace
