@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace merovane::filter_editor {
 namespace {
@@ -182,34 +183,49 @@ void commit_eq_filter_spin_boxes(EqFilterParams& p) {
         gui_widget::commit_text(*box);
 }
 
-FilterTypeParams eq_filter_row_take_type(EqFilterParams p, EqFilterType type) {
+namespace {
+
+// One type's member of `p`, moved or copied as `p` is passed.
+template <class Params>
+FilterTypeParams type_params_of(Params&& p, EqFilterType type) {
     switch (type) {
     case EqFilterType::Peak:
-        return FilterTypeParams(std::in_place_index<0>, std::move(p.peq));
+        return FilterTypeParams(std::in_place_index<0>, std::forward<Params>(p).peq);
     case EqFilterType::Notch:
-        return FilterTypeParams(std::in_place_index<1>, std::move(p.notch));
+        return FilterTypeParams(std::in_place_index<1>, std::forward<Params>(p).notch);
     case EqFilterType::HighShelf:
-        return FilterTypeParams(std::in_place_index<2>, std::move(p.high_shelf));
+        return FilterTypeParams(std::in_place_index<2>, std::forward<Params>(p).high_shelf);
     case EqFilterType::LowShelf:
-        return FilterTypeParams(std::in_place_index<3>, std::move(p.low_shelf));
+        return FilterTypeParams(std::in_place_index<3>, std::forward<Params>(p).low_shelf);
     case EqFilterType::HighShelfRbj:
-        return FilterTypeParams(std::in_place_index<4>, std::move(p.high_shelf_rbj));
+        return FilterTypeParams(std::in_place_index<4>, std::forward<Params>(p).high_shelf_rbj);
     case EqFilterType::LowShelfRbj:
-        return FilterTypeParams(std::in_place_index<5>, std::move(p.low_shelf_rbj));
+        return FilterTypeParams(std::in_place_index<5>, std::forward<Params>(p).low_shelf_rbj);
     case EqFilterType::HighShelfQ:
-        return FilterTypeParams(std::in_place_index<6>, std::move(p.high_shelf_q));
+        return FilterTypeParams(std::in_place_index<6>, std::forward<Params>(p).high_shelf_q);
     case EqFilterType::LowShelfQ:
-        return FilterTypeParams(std::in_place_index<7>, std::move(p.low_shelf_q));
+        return FilterTypeParams(std::in_place_index<7>, std::forward<Params>(p).low_shelf_q);
     case EqFilterType::AllPass:
-        return FilterTypeParams(std::in_place_index<8>, std::move(p.all_pass));
+        return FilterTypeParams(std::in_place_index<8>, std::forward<Params>(p).all_pass);
     case EqFilterType::AllPassQ:
-        return FilterTypeParams(std::in_place_index<9>, std::move(p.all_pass_q));
+        return FilterTypeParams(std::in_place_index<9>, std::forward<Params>(p).all_pass_q);
     case EqFilterType::LinkwitzTransform:
-        return FilterTypeParams(std::in_place_index<10>, std::move(p.linkwitz_transform));
+        return FilterTypeParams(std::in_place_index<10>,
+                                std::forward<Params>(p).linkwitz_transform);
     case EqFilterType::Custom:
-        return FilterTypeParams(std::in_place_index<11>, std::move(p.custom));
+        return FilterTypeParams(std::in_place_index<11>, std::forward<Params>(p).custom);
     }
     base::panic("EqFilterType out of range");
+}
+
+} // namespace
+
+FilterTypeParams eq_filter_row_take_type(EqFilterParams p, EqFilterType type) {
+    return type_params_of(std::move(p), type);
+}
+
+FilterTypeParams eq_filter_row_type_params(const EqFilterParams& params, EqFilterType type) {
+    return type_params_of(params, type);
 }
 
 std::size_t eq_filter_row_section_count(const EqFilterRow& row) {

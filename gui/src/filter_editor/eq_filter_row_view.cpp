@@ -10,7 +10,18 @@
 
 namespace merovane::filter_editor {
 
+EqFilterCardFace eq_filter_card_face(const EqFilterRow& row) {
+    return {eq_filter_row_type_params(row.params, row.filter_type), row.filter_type, row.enabled};
+}
+
 ui::Element<FilterMessage> eq_filter_row_view(const EqFilterRow& row, std::size_t index,
+                                              bool supports_disabled_filters,
+                                              const chart::StabilityEntry& stability) {
+    return eq_filter_row_view(eq_filter_card_face(row), index, supports_disabled_filters,
+                              stability);
+}
+
+ui::Element<FilterMessage> eq_filter_row_view(const EqFilterCardFace& row, std::size_t index,
                                               bool supports_disabled_filters,
                                               const chart::StabilityEntry& stability) {
     using Msg = FilterMessage;
@@ -42,7 +53,7 @@ ui::Element<FilterMessage> eq_filter_row_view(const EqFilterRow& row, std::size_
             .align_y(ui::Align::Center)
             .width(ui::Length::fill());
 
-    auto parameters = filter_type_view(row.params, row.filter_type).map([](FilterTypeMessage m) {
+    auto parameters = filter_type_view(row.params).map([](FilterTypeMessage m) {
         return Msg(filter_row::Parameters{std::move(m)});
     });
     auto content = E::column({filter_header<Msg>(std::move(header)), type_row, parameters})

@@ -23,7 +23,7 @@ using EqFiltersElements = ui::Elements<EqFiltersMessage>;
 
 // What a filter's card shows.
 struct CardShown {
-    EqFilterRow row;
+    EqFilterCardFace face;
     std::size_t index = 0;
     bool supports_disabled_filters = false;
     chart::StabilityEntry finding;
@@ -179,9 +179,9 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
         // Each card is built from what it shows alone, so an edit of one
         // card of a long list builds and visits that card only.
         auto card = ui::Elements<FilterMessage>::lazy(
-            CardShown{editor.rows[i], i, supports_disabled_filters, finding},
+            CardShown{eq_filter_card_face(editor.rows[i]), i, supports_disabled_filters, finding},
             [](const CardShown& c) {
-                return eq_filter_row_view(c.row, c.index, c.supports_disabled_filters, c.finding);
+                return eq_filter_row_view(c.face, c.index, c.supports_disabled_filters, c.finding);
             });
         cards = cards.push(card.map([i](FilterMessage m) {
                                    return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});

@@ -144,34 +144,43 @@ ui::Element<AllPassMessage> all_pass_params_view(const AllPassParams& p) {
     return E::column({settings, coefficients}).spacing(12).width(ui::Length::fill());
 }
 
-ui::Element<FilterTypeMessage> filter_type_view(const EqFilterParams& params, EqFilterType type) {
-    switch (type) {
-    case EqFilterType::Peak:
-        return lift<0>(peq_view(params.peq));
-    case EqFilterType::Notch:
-        return lift<1>(frequency_q_view(params.notch.frequency, params.notch.q));
-    case EqFilterType::HighShelf:
-        return lift<2>(shelf_params_view(params.high_shelf));
-    case EqFilterType::LowShelf:
-        return lift<3>(shelf_params_view(params.low_shelf));
-    case EqFilterType::HighShelfRbj:
-        return lift<4>(shelf_rbj_params_view(params.high_shelf_rbj));
-    case EqFilterType::LowShelfRbj:
-        return lift<5>(shelf_rbj_params_view(params.low_shelf_rbj));
-    case EqFilterType::HighShelfQ:
-        return lift<6>(shelf_q_params_view(params.high_shelf_q));
-    case EqFilterType::LowShelfQ:
-        return lift<7>(shelf_q_params_view(params.low_shelf_q));
-    case EqFilterType::AllPass:
-        return lift<8>(all_pass_params_view(params.all_pass));
-    case EqFilterType::AllPassQ:
-        return lift<9>(frequency_q_view(params.all_pass_q.frequency, params.all_pass_q.q));
-    case EqFilterType::LinkwitzTransform:
-        return lift<10>(linkwitz_view(params.linkwitz_transform));
-    case EqFilterType::Custom:
-        return lift<11>(custom_params_view(params.custom));
+ui::Element<FilterTypeMessage> filter_type_view(const FilterTypeParams& params) {
+    switch (params.index()) {
+    case 0:
+        return lift<0>(peq_view(std::get<0>(params)));
+    case 1: {
+        const auto& p = std::get<1>(params);
+        return lift<1>(frequency_q_view(p.frequency, p.q));
     }
-    return FE::column();
+    case 2:
+        return lift<2>(shelf_params_view(std::get<2>(params)));
+    case 3:
+        return lift<3>(shelf_params_view(std::get<3>(params)));
+    case 4:
+        return lift<4>(shelf_rbj_params_view(std::get<4>(params)));
+    case 5:
+        return lift<5>(shelf_rbj_params_view(std::get<5>(params)));
+    case 6:
+        return lift<6>(shelf_q_params_view(std::get<6>(params)));
+    case 7:
+        return lift<7>(shelf_q_params_view(std::get<7>(params)));
+    case 8:
+        return lift<8>(all_pass_params_view(std::get<8>(params)));
+    case 9: {
+        const auto& p = std::get<9>(params);
+        return lift<9>(frequency_q_view(p.frequency, p.q));
+    }
+    case 10:
+        return lift<10>(linkwitz_view(std::get<10>(params)));
+    case 11:
+        return lift<11>(custom_params_view(std::get<11>(params)));
+    default:
+        return FE::column();
+    }
+}
+
+ui::Element<FilterTypeMessage> filter_type_view(const EqFilterParams& params, EqFilterType type) {
+    return filter_type_view(eq_filter_row_type_params(params, type));
 }
 
 } // namespace merovane::filter_editor

@@ -162,6 +162,9 @@ void commit_eq_filter_spin_boxes(EqFilterParams& params);
 
 // The parameters of `type` alone.
 [[nodiscard]] FilterTypeParams eq_filter_row_take_type(EqFilterParams params, EqFilterType type);
+// A copy of the parameters of `type` alone; the other types' are not copied.
+[[nodiscard]] FilterTypeParams eq_filter_row_type_params(const EqFilterParams& params,
+                                                         EqFilterType type);
 
 // Biquad sections the row occupies: ceil((slope + 1) / 2) for a slope shelf,
 // the section count for a custom row, else 1.

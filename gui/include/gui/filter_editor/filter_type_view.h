@@ -11,6 +11,8 @@ inline constexpr const char* order_label = "Order:";
 
 [[nodiscard]] ui::Element<FilterTypeMessage> filter_type_view(const EqFilterParams& params,
                                                               EqFilterType type);
+// The same controls, from the selected type's parameters alone.
+[[nodiscard]] ui::Element<FilterTypeMessage> filter_type_view(const FilterTypeParams& params);
 
 // The All Pass controls alone: frequency, order pick list and the
 // coefficient fields of the shown order.

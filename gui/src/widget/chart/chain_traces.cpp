@@ -282,17 +282,23 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
     eval.evaluations += work.size();
 
     out.row_cache.reserve(rows);
-    out.kept.assign(rows, false);
+    out.carry.kept.assign(rows, false);
+    out.carry.moved.assign(rows, false);
+    if (shared) {
+        out.carry.before = eval.before->frequencies();
+        out.carry.shared = *shared;
+    }
     for (std::size_t i = 0; i < rows; ++i) {
         const ChainStage& stage = input.rows[i];
         switch (sources[i]) {
         case Source::Kept:
             out.row_cache.push_back(row_cache[i]);
             out.traces[i] = std::move(previous[i]);
-            out.kept[i] = true;
+            out.carry.kept[i] = true;
             break;
         case Source::Moved:
             out.row_cache.push_back({stage, freqs, row_cache[i].stability});
+            out.carry.moved[i] = true;
             break;
         case Source::Fresh:
             out.row_cache.push_back({stage, freqs, std::move(fresh_stability[i])});

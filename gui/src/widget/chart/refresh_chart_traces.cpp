@@ -229,7 +229,7 @@ void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chai
             std::vector<TracePath> paths;
             paths.reserve(s->traces.size());
             for (std::size_t i = 0; i < s->traces.size(); ++i) {
-                const bool kept = i < items.kept.size() && items.kept[i];
+                const bool kept = i < items.carry.kept.size() && items.carry.kept[i];
                 if (i < old_traces.size() && i < old_paths.size() && old_paths[i].built &&
                     (kept || compare_trace(old_traces[i], s->traces[i])))
                     paths.push_back(std::move(old_paths[i]));
@@ -239,7 +239,7 @@ void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chai
                     paths.emplace_back();
             }
             s->trace_paths = std::move(paths);
-            rebuild_total_path(*s, run);
+            rebuild_total_path(*s, run, &items.carry);
             // The rows' storage was made side by side and is freed so too:
             // a long list's traces are most of the chart's memory.
             for_each_side_by_side(old_traces.size(), most_disposal_groups, least_traces_for_groups,

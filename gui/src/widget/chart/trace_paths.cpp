@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "dsp/response.h"
 #include "gui/widget/chart/curve_points.h"
+#include "gui/widget/chart/total_product.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,12 +12,6 @@
 
 namespace merovane::chart {
 namespace {
-// The total's product is formed in runs of this many points, in at most
-// this many groups of runs at once.
-constexpr std::size_t total_run_points = 256;
-constexpr std::size_t most_total_groups = 8;
-constexpr std::size_t least_total_runs_for_groups = 2;
-
 constexpr std::string_view log_target = "merovane::widget::chart";
 constexpr std::size_t most_reported = 32;
 
@@ -246,7 +241,7 @@ void rebuild_total_path(ChartState& state) {
     rebuild_total_path(state, run_in_order);
 }
 
-void rebuild_total_path(ChartState& state, const RunSideBySide& run) {
+void rebuild_total_path(ChartState& state, const RunSideBySide& run, const TraceCarry* carry) {
     std::vector<std::size_t> enabled;
     for (std::size_t i = 0; i < state.traces.size(); ++i)
         if (state.traces[i].enabled)
@@ -255,6 +250,9 @@ void rebuild_total_path(ChartState& state, const RunSideBySide& run) {
     TracePath total;
     TotalSource source;
     Trace own;
+    // The blocks follow the items only while the total is their product.
+    if (enabled.empty() || (enabled.size() == 1 && !state.new_filter_path))
+        state.total_blocks = TotalBlocks{};
     if (enabled.empty()) {
         if (state.new_filter_path) {
             total = copy_of(*state.new_filter_path);
@@ -271,31 +269,10 @@ void rebuild_total_path(ChartState& state, const RunSideBySide& run) {
                     : build_trace_path(state, state.traces[first]);
         source = {TotalSource::Item, first};
     } else {
-        dsp::Response product = state.traces[enabled.front()].response;
-        std::vector<const dsp::Response*> factors;
-        factors.reserve(enabled.size());
-        for (std::size_t k = 1; k < enabled.size(); ++k)
-            factors.push_back(&state.traces[enabled[k]].response);
-        if (state.new_filter_trace)
-            factors.push_back(&state.new_filter_trace->response);
-        // Runs of neighbouring points: every factor is read once per run.
-        const std::size_t runs = (product.size() + total_run_points - 1) / total_run_points;
-        for_each_side_by_side(
-            runs, most_total_groups, least_total_runs_for_groups, run, [&](std::size_t r) {
-                const std::size_t lo = r * total_run_points;
-                const std::size_t hi = std::min(product.size(), lo + total_run_points);
-                for (const dsp::Response* factor : factors) {
-                    const std::size_t m = std::min(hi, factor->size());
-                    // Plain complex products: no special recovery of infinite parts.
-                    for (std::size_t i = lo; i < m; ++i) {
-                        const double a = product[i].real();
-                        const double b = product[i].imag();
-                        const double c = (*factor)[i].real();
-                        const double d = (*factor)[i].imag();
-                        product[i] = {a * c - b * d, a * d + b * c};
-                    }
-                }
-            });
+        const dsp::Response* last =
+            state.new_filter_trace ? &state.new_filter_trace->response : nullptr;
+        const dsp::Response product = total_product(state.total_blocks, state.traces, last,
+                                                    state.grid.frequencies(), carry, run);
         dsp::DbPhase db_phase = dsp::response_to_db_phase(product);
         own.magnitude_db = std::move(db_phase.magnitude_db);
         own.phase_deg = std::move(db_phase.phase_deg);

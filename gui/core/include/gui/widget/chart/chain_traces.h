@@ -9,6 +9,7 @@
 #include "gui/widget/chart/chain_input.h"
 #include "gui/widget/chart/chain_stability.h"
 #include "gui/widget/chart/side_by_side.h"
+#include "gui/widget/chart/total_product.h"
 #include "gui/widget/chart/trace.h"
 
 #include <cstddef>
@@ -104,8 +105,9 @@ struct ItemTraces {
     std::optional<Trace> new_filter;
     StabilityReport stability;
     std::vector<RowRecord> row_cache; // EQ only
-    // Per EQ row: its trace is the previous one, unchanged.
-    std::vector<bool> kept;
+    // Per EQ row, how its trace relates to the previous one: the same
+    // (kept), or the same values carried onto a grid that moved.
+    TraceCarry carry;
 };
 
 // Item traces of the open editor. `row_cache` and `previous` are the row

@@ -7,6 +7,7 @@
 #include "gui/widget/chart/axis_transform.h"
 #include "gui/widget/chart/bounds.h"
 #include "gui/widget/chart/chart_options.h"
+#include "gui/widget/chart/total_product.h"
 #include "gui/widget/chart/trace.h"
 #include "gui/widget/chart/trace_path.h"
 
@@ -61,7 +62,8 @@ struct ChartState {
     dsp::Grid grid = default_chart_grid();
     TracePath total_path;
     TotalSource total_source;
-    Trace total_values; // for TotalSource::Own: dB and degrees, no response
+    Trace total_values;       // for TotalSource::Own: dB and degrees, no response
+    TotalBlocks total_blocks; // the product's blocks, while the total is one
     std::optional<Trace> new_filter_trace;
     std::optional<Trace> chain_trace;
     std::optional<TracePath> chain_path;

@@ -4,6 +4,7 @@
 
 #include "gui/widget/chart/chart_state.h"
 #include "gui/widget/chart/side_by_side.h"
+#include "gui/widget/chart/total_product.h"
 #include "gui/widget/chart/trace.h"
 #include "gui/widget/chart/trace_path.h"
 
@@ -39,10 +40,12 @@ inline constexpr std::size_t most_path_groups = 4;
 // Replaces `total_path` with the path of the product of the enabled item
 // responses (and the new filter's), reusing a finished path when the total
 // is a single curve, or a flat 0 dB line when nothing is enabled. The
-// product is formed in runs of points through `run`, each point's factors
-// in the items' order, so it equals the product formed in one pass.
+// product is `total_product` through `run`: `carry` tells which items are
+// those the state's blocks were made from; without it every block is made
+// again.
 void rebuild_total_path(ChartState& state);
-void rebuild_total_path(ChartState& state, const RunSideBySide& run);
+void rebuild_total_path(ChartState& state, const RunSideBySide& run,
+                        const TraceCarry* carry = nullptr);
 
 // Response 1, 0 dB and 0 degrees on every grid frequency, in the total colour.
 [[nodiscard]] Trace unity_trace(const std::shared_ptr<const std::vector<float>>& frequencies);
