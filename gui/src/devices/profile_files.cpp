@@ -7,6 +7,7 @@
 #include "gui/file_ops/atomic_file.h"
 #include "gui/screen/editor/profile_conversion.h"
 #include "gui/screen/editor/saved_baseline.h"
+#include "gui/screen/normal_mode/load_estimates.h"
 #include "gui/screen/normal_mode/log_notation.h"
 #include "log_target.h"
 
@@ -115,8 +116,13 @@ profile_saved_to_disk(Devices& d, const file_ops::ExportOutcome& outcome,
                            base::field("path", saved.path.string()));
                 if (identity.is_demo() && snapshot)
                     if (auto* unit = nm::device_map_get(d.units, identity))
-                        if (auto* loaded = std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot)))
+                        if (auto* loaded =
+                                std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot))) {
                             screen::editor::mark_profile_saved_as(loaded->editor, *snapshot);
+                            // What the demo holds changed: price it again.
+                            unit->load_estimates = nm::estimate_dsp_load(
+                                unit->profiles, unit->unit.capabilities.model);
+                        }
                 return app::app_action::Notify{fmt::format(
                     "{} saved to {}", dsp_protocol::to_string(slot), quoted_path(saved.path))};
             },

@@ -34,7 +34,8 @@ std::optional<dsp_protocol::DeviceProfile> profile_on_device(const editor::Profi
 
 } // namespace
 
-DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles, dsp_protocol::Model model) {
+DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles, dsp_protocol::Model model,
+                                   const DspLoadEstimates* known) {
     DspLoadEstimates out;
     out.slot = profiles.shown_slot;
     const auto* loaded = std::get_if<slot::Loaded>(&profiles.at(profiles.shown_slot));
@@ -44,6 +45,14 @@ DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles, dsp_protocol::Mod
     auto edited = editor::profile_from_editor(loaded->editor, profiles.model, profiles.firmware);
     out.edited = edited ? priced(*edited, profiles, model, calibration, NoEstimate::NotConvertible)
                         : LoadEstimate(NoEstimate::NotConvertible);
+    // Pricing the unit's own profile reverts a copy of the whole editor:
+    // with hundreds of filters that is most of an edit's estimate.
+    if (known && known->slot == out.slot &&
+        !(std::holds_alternative<NoEstimate>(known->on_device) &&
+          std::get<NoEstimate>(known->on_device) == NoEstimate::NotLoaded)) {
+        out.on_device = known->on_device;
+        return out;
+    }
     const auto on_device = profile_on_device(loaded->editor, profiles);
     out.on_device =
         on_device ? priced(*on_device, profiles, model, calibration, NoEstimate::NoDeviceProfile)

@@ -277,6 +277,11 @@ bool may_change_profile(const NormalModeMessage& message) {
            std::holds_alternative<message::ProfileImported>(message);
 }
 
+bool keeps_profiles_on_device(const NormalModeMessage& message) {
+    const auto* e = std::get_if<message::Editor>(&message);
+    return e != nullptr && std::holds_alternative<profile_view::Edit>(e->message);
+}
+
 bool is_animating(const DeviceState& state) {
     return state.busy.has_value();
 }

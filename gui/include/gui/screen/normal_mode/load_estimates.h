@@ -1,6 +1,7 @@
 // The advisory processing-load estimates of the shown profile tab: the
 // edited profile and the profile the unit holds, each a report or the
-// reason there is none. Recomputed from scratch after every profile change.
+// reason there is none. Recomputed after every profile change; the
+// on-device one only when what the unit holds may have changed.
 #pragma once
 
 #include "dsp_protocol/types/model.h"
@@ -35,7 +36,11 @@ struct DspLoadEstimates {
 inline constexpr double advisory_headroom = 0.85;
 
 // Both estimates of the shown slot, with margins applied. Cannot fail.
+// `known`, when given, are the estimates made before an edit of the slots'
+// values, which leaves what each slot holds on the unit alone: its
+// on-device estimate of the same slot is taken instead of made again.
 [[nodiscard]] DspLoadEstimates estimate_dsp_load(const ProfileSet& profiles,
-                                                 dsp_protocol::Model model);
+                                                 dsp_protocol::Model model,
+                                                 const DspLoadEstimates* known = nullptr);
 
 } // namespace merovane::screen::normal_mode

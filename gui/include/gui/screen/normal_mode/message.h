@@ -225,6 +225,9 @@ using NormalModeMessage =
 // Whether the message can have changed a profile or the shown slot, so the
 // unit's load estimates are computed again after it.
 [[nodiscard]] bool may_change_profile(const NormalModeMessage& message);
+// Whether the message is an edit of a slot's values, which leaves what every
+// slot holds on the unit, and the shown slot, as they were.
+[[nodiscard]] bool keeps_profiles_on_device(const NormalModeMessage& message);
 
 namespace action {
 struct AppMenu {
