@@ -82,8 +82,10 @@ struct BuiltPath {
 };
 
 // Reads the state only, so several curves can be built at once; `x_of_f` is
-// the state's x of every frequency of the trace.
-BuiltPath path_of(const ChartState& state, const Trace& trace, const std::vector<float>& x_of_f) {
+// the state's x of every frequency of the trace. With `run`, the magnitude
+// and the phase lines are simplified side by side: they share no field.
+BuiltPath path_of(const ChartState& state, const Trace& trace, const std::vector<float>& x_of_f,
+                  const RunSideBySide* run = nullptr) {
     BuiltPath built;
     TracePath& path = built.path;
     path.colour = trace.colour;
@@ -121,54 +123,66 @@ BuiltPath path_of(const ChartState& state, const Trace& trace, const std::vector
             phase_ys.push_back(window.phase_to_screen.y(trace.phase_deg[i]));
     }
 
-    // The peak marker: the middle of the highest stretch, when above the top.
-    std::optional<float> best_y;
-    float first_x = 0.0F;
-    float last_x = 0.0F;
-    for (std::size_t m = 0; m < count; ++m) {
-        if (!(xs[m] >= 0.0F && xs[m] <= width) || !std::isfinite(ys[m]))
-            continue;
-        if (!best_y || ys[m] < *best_y) {
-            best_y = ys[m];
-            first_x = last_x = xs[m];
-        } else if (ys[m] == *best_y) {
-            last_x = xs[m];
+    const auto magnitude = [&] {
+        // The peak marker: the middle of the highest stretch, when above the top.
+        std::optional<float> best_y;
+        float first_x = 0.0F;
+        float last_x = 0.0F;
+        for (std::size_t m = 0; m < count; ++m) {
+            if (!(xs[m] >= 0.0F && xs[m] <= width) || !std::isfinite(ys[m]))
+                continue;
+            if (!best_y || ys[m] < *best_y) {
+                best_y = ys[m];
+                first_x = last_x = xs[m];
+            } else if (ys[m] == *best_y) {
+                last_x = xs[m];
+            }
         }
-    }
-    if (best_y && *best_y < 0.0F)
-        path.peak_marker_x = (first_x + last_x) * 0.5F;
+        if (best_y && *best_y < 0.0F)
+            path.peak_marker_x = (first_x + last_x) * 0.5F;
 
-    // The full-resolution lines are only simplified here: the hit test reads
-    // them back from the trace through the window.
-    window.magnitude_line =
-        std::all_of(ys.begin(), ys.end(), [](float y) { return std::isfinite(y); });
-    if (window.magnitude_line)
-        path.magnitude_stroke = simplify_polyline(polyline(xs, ys, 0, count));
-    else
-        built.non_finite = true;
-
-    const std::size_t phase_count = std::min(count, phase_ys.size());
-    std::size_t run_start = 0;
-    bool in_run = false;
-    const auto close_run = [&](std::size_t run_end) {
-        if (run_end - run_start >= 2) {
-            window.phase_runs.push_back({run_start, run_end});
-            path.phase_strokes.push_back(
-                simplify_polyline(polyline(xs, phase_ys, run_start, run_end)));
-        }
+        // The full-resolution lines are only simplified here: the hit test reads
+        // them back from the trace through the window.
+        window.magnitude_line =
+            std::all_of(ys.begin(), ys.end(), [](float y) { return std::isfinite(y); });
+        if (window.magnitude_line)
+            path.magnitude_stroke = simplify_polyline(polyline(xs, ys, 0, count));
+        else
+            built.non_finite = true;
     };
-    for (std::size_t m = 0; m < phase_count; ++m) {
-        const bool plottable = raw_db[m] >= phase_floor_db && std::isfinite(phase_ys[m]);
-        if (plottable && !in_run) {
-            run_start = m;
-            in_run = true;
-        } else if (!plottable && in_run) {
-            close_run(m);
-            in_run = false;
+
+    const auto phase = [&] {
+        const std::size_t phase_count = std::min(count, phase_ys.size());
+        std::size_t run_start = 0;
+        bool in_run = false;
+        const auto close_run = [&](std::size_t run_end) {
+            if (run_end - run_start >= 2) {
+                window.phase_runs.push_back({run_start, run_end});
+                path.phase_strokes.push_back(
+                    simplify_polyline(polyline(xs, phase_ys, run_start, run_end)));
+            }
+        };
+        for (std::size_t m = 0; m < phase_count; ++m) {
+            const bool plottable = raw_db[m] >= phase_floor_db && std::isfinite(phase_ys[m]);
+            if (plottable && !in_run) {
+                run_start = m;
+                in_run = true;
+            } else if (!plottable && in_run) {
+                close_run(m);
+                in_run = false;
+            }
         }
+        if (in_run)
+            close_run(phase_count);
+    };
+
+    if (run != nullptr) {
+        const std::function<void()> tasks[] = {magnitude, phase};
+        (*run)(tasks);
+    } else {
+        magnitude();
+        phase();
     }
-    if (in_run)
-        close_run(phase_count);
     return built;
 }
 
@@ -176,13 +190,21 @@ const std::vector<float> no_x;
 
 } // namespace
 
-TracePath build_trace_path(ChartState& state, const Trace& trace) {
+namespace {
+
+TracePath built_trace_path(ChartState& state, const Trace& trace, const RunSideBySide* run) {
     const bool plotted =
         trace.frequencies && std::min(trace.frequencies->size(), trace.magnitude_db.size()) > 0;
-    BuiltPath built = path_of(state, trace, plotted ? plot_x(state, trace.frequencies) : no_x);
+    BuiltPath built = path_of(state, trace, plotted ? plot_x(state, trace.frequencies) : no_x, run);
     if (built.non_finite)
         report_non_finite(state, trace);
     return std::move(built.path);
+}
+
+} // namespace
+
+TracePath build_trace_path(ChartState& state, const Trace& trace) {
+    return built_trace_path(state, trace, nullptr);
 }
 
 std::vector<TracePath> build_trace_paths(ChartState& state, std::span<const Trace* const> traces,
@@ -278,7 +300,8 @@ void rebuild_total_path(ChartState& state, const RunSideBySide& run, const Trace
         own.phase_deg = std::move(db_phase.phase_deg);
         own.frequencies = state.grid.frequencies();
         own.colour = total_colour();
-        total = build_trace_path(state, own);
+        // The total's curve bends at every filter: its lines cost the most.
+        total = built_trace_path(state, own, &run);
     }
     state.total_path = TracePath{};
     state.total_path = std::move(total);

@@ -161,8 +161,18 @@ TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
     dsp::FftPlans plans;
     ChartModel in_order;
     ChartModel side_by_side;
-    for (ChartModel* m : {&in_order, &side_by_side})
+    // A first refresh makes the rows afresh and the store; a plot of some
+    // height then gives the paths something to draw.
+    for (ChartModel* m : {&in_order, &side_by_side}) {
         m->store->state.borrow_mut()->width = 700.0F;
+        if (m == &in_order)
+            refresh_chart_traces(*m, request_with(0), plans);
+        else
+            refresh_chart_traces(*m, request_with(0), plans, run_on_threads);
+        auto s = m->store->state.borrow_mut();
+        s->height = 300.0F;
+        build_axis_transform(*s);
+    }
     for (const std::int16_t gain : {-30, -60}) {
         SCOPED_TRACE(gain);
         const ChartRequest request = request_with(gain);
@@ -176,6 +186,15 @@ TEST(RefreshSideBySide, RowsAndTheTotalEqualThoseMadeInOrder) {
         EXPECT_FALSE(a->total_values.magnitude_db.empty());
         EXPECT_EQ(b->total_values.magnitude_db, a->total_values.magnitude_db);
         EXPECT_EQ(b->total_values.phase_deg, a->total_values.phase_deg);
+        EXPECT_GT(a->total_path.magnitude_stroke.points.size(), 2U);
+        EXPECT_EQ(b->total_path, a->total_path);
+        EXPECT_EQ(b->trace_paths, a->trace_paths);
+        // The total's lines, simplified side by side, are those of its values
+        // built in one pass.
+        {
+            ChartState alone = *a;
+            EXPECT_EQ(a->total_path, build_trace_path(alone, a->total_values));
+        }
         // Rows patched or moved onto the new grid equal rows made afresh.
         ChartModel fresh;
         fresh.store->state.borrow_mut()->width = 700.0F;
