@@ -44,15 +44,6 @@ Said afresh(const app::AppState& s) {
     return {said(e.edited), said(e.on_device)};
 }
 
-bool idle_and_saved(const app::AppState& s) {
-    const auto* unit = priced_unit.state(s);
-    if (!unit || unit->busy || unit->pending || unit->modal)
-        return false;
-    const auto* loaded =
-        std::get_if<nm::slot::Loaded>(&unit->profiles.at(unit->profiles.shown_slot));
-    return loaded && !nm::profile_has_unapplied_changes(loaded->editor);
-}
-
 TEST(LoadEstimates, TheUnitsColumnChangesWithWhatTheUnitHoldsAndBothEqualAFreshEstimate) {
     EmulatedApp app;
     app.plug(emulated_kestavo8(priced_unit.serial));
@@ -74,7 +65,8 @@ TEST(LoadEstimates, TheUnitsColumnChangesWithWhatTheUnitHoldsAndBothEqualAFreshE
 
     // Once saved, the unit holds the new name, and its column says so.
     ASSERT_TRUE(app.user().click(text("Save Changes")));
-    ASSERT_TRUE(app.run_until(idle_and_saved, 10s));
+    ASSERT_TRUE(
+        app.run_until([](const app::AppState& s) { return priced_unit.idle_and_saved(s); }, 10s));
     app.run_for(50ms);
     const Said saved = held(app.state());
     EXPECT_EQ(saved.on_device, edited.edited);

@@ -33,15 +33,6 @@ EmulatedUnit unit_with_a_peak() {
     return unit;
 }
 
-bool idle_and_saved(const app::AppState& s) {
-    const auto* unit = saved_unit.state(s);
-    if (!unit || unit->busy || unit->pending || unit->modal)
-        return false;
-    const auto* loaded =
-        std::get_if<nm::slot::Loaded>(&unit->profiles.at(unit->profiles.shown_slot));
-    return loaded && !nm::profile_has_unapplied_changes(loaded->editor);
-}
-
 // The visible spin boxes of a window, top to bottom, left to right.
 std::vector<QRect> spin_boxes(QWidget& window) {
     std::vector<QRect> out;
@@ -75,13 +66,15 @@ TEST(OneClickSave, AValueTypedButNotEnteredInTheFilterEditorIsSavedByOneClick) {
     app.user().key(Qt::Key_A, Qt::ControlModifier);
     app.user().type("6");
     app.run_for(20ms);
-    ASSERT_TRUE(idle_and_saved(app.state())) << "typed, not entered: nothing to save yet";
+    ASSERT_TRUE(saved_unit.idle_and_saved(app.state()))
+        << "typed, not entered: nothing to save yet";
 
     ASSERT_TRUE(app.user().click(ui::testing::text("Save Changes", editor)));
     ASSERT_TRUE(app.run_until(
         [&](const app::AppState& s) {
             auto stored = dsp_protocol::parse_profile(unit.firmware->slots[0], Model::Kestavo8);
-            return idle_and_saved(s) && stored && !stored->outputs[0].eq_filters.empty() &&
+            return saved_unit.idle_and_saved(s) && stored &&
+                   !stored->outputs[0].eq_filters.empty() &&
                    stored->outputs[0].eq_filters[0] ==
                        dsp::EqFilter(dsp::eq::Peak{true, 1000, 60, 1410});
         },

@@ -1,12 +1,14 @@
 // What every end-to-end test asks about the physical unit it plugged: its
-// identity, its state in the application, whether its profiles are read,
-// and a message addressed to it; and whether the application shows a toast.
+// identity, its state in the application, whether its profiles are read
+// and its shown slot saved, and a message addressed to it; and whether the
+// application shows a toast.
 // `PluggedKestavo8` asks all of it of one unit, named by its role in a test.
 #pragma once
 
 #include "gui/app/state.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/vocabulary/message.h"
 
 #include <memory>
@@ -55,6 +57,15 @@ struct PluggedKestavo8 {
     bool read(const app::AppState& s) const { return profiles_read(s, id()); }
     // Read, and no command under way.
     bool ready(const app::AppState& s) const { return read(s) && !state(s)->pending; }
+    // Nothing under way or open, and the shown slot as the unit holds it.
+    bool idle_and_saved(const app::AppState& s) const {
+        const auto* unit = state(s);
+        if (!unit || unit->busy || unit->pending || unit->modal)
+            return false;
+        const auto* loaded = std::get_if<screen::normal_mode::slot::Loaded>(
+            &unit->profiles.at(unit->profiles.shown_slot));
+        return loaded && !screen::normal_mode::profile_has_unapplied_changes(loaded->editor);
+    }
     app::Message message(screen::normal_mode::NormalModeMessage m) const {
         return for_unit(id(), std::move(m));
     }

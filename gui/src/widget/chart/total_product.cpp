@@ -1,7 +1,6 @@
 #include "gui/widget/chart/total_product.h"
 
 #include <algorithm>
-#include <complex>
 #include <cstdint>
 #include <utility>
 
@@ -14,20 +13,27 @@ constexpr std::size_t run_points = 256;
 constexpr std::size_t most_groups = 8;
 constexpr std::size_t least_runs_for_groups = 2;
 
-// Plain complex products: no special recovery of infinite parts, so each
-// point's value depends only on its factors and their order.
-std::complex<double> times(std::complex<double> p, std::complex<double> f) {
-    const double a = p.real();
-    const double b = p.imag();
-    const double c = f.real();
-    const double d = f.imag();
-    return {a * c - b * d, a * d + b * c};
-}
-
-void multiply(dsp::Response& product, const dsp::Response& factor, std::size_t lo, std::size_t hi) {
-    const std::size_t end = std::min(hi, factor.size());
-    for (std::size_t i = lo; i < end; ++i)
-        product[i] = times(product[i], factor[i]);
+// `product` over [lo, hi): the first factor times the others in order, in
+// plain complex products (no special recovery of infinite parts), so each
+// point's value depends only on its factors and their order. A factor
+// shorter than the range leaves the points past its end alone.
+void multiply_out(dsp::Response& product, const std::vector<const dsp::Response*>& factors,
+                  std::size_t lo, std::size_t hi) {
+    const dsp::Response& first = *factors.front();
+    std::copy(first.begin() + static_cast<std::ptrdiff_t>(lo),
+              first.begin() + static_cast<std::ptrdiff_t>(hi),
+              product.begin() + static_cast<std::ptrdiff_t>(lo));
+    for (std::size_t k = 1; k < factors.size(); ++k) {
+        const dsp::Response& factor = *factors[k];
+        const std::size_t end = std::min(hi, factor.size());
+        for (std::size_t i = lo; i < end; ++i) {
+            const double a = product[i].real();
+            const double b = product[i].imag();
+            const double c = factor[i].real();
+            const double d = factor[i].imag();
+            product[i] = {a * c - b * d, a * d + b * c};
+        }
+    }
 }
 
 enum class Plan : std::uint8_t { Empty, Keep, Move, Make };
@@ -132,12 +138,7 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
                               dsp::Response& product = *products[b];
                               const std::size_t hi = std::min(product.size(), lo + run_points);
                               if (block.plan == Plan::Make) {
-                                  const dsp::Response& first = *block.factors.front();
-                                  std::copy(first.begin() + static_cast<std::ptrdiff_t>(lo),
-                                            first.begin() + static_cast<std::ptrdiff_t>(hi),
-                                            product.begin() + static_cast<std::ptrdiff_t>(lo));
-                                  for (std::size_t k = 1; k < block.factors.size(); ++k)
-                                      multiply(product, *block.factors[k], lo, hi);
+                                  multiply_out(product, block.factors, lo, hi);
                                   return;
                               }
                               // Moved: the points the grid kept take their value from before;
@@ -145,14 +146,10 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
                               const dsp::Response& before = *held[b];
                               for (std::size_t i = lo; i < hi; ++i) {
                                   const std::size_t j = carry->shared[i];
-                                  if (j != dsp::no_shared_point) {
+                                  if (j != dsp::no_shared_point)
                                       product[i] = before[j];
-                                      continue;
-                                  }
-                                  std::complex<double> v = (*block.factors.front())[i];
-                                  for (std::size_t k = 1; k < block.factors.size(); ++k)
-                                      v = times(v, (*block.factors[k])[i]);
-                                  product[i] = v;
+                                  else
+                                      multiply_out(product, block.factors, i, i + 1);
                               }
                           });
 
@@ -172,13 +169,7 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
     const std::size_t runs = (total.size() + run_points - 1) / run_points;
     for_each_side_by_side(runs, most_groups, least_runs_for_groups, run, [&](std::size_t r) {
         const std::size_t lo = r * run_points;
-        const std::size_t hi = std::min(total.size(), lo + run_points);
-        const dsp::Response& first = *factors.front();
-        std::copy(first.begin() + static_cast<std::ptrdiff_t>(lo),
-                  first.begin() + static_cast<std::ptrdiff_t>(hi),
-                  total.begin() + static_cast<std::ptrdiff_t>(lo));
-        for (std::size_t k = 1; k < factors.size(); ++k)
-            multiply(total, *factors[k], lo, hi);
+        multiply_out(total, factors, lo, std::min(total.size(), lo + run_points));
     });
     return total;
 }

@@ -12,6 +12,7 @@
 
 namespace merovane::chart {
 namespace {
+
 constexpr std::string_view log_target = "merovane::widget::chart";
 constexpr std::size_t most_reported = 32;
 
@@ -187,10 +188,6 @@ BuiltPath path_of(const ChartState& state, const Trace& trace, const std::vector
 }
 
 const std::vector<float> no_x;
-
-} // namespace
-
-namespace {
 
 TracePath built_trace_path(ChartState& state, const Trace& trace, const RunSideBySide* run) {
     const bool plotted =
