@@ -51,16 +51,16 @@ function(merovane_unity target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
-# merovane_tests(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [UNITY])
+# merovane_tests(<name> SOURCES ... [DEPS ...] [PROPERTIES ...] [UNITY])
 # One GoogleTest executable per library, registered with CTest test by test,
-# each test run with the ENVIRONMENT given (VAR=value items).
+# each test with the test PROPERTIES given (name value pairs).
 # With UNITY its files are compiled in unity batches, so their file-local
 # names must not collide (shared helpers go in the fixture headers).
 function(merovane_tests name)
   if(NOT MEROVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   # Every test runs in a process of its own, and a position-independent
@@ -70,9 +70,9 @@ function(merovane_tests name)
   if(ARG_UNITY)
     merovane_unity(${name})
   endif()
-  if(ARG_ENVIRONMENT)
+  if(ARG_PROPERTIES)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+                         PROPERTIES ${ARG_PROPERTIES})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()

@@ -16,6 +16,9 @@ packages=(
   libkissfft-dev
   # device layer
   libusb-1.0-0-dev
+  # the USB test bed: emulated units behind the real libusb, at the kernel's
+  # interface (sysfs, udev, usbfs), under umockdev's preload library
+  umockdev libumockdev-dev
   # application
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libtomlplusplus-dev nlohmann-json3-dev
   libsodium-dev libcurl4-openssl-dev fonts-open-sans fonts-font-awesome

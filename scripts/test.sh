@@ -22,4 +22,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # the fill they crash here as they do in the Release build users run.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:max_free_fill_size=1048576:free_fill_byte=190
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
+# The tests on the USB test bed (dsp_device/emulator/usb_testbed) run with
+# umockdev's preload library after the sanitizer's runtime, as their CTest
+# properties say; where umockdev is missing they skip with the reason.
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
