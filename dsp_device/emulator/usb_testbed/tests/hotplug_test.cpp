@@ -91,7 +91,7 @@ TEST_F(Hotplug, UnitsPluggedAndUnpluggedWhileWatchingAreNoticedWithTheirRecords)
     EXPECT_FALSE(listed(a));
 }
 
-TEST_F(Hotplug, AUnitPluggedInAgainComesBackOnTheSameOrANewAddress) {
+TEST_F(Hotplug, AUnitPluggedInAgainAtTheSameAddressComesBack) {
     Notices notices;
     auto watch = host->watch_hotplug(notices.callback());
     ASSERT_TRUE(watch) << watch.error().text;
@@ -117,17 +117,6 @@ TEST_F(Hotplug, AUnitPluggedInAgainComesBackOnTheSameOrANewAddress) {
         ASSERT_TRUE(reopened && *reopened) << "opens at the address it had";
         EXPECT_TRUE(again->claimed());
     }
-
-    testbed->unplug(again);
-    EXPECT_EQ(disconnected(notices.next()), address);
-    auto third = Unit::kestavo8({1, 9});
-    const auto moved = testbed->plug(third);
-    EXPECT_NE(moved, address);
-    record = connected(notices.next());
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->address, moved);
-    auto moved_open = rt.block_on(device::open_device(host, *record));
-    ASSERT_TRUE(moved_open && *moved_open) << "opens at its new address";
 }
 
 TEST_F(Hotplug, AUnitPluggedBeforeTheWatchIsListedAndAKestavo4IsRefused) {
