@@ -2,11 +2,14 @@
 
 #include "base/log.h"
 #include "base/panic.h"
+#include "dsp_protocol/types/model.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <libusb.h>
 #include <map>
 #include <mutex>
@@ -395,6 +398,40 @@ private:
     std::optional<UsbSpeed> speed_;
 };
 
+// One attribute of a USB device's sysfs directory, without the newline.
+std::optional<std::string> read_attribute(const std::filesystem::path& dir, const char* name) {
+    std::ifstream in(dir / name);
+    std::string text;
+    if (!in || !std::getline(in, text))
+        return std::nullopt;
+    return text;
+}
+
+// The sysfs directory of the device at this bus number and address.
+std::optional<std::filesystem::path> sysfs_dir_of(std::uint8_t bus, std::uint8_t address) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/usb/devices", ec)) {
+        const auto busnum = read_attribute(entry.path(), "busnum");
+        const auto devnum = read_attribute(entry.path(), "devnum");
+        if (busnum && devnum && *busnum == std::to_string(bus) &&
+            *devnum == std::to_string(address))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+// The strings the kernel read at enumeration, which sysfs shows to every
+// user: a unit this user may not open is still identified, so that its open
+// is tried and its refusal told with what to do.
+void read_strings_from_sysfs(EnumerationRecord& r) {
+    const auto dir = sysfs_dir_of(r.bus_number, r.address);
+    if (!dir)
+        return;
+    r.manufacturer = read_attribute(*dir, "manufacturer");
+    r.product = read_attribute(*dir, "product");
+    r.serial_number = read_attribute(*dir, "serial");
+}
+
 // Reads the record of one device. Strings are read only from devices of the
 // Velmora vendor: opening every device on the bus would be intrusive.
 EnumerationRecord record_of(libusb_device* device) {
@@ -419,7 +456,13 @@ EnumerationRecord record_of(libusb_device* device) {
     if (desc.idVendor != velmora_vendor)
         return r;
     libusb_device_handle* handle = nullptr;
-    if (libusb_open(device, &handle) != LIBUSB_SUCCESS)
+    const int opened = libusb_open(device, &handle);
+    if (opened == LIBUSB_ERROR_ACCESS &&
+        dsp_protocol::model_from_usb_ids(desc.idVendor, desc.idProduct)) {
+        read_strings_from_sysfs(r);
+        return r;
+    }
+    if (opened != LIBUSB_SUCCESS)
         return r;
     auto read = [&](std::uint8_t index) -> std::optional<std::string> {
         if (index == 0)

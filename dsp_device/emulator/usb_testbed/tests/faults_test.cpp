@@ -139,7 +139,7 @@ TEST_F(Faults, ANodeThisUserMayNotOpenFailsTheOpenAsAccessDenied) {
     auto unit = Unit::kestavo8({1, 9});
     const auto record = listed(testbed->plug(unit, PlugOptions{.refuse_open = true}));
     ASSERT_TRUE(record) << "listed from sysfs alone";
-    EXPECT_FALSE(record->serial_number) << "its strings cannot be read without opening it";
+    EXPECT_EQ(record->serial_number, "0123456789ABCDEF") << "read from sysfs without opening it";
     auto direct = host->open_interface(*record, transport::configurator_interface);
     ASSERT_FALSE(direct);
     EXPECT_EQ(direct.error().kind, usb::HostErrorKind::Access) << direct.error().text;
