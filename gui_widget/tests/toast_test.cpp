@@ -183,36 +183,61 @@ TEST(ToastLayer, StacksOldestLowestTwentyPixelsApart) {
 
 // Cards 50 px tall, 20 px in from the left of a 600 x 600 window: where a
 // dialog's box (with 20 px around it) lies in their column they step over
-// it, upwards first, then below it; with no room at all they wait.
-TEST(ToastLayer, CardsKeepClearOfDialogs) {
+// it, upwards first, no higher than the window's head (the top offset),
+// then below it, no lower than their usual lowest place (60 px up); with no
+// room at all they wait.
+TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
     using Tops = std::vector<std::optional<double>>;
     const std::vector<double> three(3, 50.0);
     struct Case {
         const char* what;
         std::vector<Box> dialogs;
         Tops tops;
+        double top_offset = 0;
     };
     const Case cases[] = {
         {"no dialog", {}, {490, 420, 350}},
         {"a dialog right of the column", {{360, 100, 200, 400}}, {490, 420, 350}},
         {"a dialog low in the window", {{75, 300, 450, 250}}, {230, 160, 90}},
-        {"a tall dialog: above it, then below it, then no room",
+        {"a tall dialog: above it, then no room below it above the foot",
          {{75, 100, 450, 400}},
-         {30, 520, std::nullopt}},
+         {30, std::nullopt, std::nullopt}},
+        {"a shorter dialog: above it, then below it down to the foot",
+         {{75, 100, 450, 350}},
+         {30, 470, std::nullopt}},
         {"a dialog that fills the window",
          {{50, 10, 500, 580}},
          {std::nullopt, std::nullopt, std::nullopt}},
         {"two dialogs with a gap between them",
          {{75, 400, 450, 150}, {75, 50, 450, 200}},
          {330, std::nullopt, std::nullopt}},
+        {"no dialog: the head does not hold the usual stack back", {}, {490, 420, 350}, 400},
+        {"a head of 80 px: above the dialog only down from the head's edge",
+         {{75, 200, 450, 300}},
+         {130, std::nullopt, std::nullopt},
+         80},
+        {"a head too deep for a card above the dialog: it waits",
+         {{75, 150, 450, 330}},
+         {std::nullopt, std::nullopt, std::nullopt},
+         100},
+        {"a card moved over a low dialog: those above it keep clear of the head too",
+         {{75, 400, 450, 150}},
+         {330, 260, std::nullopt},
+         200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs), c.tops);
-        for (std::size_t i = 0; i < c.tops.size(); ++i)
+        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs, c.top_offset), c.tops);
+        for (std::size_t i = 0; i < c.tops.size(); ++i) {
+            if (!c.tops[i])
+                continue;
+            const Box card{20, *c.tops[i], toast_card_width, 50};
             for (const Box& d : c.dialogs)
-                if (c.tops[i])
-                    EXPECT_FALSE((Box{20, *c.tops[i], toast_card_width, 50}.intersects(d)));
+                EXPECT_FALSE(card.intersects(d));
+            if (!c.dialogs.empty())
+                EXPECT_GE(card.y, c.top_offset);
+            EXPECT_LE(card.bottom(), 540);
+        }
     }
 }
 
