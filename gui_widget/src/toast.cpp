@@ -8,7 +8,7 @@ bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b
     // Only an empty layer: cards take their time from the frame each record
     // brings (a card waiting for room starts afresh at it).
     return a.cards.empty() && b.cards.empty() && a.bottom_offset == b.bottom_offset &&
-           a.top_offset == b.top_offset;
+           a.top_offset == b.top_offset && a.foot_height == b.foot_height;
 }
 
 namespace {
@@ -93,7 +93,7 @@ std::vector<Span> blocked_spans(const std::vector<Box>& dialogs) {
 std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& heights, Size window,
                                                    double bottom_offset,
                                                    const std::vector<Box>& dialogs,
-                                                   double top_offset) {
+                                                   double top_offset, double foot_height) {
     const std::vector<Span> blocked = blocked_spans(dialogs);
     std::vector<std::optional<double>> tops(heights.size());
     const double lowest = window.h - bottom_offset;
@@ -124,7 +124,7 @@ std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& he
         if (tops[k] && *tops[k] >= blocked.back().bottom)
             top = std::max(top, *tops[k] + heights[k] + toast_gap);
     for (; i < heights.size(); ++i) {
-        if (top + heights[i] > lowest)
+        if (top + heights[i] > window.h - foot_height)
             break;
         tops[i] = top;
         top += heights[i] + toast_gap;
@@ -143,8 +143,8 @@ void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, 
         cards.push_back(toast_card_layout(state.cards[i], record.cards[i].card, window, measurer));
         heights.push_back(cards.back().card.h);
     }
-    const auto tops =
-        toast_card_tops(heights, window, record.bottom_offset, dialogs, record.top_offset);
+    const auto tops = toast_card_tops(heights, window, record.bottom_offset, dialogs,
+                                      record.top_offset, record.foot_height);
     for (std::size_t i = 0; i < n; ++i) {
         state.layouts.push_back(cards[i].translated(toast_gap, tops[i].value_or(0)));
         state.waiting.push_back(!tops[i]);

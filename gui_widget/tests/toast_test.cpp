@@ -184,8 +184,8 @@ TEST(ToastLayer, StacksOldestLowestTwentyPixelsApart) {
 // Cards 50 px tall, 20 px in from the left of a 600 x 600 window: where a
 // dialog's box (with 20 px around it) lies in their column they step over
 // it, upwards first, no higher than the window's head (the top offset),
-// then below it, no lower than their usual lowest place (60 px up); with no
-// room at all they wait.
+// then below it, no lower than the window's foot; with no room at all they
+// wait.
 TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
     using Tops = std::vector<std::optional<double>>;
     const std::vector<double> three(3, 50.0);
@@ -194,17 +194,20 @@ TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
         std::vector<Box> dialogs;
         Tops tops;
         double top_offset = 0;
+        double foot_height = 0;
     };
     const Case cases[] = {
         {"no dialog", {}, {490, 420, 350}},
         {"a dialog right of the column", {{360, 100, 200, 400}}, {490, 420, 350}},
         {"a dialog low in the window", {{75, 300, 450, 250}}, {230, 160, 90}},
-        {"a tall dialog: above it, then no room below it above the foot",
+        {"a tall dialog: above it, then below it, then no room",
          {{75, 100, 450, 400}},
-         {30, std::nullopt, std::nullopt}},
-        {"a shorter dialog: above it, then below it down to the foot",
-         {{75, 100, 450, 350}},
-         {30, 470, std::nullopt}},
+         {30, 520, std::nullopt}},
+        {"a tall dialog over a foot of 60 px: above it, and no room below it",
+         {{75, 100, 450, 400}},
+         {30, std::nullopt, std::nullopt},
+         0,
+         60},
         {"a dialog that fills the window",
          {{50, 10, 500, 580}},
          {std::nullopt, std::nullopt, std::nullopt}},
@@ -227,7 +230,8 @@ TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs, c.top_offset), c.tops);
+        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs, c.top_offset, c.foot_height),
+                  c.tops);
         for (std::size_t i = 0; i < c.tops.size(); ++i) {
             if (!c.tops[i])
                 continue;
@@ -236,7 +240,7 @@ TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
                 EXPECT_FALSE(card.intersects(d));
             if (!c.dialogs.empty())
                 EXPECT_GE(card.y, c.top_offset);
-            EXPECT_LE(card.bottom(), 540);
+            EXPECT_LE(card.bottom(), 600 - c.foot_height);
         }
     }
 }

@@ -195,16 +195,17 @@ MainContent main_content(const AppState& state) {
     return {empty_state(state), nullptr, gui_widget::menu_bar_height};
 }
 
-// The main window shows every toast, `above_bar` px above its bottom edge
-// (clear of the unit bar), and keeps those moved out of a dialog's way
+// The main window shows every toast 10 px above its unit bar, `bar` px
+// tall, and keeps those moved out of a dialog's way clear of the bar and
 // `below_head` px below its top edge (clear of the menu bar and the tabs);
 // the filter-editor window only the ordinary ones, 20 px up.
-ui::Element<Message> toast_layer(const AppState& state, std::optional<double> above_bar,
+ui::Element<Message> toast_layer(const AppState& state, std::optional<double> bar,
                                  double below_head = 0) {
-    const bool unit_notices = above_bar.has_value();
+    const bool unit_notices = bar.has_value();
     gui_widget::ToastLayerRecord r;
-    r.bottom_offset = above_bar.value_or(20);
+    r.bottom_offset = bar ? *bar + 10 : 20;
     r.top_offset = below_head;
+    r.foot_height = bar.value_or(0);
     auto on_close = [](const gui_widget::ToastId& id) {
         return std::any(Message(DismissToast{id}));
     };
@@ -262,7 +263,7 @@ ui::Element<Message> main_window(const AppState& state) {
         });
     // The toasts wrap everything: they show above the dialog too.
     return E::column({layer_window_content(column, dialog),
-                      toast_layer(state, unit_bar_view_height(form) + 10, c.head)})
+                      toast_layer(state, unit_bar_view_height(form), c.head)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
