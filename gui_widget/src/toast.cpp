@@ -7,7 +7,8 @@ namespace gui_widget {
 bool toast_layer_draws_same(const ToastLayerRecord& a, const ToastLayerRecord& b) {
     // Only an empty layer: cards take their time from the frame each record
     // brings (a card waiting for room starts afresh at it).
-    return a.cards.empty() && b.cards.empty() && a.bottom_offset == b.bottom_offset;
+    return a.cards.empty() && b.cards.empty() && a.bottom_offset == b.bottom_offset &&
+           a.top_offset == b.top_offset && a.foot_height == b.foot_height;
 }
 
 namespace {
@@ -91,11 +92,16 @@ std::vector<Span> blocked_spans(const std::vector<Box>& dialogs) {
 
 std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& heights, Size window,
                                                    double bottom_offset,
-                                                   const std::vector<Box>& dialogs) {
+                                                   const std::vector<Box>& dialogs,
+                                                   double top_offset, double foot_height) {
     const std::vector<Span> blocked = blocked_spans(dialogs);
     std::vector<std::optional<double>> tops(heights.size());
-    // Upwards from the usual place, stepping over the dialogs.
-    double bottom = window.h - bottom_offset;
+    const double lowest = window.h - bottom_offset;
+    // Upwards from the usual place, stepping over the dialogs. Once a card
+    // has stepped over one, it and every card above it keep clear of the
+    // window's head.
+    double bottom = lowest;
+    bool moved = false;
     std::size_t i = 0;
     for (; i < heights.size(); ++i) {
         double top = bottom - heights[i];
@@ -103,8 +109,9 @@ std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& he
             if (s->top < bottom && s->bottom > top) {
                 bottom = std::min(bottom, s->top);
                 top = bottom - heights[i];
+                moved = true;
             }
-        if (top < 0)
+        if (top < (moved ? top_offset : 0))
             break;
         tops[i] = top;
         bottom = top - toast_gap;
@@ -112,12 +119,12 @@ std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& he
     if (i == heights.size() || blocked.empty())
         return tops;
     // Downwards from under the lowest dialog and the cards already there.
-    double top = blocked.back().bottom;
+    double top = std::max(blocked.back().bottom, top_offset);
     for (std::size_t k = 0; k < i; ++k)
         if (tops[k] && *tops[k] >= blocked.back().bottom)
             top = std::max(top, *tops[k] + heights[k] + toast_gap);
     for (; i < heights.size(); ++i) {
-        if (top + heights[i] > window.h)
+        if (top + heights[i] > window.h - foot_height)
             break;
         tops[i] = top;
         top += heights[i] + toast_gap;
@@ -136,7 +143,8 @@ void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, 
         cards.push_back(toast_card_layout(state.cards[i], record.cards[i].card, window, measurer));
         heights.push_back(cards.back().card.h);
     }
-    const auto tops = toast_card_tops(heights, window, record.bottom_offset, dialogs);
+    const auto tops = toast_card_tops(heights, window, record.bottom_offset, dialogs,
+                                      record.top_offset, record.foot_height);
     for (std::size_t i = 0; i < n; ++i) {
         state.layouts.push_back(cards[i].translated(toast_gap, tops[i].value_or(0)));
         state.waiting.push_back(!tops[i]);

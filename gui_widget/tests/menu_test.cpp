@@ -47,6 +47,7 @@ TEST(Menu, BarGeometry) {
     EXPECT_EQ(b.state.entry_slots[0], (Box{0, 4, 50, 29.5}));
     EXPECT_EQ(b.state.entry_slots[1], (Box{50, 4, 50, 29.5}));
     EXPECT_DOUBLE_EQ(b.state.size.h, 29.5 + 8);
+    EXPECT_DOUBLE_EQ(b.state.size.h, menu_bar_height);
     EXPECT_DOUBLE_EQ(b.state.size.w, 800);
     MenuState empty;
     menu_layout(empty, {}, {{0, 3}, {800, 600}, false}, measurer);

@@ -183,14 +183,18 @@ TEST(ToastLayer, StacksOldestLowestTwentyPixelsApart) {
 
 // Cards 50 px tall, 20 px in from the left of a 600 x 600 window: where a
 // dialog's box (with 20 px around it) lies in their column they step over
-// it, upwards first, then below it; with no room at all they wait.
-TEST(ToastLayer, CardsKeepClearOfDialogs) {
+// it, upwards first, no higher than the window's head (the top offset),
+// then below it, no lower than the window's foot; with no room at all they
+// wait.
+TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
     using Tops = std::vector<std::optional<double>>;
     const std::vector<double> three(3, 50.0);
     struct Case {
         const char* what;
         std::vector<Box> dialogs;
         Tops tops;
+        double top_offset = 0;
+        double foot_height = 0;
     };
     const Case cases[] = {
         {"no dialog", {}, {490, 420, 350}},
@@ -199,20 +203,47 @@ TEST(ToastLayer, CardsKeepClearOfDialogs) {
         {"a tall dialog: above it, then below it, then no room",
          {{75, 100, 450, 400}},
          {30, 520, std::nullopt}},
+        {"a tall dialog over a foot of 60 px: above it, and no room below it",
+         {{75, 100, 450, 400}},
+         {30, std::nullopt, std::nullopt},
+         0,
+         60},
         {"a dialog that fills the window",
          {{50, 10, 500, 580}},
          {std::nullopt, std::nullopt, std::nullopt}},
         {"two dialogs with a gap between them",
          {{75, 400, 450, 150}, {75, 50, 450, 200}},
          {330, std::nullopt, std::nullopt}},
+        {"no dialog: the head does not hold the usual stack back", {}, {490, 420, 350}, 400},
+        {"a head of 80 px and a foot of 60: above the dialog only down to the head",
+         {{75, 200, 450, 300}},
+         {130, std::nullopt, std::nullopt},
+         80,
+         60},
+        {"a head too deep for a card above the dialog, a foot too tall below: it waits",
+         {{75, 150, 450, 330}},
+         {std::nullopt, std::nullopt, std::nullopt},
+         100,
+         60},
+        {"a card moved over a low dialog: those above it keep clear of the head too",
+         {{75, 400, 450, 150}},
+         {330, 260, std::nullopt},
+         200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs), c.tops);
-        for (std::size_t i = 0; i < c.tops.size(); ++i)
+        EXPECT_EQ(toast_card_tops(three, {600, 600}, 60, c.dialogs, c.top_offset, c.foot_height),
+                  c.tops);
+        for (std::size_t i = 0; i < c.tops.size(); ++i) {
+            if (!c.tops[i])
+                continue;
+            const Box card{20, *c.tops[i], toast_card_width, 50};
             for (const Box& d : c.dialogs)
-                if (c.tops[i])
-                    EXPECT_FALSE((Box{20, *c.tops[i], toast_card_width, 50}.intersects(d)));
+                EXPECT_FALSE(card.intersects(d));
+            if (!c.dialogs.empty())
+                EXPECT_GE(card.y, c.top_offset);
+            EXPECT_LE(card.bottom(), 600 - c.foot_height);
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "gui/screen/recovery_mode/recovery_mode_view.h"
 #include "gui/vocabulary/modal_message.h"
 #include "gui_widget/feedback_cores.h"
+#include "gui_widget/menu.h"
 #include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/placed_widget.h"
 #include "ui/metrics.h"
@@ -159,6 +160,8 @@ struct MainContent {
     ui::Element<Message> content;
     // The unit whose controls the bar shows, if any.
     const nm::DeviceState* controlled = nullptr;
+    // How far down what heads the screen reaches (its menu bar, its tabs).
+    double head = 0;
 };
 
 bool waiting_for_update(const AppState& state) {
@@ -177,26 +180,32 @@ MainContent main_content(const AppState& state) {
     if (state.selected_device) {
         const auto& id = *state.selected_device;
         if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
-            return {normal_mode_screen(state, *unit), unit_has_controls(*unit) ? unit : nullptr};
+            return {normal_mode_screen(state, *unit), unit_has_controls(*unit) ? unit : nullptr,
+                    nm::normal_mode_head_height()};
         }
         if (!id.is_demo())
             if (auto r = state.devices->recovery_units.find(id.serial);
                 r != state.devices->recovery_units.end())
-                return {fill(recovery_screen(state, r->second))};
+                return {fill(recovery_screen(state, r->second)), nullptr,
+                        gui_widget::menu_bar_height};
         return {fill(E::text(""))};
     }
     if (waiting_for_update(state))
         return {fill(E::space())};
-    return {empty_state(state)};
+    return {empty_state(state), nullptr, gui_widget::menu_bar_height};
 }
 
-// The main window shows every toast, `above_bar` px above its bottom edge
-// (clear of the unit bar); the filter-editor window only the ordinary ones,
-// 20 px up.
-ui::Element<Message> toast_layer(const AppState& state, std::optional<double> above_bar) {
-    const bool unit_notices = above_bar.has_value();
+// The main window shows every toast 10 px above its unit bar, `bar` px
+// tall, and keeps those moved out of a dialog's way clear of the bar and
+// `below_head` px below its top edge (clear of the menu bar and the tabs);
+// the filter-editor window only the ordinary ones, 20 px up.
+ui::Element<Message> toast_layer(const AppState& state, std::optional<double> bar,
+                                 double below_head = 0) {
+    const bool unit_notices = bar.has_value();
     gui_widget::ToastLayerRecord r;
-    r.bottom_offset = above_bar.value_or(20);
+    r.bottom_offset = bar ? *bar + 10 : 20;
+    r.top_offset = below_head;
+    r.foot_height = bar.value_or(0);
     auto on_close = [](const gui_widget::ToastId& id) {
         return std::any(Message(DismissToast{id}));
     };
@@ -254,7 +263,7 @@ ui::Element<Message> main_window(const AppState& state) {
         });
     // The toasts wrap everything: they show above the dialog too.
     return E::column({layer_window_content(column, dialog),
-                      toast_layer(state, unit_bar_view_height(form) + 10)})
+                      toast_layer(state, unit_bar_view_height(form), c.head)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }

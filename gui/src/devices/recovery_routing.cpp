@@ -2,6 +2,7 @@
 #include "gui/devices/profile_files.h"
 #include "gui/devices/routing.h"
 #include "gui/screen/recovery_mode/update.h"
+#include "ui/effects.h"
 
 namespace merovane::devices {
 namespace {
@@ -60,6 +61,10 @@ app::HandlerResult handle_recovery_message(Devices& d, device_message::RecoveryM
         out.action = to_app_action(std::move(*r.action), m.serial);
     if (r.export_job)
         out.task = export_task(std::move(*r.export_job));
+    // In the main window, where the recovery screen is.
+    if (r.reveal)
+        out.task = app::Task::batch(
+            {std::move(out.task), app::Task::fire(ui::effect::ScrollTo{std::nullopt, *r.reveal})});
     return out;
 }
 

@@ -25,6 +25,10 @@
 
 namespace gui_widget {
 
+// The bar's height: a line of its entries' text at line height 1.3, 5 px
+// above and below it in its slot, and 4 px above and below the slots.
+inline constexpr double menu_bar_height = default_text_size * 1.3 + 10 + 8;
+
 struct MenuItem {
     bool separator = false;
     std::string label;

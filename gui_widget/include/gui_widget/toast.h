@@ -30,6 +30,11 @@ struct ToastLayerRecord {
     std::function<std::any(const ToastId&)> on_close;
     // From the window's bottom edge to the lowest card's bottom edge.
     double bottom_offset = 60;
+    // What a card moved out of a dialog's way keeps clear of, so it stays
+    // in sight and in reach: the height at the window's top (its menu bar,
+    // its tabs) and at its bottom (its unit bar).
+    double top_offset = 0;
+    double foot_height = 0;
 };
 
 // Whether two records draw alike and need no frame: both without cards at
@@ -65,12 +70,14 @@ void toast_layer_diff(ToastLayerState& state, const ToastLayerRecord& record, ui
 // logical pixels: 20 px in from the left edge, the lowest one's bottom
 // `bottom_offset` above the window's bottom edge, each next one 20 px above
 // the one before. A toast never covers a dialog: a card whose place a
-// dialog's box (or the 20 px around it) takes moves up past the dialog;
-// with no room left above, it goes below the dialog instead, down to the
-// window's edge; with no room there either it has none and waits.
-[[nodiscard]] std::vector<std::optional<double>> toast_card_tops(const std::vector<double>& heights,
-                                                                 Size window, double bottom_offset,
-                                                                 const std::vector<Box>& dialogs);
+// dialog's box (or the 20 px around it) takes moves up past the dialog, no
+// higher than `top_offset` below the window's top edge (it and the cards
+// above it); with no room left there, it goes below the dialog instead,
+// down to `foot_height` above the window's bottom edge; with no room there
+// either it has none and waits.
+[[nodiscard]] std::vector<std::optional<double>>
+toast_card_tops(const std::vector<double>& heights, Size window, double bottom_offset,
+                const std::vector<Box>& dialogs, double top_offset = 0, double foot_height = 0);
 
 // Places the cards in a window of `window` logical pixels, clear of the
 // boxes of the dialogs shown over it.

@@ -603,6 +603,13 @@ void ScrollArea::wheelEvent(QWheelEvent* e) {
     e->setAccepted(horizontal_->value() != before);
 }
 
+bool ScrollArea::focusNextPrevChild(bool next) {
+    const QWidget* holder = QApplication::focusWidget();
+    if (holder && !holder->isVisible() && isAncestorOf(holder))
+        return QWidget::focusNextPrevChild(next);
+    return QScrollArea::focusNextPrevChild(next);
+}
+
 QRect ScrollArea::corner() const {
     if (!vertical_->isVisibleTo(this) || !horizontal_->isVisibleTo(this))
         return {};

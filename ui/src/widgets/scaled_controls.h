@@ -168,6 +168,10 @@ protected:
     // sideways: a mouse has no other wheel. At either end it goes on to the
     // enclosing area.
     void wheelEvent(QWheelEvent* event) override;
+    // A focus that Tab moves is brought into view, as Qt's area does; one
+    // handed on because the widget holding it hid (a view rebuilt under
+    // it) is not: the area stays where the user is working.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void follow_status();

@@ -180,6 +180,8 @@ ui::Element<NormalModeMessage> profile_tab(const DeviceState& unit, ProfileId id
 // A tab's line (15 px text at line height 1.3) and padding, and the 3 px
 // scroller beneath.
 constexpr double profile_tab_row_height = 19.5 + 10 + 3;
+// Between the menu bar and the tabs.
+constexpr double profile_tabs_gap = 16;
 
 ui::Element<NormalModeMessage> body(const DeviceState& unit) {
     std::vector<ui::Element<NormalModeMessage>> tabs;
@@ -212,12 +214,16 @@ ui::Element<NormalModeMessage> body(const DeviceState& unit) {
                                    .height(ui::Length::fill())
                                    .style(panel)
                                    .key("profile-panel")})
-        .padding(ui::Padding{16, 0, 0, 0})
+        .padding(ui::Padding{profile_tabs_gap, 0, 0, 0})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
 
 } // namespace
+
+double normal_mode_head_height() {
+    return gui_widget::menu_bar_height + profile_tabs_gap + profile_tab_row_height;
+}
 
 std::string profile_tab_label(ProfileId id, const ProfileSlot& slot) {
     const std::string head = dsp_protocol::to_string(id);

@@ -139,15 +139,15 @@ ui::Element<RecoveryModeMessage> notice(const RecoveryModeState& s, std::string_
         .width(ui::Length::fill());
 }
 
-// Under the heading, where the user looks after pressing "Restart": why
-// the actions wait, or that the restart did not come. Always the same
-// element, empty when there is nothing to say, so the page never shifts
-// its widgets.
+// Under the "Restart Device..." button, where the user looks after pressing
+// "Restart", and brought into view then: why the actions wait, or that the
+// restart did not come.
 ui::Element<RecoveryModeMessage> restart_status(const RecoveryModeState& s) {
     const auto said = restart_status_text(s);
     auto column = RecoveryElements::column().spacing(8).width(ui::Length::fill());
     if (said)
-        column.push(text(*said).wrap().width(ui::Length::fill()).key("recovery-restart-status"));
+        column.push(
+            text(*said).wrap().width(ui::Length::fill()).key(std::string(restart_status_key)));
     const auto* r = s.operation ? std::get_if<operation::Restart>(&*s.operation) : nullptr;
     if (r && r->leaving)
         column.push(RecoveryElements::progress_bar(0, 1, r->leaving->fraction(s.drawn_at))
@@ -287,6 +287,9 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
         reset_rows.push(recovery_action_row("Restart your device in Normal Mode",
                                             "Restart Device...", action_button_width,
                                             message::OpenRestartDevice{}, "recovery-restart"));
+    // Last in its section, so nothing above it moves when it comes and goes.
+    if (restart_status_text(s))
+        reset_rows.push(restart_status(s));
 
     auto firmware = RecoveryElements::row({text("Version:").width(ui::Length::fixed(label_width)),
                                            text(dsp_protocol::to_string(s.firmware)),
@@ -315,8 +318,7 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
                  .bold()
                  .color(screen_text)
                  .key("recovery-heading"),
-             restart_status(s), notice(s, support_address),
-             recovery_section("Hardware", info_rows(hardware_rows(s))),
+             notice(s, support_address), recovery_section("Hardware", info_rows(hardware_rows(s))),
              recovery_section("Firmware", firmware), recovery_section("Settings", settings_body),
              recovery_section("Profiles", profiles), recovery_section("Reset", reset_rows)})
             .spacing(16)

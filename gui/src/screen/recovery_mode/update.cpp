@@ -5,6 +5,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include <fmt/format.h>
 
@@ -119,7 +120,9 @@ std::optional<RecoveryAction> animation_tick(RecoveryModeState& s, Instant now) 
         base::warn(target, "The device accepted the restart but did not restart");
         s.operation.reset();
         s.restart_missed = true;
-        return std::nullopt;
+        // Said where the user may be looking by now as well as under the
+        // button.
+        return action::Notify{*restart_status_text(s)};
     }
     // A rebase ends by its own outcome.
     return std::nullopt;
@@ -254,6 +257,15 @@ RecoveryUpdateResult reset_required_message(RecoveryModeState& s, modal::ResetRe
     }
 }
 
+// The restart, with the status under its button brought into view, where
+// the user pressed it.
+RecoveryUpdateResult start_restart(RecoveryModeState& s) {
+    auto started = begin_recovery_command(s);
+    if (!started)
+        return {};
+    return {std::move(started), std::nullopt, std::string(restart_status_key)};
+}
+
 RecoveryUpdateResult modal_message(RecoveryModeState& s, RecoveryModalMessage m, Instant now,
                                    bool& file_dialog_open) {
     // A late click on a dialog that has since closed or changed does nothing.
@@ -284,7 +296,7 @@ RecoveryUpdateResult modal_message(RecoveryModeState& s, RecoveryModalMessage m,
                                   s.modal.reset();
                                   return {};
                               }
-                              return {begin_recovery_command(s), std::nullopt};
+                              return start_restart(s);
                           },
                           [&](dialog::Reflash&) -> RecoveryUpdateResult {
                               if (bit0) {

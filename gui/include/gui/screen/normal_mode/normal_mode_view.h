@@ -43,6 +43,10 @@ struct SlotMeters {
 };
 [[nodiscard]] SlotMeters slot_meters(const DeviceState& unit);
 
+// How far down the screen's menu bar and profile tabs reach, in the view's
+// pixels.
+[[nodiscard]] double normal_mode_head_height();
+
 // The whole screen; `dialog` is the unit's open dialog, laid over the tabs
 // and the panel.
 [[nodiscard]] ui::Element<NormalModeMessage>

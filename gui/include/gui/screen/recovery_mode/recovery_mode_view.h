@@ -49,6 +49,8 @@ struct SettingsSection {
 // actions wait; once the unit accepted one and stayed, that it did not
 // restart. None otherwise.
 [[nodiscard]] std::optional<std::string> restart_status_text(const RecoveryModeState& state);
+// The key of that text on the screen, under the "Restart Device..." button.
+inline constexpr std::string_view restart_status_key = "recovery-restart-status";
 
 // "Step 3 of 5: Clearing Profile 2".
 [[nodiscard]] std::string factory_reset_step_text(std::size_t step);

@@ -46,6 +46,9 @@ struct ExportJob {
 struct RecoveryUpdateResult {
     std::optional<RecoveryAction> action;
     std::optional<ExportJob> export_job;
+    // The key of the element that answers what the user just did, to be
+    // scrolled into view (the restart's status under its button).
+    std::optional<std::string> reveal = {};
 };
 
 // `file_dialog_open` is the application's one-file-dialog flag: an export
