@@ -2,6 +2,7 @@
 
 #include "base/overloaded.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
+#include "gui/filter_editor/filter_editor_window.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 
 namespace merovane::screen::editor {
