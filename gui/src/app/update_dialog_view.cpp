@@ -32,13 +32,17 @@ El paragraph(std::string t) {
 El website_line(const std::string& lead_in, const std::string& url) {
     // One text with the link inside it, so the words sit at their natural
     // spacing and wrap as one line of prose.
-    return DialogElements::text_with_link(lead_in, "our website", ".",
-                                          ui::Color::rgb8(110, 160, 250),
-                                          update_dialog_message::OpenDownloadsPage{url})
-        .wrap()
-        .color(look::dialog_text_color())
-        .width(ui::Length::fill())
-        .key("downloads-page");
+    // Held in a container so the line keeps its own key when the status
+    // block takes the container's.
+    return DialogElements::container(
+               DialogElements::text_with_link(lead_in, "our website", ".",
+                                              ui::Color::rgb8(110, 160, 250),
+                                              update_dialog_message::OpenDownloadsPage{url})
+                   .wrap()
+                   .color(look::dialog_text_color())
+                   .width(ui::Length::fill())
+                   .key("downloads-page"))
+        .width(ui::Length::fill());
 }
 
 ui::ButtonStyle copy_button_style(const ui::Theme& theme, ui::WidgetStatus status) {

@@ -51,15 +51,11 @@ EqFilterRow row_of(EqFilterParams taken, EqFilterType type) {
 EqFiltersUpdate take_imported_filters(EqFiltersEditor& editor, filter_import::ImportOutcome outcome,
                                       EqFiltersContext& context) {
     context.file_dialog_open = false;
-    // Each filter takes at least one biquad, so a file of more filters than
-    // the channel's biquads cannot land here whatever its types.
-    const std::size_t most = std::min(context.max_biquads, filter_import::max_imported_filters);
-    if (outcome && outcome.value().eq_filters.size() > most)
-        outcome = base::Err(
-            filter_import::import_error::TooManyFilters{outcome.value().eq_filters.size(), most});
     if (!outcome) {
+        // The reader stops at the largest total any channel may reach; the
+        // user is told this channel's own limit, the one the pane counts.
         if (auto* many = std::get_if<filter_import::import_error::TooManyFilters>(&outcome.error()))
-            many->most = most;
+            many->most = std::min(context.max_biquads, many->most);
         auto text = filter_import::import_error_modal(outcome.error());
         if (text)
             editor.import_notice = filter_import::notice::Error{std::move(*text)};

@@ -163,8 +163,8 @@ struct EqFiltersContext {
     bool is_output = false;
     // Identities of new toasts.
     std::function<app::ToastId()> new_toast_id;
-    // The biquads this channel holds: an import of more filters than that
-    // can never be saved, so it is refused naming this limit.
+    // The biquads this channel holds, named when a file is refused as
+    // holding too many filters.
     std::size_t max_biquads = filter_import::max_imported_filters;
 };
 
