@@ -1,5 +1,7 @@
 #include "base/log.h"
 
+#include <charconv>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace base {
@@ -24,6 +26,16 @@ std::string field_text(const FieldValue& value) {
                 return fmt::format("{}", v);
         },
         value);
+}
+
+double shortest_double_of(float value) {
+    if (!std::isfinite(value))
+        return static_cast<double>(value);
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double out = 0.0;
+    std::from_chars(text, written.ptr, out);
+    return out;
 }
 
 std::shared_ptr<Subscriber> set_subscriber(std::shared_ptr<Subscriber> subscriber) {

@@ -1,7 +1,9 @@
 #include "base/log.h"
 #include "base/log_capture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -29,6 +31,27 @@ TEST(Log, CaptureRecordsLevelTargetMessageAndFields) {
     EXPECT_EQ(base::field_text(*e.find("frames")), "1099511627776");
     EXPECT_EQ(base::field_text(*e.find("mode")), "3");
     EXPECT_EQ(e.find("missing"), nullptr);
+}
+
+TEST(Log, SinglePrecisionFieldsShowTheirShortestText) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {1.05f, "1.05"},
+        {0.1f, "0.1"},
+        {2.0f, "2"},
+        {-0.0f, "-0"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {1e-45f, "1e-45"},
+        {-120.5f, "-120.5"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base::field_text(base::field("v", c.value).value), c.text) << c.text;
+    EXPECT_EQ(base::field_text(base::field("v", std::nanf("")).value), "nan");
+    // A double keeps every digit it has.
+    EXPECT_EQ(base::field_text(base::field("v", double{1.05f}).value), "1.0499999523162842");
 }
 
 TEST(Log, EventsBelowTheSubscribersLevelAreNotRecorded) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -86,10 +87,14 @@ bool QtUrlOpener::open(const std::string& url) {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
+QtFileDialogs::QtFileDialogs()
+    : folders_(
+          std::make_shared<DialogFolders>(std::filesystem::path(QDir::homePath().toStdString()))) {}
+
 void QtFileDialogs::pick(const FileDialogRequest& request,
                          std::function<void(std::optional<std::filesystem::path>)> done) {
     auto* dialog = new QFileDialog(nullptr, QString::fromStdString(request.title),
-                                   QString::fromStdString(request.directory.string()));
+                                   QString::fromStdString(folders_->folder_for(request).string()));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     switch (request.mode) {
     case FileDialogMode::Open:
@@ -118,9 +123,11 @@ void QtFileDialogs::pick(const FileDialogRequest& request,
         dialog->setNameFilters(filters);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [done, answered](const QString& file) {
+                     [done, answered, folders = folders_, request](const QString& file) {
                          *answered = true;
-                         done(std::filesystem::path(file.toStdString()));
+                         const std::filesystem::path chosen(file.toStdString());
+                         folders->remember(request, chosen);
+                         done(chosen);
                      });
     QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
         if (!*answered)

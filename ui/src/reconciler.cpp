@@ -507,16 +507,18 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
     // Fonts: elements without a size of their own inherit the host's font,
     // which carries the default size times the zoom.
     if (binder.text && (full || old->text_size != n.text_size || old->bold != n.bold ||
-                        old->font_family != n.font_family)) {
-        if (n.text_size > 0 || n.bold || !n.font_family.empty()) {
+                        old->italic != n.italic || old->font_family != n.font_family)) {
+        if (n.text_size > 0 || n.bold || n.italic || !n.font_family.empty()) {
             QFont f = host_->font();
             f.setPixelSize(std::max(1, s.px(n.text_size > 0 ? n.text_size : env_.text_size)));
             f.setBold(n.bold);
+            f.setItalic(n.italic);
             if (!n.font_family.empty())
                 f.setFamilies({QString::fromStdString(n.font_family)});
             if (w->font() != f)
                 w->setFont(f);
-        } else if (old && (old->text_size > 0 || old->bold || !old->font_family.empty())) {
+        } else if (old &&
+                   (old->text_size > 0 || old->bold || old->italic || !old->font_family.empty())) {
             w->setFont(QFont());
         }
     }

@@ -361,6 +361,20 @@ TEST_F(ReconcilerTest, TextTakesANamedFontFamilyAndProgressBarsTheirFraction) {
         << "dropping the family brings the default back";
 }
 
+TEST_F(ReconcilerTest, TextTakesTheItalicFaceAndGivesItBack) {
+    render(E::column({E::text("Saving profile").italic().key("note"),
+                      E::text("Linked").bold().italic().key("link")}));
+    EXPECT_TRUE(reconciler->widget_for_key("note")->font().italic());
+    EXPECT_FALSE(reconciler->widget_for_key("note")->font().bold());
+    EXPECT_TRUE(reconciler->widget_for_key("link")->font().italic());
+    EXPECT_TRUE(reconciler->widget_for_key("link")->font().bold());
+    render(
+        E::column({E::text("Saving profile").key("note"), E::text("Linked").bold().key("link")}));
+    EXPECT_FALSE(reconciler->widget_for_key("note")->font().italic()) << "upright again";
+    EXPECT_FALSE(reconciler->widget_for_key("link")->font().italic());
+    EXPECT_TRUE(reconciler->widget_for_key("link")->font().bold());
+}
+
 } // namespace
 
 namespace {

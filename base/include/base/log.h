@@ -36,6 +36,11 @@ using FieldValue = std::variant<bool, std::int64_t, std::uint64_t, double, std::
 // Renders a field value as the log line shows it (strings unquoted).
 std::string field_text(const FieldValue& value);
 
+// The double that the shortest text of `value` reads as: a single-precision
+// value logged as a double would otherwise show its widening noise (1.05f
+// as 1.0499999523162842).
+[[nodiscard]] double shortest_double_of(float value);
+
 struct Field {
     std::string name;
     FieldValue value;
@@ -56,6 +61,8 @@ Field field(std::string_view name, V&& value) {
     else if constexpr (std::is_enum_v<D>)
         return {std::string(name), FieldValue(static_cast<std::int64_t>(
                                        static_cast<std::underlying_type_t<D>>(value)))};
+    else if constexpr (std::is_same_v<D, float>)
+        return {std::string(name), FieldValue(shortest_double_of(value))};
     else if constexpr (std::is_floating_point_v<D>)
         return {std::string(name), FieldValue(static_cast<double>(value))};
     else

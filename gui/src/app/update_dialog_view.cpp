@@ -1,10 +1,12 @@
 #include "gui/app/update_dialog_view.h"
 
+#include "gui/app/styles.h"
 #include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/dialog_look.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 #include "gui_widget/style.h"
+#include "gui_widget/tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,56 +29,50 @@ El paragraph(std::string t) {
         .width(ui::Length::fill());
 }
 
-// The link colour of "our website".
-ui::ButtonStyle link_style(const ui::Theme&, ui::WidgetStatus status) {
-    ui::ButtonStyle s;
-    s.text = status == ui::WidgetStatus::Hovered ? ui::Color::rgb8(150, 190, 255)
-                                                 : ui::Color::rgb8(110, 160, 250);
-    return s;
-}
-
 El website_line(const std::string& lead_in, const std::string& url) {
-    return DialogElements::row({DialogElements::text(lead_in).color(look::dialog_text_color()),
-                                DialogElements::button("our website")
-                                    .padding(ui::Padding::all(0))
-                                    .style(link_style)
-                                    .key("downloads-page")
-                                    .on_press(update_dialog_message::OpenDownloadsPage{url}),
-                                DialogElements::text(".").color(look::dialog_text_color())})
-        .align_y(ui::Align::Center);
+    // One text with the link inside it, so the words sit at their natural
+    // spacing and wrap as one line of prose.
+    // Held in a container so the line keeps its own key when the status
+    // block takes the container's.
+    return DialogElements::container(
+               DialogElements::text_with_link(lead_in, "our website", ".",
+                                              ui::Color::rgb8(110, 160, 250),
+                                              update_dialog_message::OpenDownloadsPage{url})
+                   .wrap()
+                   .color(look::dialog_text_color())
+                   .width(ui::Length::fill())
+                   .key("downloads-page"))
+        .width(ui::Length::fill());
 }
 
-// A read-only field's box: the text inputs' base fill and border.
-ui::ContainerStyle command_field_style() {
-    const auto& p = gui_widget::Theme::dark().extended();
-    const auto ui_color = [](const gui_widget::Color& c) { return ui::Color{c.r, c.g, c.b, c.a}; };
-    ui::ContainerStyle s;
-    s.background = ui_color(p.shade(gui_widget::Shade::S0).color);
-    s.border_color = ui_color(p.shade(gui_widget::Shade::S20).color);
-    s.border_width = 1;
-    s.radius = 2;
-    s.text = ui_color(p.shade(gui_widget::Shade::S0).text);
-    return s;
+ui::ButtonStyle copy_button_style(const ui::Theme& theme, ui::WidgetStatus status) {
+    return look::close_button_style(theme, status);
 }
 
 El command_block(const std::string& lead_in, const std::string& command) {
-    // The command wraps inside its box: a one-line field of the dialog's
-    // width would cut it, and the user must read what they are to run.
+    // A read-only field: the command can be selected and read to its end
+    // with the caret, and the button beside it copies it whole.
     return DialogElements::column(
                {paragraph(lead_in),
-                DialogElements::container(DialogElements::text(command)
-                                              .font("monospace")
-                                              .wrap()
-                                              .width(ui::Length::fill())
-                                              .key("upgrade-command"))
-                    .padding(ui::Padding::all(5))
-                    .style(command_field_style())
-                    .width(ui::Length::fill()),
-                DialogElements::button("Copy to clipboard")
-                    .padding(ui::Padding::xy(5, 10))
-                    .style(look::plain_button_style)
-                    .key(std::string(update::copy_upgrade_command_id))
-                    .on_press(update_dialog_message::CopyUpgradeCommand{command})})
+                DialogElements::row(
+                    {DialogElements::text_input("", command)
+                         .font("monospace")
+                         .width(ui::Length::fill())
+                         .style(style::ui_text_input_style(style::read_only_field_style,
+                                                           style::Theme::dark()))
+                         .key("upgrade-command"),
+                     DialogElements::container(gui_widget::tooltip<UpdateDialogMessage>(
+                         DialogElements::button("\uF0C5")
+                             .font("icons")
+                             .size(13)
+                             .padding(ui::Padding::xy(4, 6))
+                             .style(copy_button_style)
+                             .key(std::string(update::copy_upgrade_command_id))
+                             .on_press(update_dialog_message::CopyUpgradeCommand{command}),
+                         "Copy to clipboard"))})
+                    .spacing(6)
+                    .align_y(ui::Align::Center)
+                    .width(ui::Length::fill())})
         .spacing(8)
         .width(ui::Length::fill());
 }

@@ -127,7 +127,7 @@ ui::Element<SelectorMessage> channel_selector(const FilterEditorChoice& choice,
     row = row.push(separator());
     row = row.push(channel_list(choice, profile));
     if (auto text = linked_channel_text(choice, profile))
-        row = row.push(SelectorElements::text(std::move(*text)).bold());
+        row = row.push(SelectorElements::text(std::move(*text)).bold().italic());
     return row;
 }
 

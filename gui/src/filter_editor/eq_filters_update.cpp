@@ -52,6 +52,10 @@ EqFiltersUpdate take_imported_filters(EqFiltersEditor& editor, filter_import::Im
                                       EqFiltersContext& context) {
     context.file_dialog_open = false;
     if (!outcome) {
+        // The reader stops at the largest total any channel may reach; the
+        // user is told this channel's own limit, the one the pane counts.
+        if (auto* many = std::get_if<filter_import::import_error::TooManyFilters>(&outcome.error()))
+            many->most = std::min(context.max_biquads, many->most);
         auto text = filter_import::import_error_modal(outcome.error());
         if (text)
             editor.import_notice = filter_import::notice::Error{std::move(*text)};

@@ -147,11 +147,7 @@ const ed::ProfileEditor* shown_profile(const nm::DeviceState& unit) {
 std::size_t fir_tap_limit(dsp_protocol::Model model,
                           std::optional<dsp_protocol::FwVersion> firmware, dsp::SampleRate rate,
                           bool output) {
-    const auto limits = ed::firmware_limits(model, firmware, rate);
-    if (!output)
-        return static_cast<std::size_t>(limits.input_taps.total);
-    return static_cast<std::size_t>(
-        limits.output_taps.per_channel.value_or(limits.output_taps.total));
+    return ed::channel_fir_taps(ed::firmware_limits(model, firmware, rate), output);
 }
 
 SaveCell save_cell(const nm::DeviceState& unit) {

@@ -420,7 +420,7 @@ std::optional<std::string> fir_import_error_text(const FirImportError& error) {
         }
         std::optional<std::string> operator()(const fir_import::TooManyTaps& e) const {
             using screen::telemetry::format_thousands;
-            return fmt::format("\"{}\" holds {} coefficients, more than the {} taps a channel "
+            return fmt::format("\"{}\" holds {} coefficients, more than the {} taps this channel "
                                "can hold",
                                file_name(e.path), format_thousands(e.found),
                                format_thousands(e.most));

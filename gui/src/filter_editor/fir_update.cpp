@@ -19,7 +19,12 @@ void take_imported_taps(FirEditor& editor, FirImportOutcome outcome, FirEditorCo
         copy_to_partner(editor, context);
         return;
     }
-    if (auto text = fir_import_error_text(std::get<FirImportError>(outcome)))
+    auto& error = std::get<FirImportError>(outcome);
+    // The reader stops at the largest channel's taps; the user is told this
+    // channel's, which the pane shows beside it.
+    if (auto* many = std::get_if<fir_import::TooManyTaps>(&error))
+        many->most = std::min(many->most, context.max_taps);
+    if (auto text = fir_import_error_text(error))
         app::push_toast(editor.toasts, std::move(*text), context.new_toast_id);
 }
 

@@ -27,9 +27,12 @@ ui::Element<FirEditorMessage> warning_glyph() {
 }
 
 ui::Element<FirEditorMessage> button(std::string label, std::optional<FirEditorMessage> message) {
+    // The toolkit's own button, as on the EQ pane: the platform's light
+    // default would stand out on the dark card.
     auto b = FirElements::button(std::move(label))
                  .padding(ui::Padding::xy(5, 10))
-                 .width(ui::Length::fill());
+                 .width(ui::Length::fill())
+                 .style(ui::primary_button);
     if (message)
         b = b.on_press(std::move(*message));
     return b;

@@ -60,7 +60,7 @@ std::string error_text(const FilterImportError& error) {
                                e.size, e.limit);
         }
         std::string operator()(const import_error::TooManyFilters& e) const {
-            return fmt::format("The file holds {} EQ filters, more than the {} that a channel "
+            return fmt::format("The file holds {} EQ filters, more than the {} that this channel "
                                "can hold.",
                                e.found, e.most);
         }

@@ -49,11 +49,12 @@ UpdateDialogContent update_dialog_content(const UpdateDialogState& dialog) {
         return c;
     }
     if (const auto* failed = std::get_if<check_state::CheckFailed>(&dialog.check)) {
+        c.latest_version = "n/a";
         // A build without an update service has nothing that failed.
         if (failed->text == check_for_application_updates::not_configured)
-            c.latest_version = failed->text;
+            c.note = failed->text;
         else
-            c.latest_version = "Error fetching the latest version:\n" + failed->text;
+            c.note = "Error fetching the latest version:\n" + failed->text;
         return c;
     }
     const auto& checked = std::get<check_state::Checked>(dialog.check);

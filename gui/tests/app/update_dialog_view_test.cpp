@@ -66,9 +66,14 @@ TEST(UpdateDialogView, WaitingAndFailed) {
         (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "pending..."}));
     update::UpdateDialogState failed;
     failed.check = update::check_state::CheckFailed{"Connection failed"};
-    EXPECT_EQ(dialog_texts(update_dialog_view(failed)),
-              (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:",
+    const auto view = update_dialog_view(failed);
+    EXPECT_EQ(dialog_texts(view),
+              (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "n/a",
                                         "Error fetching the latest version:\nConnection failed"}));
+    const Node* status = find(view, "update-status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text, "Error fetching the latest version:\nConnection failed")
+        << "the failure is the status block, below the versions";
 }
 
 TEST(UpdateDialogView, NotNewerIsUpToDateAndNewerIsEmphasised) {
@@ -105,7 +110,12 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->text, c.command);
         EXPECT_EQ(field->font_family, "monospace");
-        EXPECT_NE(std::find(t.begin(), t.end(), "Copy to clipboard"), t.end());
+        EXPECT_EQ(field->kind, ui::detail::Kind::TextInput);
+        EXPECT_FALSE(field->on_input) << "read-only: nothing the user types changes it";
+        const Node* copy = find(view, "copy-upgrade-command");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->text, "\uF0C5");
+        EXPECT_EQ(copy->font_family, "icons");
         EXPECT_EQ(press_key(view, "copy-upgrade-command"),
                   UpdateDialogMessage(update_dialog_message::CopyUpgradeCommand{c.command}));
         EXPECT_EQ(press_key(view, "downloads-page"), std::nullopt);
@@ -115,9 +125,11 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
 TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
     auto view = update_dialog_view(newer(update::InstallMethod::SelfManaged));
     auto t = dialog_texts(view);
-    EXPECT_EQ(t[4], "Download the latest version from ");
-    EXPECT_EQ(t[5], "our website");
-    EXPECT_EQ(t[6], ".");
+    // One line of prose with the link inside it: no gaps around the link.
+    EXPECT_EQ(t[4], "Download the latest version from our website.");
+    const Node* line = find(view, "downloads-page");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text.substr(line->link_begin, line->link_size), "our website");
     EXPECT_EQ(
         press_key(view, "downloads-page"),
         UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://example.com/dl"}));

@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ private:
     ui::testing::Mount mount_;
 };
 
-TEST(UpdateDialogWindow, TheUpgradeCommandIsShownWholeAndCopiedByItsButton) {
+TEST(UpdateDialogWindow, TheUpgradeCommandIsAReadOnlyFieldCopiedByItsButton) {
     for (const auto method : {update::InstallMethod::Apt, update::InstallMethod::Dnf}) {
         UpdateDialogWindow w;
         w.show(offered_update(method));
@@ -55,27 +56,45 @@ TEST(UpdateDialogWindow, TheUpgradeCommandIsShownWholeAndCopiedByItsButton) {
         const std::string command = *content.upgrade_command;
         SCOPED_TRACE(command);
 
-        // Every line of the command fits the widget that shows it, and that
-        // widget lies inside the dialog.
-        QWidget* shown = w.mount().reconciler().widget_for_key("upgrade-command");
-        ASSERT_NE(shown, nullptr);
-        ASSERT_TRUE(w.user().shown(key("upgrade-command")));
-        const QFontMetrics metrics(shown->font());
-        const QRect needed = metrics.boundingRect(
-            QRect(0, 0, shown->width(), 10'000), Qt::TextWordWrap, QString::fromStdString(command));
-        EXPECT_LE(needed.width(), shown->width());
-        EXPECT_LE(needed.height(), shown->height());
+        // The field and its button lie inside the dialog, the field one
+        // line of the command that typing does not change.
         const auto frame = w.user().find(key("modal-frame"));
         const auto field = w.user().find(key("upgrade-command"));
-        ASSERT_TRUE(frame && field);
+        const auto copy = w.user().find(key(std::string(update::copy_upgrade_command_id)));
+        ASSERT_TRUE(frame && field && copy);
         EXPECT_TRUE(frame->rect.contains(field->rect)) << field->rect.width();
+        EXPECT_TRUE(frame->rect.contains(copy->rect));
+        EXPECT_LE(copy->rect.top(), field->rect.bottom()) << "beside the field, not under it";
+        ASSERT_TRUE(w.user().type_into(key("upgrade-command"), "x"));
+        EXPECT_TRUE(w.mount().sent<ModalMessage>().empty());
 
-        // The button says what it does and copies exactly the shown command.
-        ASSERT_TRUE(w.user().click(text("Copy to clipboard")));
+        // The glyph button says what it does after a second's hover, and
+        // copies exactly the shown command.
+        EXPECT_FALSE(w.user().shown(text("Copy to clipboard")));
+        ASSERT_TRUE(w.user().hover(key(std::string(update::copy_upgrade_command_id))));
+        w.mount().advance(std::chrono::milliseconds(1100));
+        EXPECT_TRUE(w.user().shown(text("Copy to clipboard")));
+        ASSERT_TRUE(w.user().click(key(std::string(update::copy_upgrade_command_id))));
         const std::vector<ModalMessage> want{modal_message::ApplicationUpdate{
             UpdateDialogMessage{update_dialog_message::CopyUpgradeCommand{command}}}};
         EXPECT_EQ(w.mount().sent<ModalMessage>(), want);
     }
+}
+
+TEST(UpdateDialogWindow, AFailedCheckReadsNotAvailableWithTheReasonBelow) {
+    update::UpdateDialogState failed;
+    failed.check = update::check_state::CheckFailed{"Connection failed"};
+    UpdateDialogWindow w;
+    w.show(failed);
+    const auto latest = w.user().find(key("latest-version"));
+    const auto label = w.user().find(text("Latest version:"));
+    ASSERT_TRUE(latest && label);
+    EXPECT_TRUE(w.user().shown(text("n/a")));
+    EXPECT_LT(std::abs(latest->centre().y() - label->centre().y()), latest->rect.height())
+        << "the cell beside its label holds one short value";
+    const auto status = w.user().find(key("update-status"));
+    ASSERT_TRUE(status);
+    EXPECT_GT(status->rect.top(), latest->rect.bottom()) << "the reason is told below the rows";
 }
 
 TEST(UpdateDialogWindow, DownloadStatesShowTheTextsOfTheDialogsContent) {

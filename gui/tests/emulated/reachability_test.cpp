@@ -555,7 +555,7 @@ const std::vector<Path>& paths() {
         {"Dialog:Update:CopyUpgradeCommand",
          Start::StartCard,
          {click("Help"), click("Check for Updates"), update_check_answers(),
-          click("Copy to clipboard")},
+          click_key("copy-upgrade-command")},
          asked_to_copy(*check_for_application_updates::upgrade_command(
              check_for_application_updates::InstallMethod::Apt)),
          with_newer_release(true)},

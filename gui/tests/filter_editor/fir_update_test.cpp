@@ -152,10 +152,10 @@ TEST(FirFiles, ErrorTexts) {
         {TooLarge{"/x/f.bin", 70000000, 67108864},
          "\"f.bin\" is 70,000,000 bytes long, more than the 67,108,864 bytes a coefficient file "
          "may hold"},
-        {TooManyTaps{"f.txt", 16777216, 36864},
-         "\"f.txt\" holds 16,777,216 coefficients, more than the 36,864 taps a channel can hold"},
+        {TooManyTaps{"f.txt", 16777216, 36864}, "\"f.txt\" holds 16,777,216 coefficients, more "
+                                                "than the 36,864 taps this channel can hold"},
         {TooManyTaps{"f.txt", 40000, 36864},
-         "\"f.txt\" holds 40,000 coefficients, more than the 36,864 taps a channel can hold"},
+         "\"f.txt\" holds 40,000 coefficients, more than the 36,864 taps this channel can hold"},
         {OutOfRange{"f.csv"}, "\"f.csv\" contains a coefficient too large for single precision"},
         {Empty{"f.txt"}, "\"f.txt\" holds no coefficients"},
     };

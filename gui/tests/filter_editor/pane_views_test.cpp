@@ -140,6 +140,19 @@ TEST(FirEditorCard, ButtonsFollowTheEditorState) {
         EXPECT_EQ(button(tree, "Clear Filter")->tip,
                   "Remove the current filter from this channel.");
         EXPECT_TRUE(tree.of_kind(Kind::Checkbox).empty());
+        // The card's actions wear the toolkit's buttons, as the EQ pane's
+        // do, never the platform's light default.
+        const ui::Theme theme;
+        for (const char* label : {"Undo Changes", "Clear Filter", "Import..."}) {
+            const auto* b = button(tree, label);
+            if (!b)
+                continue;
+            ASSERT_TRUE(static_cast<bool>(b->node->button_style)) << label;
+            for (const auto status :
+                 {ui::WidgetStatus::Idle, ui::WidgetStatus::Hovered, ui::WidgetStatus::Disabled})
+                EXPECT_EQ(b->node->button_style(theme, status), ui::primary_button(theme, status))
+                    << label;
+        }
     }
     auto empty = fir_editor_from({{}, true});
     const ViewTree tree(fir_editor_card(empty, true, 10));

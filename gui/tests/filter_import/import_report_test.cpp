@@ -161,8 +161,8 @@ TEST(ImportErrorModal, ATooLargeFileIsSaidToBeSoAndItsSizeLogged) {
     EXPECT_EQ(capture.events()[0].fields,
               (std::vector<base::Field>{base::field("size", std::uint64_t{20000000}),
                                         base::field("limit", std::uint64_t{16777216})}));
-    EXPECT_EQ(import_error_modal(import_error::TooManyFilters{289260, 288}),
-              prefix + "The file holds 289260 EQ filters, more than the 288 that a channel can "
+    EXPECT_EQ(import_error_modal(import_error::TooManyFilters{289260, 64}),
+              prefix + "The file holds 289260 EQ filters, more than the 64 that this channel can "
                        "hold.");
 }
 

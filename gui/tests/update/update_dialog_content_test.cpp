@@ -25,12 +25,13 @@ TEST(UpdateDialogContent, EachStateOfTheCheck) {
 
     UpdateDialogState failed;
     failed.check = check_state::CheckFailed{"Connection failed"};
-    EXPECT_EQ(update_dialog_content(failed).latest_version,
+    EXPECT_EQ(update_dialog_content(failed).latest_version, "n/a");
+    EXPECT_EQ(update_dialog_content(failed).note,
               "Error fetching the latest version:\nConnection failed");
     UpdateDialogState unconfigured;
     unconfigured.check = check_state::CheckFailed{"Updates are not configured in this build"};
-    EXPECT_EQ(update_dialog_content(unconfigured).latest_version,
-              "Updates are not configured in this build")
+    EXPECT_EQ(update_dialog_content(unconfigured).latest_version, "n/a");
+    EXPECT_EQ(update_dialog_content(unconfigured).note, "Updates are not configured in this build")
         << "nothing failed";
 
     for (Version v : {Version{26, 9, 1}, Version{26, 9, 0}}) {

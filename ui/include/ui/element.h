@@ -75,6 +75,10 @@ public:
     Element bold(bool b = true) const {
         return set([&](auto& n) { n.bold = b; });
     }
+    // The family's italic face, bundled with the application.
+    Element italic(bool i = true) const {
+        return set([&](auto& n) { n.italic = i; });
+    }
     Element color(Color c) const {
         return set([&](auto& n) { n.color = c; });
     }

@@ -125,6 +125,7 @@ struct Node {
     double text_size = 0;    // 0: the default text size
     std::string font_family; // empty: the default family ("icons" for the icon font)
     bool bold = false;
+    bool italic = false;
     std::optional<Color> color;
     bool wrap = false;
     // Text: the bytes [link_begin, link_begin + link_size) of `text` are a

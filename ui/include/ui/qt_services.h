@@ -1,11 +1,13 @@
 // The Qt implementations of the platform services. Need a QApplication.
 #pragma once
 
+#include "ui/dialog_folders.h"
 #include "ui/services.h"
 
 #include <QFileDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ui {
@@ -35,14 +37,18 @@ public:
 };
 
 // Non-modal QFileDialog windows (never a nested event loop).
+// Each opens where the user last chose a file of its kind, else in the home
+// folder.
 class QtFileDialogs final : public FileDialogs {
 public:
+    QtFileDialogs();
     void pick(const FileDialogRequest& request,
               std::function<void(std::optional<std::filesystem::path>)> done) override;
     void close_all() override;
 
 private:
     std::vector<QPointer<QFileDialog>> open_;
+    std::shared_ptr<DialogFolders> folders_;
 };
 
 class QtSystemInfo final : public SystemInfoSource {

@@ -163,6 +163,9 @@ struct EqFiltersContext {
     bool is_output = false;
     // Identities of new toasts.
     std::function<app::ToastId()> new_toast_id;
+    // The biquads this channel holds, named when a file is refused as
+    // holding too many filters.
+    std::size_t max_biquads = filter_import::max_imported_filters;
 };
 
 // Applies one message. A row index past the list changes nothing.

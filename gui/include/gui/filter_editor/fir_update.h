@@ -90,6 +90,8 @@ struct FirEditorContext {
     FirEditor* linked = nullptr;
     bool& file_dialog_open;
     std::function<app::ToastId()> new_toast_id;
+    // The taps this channel holds, named when a file is refused as too long.
+    std::size_t max_taps = max_imported_taps;
 };
 
 [[nodiscard]] FirEditorUpdate fir_editor_update(FirEditor& editor, FirEditorMessage message,

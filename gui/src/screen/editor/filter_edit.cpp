@@ -2,6 +2,7 @@
 
 #include "base/overloaded.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
+#include "gui/filter_editor/filter_editor_window.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 
 namespace merovane::screen::editor {
@@ -42,8 +43,12 @@ template <class Wrap>
 FilterEditResult eq_edit(const ChannelPanes& panes, fed::EqFiltersMessage message,
                          FilterEditContext& context, Wrap wrap, OutputChannelEditor* output,
                          OutputChannelEditor* output_partner = nullptr) {
-    fed::EqFiltersContext c{panes.eq_partner, context.file_dialog_open,
-                            context.supports_disabled_filters, panes.output, context.new_toast_id};
+    fed::EqFiltersContext c{panes.eq_partner,
+                            context.file_dialog_open,
+                            context.supports_disabled_filters,
+                            panes.output,
+                            context.new_toast_id,
+                            panes.output ? fed::output_biquad_limit : fed::input_biquad_limit};
     const fed::EqFiltersUpdate u = fed::eq_filters_editor_update(panes.eq, std::move(message), c);
     FilterEditResult r;
     r.task = back_to_channel(
@@ -72,7 +77,8 @@ FilterEditResult eq_edit(const ChannelPanes& panes, fed::EqFiltersMessage messag
 template <class Wrap>
 FilterEditResult fir_edit(const ChannelPanes& panes, fed::FirEditorMessage message,
                           FilterEditContext& context, Wrap wrap) {
-    fed::FirEditorContext c{panes.fir_partner, context.file_dialog_open, context.new_toast_id};
+    fed::FirEditorContext c{panes.fir_partner, context.file_dialog_open, context.new_toast_id,
+                            panes.output ? context.output_fir_taps : context.input_fir_taps};
     const fed::FirEditorUpdate u = fed::fir_editor_update(panes.fir, std::move(message), c);
     FilterEditResult r;
     r.task = back_to_channel(fed::fir_editor_task(u.task), [wrap](fed::FirEditorMessage m) {

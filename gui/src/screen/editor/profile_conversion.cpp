@@ -197,6 +197,13 @@ dsp_protocol::ProfileLimits firmware_limits(Model model,
     return l;
 }
 
+std::size_t channel_fir_taps(const dsp_protocol::ProfileLimits& limits, bool output) {
+    if (!output)
+        return static_cast<std::size_t>(limits.input_taps.total);
+    return static_cast<std::size_t>(
+        limits.output_taps.per_channel.value_or(limits.output_taps.total));
+}
+
 ProfileUsage profile_usage(const ProfileEditor& editor) {
     ProfileUsage usage;
     for (const auto& in : editor.inputs)

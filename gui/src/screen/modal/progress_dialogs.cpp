@@ -127,10 +127,11 @@ upgrade_status_text(const std::optional<dsp_device::capability::firmware::Upgrad
 NormalModeElement saving_dialog(const nm::DeviceState& unit, nm::Instant now) {
     const auto* saving = unit.busy ? std::get_if<nm::busy::Saving>(&unit.busy->kind) : nullptr;
     const double value = saving ? saving->progress.fraction(now) : 1.0;
-    auto column = E::column({dialog_body_text("Saving profile - do not turn off your device"),
-                             bar(value, "saving-progress")})
-                      .spacing(12)
-                      .width(ui::Length::fill());
+    auto column =
+        E::column({dialog_body_text("Saving profile - do not turn off your device").italic(),
+                   bar(value, "saving-progress")})
+            .spacing(12)
+            .width(ui::Length::fill());
     return modal_frame<Msg>(column, wide_width);
 }
 
@@ -141,7 +142,7 @@ NormalModeElement repairing_dialog(const nm::DeviceState& unit, nm::Instant now)
     std::string left =
         repairing ? remaining_time_text(repairing->progress, now) : std::string("Almost done");
     auto column =
-        E::column({dialog_body_text("Repairing profile - do not turn off your device"),
+        E::column({dialog_body_text("Repairing profile - do not turn off your device").italic(),
                    bar(value, "repairing-progress"), muted_line(std::move(left), "remaining-time")})
             .spacing(12)
             .width(ui::Length::fill());
@@ -191,7 +192,8 @@ NormalModeElement upgrade_dialog(const nm::DeviceState& unit, nm::Instant now) {
                                announce ? "Finishing the previous update - keep it powered and "
                                           "do not disconnect your device"
                                         : "Firmware upgrade in progress - do not turn off or "
-                                          "disconnect your device"),
+                                          "disconnect your device")
+                               .italic(),
                            bar(value, "upgrade-progress"),
                            E::text(std::move(status))
                                .size(14)

@@ -39,6 +39,10 @@ UpdateResult filter_edit(DeviceState& s, profile_view::Edit& e, slot::Loaded& lo
         return {};
     }
     editor::FilterEditContext context{file_dialog_open, s.profiles.per_channel_enable};
+    const auto limits =
+        editor::firmware_limits(s.profiles.model, s.profiles.firmware, loaded.editor.sample_rate);
+    context.input_fir_taps = editor::channel_fir_taps(limits, false);
+    context.output_fir_taps = editor::channel_fir_taps(limits, true);
     editor::FilterEditResult r =
         editor::apply_filter_edit(loaded.editor, std::move(e.edit), context);
     UpdateResult result;

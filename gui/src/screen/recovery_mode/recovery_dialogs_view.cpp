@@ -124,6 +124,7 @@ ui::Element<Msg> reflash_view(const RecoveryModeState& s) {
             version)));
     if (running) {
         column.push(E::column({note("Flash in progress. Do not turn off your device...")
+                                   .italic()
                                    .key("reflash-in-progress"),
                                E::progress_bar(0, 1, running->progress.fraction(s.drawn_at))
                                    .width(ui::Length::fill())
@@ -195,7 +196,8 @@ ui::Element<Msg> factory_reset_progress(const FactoryResetRun& run, Instant now)
     const auto left = factory_reset_remaining(run, now);
     const auto whole = std::chrono::duration_cast<std::chrono::seconds>(left);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left - whole);
-    return E::column({note("Factory reset in progress - do not turn off or disconnect your device"),
+    return E::column({note("Factory reset in progress - do not turn off or disconnect your device")
+                          .italic(),
                       E::progress_bar(0, 1, factory_reset_fraction(run, now))
                           .width(ui::Length::fill())
                           .height(ui::Length::fixed(10))

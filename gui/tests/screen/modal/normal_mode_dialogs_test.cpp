@@ -164,6 +164,13 @@ TEST(ProgressDialogs, ABusyRecordOfAnotherKindShowsAFullBar) {
     }
     EXPECT_TRUE(has_text(repairing_dialog(u, t0), "Almost done"));
     EXPECT_TRUE(has_text(saving_dialog(u, t0), "Saving profile - do not turn off your device"));
+    // The warnings while the unit is written to read in the italic face.
+    EXPECT_TRUE(
+        find_text(*saving_dialog(u, t0).node(), "Saving profile - do not turn off your device")
+            ->italic);
+    EXPECT_TRUE(find_text(*repairing_dialog(u, t0).node(),
+                          "Repairing profile - do not turn off your device")
+                    ->italic);
 
     u.busy = nm::BusyState{nm::busy::Repairing{nm::TimedProgress::started(t0, milliseconds(3000))},
                            std::nullopt};
@@ -188,6 +195,10 @@ TEST(ProgressDialogs, UpgradeProgressTitleWarningAndStatus) {
     EXPECT_EQ(find_key(*e.node(), "modal-title")->text, "Firmware Upgrade");
     EXPECT_TRUE(
         has_text(e, "Firmware upgrade in progress - do not turn off or disconnect your device"));
+    EXPECT_TRUE(
+        find_text(*e.node(),
+                  "Firmware upgrade in progress - do not turn off or disconnect your device")
+            ->italic);
     EXPECT_EQ(find_key(*e.node(), "upgrade-status")->text, "Sending controller firmware 50%");
     EXPECT_EQ(find_key(*e.node(), "modal-close"), nullptr);
 

@@ -83,8 +83,8 @@ struct TooLarge {
     friend bool operator==(const TooLarge&, const TooLarge&) = default;
 };
 // The file describes `found` EQ filters, more than the `most` that the
-// largest channel holds. Counting stops early in a file that goes on
-// without end, so `found` is what the file holds as far as it was read.
+// channel holds (the parser itself stops at the largest channel's). Counting stops early in a file
+// that goes on without end, so `found` is what the file holds as far as it was read.
 struct TooManyFilters {
     std::size_t found = 0;
     std::size_t most = 0;

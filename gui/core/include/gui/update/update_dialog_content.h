@@ -13,16 +13,18 @@ namespace merovane::update {
 struct UpdateDialogContent {
     // "Current version:" and the running version.
     std::string current_version;
-    // "Latest version:" and "pending...", the reported version, or
-    // "Error fetching the latest version:\n" and the failure text.
+    // "Latest version:" and "pending...", the reported version, or "n/a"
+    // when the check failed (the failure is the note).
     std::string latest_version;
     // The reported version is newer than the running one: drawn emphasised.
     bool latest_is_newer = false;
-    // "You are already up to date.", the package-manager lead-in, or the
-    // downloads lead-in "Download the latest version from ".
+    // "You are already up to date.", the package-manager lead-in, the
+    // downloads lead-in "Download the latest version from ", or why the
+    // check failed ("Error fetching the latest version:\n" and its text).
     std::optional<std::string> note;
-    // The package manager's upgrade command, with a "Copy to clipboard"
-    // button (widget id "copy-upgrade-command").
+    // The package manager's upgrade command, in a read-only field beside a
+    // copy button (widget id "copy-upgrade-command", tooltip "Copy to
+    // clipboard").
     std::optional<std::string> upgrade_command;
     // The downloads page behind the link "our website".
     std::optional<std::string> downloads_url;

@@ -9,7 +9,9 @@
 #include "gui/widget/chart/chart_options.h"
 #include "ui/task.h"
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace merovane::screen::editor {
@@ -19,6 +21,10 @@ struct FilterEditContext {
     bool& file_dialog_open;
     bool supports_disabled_filters = false;
     std::function<app::ToastId()> new_toast_id = app::random_toast_id;
+    // The FIR taps one input and one output channel hold on the unit, named
+    // when a coefficient file is refused as too long.
+    std::size_t input_fir_taps = std::numeric_limits<std::size_t>::max();
+    std::size_t output_fir_taps = std::numeric_limits<std::size_t>::max();
 };
 
 struct FilterEditResult {

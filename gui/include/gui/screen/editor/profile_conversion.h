@@ -77,6 +77,10 @@ fir_filter_from_committed(const std::vector<double>& coefficients, bool enabled)
 firmware_limits(dsp_protocol::Model model, std::optional<dsp_protocol::FwVersion> firmware,
                 dsp::SampleRate rate);
 
+// The most FIR taps one channel may hold under `limits`: an input the inputs'
+// total, an output its own limit where the firmware has one, else the total.
+[[nodiscard]] std::size_t channel_fir_taps(const dsp_protocol::ProfileLimits& limits, bool output);
+
 // Every channel's resource use, from the edited and committed values (the
 // editor's current state): inputs then outputs.
 struct ProfileUsage {
