@@ -4,7 +4,7 @@
 #include "gui/app/device_selector.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
-#include "gui/screen/editor/saved_baseline.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "log_target.h"
 #include "ui/effects.h"
 
@@ -41,9 +41,7 @@ bool any_unit_writing(const AppState& state) {
 
 void commit_all_spin_boxes(devices::Devices& devices) {
     for (auto& [id, unit] : devices.units)
-        for (auto& slot : unit.profiles.slots)
-            if (auto* loaded = std::get_if<nm::slot::Loaded>(&slot))
-                screen::editor::commit_profile_spin_boxes(loaded->editor);
+        nm::commit_typed_values(unit.profiles.slots);
 }
 
 bool unit_has_unapplied_filter_edits(const nm::DeviceState& unit) {

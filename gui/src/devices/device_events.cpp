@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/overloaded.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
+#include "gui/screen/normal_mode/update.h"
 #include "gui/screen/recovery_mode/update.h"
 #include "gui/vocabulary/message.h"
 #include "log_target.h"
@@ -43,19 +44,6 @@ std::optional<DeviceIdentity> normal_mode_identity(const Devices& d,
     return std::nullopt;
 }
 
-// A unit that leaves while its profile write has had no answer, or only a
-// failed one, keeps its old profile: the user must know the save did not
-// complete, not only that the unit went.
-std::optional<std::string> save_interrupted_by_detach(const nm::DeviceState& unit) {
-    const auto* saving = unit.busy ? std::get_if<nm::busy::Saving>(&unit.busy->kind) : nullptr;
-    // A failure already stored has not been shown yet: the overlay that
-    // would show it goes with the unit.
-    if (!saving || (saving->progress.outcome && saving->progress.outcome->ok))
-        return std::nullopt;
-    base::warn(target, "The unit was disconnected before its profile save completed");
-    return std::string("Error: failed to save profile to device");
-}
-
 HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     std::optional<nm::DeviceState> unit;
     if (auto it = d.attached.find(serial); it != d.attached.end()) {
@@ -83,7 +71,7 @@ HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     }
     if (unit)
         return {app::app_action::UnitDisconnected{unit->unit.capabilities.model,
-                                                  save_interrupted_by_detach(*unit)},
+                                                  nm::interrupted_by_detach(*unit)},
                 {}};
     if (recovery)
         return {app::app_action::UnitDisconnected{recovery->model,

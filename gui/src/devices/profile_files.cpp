@@ -9,6 +9,7 @@
 #include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/load_estimates.h"
 #include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/normal_mode/profile_slot.h"
 #include "log_target.h"
 
 #include <fmt/format.h>
@@ -73,7 +74,7 @@ app::HandlerResult export_profile(Devices& d, const DeviceIdentity& identity,
                    base::field("profile_id", static_cast<std::int64_t>(slot.value())));
         return {};
     }
-    screen::editor::commit_profile_spin_boxes(loaded->editor);
+    nm::commit_typed_values(unit->profiles.slots);
     auto built = screen::editor::profile_from_editor(loaded->editor, unit->profiles.model,
                                                      unit->profiles.firmware);
     if (!built) {

@@ -191,8 +191,8 @@ std::optional<dsp::Crossover> crossover_params_from_editor(const CrossoverEditor
     return c;
 }
 
-bool crossover_editor_has_unapplied_changes(const CrossoverEditor& editor) {
-    const auto edited = crossover_params_from_editor(editor, CrossoverValues::Committed);
+bool crossover_editor_has_unapplied_changes(const CrossoverEditor& editor, CrossoverValues values) {
+    const auto edited = crossover_params_from_editor(editor, values);
     const auto& stored = editor.stored;
     if (!edited || !stored)
         return edited.has_value() != stored.has_value();

@@ -147,8 +147,9 @@ bool eq_filters_equal(const std::vector<dsp::EqFilter>& a, const std::vector<dsp
 }
 
 bool eq_filters_editor_has_unapplied_changes(const std::vector<EqFilterRow>& rows,
-                                             const std::vector<dsp::EqFilter>& committed) {
-    const auto current = eq_filters_from_editor(rows, ValueSource::Committed);
+                                             const std::vector<dsp::EqFilter>& committed,
+                                             ValueSource source) {
+    const auto current = eq_filters_from_editor(rows, source);
     return current.size() != committed.size() ||
            !eq_filters_equal(current, committed, current.size());
 }

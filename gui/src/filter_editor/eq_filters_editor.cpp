@@ -125,8 +125,8 @@ void take_eq_editor_result(EqFiltersEditor& editor) {
     editor.rows = eq_filter_rows_from_filters(editor.committed);
 }
 
-bool eq_filters_editor_has_unapplied_changes(const EqFiltersEditor& editor) {
-    return eq_filters_editor_has_unapplied_changes(editor.rows, editor.committed);
+bool eq_filters_editor_has_unapplied_changes(const EqFiltersEditor& editor, ValueSource source) {
+    return eq_filters_editor_has_unapplied_changes(editor.rows, editor.committed, source);
 }
 
 bool eq_filters_editor_has_pending_coefficients(const EqFiltersEditor& editor) {

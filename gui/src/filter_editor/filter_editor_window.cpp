@@ -157,7 +157,7 @@ SaveCell save_cell(const nm::DeviceState& unit) {
     const ed::ProfileEditor* profile = shown_profile(unit);
     bool has_changes = false;
     if (profile) {
-        has_changes = nm::profile_has_unapplied_changes(*profile);
+        has_changes = nm::profile_has_changes_to_save(*profile);
         const auto errors =
             nm::check_profile_limits(*profile, unit.profiles.model, unit.profiles.firmware);
         for (const std::string& text : ed::channel_usage_texts(errors)) {

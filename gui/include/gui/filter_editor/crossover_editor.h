@@ -126,9 +126,12 @@ using CrossoverValues = ValueSource;
 [[nodiscard]] std::optional<dsp::Crossover> crossover_params_from_editor(const CrossoverEditor& e,
                                                                          CrossoverValues values);
 
-// The committed design differs from the stored one: presence, switch,
-// shape, frequency and the shape's own fields (not those of other shapes).
-[[nodiscard]] bool crossover_editor_has_unapplied_changes(const CrossoverEditor& editor);
+// The design, from its values as `values` reads them (the committed numbers
+// unless told), differs from the stored one: presence, switch, shape,
+// frequency and the shape's own fields (not those of other shapes).
+[[nodiscard]] bool
+crossover_editor_has_unapplied_changes(const CrossoverEditor& editor,
+                                       CrossoverValues values = CrossoverValues::Committed);
 
 // Sections of the current design: 0 for None; by order index 1,1,2,2,3,3,4,4;
 // Linkwitz-Riley 2 for slopes 0 and 1, 4 for 2 and 3.

@@ -151,10 +151,12 @@ eq_filters_from_editor(const std::vector<EqFilterRow>& rows, ValueSource source)
 [[nodiscard]] bool eq_filters_equal(const std::vector<dsp::EqFilter>& a,
                                     const std::vector<dsp::EqFilter>& b, std::size_t count);
 
-// Whether the rows, from their committed values, differ from `committed`.
+// Whether the rows, from their values as `source` reads them (the committed
+// numbers unless told), differ from `committed`.
 [[nodiscard]] bool
 eq_filters_editor_has_unapplied_changes(const std::vector<EqFilterRow>& rows,
-                                        const std::vector<dsp::EqFilter>& committed);
+                                        const std::vector<dsp::EqFilter>& committed,
+                                        ValueSource source = ValueSource::Committed);
 
 // Commits the typed text of every spin box of every type (clamped, written
 // again in canonical form); coefficients, slopes and orders stay.

@@ -64,9 +64,11 @@ void eq_filters_editor_reset_from(EqFiltersEditor& editor, const std::vector<EqF
 // to its defaults with no type; hovered, committed, toasts and notice stay.
 void take_eq_editor_result(EqFiltersEditor& editor);
 
-// The editor's rows, from their committed values, differ from what the unit
-// holds.
-[[nodiscard]] bool eq_filters_editor_has_unapplied_changes(const EqFiltersEditor& editor);
+// The editor's rows, from their values as `source` reads them (the
+// committed numbers unless told), differ from what the unit holds.
+[[nodiscard]] bool
+eq_filters_editor_has_unapplied_changes(const EqFiltersEditor& editor,
+                                        ValueSource source = ValueSource::Committed);
 
 // Some row holds coefficient texts (all-pass or custom) typed but not
 // applied: the question asked before a save.

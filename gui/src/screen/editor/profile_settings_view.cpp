@@ -85,7 +85,8 @@ ui::Element<Msg> settings_column(const ProfileSettingsContext& c) {
     const bool fits = c.errors.empty();
     auto undo = text_button(
         "Undo Changes", changed ? std::optional<Msg>(settings_edit::UndoChanges{}) : std::nullopt);
-    const bool can_save = fits && (c.demo || changed);
+    // A value typed but not entered, in any window, is saved too.
+    const bool can_save = fits && (c.demo || normal_mode::profile_has_changes_to_save(ed));
     auto save = text_button(c.demo ? "Export Profile" : "Save Changes",
                             can_save ? std::optional<Msg>(settings_edit::Save{}) : std::nullopt);
     if (!fits) {

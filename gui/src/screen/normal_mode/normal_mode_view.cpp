@@ -288,9 +288,10 @@ gui_widget::MenuRecord normal_mode_menus(const DeviceState& unit, float zoom) {
     file.push_back(slot_item("Export Profile...", ControlsKind::ExportProfile, loaded != nullptr));
     file.push_back(slot_item("Copy Profile...", ControlsKind::OpenCopyProfile, loaded != nullptr));
     if (!demo) {
-        const bool fits = changed && check_profile_limits(loaded->editor, unit.profiles.model,
-                                                          unit.profiles.firmware)
-                                         .empty();
+        const bool fits =
+            loaded && profile_has_changes_to_save(loaded->editor) &&
+            check_profile_limits(loaded->editor, unit.profiles.model, unit.profiles.firmware)
+                .empty();
         file.push_back(slot_item("Save Changes", ControlsKind::SaveProfile, fits));
     }
     file.push_back(slot_item("Undo Changes", ControlsKind::RevertProfile, changed));

@@ -210,6 +210,15 @@ bool timed_outcome_due(const TimedProgress& p, Instant now) {
     return p.completed && now - *p.completed >= tick_hold;
 }
 
+// How a failed upgrade is told, on the overlay's end or on the unit's leave.
+std::string upgrade_failed_text(const std::string& error, bool phase_driven) {
+    std::string text = "Error: firmware upgrade failed: " + error;
+    if (phase_driven && lower(error).find("retry") == std::string::npos)
+        text += ". The DSP is still running its previous firmware: keep it powered and retry the "
+                "upgrade.";
+    return text;
+}
+
 UpdateResult end_upgrade(DeviceState& s, OperationOutcome outcome, bool phase_driven,
                          Instant /*now*/) {
     s.upgrade_in_flight = false;
@@ -217,11 +226,7 @@ UpdateResult end_upgrade(DeviceState& s, OperationOutcome outcome, bool phase_dr
     if (outcome.ok)
         return {};
     close_modal(s);
-    std::string text = "Error: firmware upgrade failed: " + outcome.error;
-    if (phase_driven && lower(outcome.error).find("retry") == std::string::npos)
-        text += ". The DSP is still running its previous firmware: keep it powered and retry the "
-                "upgrade.";
-    return {action::Notify{std::move(text)}, {}};
+    return {action::Notify{upgrade_failed_text(outcome.error, phase_driven)}, {}};
 }
 
 UpdateResult end_rebase(DeviceState& s, OperationOutcome outcome, bool underway, Instant now) {
@@ -557,4 +562,39 @@ UpdateResult flush_held_settings(DeviceState& s) {
 }
 
 } // namespace detail
+
+std::optional<std::string> interrupted_by_detach(const DeviceState& s) {
+    using detail::device_field;
+    using detail::target;
+    if (!s.busy)
+        return std::nullopt;
+    if (const auto* saving = std::get_if<busy::Saving>(&s.busy->kind)) {
+        // A failure already stored has not been shown yet: the overlay that
+        // would show it goes with the unit.
+        if (saving->progress.outcome && saving->progress.outcome->ok)
+            return std::nullopt;
+        base::warn(target, "The unit was disconnected before its profile save completed",
+                   device_field(s));
+        return std::string("Error: failed to save profile to device");
+    }
+    const auto* upgrading = std::get_if<busy::Upgrading>(&s.busy->kind);
+    if (!upgrading)
+        return std::nullopt;
+    const auto* timed = std::get_if<TimedProgress>(&upgrading->progress);
+    const std::optional<OperationOutcome>& outcome =
+        timed ? timed->outcome : std::get<PhaseDriven>(upgrading->progress).outcome;
+    if (outcome && outcome->ok)
+        return std::nullopt;
+    std::string error;
+    if (outcome) {
+        error = outcome->error;
+    } else {
+        error =
+            std::string(detail::rejection_text(dsp_device::session::CommandRejection::DeviceGone));
+        base::error(target, "Firmware upgrade failed", device_field(s),
+                    base::field("error", error));
+    }
+    return detail::upgrade_failed_text(error, timed == nullptr);
+}
+
 } // namespace merovane::screen::normal_mode

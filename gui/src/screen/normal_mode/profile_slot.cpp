@@ -4,6 +4,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "gui/filter_import/coefficient_value.h"
 #include "gui/screen/editor/profile_editor_construction.h"
+#include "gui/screen/editor/saved_baseline.h"
 
 #include <cmath>
 
@@ -202,6 +203,12 @@ void copy_profile(ed::ProfileEditor& d, const ed::ProfileEditor& s) {
     }
 }
 
+void commit_typed_values(ProfileSlots& slots) {
+    for (auto& slot : slots)
+        if (auto* loaded = std::get_if<slot::Loaded>(&slot))
+            ed::commit_profile_spin_boxes(loaded->editor);
+}
+
 void apply_unapplied_filter_edits(std::vector<ed::InputChannelEditor>& inputs) {
     for (auto& in : inputs)
         apply_filter_edits(in);
@@ -253,6 +260,31 @@ bool profile_has_unapplied_changes(const ed::ProfileEditor& e) {
             return true;
     }
     return false;
+}
+
+namespace {
+
+// A typed text of a spin box a save commits differs from the stored value.
+bool typed_values_differ(const ed::ProfileEditor& e) {
+    constexpr auto texts = fe::ValueSource::Texts;
+    for (const auto& in : e.inputs)
+        if (in.gain.parse_text() != in.stored_gain ||
+            fe::eq_filters_editor_has_unapplied_changes(in.eq_filters, texts))
+            return true;
+    for (const auto& out : e.outputs)
+        if (out.gain.parse_text() != out.stored_gain ||
+            out.delay.parse_text() != out.stored_delay ||
+            fe::eq_filters_editor_has_unapplied_changes(out.eq_filters, texts) ||
+            fe::crossover_editor_has_unapplied_changes(out.high_pass, texts) ||
+            fe::crossover_editor_has_unapplied_changes(out.low_pass, texts))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool profile_has_changes_to_save(const ed::ProfileEditor& e) {
+    return profile_has_unapplied_changes(e) || typed_values_differ(e);
 }
 
 std::vector<ed::ProfileLimitError>

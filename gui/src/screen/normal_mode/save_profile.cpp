@@ -2,7 +2,6 @@
 // write with its pending operation, busy record and prompt; and the one exit
 // of every command, send_command.
 #include "dsp/stability.h"
-#include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
 
@@ -92,9 +91,7 @@ profile_to_write(const editor::ProfileEditor& editor, const ProfileSet& profiles
 UpdateResult persist_profile(DeviceState& s, dsp_protocol::ProfileId slot, Instant now) {
     if (s.profiles.demo)
         return {action::ExportProfile{slot}, {}};
-    for (auto& each : s.profiles.slots)
-        if (auto* loaded = std::get_if<slot::Loaded>(&each))
-            editor::commit_profile_spin_boxes(loaded->editor);
+    commit_typed_values(s.profiles.slots);
     const auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(slot));
     if (!loaded)
         return {};

@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace merovane::screen::normal_mode {
@@ -35,6 +36,48 @@ TEST(ProfileSlotOps, ARepairedReadReplacesADamagedSlotWithoutChanges) {
     ProfileSlots slots{slot::Damaged{}, slot::Empty{}, slot::Empty{}, slot::Empty{}};
     load_slot_from_profile(slots, slot1, rich());
     EXPECT_FALSE(profile_has_unapplied_changes(slot_editor(slots, slot1)));
+}
+
+// A value typed but not entered is a change to save when its commit would
+// change what the unit holds, in each kind of spin box a save commits; the
+// committed values, which the tab's "*" and "Undo Changes" follow, stay.
+TEST(ProfileSlotOps, ATypedValueIsAChangeToSaveWhenItsCommitChangesTheProfile) {
+    struct Case {
+        const char* name;
+        std::function<void(ed::ProfileEditor&)> type;
+        bool to_save;
+    };
+    const std::vector<Case> cases{
+        {"input gain", [](auto& e) { e.inputs[0].gain.apply(SpinBoxChange::text("-3.5")); }, true},
+        {"output delay", [](auto& e) { e.outputs[0].delay.apply(SpinBoxChange::text("1.25")); },
+         true},
+        {"gain of an EQ row",
+         [](auto& e) {
+             e.inputs[0].eq_filters.rows[0].params.peq.gain.apply(SpinBoxChange::text("4.5"));
+         },
+         true},
+        {"high-pass frequency",
+         [](auto& e) {
+             e.outputs[0].high_pass.butterworth.frequency.apply(SpinBoxChange::text("2500"));
+         },
+         true},
+        {"the delay it holds, written otherwise",
+         [](auto& e) { e.outputs[0].delay.apply(SpinBoxChange::text("1.2")); }, false},
+        {"a field of a type the row does not have",
+         [](auto& e) {
+             e.inputs[0].eq_filters.rows[0].params.notch.frequency.apply(
+                 SpinBoxChange::text("123"));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        auto slot = profile_editor_from(slot1, rich());
+        auto& e = std::get<slot::Loaded>(slot).editor;
+        ASSERT_FALSE(profile_has_changes_to_save(e)) << c.name;
+        c.type(e);
+        EXPECT_EQ(profile_has_changes_to_save(e), c.to_save) << c.name;
+        EXPECT_FALSE(profile_has_unapplied_changes(e)) << c.name;
+    }
 }
 
 TEST(ProfileSlotOps, UndoRestoresTheStoredValues) {

@@ -68,6 +68,11 @@ void reset_profile(ProfileSlots& slots, dsp_protocol::ProfileId slot, dsp_protoc
 // the smaller count; the destination's stored values stay.
 void copy_profile(editor::ProfileEditor& destination, const editor::ProfileEditor& source);
 
+// Commits every value typed but not entered in the spin boxes of every loaded
+// slot, whichever window shows it: what every save, export and unsaved-change
+// check does first, so that what the user sees is what is written.
+void commit_typed_values(ProfileSlots& slots);
+
 // Commits typed-but-unapplied FIR texts, EQ-row coefficients and custom
 // sections; crossovers are not touched.
 void apply_unapplied_filter_edits(std::vector<editor::InputChannelEditor>& inputs);
@@ -76,6 +81,11 @@ void apply_unapplied_filter_edits(std::vector<editor::OutputChannelEditor>& outp
 [[nodiscard]] bool has_unapplied_filter_edits(const editor::ProfileEditor& editor);
 // Any edited value differs from its stored twin (applied filters included).
 [[nodiscard]] bool profile_has_unapplied_changes(const editor::ProfileEditor& editor);
+// Whether a save, which commits every typed value first, would write
+// something the unit does not hold: an edited value differs from its stored
+// twin, or a value typed but not entered would. What enables a Save; the
+// tab's "*" and "Undo Changes" follow the committed values alone.
+[[nodiscard]] bool profile_has_changes_to_save(const editor::ProfileEditor& editor);
 
 // The limit errors of the editor's current state on a unit of `model` with
 // `firmware` (none: unknown), at the editor's edited sampling rate.

@@ -52,6 +52,13 @@ void note_command_request(DeviceState& state, std::uint64_t request);
 [[nodiscard]] UpdateResult start_firmware_upgrade(DeviceState& state,
                                                   dsp_protocol::FwVersion target, Instant now);
 
+// What the user must be told when the unit leaves the bus with a save or a
+// firmware upgrade that has not succeeded: the overlay that would have told
+// it goes with the unit. A written upgrade is its restart's business, not a
+// failure. A failure the unit had not reported yet is logged here, one it
+// had was logged then.
+[[nodiscard]] std::optional<std::string> interrupted_by_detach(const DeviceState& state);
+
 // Whether the unit shows a progress overlay, so it gets animation ticks.
 [[nodiscard]] bool is_animating(const DeviceState& state);
 
