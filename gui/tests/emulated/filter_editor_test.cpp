@@ -392,9 +392,9 @@ std::pair<int, int> grey_range(const QImage& shown, const QRect& r) {
     return {lightest, darkest};
 }
 
-// The window's texts read light on its dark cards and background, while the
-// buttons Qt draws on a light face keep their dark labels.
-TEST(EmulatedFilterEditor, TextsReadLightOnTheDarkWindowAndLightButtonsKeepDarkLabels) {
+// The window's texts read light on its dark cards and background, and the
+// FIR pane's actions wear the same buttons as the EQ pane's.
+TEST(EmulatedFilterEditor, TextsReadLightOnTheDarkWindowAndTheFirActionsWearTheEqPanesButtons) {
     EditorFixture f;
     const auto expect_light = [&](const char* label) {
         SCOPED_TRACE(label);
@@ -406,6 +406,24 @@ TEST(EmulatedFilterEditor, TextsReadLightOnTheDarkWindowAndLightButtonsKeepDarkL
     ASSERT_TRUE(f.open_editor(0, "EQ Filters"));
     for (const char* label : {"Design a new filter:", "\u2014 or \u2014", "New Filter", ">"})
         expect_light(label);
+    // The colour of a button's face, just inside its left edge.
+    const auto face_of = [&](const char* label) {
+        const auto place = f.app.user().find(ui::testing::text(label, f.editor));
+        const QImage shown = f.window(f.editor)->grab().toImage();
+        QWidget* w = nullptr;
+        if (place)
+            for (QWidget* c : f.window(f.editor)->findChildren<QWidget*>())
+                if (c->isVisible() && c->inherits("QAbstractButton") &&
+                    QRect(c->mapTo(f.window(f.editor), QPoint(0, 0)), c->size())
+                        .contains(place->centre()))
+                    w = c;
+        if (!w)
+            return QColor();
+        const QPoint inside = w->mapTo(f.window(f.editor), QPoint(3, w->height() / 2));
+        return shown.pixelColor(inside * shown.devicePixelRatio());
+    };
+    const QColor eq_face = face_of("Import...");
+    ASSERT_TRUE(eq_face.isValid());
     // And in the chart options' pop-up, opened by a click.
     ASSERT_TRUE(f.app.user().click(ui::testing::text("\u2699", f.editor)));
     for (const char* label : {"Signal chain", "Show phase", "Show all filter traces"})
@@ -419,9 +437,11 @@ TEST(EmulatedFilterEditor, TextsReadLightOnTheDarkWindowAndLightButtonsKeepDarkL
     const auto import = f.app.user().find(ui::testing::text("Import...", f.editor));
     ASSERT_TRUE(import);
     const QImage shown = f.window(f.editor)->grab().toImage();
-    const auto [lightest, darkest] = grey_range(shown, import->rect);
-    EXPECT_GT(lightest, 200) << "a light face";
-    EXPECT_LT(darkest, 80) << "a dark label on it";
+    EXPECT_GT(grey_range(shown, import->rect).first, 200) << "a light label";
+    const QColor fir_face = face_of("Import...");
+    ASSERT_TRUE(fir_face.isValid());
+    EXPECT_EQ(fir_face, eq_face) << "the EQ pane's button, not the platform's light one";
+    EXPECT_LT(qGray(fir_face.rgb()), 160) << "no light face on the dark card";
 }
 
 // Back from the FIR editor to the EQ filters with one click on the main

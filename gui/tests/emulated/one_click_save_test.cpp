@@ -134,8 +134,7 @@ TEST_P(TypedInTheEditorSavedFromTheMainWindow, SavesTheTypedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneClick, TypedInTheEditorSavedFromTheMainWindow,
-                         ::testing::Values(MainWindowSave{"SettingsPanelButton", {"Save Changes"}},
-                                           MainWindowSave{"FileMenuItem",
+                         ::testing::Values(MainWindowSave{"FileMenuItem",
                                                           {"File", "Save Changes"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -161,6 +161,23 @@ TEST_F(EqFiltersEditorUpdate, AnOpenFileDialogBlocksImportsAndTypeChoices) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(editor.import_notice));
 }
 
+// A file of more filters than any channel takes is refused naming this
+// channel's biquads, the limit its pane counts.
+TEST_F(EqFiltersEditorUpdate, TooManyFiltersAreRefusedNamingThisChannelsBiquads) {
+    for (const std::size_t most : {std::size_t{60}, std::size_t{64}}) {
+        context.max_biquads = most;
+        card(new_filter::Imported{filter_import::ImportOutcome(
+            base::Err(filter_import::import_error::TooManyFilters{289, 288}))});
+        const auto* error = std::get_if<filter_import::notice::Error>(&editor.import_notice);
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(error->text.find("The file holds 289 EQ filters, more than the " +
+                                   std::to_string(most) + " that this channel can hold."),
+                  std::string::npos)
+            << error->text;
+        EXPECT_TRUE(editor.rows.empty());
+    }
+}
+
 TEST_F(EqFiltersEditorUpdate, ImportOutcomesSetRowsToastsNoticesAndCrossovers) {
     const dsp::Crossover hp{
         dsp::CrossoverShape::Butterworth, 1, dsp::BesselNormalisation::Magnitude, 800, 0, true};

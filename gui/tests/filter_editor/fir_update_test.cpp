@@ -415,6 +415,21 @@ TEST_F(FirUpdate, CommittedChangesAreCopiedToTheLinkedChannel) {
     EXPECT_TRUE(fir_can_undo(editor));
 }
 
+// A file longer than any channel takes is refused naming this channel's
+// taps, the count the pane shows beside it, never the largest channel's.
+TEST_F(FirUpdate, ATooLongFileIsRefusedNamingThisChannelsTaps) {
+    context.max_taps = 4096;
+    send(fir::Import{});
+    send(fir::Imported{FirImportError(
+        fir_import::TooManyTaps{"/x/long.txt", max_imported_taps + 1, max_imported_taps})});
+    ASSERT_EQ(editor.toasts.size(), 1u);
+    EXPECT_EQ(editor.toasts[0].text,
+              "\"long.txt\" holds 36,865 coefficients, more than the 4,096 taps this channel "
+              "can hold");
+    EXPECT_EQ(*editor.committed, (std::vector<double>{0.5, 0.25}))
+        << "the channel keeps its filter";
+}
+
 TEST_F(FirUpdate, ImportRunsOneDialogAtATimeAndEveryOutcomeClearsTheFlag) {
     EXPECT_EQ(send(fir::Import{}).task, FirEditorTask(fir_task::PickFile{}));
     EXPECT_TRUE(dialog_open);
