@@ -164,6 +164,7 @@ TEST_F(EqFiltersEditorUpdate, AnOpenFileDialogBlocksImportsAndTypeChoices) {
 // A file of more filters than any channel takes is refused naming this
 // channel's biquads, the limit its pane counts.
 TEST_F(EqFiltersEditorUpdate, TooManyFiltersAreRefusedNamingThisChannelsBiquads) {
+    const std::size_t rows_before = editor.rows.size();
     for (const std::size_t most : {std::size_t{60}, std::size_t{64}}) {
         context.max_biquads = most;
         card(new_filter::Imported{filter_import::ImportOutcome(
@@ -174,7 +175,7 @@ TEST_F(EqFiltersEditorUpdate, TooManyFiltersAreRefusedNamingThisChannelsBiquads)
                                    std::to_string(most) + " that this channel can hold."),
                   std::string::npos)
             << error->text;
-        EXPECT_TRUE(editor.rows.empty());
+        EXPECT_EQ(editor.rows.size(), rows_before) << "the channel keeps its rows";
     }
 }
 
