@@ -1,6 +1,7 @@
 #include "dsp_device/emulator/unit.h"
 
 #include "dsp_device/device/factory_release.h"
+#include "dsp_device/emulator/transfer_results.h"
 
 #include <algorithm>
 
@@ -20,19 +21,6 @@ private:
     std::weak_ptr<Unit> unit_;
     std::uint64_t id_;
 };
-
-usb::TransferResult status_only(usb::TransferStatus status) {
-    usb::TransferResult r;
-    r.status = status;
-    return r;
-}
-
-usb::TransferResult received(base::Bytes data) {
-    usb::TransferResult r;
-    r.actual = data.size();
-    r.data = std::move(data);
-    return r;
-}
 
 void shape_reply(const std::optional<Fault>& fault, base::Bytes& data) {
     if (!fault)

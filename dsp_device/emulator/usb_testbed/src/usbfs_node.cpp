@@ -1,12 +1,14 @@
 #include "usbfs_node.h"
 
 #include "descriptors.h"
+#include "dsp_device/emulator/transfer_results.h"
 #include "readiness_fifo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <linux/usbdevice_fs.h>
 #include <map>
 #include <mutex>
@@ -47,16 +49,7 @@ int urb_status(usb::TransferStatus status) {
 }
 
 usb::TransferResult stalled() {
-    usb::TransferResult r;
-    r.status = usb::TransferStatus::Stalled;
-    return r;
-}
-
-usb::TransferResult received(base::Bytes data) {
-    usb::TransferResult r;
-    r.actual = data.size();
-    r.data = std::move(data);
-    return r;
+    return emulator::status_only(usb::TransferStatus::Stalled);
 }
 
 template <class T>
@@ -91,6 +84,8 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
 
     std::string real_path;
     std::mutex mutex;
+    // Called when a client has given a unit's interface back.
+    std::function<void()> on_release;
     std::shared_ptr<Device> current;
     std::map<UMockdevIoctlClient*, Client> clients;
     std::uint64_t next_client = 1;
@@ -151,13 +146,17 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
             t->cancel();
         if (release)
             release->release();
+        if (release && on_release)
+            on_release();
     }
 
-    // Callers hold the lock.
+    // Callers hold the lock. A device that has gone is ready only while it
+    // has URBs to reap: every URB it had completes (with ENODEV), and a
+    // client polling it afterwards would spin on reaps that fail.
     void update_readiness(Device& device) {
         if (!device.fifo)
             return;
-        bool ready = device.gone;
+        bool ready = false;
         for (const auto& [c, client] : clients)
             if (client.device.get() == &device && !client.reapable.empty())
                 ready = true;
@@ -213,15 +212,18 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
             return complete(client, 0);
         }
         case USBDEVFS_RELEASEINTERFACE: {
+            // Of a device that has gone, the kernel has released every
+            // interface already: the client is told so, and the unit's
+            // claim ends as the host gives it up.
             const auto number = read_u32(client);
-            if (device->gone)
-                return complete(client, -1, ENODEV);
             if (!number || *number != configurator_interface || !c.claimed)
-                return complete(client, 0);
+                return complete(client, device->gone ? -1 : 0, device->gone ? ENODEV : 0);
             c.claimed = false;
-            complete(client, 0);
+            complete(client, device->gone ? -1 : 0, device->gone ? ENODEV : 0);
             lock.unlock();
             device->unit->release();
+            if (on_release)
+                on_release();
             return;
         }
         case USBDEVFS_GETDRIVER:
@@ -321,7 +323,7 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
         if (!text)
             return stalled();
         text->resize(std::min<std::size_t>(text->size(), setup.length));
-        return received(std::move(*text));
+        return emulator::received(std::move(*text));
     }
 
     void finish(std::uint64_t id, gulong address, usb::TransferResult result) {
@@ -384,10 +386,12 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
     }
 };
 
-UsbfsNode::UsbfsNode(UMockdevTestbed* testbed, std::string devnode, std::string real_path)
+UsbfsNode::UsbfsNode(UMockdevTestbed* testbed, std::string devnode, std::string real_path,
+                     std::function<void()> on_release)
     : testbed_(testbed), devnode_(std::move(devnode)), state_(std::make_shared<State>()),
       handler_(GObjectRef<UMockdevIoctlBase>::adopt(umockdev_ioctl_base_new())) {
     state_->real_path = std::move(real_path);
+    state_->on_release = std::move(on_release);
     g_signal_connect(handler_.get(), "handle-ioctl", G_CALLBACK(&State::on_ioctl), state_.get());
     g_signal_connect(handler_.get(), "client-connected", G_CALLBACK(&State::on_connected),
                      state_.get());
