@@ -4,6 +4,7 @@
 #include "gobject_ref.h"
 #include "usbfs_node.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,15 @@ struct Testbed::Impl : std::enable_shared_from_this<Testbed::Impl> {
     // before an unplug (as gone) and the device plugged at its address next.
     std::map<std::uint8_t, std::unique_ptr<UsbfsNode>> nodes;
     unsigned next_address = 1;
+    std::function<void()> uevent_listener;
+    // Told by the nodes each time the host gives an interface back.
+    std::mutex released_mutex;
+    std::condition_variable released;
+
+    void uevent_coming() {
+        if (uevent_listener)
+            uevent_listener();
+    }
 
     std::uint8_t plug(const std::shared_ptr<emulator::Unit>& unit, PlugOptions options) {
         std::lock_guard lock(mutex);
@@ -104,12 +114,20 @@ struct Testbed::Impl : std::enable_shared_from_this<Testbed::Impl> {
         auto& node = nodes[address];
         if (!node) {
             std::filesystem::create_directories(root + "/dev/bus/usb/" + three_digits(bus_number));
-            node = std::make_unique<UsbfsNode>(testbed.get(), devnode, root + devnode);
+            node = std::make_unique<UsbfsNode>(testbed.get(), devnode, root + devnode,
+                                               [self = weak_from_this()] {
+                                                   if (auto impl = self.lock()) {
+                                                       // Taken so that no wait misses it.
+                                                       std::lock_guard l(impl->released_mutex);
+                                                       impl->released.notify_all();
+                                                   }
+                                               });
         }
         node->present(unit, options.refuse_open);
 
         const auto sysname = std::to_string(bus_number) + "-" + std::to_string(address);
         GError* error = nullptr;
+        uevent_coming();
         if (!umockdev_testbed_add_from_string(
                 testbed.get(), device_record(sysname, address, *unit).c_str(), &error)) {
             std::string text = error ? error->message : "unknown error";
@@ -137,6 +155,7 @@ struct Testbed::Impl : std::enable_shared_from_this<Testbed::Impl> {
         if (it == slots.end() || it->second.unit != unit)
             return;
         nodes[address]->gone();
+        uevent_coming();
         umockdev_testbed_uevent(testbed.get(), it->second.syspath.c_str(), "remove");
         umockdev_testbed_remove_device(testbed.get(), it->second.syspath.c_str());
         slots.erase(it);
@@ -191,6 +210,17 @@ void Testbed::unplug(const std::shared_ptr<emulator::Unit>& unit) {
 
 std::optional<std::uint8_t> Testbed::address_of(const std::shared_ptr<emulator::Unit>& unit) const {
     return impl_->address_of(unit);
+}
+
+bool Testbed::wait_until_released(const std::shared_ptr<emulator::Unit>& unit,
+                                  std::chrono::milliseconds limit) const {
+    std::unique_lock lock(impl_->released_mutex);
+    return impl_->released.wait_for(lock, limit, [&] { return !unit->claimed(); });
+}
+
+void Testbed::set_uevent_listener(std::function<void()> listener) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->uevent_listener = std::move(listener);
 }
 
 } // namespace dsp_device::usb_testbed

@@ -20,5 +20,10 @@ void Testbed::unplug(const std::shared_ptr<emulator::Unit>&) {}
 std::optional<std::uint8_t> Testbed::address_of(const std::shared_ptr<emulator::Unit>&) const {
     return std::nullopt;
 }
+bool Testbed::wait_until_released(const std::shared_ptr<emulator::Unit>&,
+                                  std::chrono::milliseconds) const {
+    return true;
+}
+void Testbed::set_uevent_listener(std::function<void()>) {}
 
 } // namespace dsp_device::usb_testbed

@@ -6,6 +6,7 @@
 #include "dsp_device/emulator/unit.h"
 #include "gobject_ref.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <umockdev.h>
@@ -16,7 +17,10 @@ class UsbfsNode {
 public:
     // Attaches to `devnode` of `testbed`; `real_path` is that node's file in
     // the test bed's root, where each plugged device gets its FIFO.
-    UsbfsNode(UMockdevTestbed* testbed, std::string devnode, std::string real_path);
+    // `on_release` runs (on the client's thread) each time a client has
+    // given a unit's interface back.
+    UsbfsNode(UMockdevTestbed* testbed, std::string devnode, std::string real_path,
+              std::function<void()> on_release);
     ~UsbfsNode();
     UsbfsNode(const UsbfsNode&) = delete;
     UsbfsNode& operator=(const UsbfsNode&) = delete;

@@ -22,17 +22,22 @@ TEST_F(OnTheTestbed, AKestavo8IsListedOpenedAndIdentifiedThroughLibusb) {
     EXPECT_EQ(record->product, "Kestavo-8");
     EXPECT_EQ(record->serial_number, "0123456789ABCDEF");
 
-    auto device = rt.block_on(device::open_device(host, *record));
-    ASSERT_TRUE(device);
-    ASSERT_TRUE(*device) << (*device).error().to_string();
-    EXPECT_EQ((*device)->firmware, (dsp_protocol::FwVersion{1, 9}));
-    EXPECT_EQ((*device)->serial_number.value, 0xEFCDAB8967452301u);
-    EXPECT_EQ((*device)->link_speed, usb::UsbSpeed::High);
-    EXPECT_TRUE(unit->claimed());
-    const auto entries = unit->traffic().entries();
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front().kind, TrafficKind::Open);
-    EXPECT_EQ(unit->traffic().requests(), (std::vector<std::uint8_t>{0x01, 0xF0, 0x1C, 0x22}));
+    {
+        auto device = rt.block_on(device::open_device(host, *record));
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(*device) << (*device).error().to_string();
+        EXPECT_EQ((*device)->firmware, (dsp_protocol::FwVersion{1, 9}));
+        EXPECT_EQ((*device)->serial_number.value, 0xEFCDAB8967452301u);
+        EXPECT_EQ((*device)->link_speed, usb::UsbSpeed::High);
+        EXPECT_TRUE(unit->claimed());
+        const auto entries = unit->traffic().entries();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front().kind, TrafficKind::Open);
+        EXPECT_EQ(unit->traffic().requests(), (std::vector<std::uint8_t>{0x01, 0xF0, 0x1C, 0x22}));
+    }
+    // Closing the device gives the interface back.
+    EXPECT_TRUE(testbed->wait_until_released(unit, std::chrono::seconds(10)));
+    EXPECT_FALSE(unit->claimed());
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // The device session through libusb on the test bed: a unit whose node this
 // user may not open is still identified, its open is tried, and the refusal
-// is told with what to do.
+// is told with what to do; a unit that leaves in the middle of its load ends
+// its session without a hang; a unit plugged in again is read anew.
 #include "base/async/task.h"
 #include "base/async/time.h"
 #include "base/log_capture.h"
+#include "dsp_device/emulator/firmware.h"
 #include "dsp_device/session/device_task.h"
 #include "dsp_device/session/session_stream.h"
+#include "dsp_protocol/default_profile.h"
+#include "dsp_protocol/profile/serialise_profile.h"
 #include "testbed_fixture.h"
 
 namespace dsp_device::usb_testbed::testing {
@@ -16,6 +20,11 @@ using emulator::Unit;
 
 class SessionOnTheTestbed : public OnTheTestbed {
 protected:
+    void TearDown() override {
+        // Channel ends must not outlive the runtime that woke their waiters.
+        handle.reset();
+        OnTheTestbed::TearDown();
+    }
     // The names of the session's events up to and including the first
     // named `until` (or all that came within the bound, when it never
     // came).
@@ -27,6 +36,11 @@ protected:
                 if (!item || !*item)
                     co_return out;
                 out.emplace_back(session::event_name(**item));
+                if (const auto* ready = std::get_if<session::event::SessionReady>(&(**item).value))
+                    handle = ready->handle;
+                if (const auto* unit = (**item).unit())
+                    if (const auto* read = std::get_if<session::event::ProfileRead>(&unit->event))
+                        profiles_read.push_back(read->profile);
                 if (const auto* failed = std::get_if<session::event::OpenFailed>(&(**item).value))
                     open_errors.push_back(failed->error.to_string());
                 if (out.back() == until)
@@ -45,7 +59,30 @@ protected:
                     }});
     }
     std::vector<std::string> open_errors;
+    std::vector<std::shared_ptr<const dsp_protocol::DeviceProfile>> profiles_read;
+    // Keeps the session's command side, as the application does.
+    std::optional<session::SessionHandle> handle;
 };
+
+std::size_t count(const std::vector<std::string>& names, std::string_view name) {
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+}
+
+// A Kestavo-8 whose four slots hold the default profile named `name`, and
+// whose connect summary reports them stored.
+std::shared_ptr<Unit> unit_with_profiles(const std::string& name) {
+    auto unit = Unit::kestavo8({1, 9});
+    auto fw = emulator::install_firmware(*unit);
+    auto profile = dsp_protocol::default_channels(dsp_protocol::Model::Kestavo8);
+    profile.meta.name = *dsp_protocol::ProfileName::from_text(name);
+    for (auto& slot : fw->slots)
+        slot = *dsp_protocol::serialise_profile(profile, dsp_protocol::FormatVersion::V2,
+                                                dsp_protocol::Model::Kestavo8);
+    unit->state().summary.slots = {emulator::SlotImage{0, 1, name}, emulator::SlotImage{0, 1, name},
+                                   emulator::SlotImage{0, 1, name},
+                                   emulator::SlotImage{0, 1, name}};
+    return unit;
+}
 
 TEST_F(SessionOnTheTestbed, ANodeThisUserMayNotOpenIsToldWithTheUdevRuleToInstall) {
     base::ScopedLogCapture logs;
@@ -65,6 +102,117 @@ TEST_F(SessionOnTheTestbed, ANodeThisUserMayNotOpenIsToldWithTheUdevRuleToInstal
     EXPECT_EQ(warned.size(), 1u);
     EXPECT_EQ(unit->traffic().transfer_count(), 0u);
 }
+
+struct LeaveCase {
+    const char* name;
+    // The request the unit leaves the bus at, and which of them.
+    std::uint8_t request;
+    std::size_t occurrence;
+};
+void PrintTo(const LeaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LeavingMidLoad : public SessionOnTheTestbed,
+                       public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingMidLoad, TheSessionEndsTheUnitsTaskAndGoesOnWatching) {
+    auto unit = unit_with_profiles("First");
+    unit->add_fault(emulator::on_nth_request(GetParam().request, GetParam().occurrence,
+                                             emulator::fault::Disconnect{}));
+    testbed->plug(unit);
+    auto stream = start();
+    const auto names = events_until(stream, "Detached");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "Detached") << ::testing::PrintToString(names);
+    EXPECT_EQ(count(names, "Attached"), 1u) << ::testing::PrintToString(names);
+    EXPECT_LT(profiles_read.size(), 4u) << "the unit left before its last profile";
+    EXPECT_TRUE(testbed->wait_until_released(unit, 10s))
+        << "the unit's task gave its interface back";
+    EXPECT_FALSE(unit->claimed());
+    EXPECT_EQ(unit->pending_transfers(), 0u) << "nothing is left in flight";
+
+    // The session still hears the bus: another unit is attached and read.
+    profiles_read.clear();
+    testbed->plug(unit_with_profiles("Second"));
+    std::vector<std::string> more;
+    for (int i = 0; i < 4 && profiles_read.size() < 4; ++i) {
+        auto next = events_until(stream, "ProfileRead");
+        more.insert(more.end(), next.begin(), next.end());
+        if (next.empty())
+            break;
+    }
+    ASSERT_EQ(profiles_read.size(), 4u) << ::testing::PrintToString(more);
+    EXPECT_EQ(profiles_read[0]->meta.name.text(), "Second");
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, LeavingMidLoad,
+                         ::testing::Values(LeaveCase{"AtItsCalibration", 0x13, 1},
+                                           LeaveCase{"AtItsSecondProfile", 0x02, 2}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ReplugCase {
+    const char* name;
+    bool same_address;
+};
+void PrintTo(const ReplugCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PluggedInAgain : public SessionOnTheTestbed,
+                       public ::testing::WithParamInterface<ReplugCase> {
+protected:
+    // Waits for the four profiles of the unit just plugged.
+    std::vector<std::string> four_profiles(session::SessionStream& stream) {
+        std::vector<std::string> names;
+        while (profiles_read.size() < 4) {
+            auto next = events_until(stream, "ProfileRead");
+            names.insert(names.end(), next.begin(), next.end());
+            if (next.empty() || next.back() != "ProfileRead")
+                break;
+        }
+        return names;
+    }
+};
+
+TEST_P(PluggedInAgain, AUnitUnpluggedAndPluggedInAgainIsReadAnew) {
+    auto unit = unit_with_profiles("Before");
+    const auto address = testbed->plug(unit);
+    auto stream = start();
+    auto names = four_profiles(stream);
+    ASSERT_EQ(profiles_read.size(), 4u) << ::testing::PrintToString(names);
+    EXPECT_EQ(profiles_read[0]->meta.name.text(), "Before");
+
+    testbed->unplug(unit);
+    names = events_until(stream, "Detached");
+    ASSERT_FALSE(names.empty());
+    ASSERT_EQ(names.back(), "Detached") << ::testing::PrintToString(names);
+
+    // The same unit (its serial) back, its profiles changed meanwhile.
+    profiles_read.clear();
+    auto again = unit_with_profiles("After");
+    const auto at =
+        testbed->plug(again, PlugOptions{.address = GetParam().same_address ? std::optional(address)
+                                                                            : std::nullopt});
+    EXPECT_EQ(at == address, GetParam().same_address);
+    names = four_profiles(stream);
+    ASSERT_EQ(profiles_read.size(), 4u) << ::testing::PrintToString(names);
+    for (const auto& profile : profiles_read)
+        EXPECT_EQ(profile->meta.name.text(), "After") << "read anew, not remembered";
+    EXPECT_TRUE(again->claimed());
+    EXPECT_TRUE(testbed->wait_until_released(unit, 10s))
+        << "the old device's interface was given back";
+    EXPECT_FALSE(unit->claimed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, PluggedInAgain,
+                         ::testing::Values(ReplugCase{"AtTheSameAddress", true},
+                                           ReplugCase{"AtANewAddress", false}),
+                         [](const ::testing::TestParamInfo<ReplugCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace dsp_device::usb_testbed::testing

@@ -22,7 +22,10 @@ protected:
         host = *made;
     }
     void TearDown() override {
-        // The host closes its files of the test bed's nodes first.
+        // The tasks left waiting on a transfer cancel it as they go, which
+        // needs the test bed; then the host closes its files of the test
+        // bed's nodes, before the test bed goes.
+        runtime.reset();
         host.reset();
         testbed.reset();
     }
@@ -43,7 +46,9 @@ protected:
     std::unique_ptr<Testbed> testbed;
     std::shared_ptr<usb::UsbHost> host;
     // Real time: completions come from the host's own threads.
-    base::Runtime rt{base::RuntimeOptions{.clock = base::ClockKind::Steady}};
+    std::unique_ptr<base::Runtime> runtime =
+        std::make_unique<base::Runtime>(base::RuntimeOptions{.clock = base::ClockKind::Steady});
+    base::Runtime& rt = *runtime;
 };
 
 } // namespace dsp_device::usb_testbed::testing

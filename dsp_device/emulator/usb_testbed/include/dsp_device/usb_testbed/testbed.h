@@ -12,7 +12,9 @@
 #include "base/result.h"
 #include "dsp_device/emulator/unit.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,16 @@ public:
     // The address of a plugged unit.
     [[nodiscard]] std::optional<std::uint8_t>
     address_of(const std::shared_ptr<emulator::Unit>& unit) const;
+    // Waits until the host has given the unit's interface back, as a device
+    // task does on its own thread once its unit has gone; false when the
+    // unit is still claimed after `limit`. (umockdev does not tell the node
+    // of a file closed without a release.)
+    [[nodiscard]] bool wait_until_released(const std::shared_ptr<emulator::Unit>& unit,
+                                           std::chrono::milliseconds limit) const;
+    // Called just before each uevent the test bed sends, on the thread that
+    // plugs or unplugs (or whose transfer made a unit leave), so that a
+    // watcher can expect the notice it brings. Must not block.
+    void set_uevent_listener(std::function<void()> listener);
 
     struct Impl;
 
