@@ -1,7 +1,11 @@
 #include "gui/testing/emulated_app.h"
 
+#include "base/panic.h"
 #include "dsp_device/capability/firmware/bundle.h"
 #include "dsp_device/session/device_task.h"
+#include "dsp_device/usb/libusb_host.h"
+#include "dsp_device/usb_testbed/clock_holding_host.h"
+#include "dsp_device/usb_testbed/testbed.h"
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/flash_dump.h"
 #include "dsp_protocol/profile/serialise_profile.h"
@@ -103,10 +107,26 @@ EmulatedUnit emulated_kestavo8(const std::string& serial,
                         dsp_protocol::Model::Kestavo8);
 }
 
-EmulatedApp::EmulatedApp(EmulatedAppOptions options) : bus_(std::make_shared<emulator::Bus>()) {
+EmulatedApp::EmulatedApp(EmulatedAppOptions options)
+    : bus_(std::make_shared<emulator::Bus>()), testbed_(std::move(options.usb_testbed)) {
+    std::shared_ptr<dsp_device::usb::UsbHost> host = bus_;
+    std::shared_ptr<dsp_device::usb_testbed::ClockHoldingHost> holding;
+    if (testbed_) {
+        auto libusb = dsp_device::usb::make_libusb_host();
+        if (!libusb)
+            base::panic("libusb could not start: " + libusb.error().to_string());
+        holding = std::make_shared<dsp_device::usb_testbed::ClockHoldingHost>(*libusb);
+        testbed_->set_uevent_listener([weak = std::weak_ptr(holding)] {
+            if (auto h = weak.lock())
+                h->expect_notice();
+        });
+        host = holding;
+    }
     layer_ = std::make_shared<app::DeviceLayer>(
-        session::SessionDeps{bus_, real_device_task()},
+        session::SessionDeps{host, real_device_task()},
         base::RuntimeOptions{.clock = base::ClockKind::Virtual}, 0);
+    if (holding)
+        holding->hold_clock_of(layer_->runtime().executor());
     app::AppContext context;
     context.device_layer = layer_;
     // Untimed messages read the same virtual clock as the GUI's timers.
@@ -172,15 +192,23 @@ EmulatedApp::~EmulatedApp() {
     harness_.reset();
     layer_->runtime().run_for(1s);
     layer_.reset();
+    if (testbed_)
+        testbed_->set_uevent_listener({});
 }
 
 void EmulatedApp::plug(const EmulatedUnit& unit) {
-    bus_->plug(unit.unit);
+    if (testbed_)
+        testbed_->plug(unit.unit);
+    else
+        bus_->plug(unit.unit);
     step();
 }
 
 void EmulatedApp::unplug(const EmulatedUnit& unit) {
-    bus_->unplug(unit.unit);
+    if (testbed_)
+        testbed_->unplug(unit.unit);
+    else
+        bus_->unplug(unit.unit);
     step();
 }
 

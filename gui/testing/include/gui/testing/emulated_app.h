@@ -6,6 +6,11 @@
 // user does through `user()` (ui/testing/user.h): a click on the element
 // showing "Save", a key, a wheel, each followed by one step of both clocks.
 // Everything runs on the calling (GUI) thread; a QApplication must exist.
+//
+// Given a USB test bed, the units plug into it instead, and the device layer
+// reaches them through the program's own libusb host, as on a desktop: the
+// virtual clock then holds while a transfer or a hotplug notice is on its
+// way through the kernel's emulated interface.
 #pragma once
 
 #include "dsp_device/emulator/bus.h"
@@ -29,6 +34,9 @@
 
 namespace merovane::app {
 class DeviceLayer;
+}
+namespace dsp_device::usb_testbed {
+class Testbed;
 }
 
 namespace merovane::testing {
@@ -83,6 +91,9 @@ struct EmulatedAppOptions {
     // Where the update dialog reads how this copy was installed: the test
     // process's own unless given (a scratch root holding a repository file).
     std::optional<check_for_application_updates::InstallProbe> install_probe;
+    // The USB test bed the units plug into, reached through libusb (the
+    // process runs under umockdev's preload); the emulated bus when none.
+    std::shared_ptr<dsp_device::usb_testbed::Testbed> usb_testbed;
 };
 
 // The generated test images as the application carries firmware.
@@ -104,6 +115,7 @@ public:
 
     [[nodiscard]] const app::AppState& state() const { return harness_->state(); }
     [[nodiscard]] Harness& gui() { return *harness_; }
+    // The emulated bus (unused when the units plug into a USB test bed).
     [[nodiscard]] dsp_device::emulator::Bus& bus() { return *bus_; }
     // A user at the application's shown windows; after every event it sends,
     // the device layer and the GUI advance one step together.
@@ -122,7 +134,7 @@ public:
     bool run_until(const std::function<bool(const app::AppState&)>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    // Every transfer on the bus from now on completes `per_transfer` later
+    // Every transfer on the emulated bus from now on completes `per_transfer` later
     // on the device layer's virtual clock, as a real unit answers after a
     // while: progress published between two transfers then reaches the
     // application one phase at a time. A unit that leaves (a restart) goes
@@ -159,6 +171,8 @@ private:
     void step();
 
     std::shared_ptr<dsp_device::emulator::Bus> bus_;
+    // Outlives the device layer, whose host has the test bed's nodes open.
+    std::shared_ptr<dsp_device::usb_testbed::Testbed> testbed_;
     std::shared_ptr<app::DeviceLayer> layer_;
     std::unique_ptr<Harness> harness_;
     std::unique_ptr<ui::testing::User> user_;
