@@ -1,17 +1,28 @@
 // The device layer's operations run once on the emulated bus and once
 // through libusb on the test bed: the unit sees the same traffic on both.
+#include "base/async/watch.h"
+#include "dsp_device/capability/firmware/bundle.h"
+#include "dsp_device/capability/firmware/upgrade.h"
 #include "dsp_device/capability/full_dump.h"
 #include "dsp_device/capability/profiles.h"
 #include "dsp_device/capability/settings.h"
 #include "dsp_device/device/open_device.h"
 #include "dsp_device/emulator/bus.h"
 #include "dsp_device/emulator/firmware.h"
+#include "dsp_device/emulator/personality.h"
+#include "dsp_device/emulator/telemetry.h"
+#include "dsp_device/session/poll_telemetry.h"
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/parse_profile.h"
 #include "testbed_fixture.h"
 
 #include <functional>
 #include <sstream>
+
+namespace dsp_device::capability::firmware::testing {
+// Embedded by the test-only firmware library.
+CarriedImages generated_carried_images();
+} // namespace dsp_device::capability::firmware::testing
 
 namespace dsp_device::usb_testbed::testing {
 namespace {
@@ -39,9 +50,15 @@ bool same(const TrafficEntry& a, const TrafficEntry& b) {
            a.status == b.status && a.completed == b.completed;
 }
 
+// A Kestavo-8 1.9.
+std::shared_ptr<Unit> current_unit() {
+    return Unit::kestavo8({1, 9});
+}
+
 struct Case {
     const char* name;
     Scenario run;
+    std::function<std::shared_ptr<Unit>()> make_unit = current_unit;
 };
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
@@ -52,13 +69,15 @@ protected:
     std::vector<TrafficEntry> on_the_emulated_bus() {
         base::Runtime virtual_rt{base::virtual_clock()};
         auto bus = std::make_shared<emulator::Bus>();
-        auto unit = Unit::kestavo8({1, 9});
+        auto unit = GetParam().make_unit();
         auto fw = emulator::install_firmware(*unit);
+        emulator::install_telemetry(*unit, fw);
         return run_scenario(virtual_rt, bus, bus->plug(unit), unit, fw);
     }
     std::vector<TrafficEntry> through_libusb() {
-        auto unit = Unit::kestavo8({1, 9});
+        auto unit = GetParam().make_unit();
         auto fw = emulator::install_firmware(*unit);
+        emulator::install_telemetry(*unit, fw);
         const auto record = listed(testbed->plug(unit));
         if (!record) {
             ADD_FAILURE() << "the unit is not listed";
@@ -104,6 +123,49 @@ T finished(base::Result<T, base::JoinError> r) {
 
 const dsp_protocol::ProfileId slot2 = dsp_protocol::ProfileId::iter()[1];
 
+// A Kestavo-8 1.8 that takes announced upgrades and installs 1.9.
+std::shared_ptr<Unit> upgradable_unit() {
+    auto personality = emulator::kestavo8_personality({1, 8});
+    personality.answers_upgrade_status = true;
+    personality.summary_length = 113;
+    emulator::UnitIdentity identity;
+    identity.device_release = personality.device_release;
+    auto unit = std::make_shared<Unit>(identity, personality);
+    unit->state().summary.feature_bits = 0b0011;
+    return unit;
+}
+
+void poll_telemetry(base::Runtime& rt, const device::Device& device,
+                    const std::shared_ptr<emulator::FirmwareState>& fw) {
+    auto events = base::mpsc::channel<session::SessionEvent>(64);
+    session::TaskContext context{device, device.serial_number, std::move(events.sender)};
+    session::PollState state;
+    for (int tick = 0; tick < 5; ++tick) {
+        auto frame = finished(rt.block_on(session::poll_telemetry(context, state)));
+        ASSERT_TRUE(frame) << "poll " << tick << " is answered";
+        EXPECT_EQ(frame->record->global_settings, fw->settings);
+    }
+    EXPECT_EQ(state.health.successful_polls, 5u);
+}
+
+void upgrade_the_firmware(base::Runtime& rt, const device::Device& device,
+                          const std::shared_ptr<emulator::FirmwareState>& fw) {
+    namespace firmware = capability::firmware;
+    fw->upgrade.installs = dsp_protocol::FwVersion{1, 9};
+    const auto checked =
+        firmware::check_carried_images(firmware::testing::generated_carried_images());
+    const auto bundle = firmware::firmware_for(checked.kestavo8_sets, dsp_protocol::Model::Kestavo8,
+                                               device.firmware);
+    ASSERT_TRUE(bundle) << "the test firmware offers 1.9 to a 1.8 unit";
+    const auto images = firmware::upgrade_images(*bundle);
+    auto progress = base::watch::channel<firmware::ProgressValue>(std::nullopt);
+    auto upgraded = finished(
+        rt.block_on(firmware::upgrade_firmware(device, std::move(progress.sender), images)));
+    ASSERT_TRUE(upgraded) << upgraded.error().to_string();
+    ASSERT_TRUE(images.adsp);
+    EXPECT_EQ(fw->upgrade.adsp, *images.adsp);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DeviceOperations, Paired,
     ::testing::Values(
@@ -147,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                  auto dump = finished(rt.block_on(capability::read_full_dump(device)));
                  ASSERT_TRUE(dump) << dump.error().to_string();
                  EXPECT_EQ(*dump, fw->flash);
-             }}),
+             }},
+        Case{"PollTelemetry", poll_telemetry},
+        Case{"UpgradeTheFirmwareWithTheTestFirmware", upgrade_the_firmware, upgradable_unit}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
