@@ -60,5 +60,7 @@ dpkg-deb --field "$deb" Depends | grep -q "libqt6widgets6" ||
   { echo "dpkg-shlibdeps found no Qt dependency" >&2; missing=1; }
 dpkg-deb --field "$deb" Depends | grep -q "libcurl4" ||
   { echo "the package does not depend on libcurl4, which the update check opens" >&2; missing=1; }
+dpkg-deb --field "$deb" Recommends | grep -q "qt6-wayland" ||
+  { echo "the package does not recommend qt6-wayland, which runs it under Wayland" >&2; missing=1; }
 ((missing == 0))
 echo "package: $deb checked"

@@ -168,6 +168,14 @@ SystemInfo QtSystemInfo::query() const {
     return info;
 }
 
+WindowPositions platform_window_positions() {
+    // "wayland", "wayland-egl" and the like: the client sees no global
+    // coordinates and cannot move its windows.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+               ? WindowPositions::NotGiven
+               : WindowPositions::Given;
+}
+
 Services qt_services() {
     Services s;
     s.clock = std::make_shared<QtClock>();

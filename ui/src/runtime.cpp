@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "key_translation.h"
 #include "message_chain.h"
+#include "ui/qt_services.h"
 #include "window_host.h"
 
 #include <QApplication>
@@ -104,6 +105,8 @@ RuntimeCore::RuntimeCore(Program& program, RuntimeEnv env)
         base::panic("ui::RuntimeCore needs every platform service");
     if (!env_.background)
         env_.background = std::make_shared<ThreadPoolExecutor>(2);
+    if (!env_.settings.window_positions)
+        env_.settings.window_positions = platform_window_positions();
     mailbox_ = std::make_shared<Mailbox>(context_.get());
     frames_ = std::make_unique<FrameClock>(*env_.services.clock);
 
@@ -368,6 +371,9 @@ void RuntimeCore::register_builtin_effects() {
         return base::Unit{};
     });
     registry_.on<MoveWindow>(Affinity::Gui, [this](const MoveWindow& e) {
+        // Where the window system places windows itself, a move is not ours.
+        if (env_.settings.window_positions == WindowPositions::NotGiven)
+            return base::Unit{};
         if (WindowHost* h = host(e.window))
             h->move(saturating_round(e.position.x), saturating_round(e.position.y));
         return base::Unit{};
@@ -466,7 +472,7 @@ WindowId RuntimeCore::open_window(const WindowSettings& settings, std::optional<
     renv.text_size = env_.settings.text_size;
     renv.theme = env_.settings.theme;
     auto host = std::make_unique<WindowHost>(
-        id, settings, std::move(renv),
+        id, settings, *env_.settings.window_positions, std::move(renv),
         [this](WindowId w, const WindowEvent& e) { window_event(w, e); });
     WindowHost* raw = host.get();
     raw->set_on_uncaptured_key([this, id](const QKeyEvent& e) { uncaptured_key(id, e); });

@@ -16,9 +16,11 @@ int px(double v) {
 }
 } // namespace
 
-WindowHost::WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEnv env,
+WindowHost::WindowHost(WindowId id, const WindowSettings& settings, WindowPositions positions,
+                       ReconcilerEnv env,
                        std::function<void(WindowId, const WindowEvent&)> on_event)
-    : id_(id), content_(new QWidget(this)), overlays_(this), on_event_(std::move(on_event)) {
+    : id_(id), positions_(positions), content_(new QWidget(this)), overlays_(this),
+      on_event_(std::move(on_event)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +40,7 @@ WindowHost::WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEn
            std::max(px(settings.size.height), minimumHeight()));
     if (!settings.resizable)
         setFixedSize(size());
-    if (settings.position)
+    if (settings.position && positions_ == WindowPositions::Given)
         move(saturating_round(settings.position->x), saturating_round(settings.position->y));
 }
 
@@ -65,6 +67,8 @@ void WindowHost::closeEvent(QCloseEvent* event) {
 
 void WindowHost::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    if (positions_ == WindowPositions::NotGiven)
+        return;
     // The event carries the client area's origin, but move() places the
     // frame: reporting the frame's keeps a restored window where it was
     // instead of a title bar lower at every start.

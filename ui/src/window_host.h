@@ -16,8 +16,10 @@ namespace ui {
 
 class WindowHost final : public QWidget {
 public:
-    WindowHost(WindowId id, const WindowSettings& settings, ReconcilerEnv env,
-               std::function<void(WindowId, const WindowEvent&)> on_event);
+    // Under `positions` NotGiven the window is not placed and its moves are
+    // not reported: what Qt reports there is no place the window lies at.
+    WindowHost(WindowId id, const WindowSettings& settings, WindowPositions positions,
+               ReconcilerEnv env, std::function<void(WindowId, const WindowEvent&)> on_event);
     ~WindowHost() override;
 
     [[nodiscard]] WindowId id() const { return id_; }
@@ -40,6 +42,7 @@ protected:
 
 private:
     WindowId id_;
+    WindowPositions positions_;
     QWidget* content_;
     OverlayHost overlays_;
     std::unique_ptr<Reconciler> reconciler_;

@@ -163,6 +163,7 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options)
     // Drawn as the application draws: its family and text size.
     harness_options.settings.font_family = std::string(app::interface_font_family);
     harness_options.settings.text_size = 15.0;
+    harness_options.settings.window_positions = options.window_positions;
     if (options.real_text_measurer)
         harness_options.text = std::make_shared<ui::QtTextMeasurer>();
     auto program = app::program(std::make_shared<const app::AppContext>(std::move(context)));

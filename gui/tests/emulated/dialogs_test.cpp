@@ -10,6 +10,7 @@
 #include "gui_widget/pick_list.h"
 #include "unit_lookup.h"
 
+#include <QFontInfo>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -99,6 +100,40 @@ TEST(EmulatedDialogs, DeviceSettingsSlidersReachTheUnitWhileMovingAndOnRelease) 
     EXPECT_FALSE(f.app.gui().find_key("apply-volume-mode"));
     ASSERT_TRUE(f.app.gui().press("\u00d7"));
     EXPECT_FALSE(dialog_unit.state(f.app.state())->modal);
+}
+
+// The volume mode's help, shown by resting on its "?", reads its "must" in
+// the bundled semi-bold italic face, and the words around it in the
+// upright ones.
+TEST(EmulatedDialogs, TheVolumeModeHelpStressesMustInTheSemiBoldItalicFace) {
+    DialogFixture f;
+    const ui::WindowId main = f.app.state().main_window;
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("Device", main)));
+    ASSERT_TRUE(f.app.user().click(ui::testing::text("Settings", main)));
+    ASSERT_TRUE(f.app.gui().find_key("modal-frame"));
+    ASSERT_TRUE(f.app.user().hover(ui::testing::key("volume-mode-help")));
+    f.app.run_for(800ms);
+    QWidget* window = f.app.gui().core().window(main);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* text;
+        int weight;
+        bool italic;
+    };
+    for (const Case& c :
+         {Case{"must", QFont::DemiBold, true}, Case{"Fixed:", QFont::DemiBold, false},
+          Case{"Bypass", QFont::Normal, false}}) {
+        SCOPED_TRACE(c.text);
+        std::optional<QFont> drawn;
+        for (const auto& t : ui::testing::painted_texts(*window))
+            if (t.text.find(c.text) != std::string::npos)
+                drawn = t.font;
+        ASSERT_TRUE(drawn) << "the help shows";
+        const QFontInfo face(*drawn);
+        EXPECT_EQ(face.family().toStdString(), "Open Sans");
+        EXPECT_EQ(face.weight(), c.weight);
+        EXPECT_EQ(face.italic(), c.italic);
+    }
 }
 
 TEST(EmulatedDialogs, SignalGeneratorStartsChangesLevelLiveAndStops) {

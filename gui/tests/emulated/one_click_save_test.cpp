@@ -1,8 +1,8 @@
 // A value typed into the filter-editor window but not entered is saved by
 // one click on that window's "Save Changes", and by the main window's
-// "Save Changes" (its button, or the File menu's item): every Save commits
-// what was typed in any window of the unit, and a typed value that differs
-// from the unit's is something to save.
+// "Save Changes" (the profile settings panel's button, or the File menu's
+// item): every Save commits what was typed in any window of the unit, and a
+// typed value that differs from the unit's is something to save.
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
@@ -97,6 +97,9 @@ TEST_P(TypedInTheEditorSavedFromTheMainWindow, SavesTheTypedValue) {
     EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return saved_unit.ready(s); }));
+    // The connection's toast lies over the settings panel's buttons at the
+    // window's foot, and a press there would be the toast's.
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
     app.run_for(100ms);
     const auto at = output_filter_button_at(app, 0, "EQ Filters");
     ASSERT_TRUE(at);
@@ -134,8 +137,8 @@ TEST_P(TypedInTheEditorSavedFromTheMainWindow, SavesTheTypedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneClick, TypedInTheEditorSavedFromTheMainWindow,
-                         ::testing::Values(MainWindowSave{"FileMenuItem",
-                                                          {"File", "Save Changes"}}),
+                         ::testing::Values(MainWindowSave{"FileMenuItem", {"File", "Save Changes"}},
+                                           MainWindowSave{"SettingsPanelButton", {"Save Changes"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

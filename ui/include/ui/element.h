@@ -450,6 +450,19 @@ struct Elements {
         n->on_press = [m = std::move(on_link)]() { return detail::wrap(m); };
         return El(std::move(n));
     }
+    // One text that flows as a paragraph (with wrap()) whose pieces are
+    // drawn each in its own face: measured, broken into lines and painted
+    // as one text, so a word may end a line in one face and the next start
+    // in another.
+    static El styled_text(std::vector<TextPiece> pieces) {
+        auto n = make(detail::Kind::Text);
+        for (auto& p : pieces) {
+            if (p.face != TextFace::Regular && !p.text.empty())
+                n->runs.push_back({n->text.size(), p.text.size(), p.face});
+            n->text += p.text;
+        }
+        return El(std::move(n));
+    }
     // A disabled button until on_press is set.
     static El button(std::string label) {
         auto n = make(detail::Kind::Button);

@@ -43,7 +43,24 @@ enum class OverlayPlacement : std::uint8_t {
     return p == OverlayPlacement::Centered || p == OverlayPlacement::Covering;
 }
 
+// The faces of a text's family that a run of it may be drawn in.
+enum class TextFace : std::uint8_t { Regular, SemiBold, Italic, SemiBoldItalic };
+
+// A piece of one paragraph and the face it is drawn in.
+struct TextPiece {
+    std::string text;
+    TextFace face = TextFace::Regular;
+};
+
 namespace detail {
+
+// The bytes [begin, begin + size) of a text element's text, drawn in `face`.
+struct TextRun {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    TextFace face = TextFace::Regular;
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
 
 enum class Kind : std::uint8_t {
     Column,
@@ -133,6 +150,9 @@ struct Node {
     std::size_t link_begin = 0;
     std::size_t link_size = 0;
     std::optional<Color> link_color;
+    // Text: runs in faces of their own, in order and apart; the rest of the
+    // text is drawn in the element's font.
+    std::vector<TextRun> runs;
     bool secure = false;
     bool enabled = true;
     // Button: the dialog's own cancel or close control, pressed by Escape.

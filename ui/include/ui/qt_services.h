@@ -3,6 +3,7 @@
 
 #include "ui/dialog_folders.h"
 #include "ui/services.h"
+#include "ui/window.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -55,6 +56,10 @@ class QtSystemInfo final : public SystemInfoSource {
 public:
     [[nodiscard]] SystemInfo query() const override;
 };
+
+// What the running platform plugin does with window positions: none are
+// given under Wayland. Needs a QGuiApplication.
+[[nodiscard]] WindowPositions platform_window_positions();
 
 // All of the above.
 [[nodiscard]] Services qt_services();

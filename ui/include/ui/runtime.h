@@ -40,6 +40,10 @@ struct RuntimeSettings {
     double text_size = 15.0; // logical pixels
     bool antialiasing = true;
     Theme theme; // what the style functions of built-in elements start from
+    // Whether windows are placed and their moves reported; none: as the
+    // platform says (platform_window_positions, qt_services.h). Tests say
+    // what a platform they do not run on would.
+    std::optional<WindowPositions> window_positions;
 };
 
 struct RuntimeEnv {

@@ -30,11 +30,17 @@ private:
     std::uint64_t next_ = 0;
 };
 
+// Whether the window system tells a client where its windows lie and lets
+// it place them. Wayland does neither: there a window's place is the
+// compositor's alone, and what Qt reports for it is no place on any screen.
+enum class WindowPositions : std::uint8_t { Given, NotGiven };
+
 // How a window opens. A window never closes by itself: a close request from
 // the window system arrives as WindowEvent CloseRequested, and only the
 // CloseWindow effect closes it.
 // Its geometry is in screen pixels: a window opens where and as large as it
-// was reported, at any zoom.
+// was reported, at any zoom. Where the window system gives no positions,
+// the position is not asked for.
 struct WindowSettings {
     ScreenSize size{1024, 768};
     std::optional<ScreenPoint> position;
@@ -48,7 +54,8 @@ struct WindowSettings {
 };
 
 namespace window_event {
-// The frame's top-left corner.
+// The frame's top-left corner. Never reported where the window system
+// gives no positions (WindowPositions::NotGiven).
 struct Moved {
     ScreenPoint position;
     friend bool operator==(const Moved&, const Moved&) = default;

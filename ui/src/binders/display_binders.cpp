@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <vector>
 
 namespace ui::detail {
 
@@ -25,34 +26,76 @@ Made create_text(const Node&, const std::shared_ptr<Slot>& slot, const Binding&)
     return {w, nullptr};
 }
 
-// The text as rich text with its link run as an anchor; line breaks and
-// runs of spaces kept as the plain form shows them.
-QString linked_html(const Node& n) {
-    const auto part = [&](std::size_t from, std::size_t size) {
-        return QString::fromStdString(n.text.substr(from, size))
-            .toHtmlEscaped()
-            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    };
-    const std::size_t begin = std::min(n.link_begin, n.text.size());
-    const std::size_t size = std::min(n.link_size, n.text.size() - begin);
-    const QColor c = widgets::to_qcolor(n.link_color.value_or(Color::rgb8(110, 160, 250)));
-    return QStringLiteral("<span style=\"white-space: pre-wrap\">%1<a href=\"link\" "
-                          "style=\"color: %2; text-decoration: none\">%3</a>%4</span>")
-        .arg(part(0, begin), c.name(), part(begin, size), part(begin + size, std::string::npos));
+// The CSS of a face of the element's family.
+QString face_style(TextFace face) {
+    switch (face) {
+    case TextFace::Regular:
+        return {};
+    case TextFace::SemiBold:
+        return QStringLiteral("font-weight: 600;");
+    case TextFace::Italic:
+        return QStringLiteral("font-style: italic;");
+    case TextFace::SemiBoldItalic:
+        return QStringLiteral("font-weight: 600; font-style: italic;");
+    }
+    return {};
+}
+
+// The text as rich text: its link run as an anchor, its face runs as spans;
+// line breaks and runs of spaces kept as the plain form shows them. The
+// pieces are cut at every edge of a run, so runs may overlap the link.
+QString rich_html(const Node& n) {
+    const std::size_t length = n.text.size();
+    const std::size_t link_begin = std::min(n.link_begin, length);
+    const std::size_t link_end = link_begin + std::min(n.link_size, length - link_begin);
+    std::vector<std::size_t> cuts{0, length};
+    if (link_end > link_begin) {
+        cuts.push_back(link_begin);
+        cuts.push_back(link_end);
+    }
+    for (const TextRun& r : n.runs) {
+        const std::size_t b = std::min(r.begin, length);
+        cuts.push_back(b);
+        cuts.push_back(b + std::min(r.size, length - b));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const QString link_color =
+        widgets::to_qcolor(n.link_color.value_or(Color::rgb8(110, 160, 250))).name();
+    QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const std::size_t from = cuts[i];
+        QString piece = QString::fromStdString(n.text.substr(from, cuts[i + 1] - from))
+                            .toHtmlEscaped()
+                            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        for (const TextRun& r : n.runs)
+            if (from >= r.begin && from < r.begin + r.size)
+                piece =
+                    QStringLiteral("<span style=\"%1\">%2</span>").arg(face_style(r.face), piece);
+        if (from >= link_begin && from < link_end)
+            piece = QStringLiteral("<a href=\"link\" style=\"color: %1; text-decoration: "
+                                   "none\">%2</a>")
+                        .arg(link_color, piece);
+        html += piece;
+    }
+    return html + QStringLiteral("</span>");
 }
 
 void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
     auto* l = static_cast<widgets::TextLabel*>(w);
     const bool linked = n.link_size > 0;
-    const Qt::TextFormat format = linked ? Qt::RichText : Qt::PlainText;
-    if (l->textFormat() != format) {
+    const bool rich = linked || !n.runs.empty();
+    const Qt::TextFormat format = rich ? Qt::RichText : Qt::PlainText;
+    const bool reformatted = l->textFormat() != format;
+    if (reformatted)
         l->setTextFormat(format);
-        // Tab reaches the link and Enter follows it, as a click does.
-        l->setTextInteractionFlags(linked
-                                       ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
-                                       : Qt::NoTextInteraction);
-    }
-    l->set_text(linked ? linked_html(n) : QString::fromStdString(n.text));
+    // Tab reaches the link and Enter follows it, as a click does; a rich
+    // text without one takes no presses, which belong to what holds it.
+    const Qt::TextInteractionFlags flags =
+        linked ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard : Qt::NoTextInteraction;
+    if ((reformatted || rich) && l->textInteractionFlags() != flags)
+        l->setTextInteractionFlags(flags);
+    l->set_text(rich ? rich_html(n) : QString::fromStdString(n.text));
     if (l->wordWrap() != n.wrap)
         l->setWordWrap(n.wrap);
 }

@@ -38,7 +38,8 @@ public:
             return;
         const QRectF box(at.x(), at.y() - item.ascent(), item.width(),
                          item.ascent() + item.descent());
-        texts.push_back({text.toStdString(), transform_.mapRect(box).toAlignedRect(), nullptr});
+        texts.push_back(
+            {text.toStdString(), transform_.mapRect(box).toAlignedRect(), nullptr, item.font()});
     }
     [[nodiscard]] Type type() const override { return QPaintEngine::User; }
 

@@ -15,9 +15,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyleOptionButton>
-#include <QTextDocumentFragment>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace ui::widgets {
 
@@ -31,11 +32,18 @@ TextLabel::Measured& TextLabel::measured() const {
         m.indent = indent();
         m.margin = margin();
         m.alignment = alignment();
-        // A rich text is as wide as the words it shows, not its markup.
-        const QString shown = textFormat() == Qt::RichText
-                                  ? QTextDocumentFragment::fromHtml(m.text).toPlainText()
-                                  : m.text;
-        m.natural = fontMetrics().size(Qt::TextExpandTabs, shown).width();
+        // A rich text is as wide as the words it shows in the faces it
+        // shows them in, not its markup: laid out on one line as the label
+        // lays it out.
+        if (textFormat() == Qt::RichText) {
+            QTextDocument doc;
+            doc.setDefaultFont(font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(m.text);
+            m.natural = static_cast<int>(std::ceil(doc.idealWidth()));
+        } else {
+            m.natural = fontMetrics().size(Qt::TextExpandTabs, m.text).width();
+        }
     }
     return m;
 }

@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
+#include <iterator>
+#include <vector>
 
 namespace merovane::screen::modal {
 namespace {
@@ -59,13 +61,15 @@ NormalModeElement help_label(std::string text, NormalModeElement help, std::stri
         .padding(ui::Padding{5, 0, 5, 0});
 }
 
-// "Combined: " in semi-bold and its explanation.
-NormalModeElement help_paragraph(std::string lead, std::string text) {
-    return E::column({E::text(std::move(lead)).bold().color(dialog_text_color()),
-                      E::text(std::move(text))
-                          .wrap()
-                          .color(dialog_text_color())
-                          .width(ui::Length::fill())})
+// "Combined: " in semi-bold and its explanation, one paragraph that wraps as
+// a whole; the explanation's pieces may stress a word in a face of its own.
+NormalModeElement help_paragraph(std::string lead, std::vector<ui::TextPiece> text) {
+    std::vector<ui::TextPiece> pieces{{std::move(lead), ui::TextFace::SemiBold}};
+    pieces.insert(pieces.end(), std::make_move_iterator(text.begin()),
+                  std::make_move_iterator(text.end()));
+    return E::styled_text(std::move(pieces))
+        .wrap()
+        .color(dialog_text_color())
         .width(ui::Length::fill());
 }
 
@@ -178,9 +182,10 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
     if (settings.overview_supported)
         add(help_label(
                 "Overview Screen Layout:",
-                E::column({help_paragraph("Combined: ", "Show volume, audio source and profile."),
-                           help_paragraph("Volume Only: ",
-                                          "Show the volume readout alone in a large font.")})
+                E::column(
+                    {help_paragraph("Combined: ", {{"Show volume, audio source and profile."}}),
+                     help_paragraph("Volume Only: ",
+                                    {{"Show the volume readout alone in a large font."}})})
                     .width(ui::Length::fill()),
                 "overview-help"),
             pick(
@@ -216,12 +221,14 @@ NormalModeElement device_settings_dialog(const nm::dialog::DeviceSettings& dialo
     add(help_label(
             "Volume Mode:",
             E::column(
-                {help_paragraph("Dynamic: ", "Operate as a preamplifier with volume control."),
+                {help_paragraph("Dynamic: ", {{"Operate as a preamplifier with volume control."}}),
                  help_paragraph("Fixed: ",
-                                "Bypass internal volume control and output at full scale "
-                                "(-0.0dB). You must ensure that downstream amplification is "
-                                "reduced when switching to this setting so as not to "
-                                "overload and damage your speakers.")})
+                                {{"Bypass internal volume control and output at full scale "
+                                  "(-0.0dB). You "},
+                                 {"must", ui::TextFace::SemiBoldItalic},
+                                 {" ensure that downstream amplification is reduced when "
+                                  "switching to this setting so as not to overload and damage "
+                                  "your speakers."}})})
                 .spacing(6)
                 .width(ui::Length::fill()),
             "volume-mode-help"),

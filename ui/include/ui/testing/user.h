@@ -43,6 +43,7 @@
 #include "ui/reconciler.h"
 #include "ui/runtime.h"
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <functional>
@@ -84,6 +85,7 @@ struct PaintedText {
     std::string text;
     QRect rect;                // in the window's pixels, less what is clipped away
     QWidget* widget = nullptr; // the widget that painted it
+    QFont font;                // the face it was drawn in
 };
 // Every text the window's shown widgets paint, parents before children.
 [[nodiscard]] std::vector<PaintedText> painted_texts(QWidget& window);

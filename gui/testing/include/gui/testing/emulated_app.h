@@ -76,6 +76,10 @@ struct EmulatedAppOptions {
     // The firmware a recovery-mode unit may be reflashed with; the build's
     // own (none) unless given.
     std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware;
+    // Whether the window system places the windows and reports their moves
+    // (ui::WindowPositions): the offscreen platform's own (it does) unless
+    // given, NotGiven to run as under Wayland.
+    std::optional<ui::WindowPositions> window_positions;
     // Custom widgets measure their texts with the real fonts, as in the
     // application, instead of the harness's fixed-width fake.
     bool real_text_measurer = false;
