@@ -274,6 +274,37 @@ TEST(EqCardList, TabWalksOnFromCardToCardPastTheOnesRealisedAtFirst) {
     EXPECT_EQ(reached, beyond);
 }
 
+// The wheel scrolls the list under a still pointer: the card now under the
+// pointer is the hovered filter whose trace the chart emphasises, not the
+// one the pointer rested on before.
+TEST(EqCardList, TheHoveredFilterFollowsThePointerAsTheWheelScrollsTheCards) {
+    EqPane pane;
+    constexpr std::size_t rows = 40;
+    ASSERT_TRUE(pane.import_peaks(rows));
+    auto* area = qobject_cast<QScrollArea*>(pane.keyed("eq_filters_scrollable"));
+    ASSERT_NE(area, nullptr);
+    QWidget* win = pane.app.gui().core().window(pane.window);
+    QWidget* first = pane.keyed(fe::eq_card_key(0));
+    ASSERT_NE(first, nullptr);
+    // The top edge of the first card, clear of its controls.
+    const QPoint rest = first->mapTo(win, QPoint(first->width() / 2, 6));
+    pane.app.user().move_to(pane.window, rest);
+    ASSERT_EQ(pane.eq_filters().hovered, fe::HoveredFilter::at_row(0));
+    for (const int notches : {-3, -7, 4}) {
+        SCOPED_TRACE(notches);
+        pane.app.user().scroll_at(pane.window, rest, notches);
+        std::optional<std::size_t> under;
+        for (std::size_t i = 0; i < rows; ++i)
+            if (QWidget* card = pane.keyed(fe::eq_card_key(i));
+                card && QRect(card->mapTo(win, QPoint(0, 0)), card->size()).contains(rest))
+                under = i;
+        // Between two cards, none.
+        EXPECT_EQ(pane.eq_filters().hovered,
+                  under ? fe::HoveredFilter::at_row(*under) : fe::HoveredFilter::none());
+        EXPECT_NE(under, std::optional<std::size_t>(0)) << "the first card has left the pointer";
+    }
+}
+
 // A card's fields in the order they read: top to bottom, left to right.
 std::vector<QWidget*> fields_of(QWidget* card) {
     std::vector<QWidget*> out;
