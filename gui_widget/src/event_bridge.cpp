@@ -59,7 +59,9 @@ std::optional<CoreEvent> EventBridge::translate(const ui::WidgetEvent& event, ui
                                      e.modifiers);
             },
             [&](const ui::event::PointerEntered& e) -> std::optional<CoreEvent> {
-                return pointer_event(Kind::Moved, over(e.position));
+                // Not a move: the layout may have moved under a still
+                // pointer, which then picks no entry of an open list.
+                return pointer_event(Kind::Entered, over(e.position));
             },
             [&](const ui::event::PointerLeft&) -> std::optional<CoreEvent> {
                 pointer.reset();

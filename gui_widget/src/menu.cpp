@@ -310,7 +310,7 @@ Reaction menu_update(MenuState& s, const MenuRecord& r, const CoreEvent& event,
             toggled(out, r, false);
             out.redraw.next_frame();
         }
-    } else if (p->kind == Kind::Moved) {
+    } else if (p->kind == Kind::Moved || p->kind == Kind::Entered) {
         if (in_bar && hit) {
             if (s.open_entry && *s.open_entry != *hit) {
                 s.open_entry = s.key_entry = *hit;

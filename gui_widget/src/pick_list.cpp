@@ -301,6 +301,8 @@ Reaction pick_list_update(PickListState& s, const PickListRecord& r, const CoreE
     if (s.is_open && p && is_over(cursor, s.list.bounds)) {
         switch (p->kind) {
         case ui::PointerEvent::Kind::Moved: {
+            // Only a move picks the entry under the pointer: a list the
+            // keyboard opened over a still pointer keeps the chosen entry.
             const auto hit = s.list.entry_at(*cursor, s.menu.scroll);
             if (hit && hit != s.menu.hovered) {
                 s.menu.hovered = hit;

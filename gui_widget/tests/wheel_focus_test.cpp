@@ -148,5 +148,34 @@ TEST(WheelFocus, ThePickListOpensAndChoosesWithTheKeyboard) {
     EXPECT_EQ(p.h.state().rate, 48);
 }
 
+// The list the keyboard opens may lie under the pointer resting where it
+// clicked: the chosen entry stays highlighted until the pointer moves, and
+// then the entry under it is.
+TEST(WheelFocus, AListOpenedOverTheStillPointerKeepsItsEntryUntilThePointerMoves) {
+    Page p;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.win));
+    const QPoint rest = p.centre(p.key("gain"));
+    QTest::mouseMove(p.win->windowHandle(), rest);
+    p.click(rest);
+    p.key_press(Qt::Key_Tab);
+    auto* rate = dynamic_cast<PlacedWidget<PickListCore>*>(p.key("rate"));
+    ASSERT_NE(rate, nullptr);
+    p.key_press(Qt::Key_Space);
+    ASSERT_TRUE(rate->layer_open());
+    const DropDownLayout& list = rate->core().state.list;
+    const auto under = [&](QPoint at) {
+        return list.entry_at(Point{static_cast<double>(at.x()), static_cast<double>(at.y())},
+                             rate->core().state.menu.scroll);
+    };
+    ASSERT_TRUE(under(rest).has_value()) << "the list opened over the pointer";
+    ASSERT_NE(under(rest), std::optional<std::size_t>(1U)) << "over another entry";
+    EXPECT_EQ(rate->core().state.menu.hovered, 1U) << "the current value stays highlighted";
+
+    const QPoint moved = rest + QPoint(3, 0);
+    QTest::mouseMove(p.win->windowHandle(), moved);
+    p.h.settle();
+    EXPECT_EQ(rate->core().state.menu.hovered, under(moved)) << "the pointer moved: its entry";
+}
+
 } // namespace
 } // namespace gui_widget::wheel_focus_tests

@@ -847,17 +847,11 @@ Reconciler::Realized* strip_holding(Reconciler::Realized& r, std::string_view ke
                                     std::size_t& item);
 } // namespace
 
-QWidget* Reconciler::reveal(std::string_view key) {
-    if (busy_ || !root_)
-        return nullptr;
-    std::size_t item = 0;
-    Realized* strip = strip_holding(*root_, key, item);
-    if (!strip)
-        return nullptr;
-    auto* area = static_cast<widgets::ScrollArea*>(strip->widget);
+void Reconciler::scroll_to_item(Realized& strip, std::size_t item) {
+    auto* area = static_cast<widgets::ScrollArea*>(strip.widget);
     // The bar's range follows the content's width once its layout has run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const Node& n = *strip->slot->node;
+    const Node& n = *strip.slot->node;
     const int left = static_cast<int>(item) * strip_stride(n, scale_);
     const int right = left + scale_.px(n.item_width);
     QScrollBar* bar = area->horizontalScrollBar();
@@ -866,8 +860,61 @@ QWidget* Reconciler::reveal(std::string_view key) {
         bar->setValue(left);
     else if (right > bar->value() + view)
         bar->setValue(right - view);
-    strip_moved(*strip);
+    strip_moved(strip);
+}
+
+QWidget* Reconciler::reveal(std::string_view key) {
+    if (busy_ || !root_)
+        return nullptr;
+    std::size_t item = 0;
+    Realized* strip = strip_holding(*root_, key, item);
+    if (!strip)
+        return nullptr;
+    scroll_to_item(*strip, item);
     return widget_for_key(key);
+}
+
+namespace {
+// The innermost strip one of whose realised items holds `w`, and that
+// item's place among the strip's children.
+Reconciler::Realized* strip_item_holding(Reconciler::Realized& r, const QWidget* w,
+                                         std::size_t& kid) {
+    for (std::size_t k = 0; k < r.kids.size(); ++k) {
+        if (auto* inner = strip_item_holding(*r.kids[k], w, kid))
+            return inner;
+        const QWidget* item = r.kids[k]->widget;
+        if (r.kind == Kind::Strip && item && (item == w || item->isAncestorOf(w))) {
+            kid = k;
+            return &r;
+        }
+    }
+    return r.layer_content ? strip_item_holding(*r.layer_content, w, kid) : nullptr;
+}
+} // namespace
+
+bool Reconciler::reveal_beside(const QWidget* from, const QWidget* to, bool forward) {
+    if (busy_ || !root_ || !from)
+        return false;
+    std::size_t kid = 0;
+    Realized* strip = strip_item_holding(*root_, from, kid);
+    if (!strip)
+        return false;
+    const QWidget* holder = strip->kids[kid]->widget;
+    if (to && (to == holder || holder->isAncestorOf(to)))
+        return false; // Tab stays inside the item
+    const std::size_t item = strip->strip_items[kid];
+    const std::size_t count = strip->slot->node->children.size();
+    if (forward ? item + 1 >= count : item == 0)
+        return false;
+    const std::size_t beside = forward ? item + 1 : item - 1;
+    const auto& realised = strip->strip_items;
+    if (std::find(realised.begin(), realised.end(), beside) != realised.end())
+        return false; // its widgets are in the order already
+    scroll_to_item(*strip, beside);
+    // The new item's controls have their places before the focus lands on
+    // one and its scroll areas bring it into view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "key_translation.h"
 #include "message_chain.h"
+#include "pointer_follower.h"
 #include "ui/qt_services.h"
 #include "window_host.h"
 
@@ -108,6 +109,7 @@ RuntimeCore::RuntimeCore(Program& program, RuntimeEnv env)
     if (!env_.settings.window_positions)
         env_.settings.window_positions = platform_window_positions();
     mailbox_ = std::make_shared<Mailbox>(context_.get());
+    follower_ = std::make_unique<detail::PointerFollower>(context_.get());
     frames_ = std::make_unique<FrameClock>(*env_.services.clock);
 
     const QString app_id = QString::fromStdString(env_.settings.application_id);
@@ -544,7 +546,24 @@ void RuntimeCore::uncaptured_key(WindowId window, const QKeyEvent& event) {
 }
 
 bool RuntimeCore::input_event(QObject* target, QEvent* event) {
-    if (!is_input(event->type()) || !target->isWindowType())
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        if (target->isWidgetType())
+            follower_->layout_changed();
+        return false;
+    default:
+        break;
+    }
+    if (follower_->following())
+        // Its move of no distance: Qt derives enter and leave from it at
+        // the window, and no widget sees the move itself.
+        return event->type() == QEvent::MouseMove && target->isWidgetType();
+    const bool enter_or_leave = event->type() == QEvent::Enter || event->type() == QEvent::Leave;
+    if ((!is_input(event->type()) && !enter_or_leave) || !target->isWindowType())
         return false;
     auto find = [&]() -> WindowHost* {
         for (auto& [id, h] : windows_)
@@ -552,7 +571,11 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
                 return h.get();
         return nullptr;
     };
-    if (!find())
+    if (WindowHost* h = find())
+        follower_->pointer_event(*h, *event);
+    else
+        return false;
+    if (enter_or_leave)
         return false;
     // What earlier events queued is handled before this one reaches a widget.
     if (!inbox_.empty() && !draining_)

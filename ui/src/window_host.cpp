@@ -96,7 +96,15 @@ bool WindowHost::focusNextPrevChild(bool next) {
     std::vector<QWidget*> order;
     if (!reconciler_ || !reconciler_->collect_focus_order(order))
         return QWidget::focusNextPrevChild(next);
-    QWidget* to = detail::next_tab_stop(order, *this, focusWidget(), next);
+    QWidget* const from = focusWidget();
+    QWidget* to = detail::next_tab_stop(order, *this, from, next);
+    // Tab walks a strip item by item, whatever part of it is realised.
+    if (reconciler_->reveal_beside(from, to, next)) {
+        order.clear();
+        if (!reconciler_->collect_focus_order(order))
+            return QWidget::focusNextPrevChild(next);
+        to = detail::next_tab_stop(order, *this, from, next);
+    }
     if (!to)
         return QWidget::focusNextPrevChild(next);
     to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -3,7 +3,7 @@
 // switched on again by a click on its switch under the card's dimming, and
 // a list of the most filters a file brings has widgets for the cards in view
 // alone, yet scrolls to its last card, which acts as any other, and Tab
-// walks on from card to card.
+// walks on from card to card, wherever the wheel scrolled the list.
 #include "../emulated/peaks_file.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
@@ -20,8 +20,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace merovane::testing {
 namespace {
@@ -269,6 +272,105 @@ TEST(EqCardList, TabWalksOnFromCardToCardPastTheOnesRealisedAtFirst) {
             << "the focused control of card " << reached << " is scrolled into view";
     }
     EXPECT_EQ(reached, beyond);
+}
+
+// The wheel scrolls the list under a still pointer: the card now under the
+// pointer is the hovered filter whose trace the chart emphasises, not the
+// one the pointer rested on before.
+TEST(EqCardList, TheHoveredFilterFollowsThePointerAsTheWheelScrollsTheCards) {
+    EqPane pane;
+    constexpr std::size_t rows = 40;
+    ASSERT_TRUE(pane.import_peaks(rows));
+    auto* area = qobject_cast<QScrollArea*>(pane.keyed("eq_filters_scrollable"));
+    ASSERT_NE(area, nullptr);
+    QWidget* win = pane.app.gui().core().window(pane.window);
+    QWidget* first = pane.keyed(fe::eq_card_key(0));
+    ASSERT_NE(first, nullptr);
+    // The top edge of the first card, clear of its controls.
+    const QPoint rest = first->mapTo(win, QPoint(first->width() / 2, 6));
+    pane.app.user().move_to(pane.window, rest);
+    ASSERT_EQ(pane.eq_filters().hovered, fe::HoveredFilter::at_row(0));
+    for (const int notches : {-3, -7, 4}) {
+        SCOPED_TRACE(notches);
+        pane.app.user().scroll_at(pane.window, rest, notches);
+        std::optional<std::size_t> under;
+        for (std::size_t i = 0; i < rows; ++i)
+            if (QWidget* card = pane.keyed(fe::eq_card_key(i));
+                card && QRect(card->mapTo(win, QPoint(0, 0)), card->size()).contains(rest))
+                under = i;
+        // Between two cards, none.
+        EXPECT_EQ(pane.eq_filters().hovered,
+                  under ? fe::HoveredFilter::at_row(*under) : fe::HoveredFilter::none());
+        EXPECT_NE(under, std::optional<std::size_t>(0)) << "the first card has left the pointer";
+    }
+}
+
+// A card's fields in the order they read: top to bottom, left to right.
+std::vector<QWidget*> fields_of(QWidget* card) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : card->findChildren<QWidget*>())
+        if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
+            out.push_back(w);
+    const auto place = [card](QWidget* w) {
+        const QPoint at = w->mapTo(card, QPoint(0, 0));
+        return std::pair(at.y(), at.x());
+    };
+    std::sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) { return place(a) < place(b); });
+    return out;
+}
+
+// Tab and Shift+Tab between the first two cards once the wheel has scrolled
+// them far out of view (and their widgets away): from the first card's last
+// field to the second card's first stop, and back.
+TEST(EqCardList, TabAfterTheWheelGoesToTheCardBesideTheFocusedOne) {
+    struct Case {
+        const char* name;
+        bool forward_first; // Tab first (from card 1's Q), else Shift+Tab (from card 2)
+    };
+    for (const Case c : {Case{"Tab", true}, Case{"Shift+Tab", false}}) {
+        SCOPED_TRACE(c.name);
+        EqPane pane;
+        ASSERT_TRUE(pane.import_peaks(most_rows));
+        const auto fields = fields_of(pane.keyed(fe::eq_card_key(0)));
+        ASSERT_FALSE(fields.empty());
+        QWidget* q = fields.back();
+        pane.app.user().click_at(pane.window, pane.centre_of(q));
+        ASSERT_TRUE(q->hasFocus());
+        if (!c.forward_first) {
+            pane.app.user().key(Qt::Key_Tab);
+            ASSERT_EQ(pane.focused_card(most_rows), 1U);
+        }
+        QWidget* from = QApplication::focusWidget();
+        auto* area = qobject_cast<QScrollArea*>(pane.keyed("eq_filters_scrollable"));
+        ASSERT_NE(area, nullptr);
+        // The wheel over the top edge of the cards, clear of every field.
+        const QPoint over_cards =
+            area->mapTo(pane.app.gui().core().window(pane.window), QPoint(area->width() / 2, 6));
+        pane.app.user().scroll_at(pane.window, over_cards, -40);
+        ASSERT_GE(area->horizontalScrollBar()->value(), 2000);
+        ASSERT_EQ(QApplication::focusWidget(), from) << "the wheel left the focus where it was";
+        ASSERT_FALSE(pane.keyed(fe::eq_card_key(c.forward_first ? 1 : 0)))
+            << "the card beside has no widgets any more";
+
+        pane.app.user().key(c.forward_first ? Qt::Key_Tab : Qt::Key_Backtab,
+                            c.forward_first ? Qt::NoModifier : Qt::ShiftModifier);
+        const std::size_t beside = c.forward_first ? 1 : 0;
+        ASSERT_EQ(pane.focused_card(most_rows), beside);
+        QWidget* reached = QApplication::focusWidget();
+        EXPECT_TRUE(pane.shown_in_list(reached)) << "the card given the focus is in view";
+        if (c.forward_first) {
+            const QAbstractButton* toggle = switch_of(pane.keyed(fe::eq_card_key(1)));
+            EXPECT_EQ(reached, toggle) << "the second card's first stop, its switch";
+        } else {
+            EXPECT_EQ(fields_of(pane.keyed(fe::eq_card_key(0))).back(), reached)
+                << "the first card's last stop, its Q";
+        }
+        // And straight back the other way.
+        pane.app.user().key(c.forward_first ? Qt::Key_Backtab : Qt::Key_Tab,
+                            c.forward_first ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(pane.focused_card(most_rows), beside == 1 ? 0U : 1U);
+        EXPECT_TRUE(pane.shown_in_list(QApplication::focusWidget()));
+    }
 }
 
 } // namespace

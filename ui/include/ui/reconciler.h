@@ -96,6 +96,12 @@ public:
     // An item of a strip (Elements::strip) with `key`, scrolled into view
     // and so realised; its widget, or nullptr when no strip holds one.
     QWidget* reveal(std::string_view key);
+    // Tab from `from` to `to` (none: no stop) that leaves an item of a
+    // strip goes to the item beside it (after it, or before it going back),
+    // which has no widgets once the strip has scrolled away: that item is
+    // then scrolled into view, and so realised. True when it was; the focus
+    // order is then to be collected anew. Nothing happens while realising.
+    bool reveal_beside(const QWidget* from, const QWidget* to, bool forward);
     // Appends the realised widgets that take the focus (and the focused
     // one) in the order Tab
     // visits them: as the tree reads (that of `elements()`), parents before
@@ -129,6 +135,8 @@ private:
                         bool scale_changed);
     // The strip scrolled or changed size.
     void strip_moved(Realized& r);
+    // Scrolls the strip so `item` is in view, and realises what it shows.
+    void scroll_to_item(Realized& strip, std::size_t item);
     // Calls strip_moved while the strip lives.
     [[nodiscard]] std::function<void()> strip_follower(Realized& r);
     void place_children(Realized& r);

@@ -59,6 +59,9 @@ struct RuntimeEnv {
 
 class WindowHost;
 class Mailbox;
+namespace detail {
+class PointerFollower;
+} // namespace detail
 
 // The message-type-free part of the runtime. Everything here must be used on
 // the GUI thread; a QApplication must exist.
@@ -162,6 +165,9 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     std::unique_ptr<QObject> filter_;
     std::unique_ptr<QObject> context_; // receives posted calls; destroyed first
+    // Tells the widgets when the layout moves under a still pointer; its
+    // queued follows ride on `context_`.
+    std::unique_ptr<detail::PointerFollower> follower_;
 };
 
 // The runtime of one application.
