@@ -96,8 +96,7 @@ struct PaintedChart {
         if (clip)
             p.setClipRect(*clip);
         keep_trace_paths(*model.store); // as the widget does once laid out
-        paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y}, text,
-                    ui::Scale{});
+        paint_chart(p, *model.store, cache, layout, text, ui::Scale{});
     }
 };
 

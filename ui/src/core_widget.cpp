@@ -585,6 +585,7 @@ void CoreWidgetBase::paintEvent(QPaintEvent*) {
     d.cursor = impl_->pointer;
     d.text = &impl_->context->text();
     d.window_origin = impl_->logical(QPointF(mapTo(window(), QPoint(0, 0))));
+    d.uncached = window()->property(uncached_render_property).isValid();
     core_draw(p, d);
 }
 
@@ -763,6 +764,7 @@ void CoreWidgetBase::LayerSurface::paintEvent(QPaintEvent*) {
     d.window_active = window()->isActiveWindow();
     d.cursor = impl.layer_pointer;
     d.text = &impl.context->text();
+    d.uncached = window()->property(uncached_render_property).isValid();
     owner_->core_draw_layer(p, d);
 }
 

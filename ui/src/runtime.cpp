@@ -615,8 +615,14 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
             if (QWidget* focus = h->focusWidget())
                 focus->update();
         }
-        presses_.broadcast(under ? under : h,
-                           PressNotice{me->globalPosition().toPoint(), me->button(), pressed});
+        QWidget* on = under ? under : h;
+        if (pressed && me->buttons() == me->button())
+            pressed_on_ = on;
+        else if (!pressed && pressed_on_)
+            on = pressed_on_;
+        if (!pressed && me->buttons() == Qt::NoButton)
+            pressed_on_.clear();
+        presses_.broadcast(on, PressNotice{me->globalPosition().toPoint(), me->button(), pressed});
         if (pressed)
             h->overlays().deliver_press(pos);
         // What the press made elsewhere (a field committing its typed value,

@@ -78,6 +78,13 @@ public:
     [[nodiscard]] Point view(ScreenPoint p) const { return {view(p.x), view(p.y)}; }
     [[nodiscard]] ScreenSize screen(Size s) const { return {fpx(s.width), fpx(s.height)}; }
     [[nodiscard]] ScreenPoint screen(Point p) const { return {fpx(p.x), fpx(p.y)}; }
+    // A view-pixel coordinate, counted from a place on the pixel grid (a
+    // widget's top left), moved to the centre of the device-independent
+    // pixel it falls in: a 1 px line there is crisp at any zoom, and the
+    // same wherever the widget stands in its window.
+    [[nodiscard]] double pixel_centre(double view) const {
+        return (std::floor(view * factor_) + 0.5) / factor_;
+    }
 
     friend bool operator==(const Scale&, const Scale&) = default;
 

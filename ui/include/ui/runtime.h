@@ -147,6 +147,9 @@ private:
     RuntimeEnv env_;
     EffectRegistry registry_;
     PressBroadcast presses_;
+    // The widget that took the first press of the buttons held now: their
+    // release is its, wherever the pointer is (Qt's implicit grab).
+    QPointer<QWidget> pressed_on_;
     std::unique_ptr<FrameClock> frames_;
     std::deque<std::any> inbox_;
     bool draining_ = false;

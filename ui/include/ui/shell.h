@@ -104,6 +104,11 @@ public:
     [[nodiscard]] virtual bool nested_layer_open() const { return false; }
 };
 
+// Set on a window (a dynamic property) while it is drawn for a reference
+// picture that must share no cache with what its screen holds (the test
+// user's screen check): its cores then draw everything afresh.
+inline constexpr const char* uncached_render_property = "ui_uncached_render";
+
 // What a core is told when it draws. The painter is in logical pixels (the
 // zoom is applied to it) with its origin at the surface's top left.
 struct DrawState {
@@ -121,6 +126,9 @@ struct DrawState {
     const TextMeasurer* text = nullptr;
     // The surface's top left in its window, logical pixels.
     Point window_origin;
+    // Drawn for a reference picture: a core that keeps pictures of what it
+    // drew draws without them, and keeps none of this drawing.
+    bool uncached = false;
 };
 
 // What a core is given to compute its size.

@@ -4,6 +4,7 @@
 #include "ui/testing/screen_check.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -188,32 +189,130 @@ void User::activate(WindowId window) {
     QCoreApplication::processEvents();
 }
 
+void User::forget_gone_windows() {
+    if (pointer_.over && !window_widget(*pointer_.over))
+        pointer_.over.reset();
+    if (pointer_.entered && !window_widget(*pointer_.entered))
+        pointer_.entered.reset();
+    if (pointer_.grab && !window_widget(*pointer_.grab)) {
+        pointer_.grab.reset();
+        pointer_.held = Qt::NoButton;
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    }
+}
+
+QPoint User::mapped(WindowId from, QPoint at, WindowId to) const {
+    if (from == to)
+        return at;
+    QWidget* a = window_widget(from);
+    QWidget* b = window_widget(to);
+    return a && b ? b->mapFromGlobal(a->mapToGlobal(at)) : at;
+}
+
+void User::cross_to(std::optional<WindowId> window, QPoint at) {
+    if (pointer_.entered == window)
+        return;
+    if (pointer_.entered)
+        if (QWidget* w = window_widget(*pointer_.entered)) {
+            QEvent leave(QEvent::Leave);
+            QSpontaneKeyEvent::setSpontaneous(&leave);
+            QCoreApplication::instance()->notify(w->windowHandle(), &leave);
+        }
+    pointer_.entered = window;
+    if (!window)
+        return;
+    if (QWidget* w = window_widget(*window)) {
+        QWindow* handle = w->windowHandle();
+        const QPointF local(at);
+        QEnterEvent enter(local, local, handle->mapToGlobal(local));
+        QSpontaneKeyEvent::setSpontaneous(&enter);
+        QCoreApplication::instance()->notify(handle, &enter);
+    }
+}
+
+void User::point_at(WindowId window, QPoint at) {
+    forget_gone_windows();
+    if (!pointer_.grab)
+        cross_to(window, at);
+    pointer_.over = window;
+    pointer_.at = at;
+    const WindowId to = pointer_.grab.value_or(window);
+    QWindow* handle = window_widget(to)->windowHandle();
+    const QPoint local = mapped(window, at, to);
+    qt_handleMouseEvent(handle, QPointF(local), handle->mapToGlobal(QPointF(local)), pointer_.held,
+                        Qt::NoButton, QEvent::MouseMove, QGuiApplication::keyboardModifiers(),
+                        ++QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
+}
+
+void User::send_button(QEvent::Type type, WindowId window, QPoint at, Qt::MouseButton button,
+                       Qt::KeyboardModifiers modifiers) {
+    QWindow* handle = window_widget(window)->windowHandle();
+    QTestPrivate::qtestMouseButtons = pointer_.held;
+    qt_handleMouseEvent(handle, QPointF(at), handle->mapToGlobal(QPointF(at)), pointer_.held,
+                        button, type, modifiers, ++QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
+}
+
 void User::move_to(WindowId window, QPoint at) {
     QWidget* w = window_widget(window);
     if (!w)
         return;
     last_window_ = window;
-    QTest::mouseMove(w->windowHandle(), at);
+    point_at(window, at);
     settle_and_check_screen("a move", window, at);
 }
 
 void User::press_at(WindowId window, QPoint at, Qt::MouseButton button,
                     Qt::KeyboardModifiers modifiers) {
-    QWidget* w = window_widget(window);
-    if (!w)
+    forget_gone_windows();
+    if (!window_widget(window))
         return;
-    activate(window);
-    QTest::mousePress(w->windowHandle(), button, modifiers, at);
+    // A pointer presses where it is: it gets there first.
+    if (pointer_.over != window || pointer_.at != at)
+        move_to(window, at);
+    if (!window_widget(window))
+        return;
+    const WindowId to = pointer_.grab.value_or(window);
+    activate(to);
+    if (!window_widget(to))
+        return;
+    pointer_.grab = to;
+    pointer_.held |= button;
+    send_button(QEvent::MouseButtonPress, to, mapped(window, at, to), button, modifiers);
     settle_and_check_screen("a press", window, at);
+}
+
+void User::release(WindowId window, QPoint at, Qt::MouseButton button,
+                   Qt::KeyboardModifiers modifiers, bool pressed_again_at_once) {
+    forget_gone_windows();
+    if (!window_widget(window))
+        return;
+    if (pointer_.over != window || pointer_.at != at)
+        move_to(window, at);
+    if (!window_widget(window))
+        return;
+    forget_gone_windows();
+    const WindowId to = pointer_.grab.value_or(window);
+    pointer_.held &= ~Qt::MouseButtons(button);
+    if (pointer_.held == Qt::NoButton)
+        pointer_.grab.reset();
+    send_button(QEvent::MouseButtonRelease, to, mapped(window, at, to), button, modifiers);
+    // As QTest does: a later press is no double click, unless it follows at
+    // once.
+    if (!pressed_again_at_once)
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    // The grab ended over another window: the pointer leaves the one that
+    // held it and enters the one it is over.
+    forget_gone_windows();
+    if (!pointer_.grab && pointer_.over && window_widget(*pointer_.over))
+        cross_to(pointer_.over, pointer_.at);
+    settle_and_check_screen("a release", window, at);
 }
 
 void User::release_at(WindowId window, QPoint at, Qt::MouseButton button,
                       Qt::KeyboardModifiers modifiers) {
-    QWidget* w = window_widget(window);
-    if (!w)
-        return;
-    QTest::mouseRelease(w->windowHandle(), button, modifiers, at);
-    settle_and_check_screen("a release", window, at);
+    release(window, at, button, modifiers, false);
 }
 
 void User::click_at(WindowId window, QPoint at, Qt::MouseButton button,
@@ -246,9 +345,13 @@ void User::wheel_at(WindowId window, QPoint at, QPoint angle) {
 }
 
 void User::send_wheel(WindowId window, QPoint at, QPoint angle) {
-    QWindow* handle = window_widget(window)->windowHandle();
-    QWheelEvent e(QPointF(at), handle->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton,
-                  QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    // A wheel turned while a button is held goes to the window holding it.
+    forget_gone_windows();
+    const WindowId to = pointer_.grab.value_or(window);
+    QWindow* handle = window_widget(to)->windowHandle();
+    const QPoint local = mapped(window, at, to);
+    QWheelEvent e(QPointF(local), handle->mapToGlobal(QPointF(local)), QPoint(), angle,
+                  pointer_.held, QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
     // As the platform's own: only a spontaneous wheel that a widget
     // ignores goes on to its parents (the page scrolls). notify keeps
     // the flag, which sendEvent clears, and passes the filters as well.
@@ -269,11 +372,13 @@ bool User::double_click(const Target& target) {
     const auto place = find(target);
     if (!place)
         return false;
-    QWidget* w = window_widget(place->window);
-    move_to(place->window, place->centre());
-    activate(place->window);
-    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, place->centre());
-    settle_and_check_screen("a double click", place->window, place->centre());
+    const QPoint at = place->centre();
+    move_to(place->window, at);
+    press_at(place->window, at);
+    // The second press follows at once: Qt takes it as a double click.
+    release(place->window, at, Qt::LeftButton, {}, true);
+    press_at(place->window, at);
+    release_at(place->window, at);
     return true;
 }
 

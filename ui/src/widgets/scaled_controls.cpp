@@ -98,7 +98,12 @@ void CheckBox::paintEvent(QPaintEvent*) {
     }
 }
 
-Slider::Slider(Qt::Orientation o, QWidget* parent) : QSlider(o, parent) {}
+Slider::Slider(Qt::Orientation o, QWidget* parent) : QSlider(o, parent) {
+    // Pressed is a look of its own: QSlider's handlers, which repaint on
+    // the press and the release, are replaced here.
+    connect(this, &QAbstractSlider::sliderPressed, this, [this] { update(); });
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { update(); });
+}
 
 void Slider::set_scale(Scale scale) {
     if (scale == scale_)

@@ -84,16 +84,16 @@ std::vector<float> thin_axis_labels(const std::vector<float>& values, float heig
     return labelled;
 }
 
-float snap_to_pixel(float origin, float v) {
-    return std::floor(origin + v) + 0.5F - origin;
+float snap_to_pixel(const PixelCentre& pixel_centre, float origin, float v) {
+    return static_cast<float>(pixel_centre(static_cast<double>(origin) + v)) - origin;
 }
 
 std::string level_label(float value) {
     return fmt::format("{:.0f}", value);
 }
 
-Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint plot_origin,
-                  Colour text) {
+Canvas axes_layer(const ChartState& state, const ChartLayout& layout,
+                  const PixelCentre& pixel_centre, Colour text) {
     Canvas canvas;
     auto& items = canvas.items;
     const Colour background = chart_background();
@@ -102,8 +102,6 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
     const float h = state.height;
     const float ox = layout.plot_area.x;
     const float oy = layout.plot_area.y;
-    const float ax = plot_origin.x;
-    const float ay = plot_origin.y;
     const auto at = [&](float x, float y) { return PlotPoint{ox + x, oy + y}; };
     const auto line = [&](float x0, float y0, float x1, float y1, Colour c) {
         items.emplace_back(CanvasLine{at(x0, y0), at(x1, y1), c});
@@ -123,11 +121,11 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
         CanvasRect{0.0F, 0.0F, layout.width, layout.height, chart_corner_radius, background, {}});
     items.emplace_back(CanvasRect{ox, oy, w, h, 0.0F, background, {}});
 
-    const float x_axis = std::floor(ay + h + 0.5F) + 0.5F - ay;
+    const float x_axis = snap_to_pixel(pixel_centre, oy, h + 0.5F);
     line(-1.0F, x_axis, w + 1.0F, x_axis, text);
 
     for (const float f : frequency_grid_lines(state.frequency_bounds, w)) {
-        const float x = snap_to_pixel(ax, fx(f));
+        const float x = snap_to_pixel(pixel_centre, ox, fx(f));
         line(x, 0.0F, x, h, grid);
     }
     const MajorTicks major = frequency_major_ticks(state.frequency_bounds, w);
@@ -140,7 +138,7 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
     items.emplace_back(CanvasText{"Frequency (Hz)", at(w / 2.0F, h + 30.0F), title_size,
                                   AlignX::Center, AlignY::Top, text, 0.0F});
 
-    const float left_axis = std::floor(ax - 0.5F) + 0.5F - ax;
+    const float left_axis = snap_to_pixel(pixel_centre, ox, -0.5F);
     line(left_axis, 0.0F, left_axis, h + 1.0F, text);
 
     const MagnitudeScale scale = magnitude_scale(state.magnitude);
@@ -149,7 +147,7 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
         levels, h, scale.step, state.magnitude_bounds.hi - state.magnitude_bounds.lo);
     for (const float v : levels) {
         const float y = my(v);
-        const float ys = snap_to_pixel(ay, y);
+        const float ys = snap_to_pixel(pixel_centre, oy, y);
         line(-tick_length, ys, 0.0F, ys, text);
         if (std::find(labelled.begin(), labelled.end(), v) != labelled.end())
             label(level_label(v), -10.0F, std::min(y, h - 6.0F), AlignX::Right, AlignY::Center);
@@ -161,7 +159,7 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
                                   AlignX::Center, AlignY::Bottom, text, -90.0F});
 
     if (state.show_phase) {
-        const float right_axis = std::floor(ax + w + 0.5F) + 0.5F - ax;
+        const float right_axis = snap_to_pixel(pixel_centre, ox, w + 0.5F);
         line(right_axis, 0.0F, right_axis, h + 1.0F, text);
         const float step = phase_step(state.magnitude);
         const std::vector<float> ticks = phase_tick_values(step);
@@ -169,7 +167,7 @@ Canvas axes_layer(const ChartState& state, const ChartLayout& layout, PlotPoint 
             thin_axis_labels(ticks, h, step, state.phase_bounds.hi - state.phase_bounds.lo);
         for (const float v : ticks) {
             const float y = py(v);
-            const float ys = snap_to_pixel(ay, y);
+            const float ys = snap_to_pixel(pixel_centre, oy, y);
             line(w, ys, w + tick_length, ys, text);
             if (std::find(phase_labelled.begin(), phase_labelled.end(), v) != phase_labelled.end())
                 label(level_label(v), w + 10.0F, std::min(y, h - 6.0F), AlignX::Left,

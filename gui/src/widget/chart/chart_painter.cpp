@@ -493,16 +493,19 @@ QRectF canvas_bounds(const Canvas& canvas) {
     return bounds;
 }
 
+PixelCentre pixel_centres(ui::Scale scale) {
+    return [scale](double v) { return scale.pixel_centre(v); };
+}
+
 ui::Damage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
-                        const ChartLayout& layout, PlotPoint plot_origin, Colour text,
-                        ui::Scale scale) {
+                        const ChartLayout& layout, Colour text, ui::Scale scale) {
     auto state = store.state.borrow();
     const ChartPaintCache::Key axes_key =
         layer_key(store.axes_cache, QSizeF(layout.width, layout.height), scale);
     if (!image_current(cache.axes_key, axes_key) &&
         (cache.axes.isNull() || cache.axes_key.size != axes_key.size ||
          cache.axes_key.scale != axes_key.scale ||
-         axes_layer(*state, layout, plot_origin, text) != cache.axes_canvas))
+         axes_layer(*state, layout, pixel_centres(scale), text) != cache.axes_canvas))
         return ui::Damage::all();
     ui::Damage damage;
     const auto add = [&damage](const QRectF& r) {
@@ -534,7 +537,7 @@ void keep_trace_paths(ChartStore& store) {
 }
 
 void paint_chart(QPainter& p, const ChartStore& store, ChartPaintCache& cache,
-                 const ChartLayout& layout, PlotPoint plot_origin, Colour text, ui::Scale scale) {
+                 const ChartLayout& layout, Colour text, ui::Scale scale) {
     auto state = store.state.borrow();
     const QSizeF chart_size(layout.width, layout.height);
     const QSizeF plot_size(state->width, state->height);
@@ -547,7 +550,7 @@ void paint_chart(QPainter& p, const ChartStore& store, ChartPaintCache& cache,
     bool draw_axes = false;
     Canvas axes;
     if (!image_current(cache.axes_key, axes_key)) {
-        axes = axes_layer(*state, layout, plot_origin, text);
+        axes = axes_layer(*state, layout, pixel_centres(scale), text);
         // The same drawing at the same size and zoom is on the image already.
         draw_axes = cache.axes.isNull() || cache.axes_key.size != axes_key.size ||
                     cache.axes_key.scale != axes_key.scale || axes != cache.axes_canvas;

@@ -56,13 +56,7 @@ ui::Damage ChartCore::lay_out(const Record& record) {
         apply_plot_size(*state, layout_.plot_area.width, layout_.plot_area.height);
     }
     keep_trace_paths(*record.store);
-    return chart_damage(*record.store, cache_, layout_, plot_origin(arrangement_.window_origin),
-                        record.text, arrangement_.scale);
-}
-
-PlotPoint ChartCore::plot_origin(ui::Point window_origin) const {
-    return {static_cast<float>(window_origin.x) + layout_.plot_area.x,
-            static_cast<float>(window_origin.y) + layout_.plot_area.y};
+    return chart_damage(*record.store, cache_, layout_, record.text, arrangement_.scale);
 }
 
 void ChartCore::report(const ui::Damage& damage, ui::Shell& shell) const {
@@ -90,7 +84,6 @@ void ChartCore::handle(const ChartEvent& event, const Record& record, ui::Shell&
     if (reaction.redraw) {
         // The phase switch moves the plot's right edge; a view change makes
         // the paths stale.
-        arrangement_.window_origin = shell.window_origin();
         report(lay_out(record), shell);
     }
     if (reaction.view_changed && record.on_view_change)
@@ -143,7 +136,6 @@ void ChartCore::nested_message(std::any message, const Record& record, ui::Shell
         return;
     if (event->kind == ChartOptionsEventKind::ResetView) {
         if (reset_chart_view(*record.store)) {
-            arrangement_.window_origin = shell.window_origin();
             report(lay_out(record), shell);
             if (record.on_view_change)
                 shell.publish(record.on_view_change());
@@ -158,8 +150,14 @@ void ChartCore::draw(QPainter& p, const Record& record, const ui::DrawState& sta
     if (!record.store)
         return;
     p.setRenderHint(QPainter::Antialiasing, false);
-    paint_chart(p, *record.store, cache_, layout_, plot_origin(state.window_origin), record.text,
-                state.scale);
+    if (state.uncached) {
+        // A reference picture: drawn from nothing, keeping the layers the
+        // screen was painted from as they are.
+        ChartPaintCache fresh;
+        paint_chart(p, *record.store, fresh, layout_, record.text, state.scale);
+        return;
+    }
+    paint_chart(p, *record.store, cache_, layout_, record.text, state.scale);
 }
 
 } // namespace merovane::chart

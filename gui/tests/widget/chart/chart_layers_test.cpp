@@ -16,6 +16,12 @@
 namespace merovane::chart {
 namespace {
 
+// Pixel centres at a zoom, as the zoom's own conversion gives them to the
+// chart (ui::Scale::pixel_centre).
+PixelCentre centres_at_zoom(double zoom) {
+    return [zoom](double v) { return (std::floor(v * zoom) + 0.5) / zoom; };
+}
+
 using testing::inf_f;
 using testing::nan_f;
 constexpr float huge_f = std::numeric_limits<float>::max();
@@ -145,8 +151,7 @@ TEST(AxisTicks, LabelThinning) {
 
 TEST(AxesLayer, MagnitudeLabelsGridAndTitles) {
     Laid c(800, 500);
-    const PlotPoint origin{c.layout.plot_area.x + 0.3F, c.layout.plot_area.y + 0.6F};
-    const Canvas canvas = axes_layer(c.state, c.layout, origin, white);
+    const Canvas canvas = axes_layer(c.state, c.layout, centres_at_zoom(1.0), white);
     const float h = c.state.height;
     const float oy = c.layout.plot_area.y;
     const auto labels = texts_with(canvas, 14.0F);
@@ -157,15 +162,20 @@ TEST(AxesLayer, MagnitudeLabelsGridAndTitles) {
     EXPECT_FLOAT_EQ(bottom->at.y, oy + h - 6.0F);
     EXPECT_EQ(bottom->align_x, AlignX::Right);
     EXPECT_FLOAT_EQ(bottom->at.x, c.layout.plot_area.x - 10.0F);
-    // No grid line at the bottom value; grid lines are on pixel centres.
-    std::size_t horizontal_grid = 0;
-    for (const CanvasLine& l : canvas.all<CanvasLine>())
-        if (l.colour[3] == 0.1F && l.from.y == l.to.y) {
-            ++horizontal_grid;
-            const float abs = origin.y + (l.from.y - oy);
-            EXPECT_FLOAT_EQ(abs - std::floor(abs), 0.5F);
-        }
-    EXPECT_EQ(horizontal_grid, 12U);
+    // No grid line at the bottom value; grid lines are on the centres of
+    // the pixels they are drawn on, at every zoom.
+    for (const double zoom : {1.0, 1.25, 0.5, 1.1}) {
+        SCOPED_TRACE(zoom);
+        std::size_t horizontal_grid = 0;
+        for (const CanvasLine& l :
+             axes_layer(c.state, c.layout, centres_at_zoom(zoom), white).all<CanvasLine>())
+            if (l.colour[3] == 0.1F && l.from.y == l.to.y) {
+                ++horizontal_grid;
+                const double on_screen = l.from.y * zoom;
+                EXPECT_NEAR(on_screen - std::floor(on_screen), 0.5, 1e-3);
+            }
+        EXPECT_EQ(horizontal_grid, 12U);
+    }
     const auto titles = texts_with(canvas, 15.0F);
     ASSERT_EQ(titles.size(), 2U);
     EXPECT_EQ(titles[1].text, "Magnitude (dB)");
@@ -176,8 +186,8 @@ TEST(AxesLayer, MagnitudeLabelsGridAndTitles) {
 TEST(AxesLayer, PhaseAxisOnlyWithPhase) {
     Laid off(800, 500, false, 0);
     Laid on(800, 500, true, 0);
-    const Canvas a = axes_layer(off.state, off.layout, {}, white);
-    const Canvas b = axes_layer(on.state, on.layout, {}, white);
+    const Canvas a = axes_layer(off.state, off.layout, centres_at_zoom(1.0), white);
+    const Canvas b = axes_layer(on.state, on.layout, centres_at_zoom(1.0), white);
     const auto right_ticks = [](const Canvas& c, const Laid& l) {
         const float right = l.layout.plot_area.x + l.state.width;
         std::size_t n = 0;
@@ -196,7 +206,7 @@ TEST(AxesLayer, PhaseAxisOnlyWithPhase) {
 
 TEST(AxesLayer, FrequencyTicksAreNotSnapped) {
     Laid c(800, 500);
-    const Canvas canvas = axes_layer(c.state, c.layout, {0.25F, 0.25F}, white);
+    const Canvas canvas = axes_layer(c.state, c.layout, centres_at_zoom(1.0), white);
     const float tick_top = c.layout.plot_area.y + c.state.height;
     bool unsnapped = false;
     for (const CanvasLine& l : canvas.all<CanvasLine>())

@@ -69,8 +69,7 @@ struct PaintedPeaks {
         target.fill(Qt::black);
         QPainter p(&target);
         keep_trace_paths(*model.store); // as the widget does once laid out
-        paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
-                    {1, 1, 1, 1}, ui::Scale(scale));
+        paint_chart(p, *model.store, cache, layout, {1, 1, 1, 1}, ui::Scale(scale));
     }
 };
 
@@ -188,19 +187,19 @@ struct FlatTotal {
         QPainter p(&target);
         ui::zoom_painter(p, ui::Scale(scale));
         keep_trace_paths(*model.store); // as the widget does once laid out
-        paint_chart(p, *model.store, cache, layout, {layout.plot_area.x, layout.plot_area.y},
-                    {1, 1, 1, 1}, ui::Scale(scale));
+        paint_chart(p, *model.store, cache, layout, {1, 1, 1, 1}, ui::Scale(scale));
         return target;
     }
 
-    // The 0 dB gridline's height in the chart, as the axes lay it out.
-    float zero_db_line() const {
+    // The 0 dB gridline's height in the chart, as the axes lay it out at
+    // this zoom.
+    float zero_db_line(double scale) const {
         const auto state = model.store->state.borrow();
         const float wanted =
             layout.plot_area.y +
             state->transform.magnitude_to_screen(state->frequency_bounds.lo, 0.0F).y;
         const Canvas axes =
-            axes_layer(*state, layout, {layout.plot_area.x, layout.plot_area.y}, {1, 1, 1, 1});
+            axes_layer(*state, layout, pixel_centres(ui::Scale(scale)), {1, 1, 1, 1});
         float best = wanted;
         float nearest = 1e9F;
         for (const CanvasLine& l : axes.all<CanvasLine>())
@@ -234,7 +233,7 @@ TEST(ChartPaint, FlatTotalLiesOnItsZeroDecibelGridlineAtEveryZoom) {
         const QImage whole = chart.paint(scale, true);
         const QImage axes = chart.paint(scale, false);
         // Screen pixel rows, their centres at half pixels.
-        const double line = chart.zero_db_line() * scale - 0.5;
+        const double line = chart.zero_db_line(scale) * scale - 0.5;
         for (const double across : {0.3, 0.5, 0.7}) {
             const int x = static_cast<int>(
                 (chart.layout.plot_area.x + chart.layout.plot_area.width * across) * scale);

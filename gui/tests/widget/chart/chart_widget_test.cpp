@@ -440,7 +440,7 @@ TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
         {
             QPainter p(&target);
             keep_trace_paths(store);
-            paint_chart(p, store, cache, layout, {v, v}, {1, 1, 1, 1}, ui::Scale{});
+            paint_chart(p, store, cache, layout, {1, 1, 1, 1}, ui::Scale{});
         }
         EXPECT_EQ(cache.axes_draws, 1U) << v;
         EXPECT_LE(cache.axes.width(), 16384) << v;

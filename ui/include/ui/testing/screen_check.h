@@ -1,7 +1,8 @@
 // What the screen shows against what the widgets would draw afresh. On the
 // offscreen platform the screen's picture of a window is its backing store
 // as the partial repaints left it (QScreen::grabWindow); a full repaint
-// (QWidget::grab) paints every widget again. A widget that changed what it
+// (QWidget::grab) paints every widget again, reusing no picture a widget
+// cached from its earlier paints. A widget that changed what it
 // shows without asking for a repaint of all it changed leaves the two
 // different: a stale picture a user reads and grab() alone never sees.
 //
@@ -14,6 +15,8 @@
 // change a widget between the two. Time-driven drawing runs on the owner's
 // virtual clock, which stands still meanwhile.
 #pragma once
+
+#include "ui/shell.h"
 
 #include <QRect>
 #include <optional>
@@ -28,10 +31,11 @@ class Reconciler;
 
 namespace ui::testing {
 
-// Set on the window (a dynamic property) while its full repaint is drawn, so
-// a test counting what the program repaints can leave the check's own
-// paint events out.
-inline constexpr const char* full_render_property = "ui_testing_full_render";
+// Set on the window (a dynamic property) while its full repaint is drawn:
+// the widgets draw it afresh, sharing no cache with what they painted on
+// the screen (ui/shell.h), and a test counting what the program repaints
+// can leave the check's own paint events out.
+inline constexpr const char* full_render_property = ui::uncached_render_property;
 
 // Where the screen and a full repaint of a window differ.
 struct ScreenDifference {

@@ -27,6 +27,16 @@
 // return false, and send nothing, when the target is not found or not shown.
 // The pointer stays where the last action left it, as a real one does.
 //
+// The pointer: every event is what a windowing system sends for a real
+// pointer. A press or release somewhere else than the pointer is first moves
+// it there (a press held while moving is a drag). The window that took the
+// first press of a held button holds the pointer until the last button is
+// released: moves and the release go to it, at their place relative to it
+// (outside it, when the pointer is over another window), and Qt gives the
+// release to the widget that took the press. The pointer entering a window
+// is an Enter to it, leaving it a Leave, so widgets know what is under it;
+// a window held by a press is left only after the release.
+//
 // The screen: once settled after every event it sent, each shown window as
 // the screen holds it (the backing store as partial repaints left it) must
 // equal a full repaint of it pixel for pixel (screen_check.h); a difference
@@ -43,6 +53,7 @@
 #include "ui/reconciler.h"
 #include "ui/runtime.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -149,11 +160,34 @@ private:
     [[nodiscard]] std::optional<WindowId> key_window() const;
     void activate(WindowId window);
     void send_wheel(WindowId window, QPoint at, QPoint angle);
+    // Moves the pointer to `at` of `window` (crossing into it unless a press
+    // holds it in another), sending the move to the window that has it.
+    void point_at(WindowId window, QPoint at);
+    // Leave to the window the pointer was in, Enter to `window` at `at`.
+    void cross_to(std::optional<WindowId> window, QPoint at);
+    void send_button(QEvent::Type type, WindowId window, QPoint at, Qt::MouseButton button,
+                     Qt::KeyboardModifiers modifiers);
+    void release(WindowId window, QPoint at, Qt::MouseButton button,
+                 Qt::KeyboardModifiers modifiers, bool pressed_again_at_once);
+    // Where `at` of `from` is in `to`'s pixels.
+    [[nodiscard]] QPoint mapped(WindowId from, QPoint at, WindowId to) const;
+    // Forgets windows that are no longer shown: their grab ended with them.
+    void forget_gone_windows();
+
+    // The pointer as the windowing system keeps it.
+    struct Pointer {
+        std::optional<WindowId> over; // the window it is over, at `at`
+        QPoint at;
+        std::optional<WindowId> entered; // the window last told it entered
+        Qt::MouseButtons held;
+        std::optional<WindowId> grab; // the window holding it while pressed
+    };
 
     RuntimeCore& core_;
     std::function<void()> settle_;
     std::optional<WindowId> last_window_;
     bool check_screen_ = true;
+    Pointer pointer_;
 };
 
 } // namespace ui::testing

@@ -3,6 +3,7 @@
 // the composition of the three over the widget.
 #pragma once
 
+#include "gui/widget/chart/axes_layer.h"
 #include "gui/widget/chart/chart_canvas.h"
 #include "gui/widget/chart/chart_layout.h"
 #include "gui/widget/chart/chart_store.h"
@@ -75,9 +76,11 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
 // the plot for other curves (their cache moved on); the read-out's old and
 // new areas for a read-out that reads otherwise. The widget repaints that
 // alone.
+// The pixel centres of a chart drawn at `scale`, for its axes layer.
+[[nodiscard]] PixelCentre pixel_centres(ui::Scale scale);
+
 [[nodiscard]] ui::Damage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
-                                      const ChartLayout& layout, PlotPoint plot_origin, Colour text,
-                                      ui::Scale scale);
+                                      const ChartLayout& layout, Colour text, ui::Scale scale);
 
 // Brings the store's trace paths up to date for its plot size: what the
 // widget does once it has laid out or handled an event, so painting reads
@@ -86,9 +89,9 @@ void keep_trace_paths(ChartStore& store);
 
 // The three layers composed from the store as it stands (paths kept up to
 // date), in logical pixels with the chart's top left at the painter's
-// origin. `plot_origin` is the plot area's top left in window pixels (for
-// pixel snapping); `scale` the zoom the painter applies.
+// origin, which lies on the pixel grid; `scale` the zoom the painter
+// applies.
 void paint_chart(QPainter& painter, const ChartStore& store, ChartPaintCache& cache,
-                 const ChartLayout& layout, PlotPoint plot_origin, Colour text, ui::Scale scale);
+                 const ChartLayout& layout, Colour text, ui::Scale scale);
 
 } // namespace merovane::chart

@@ -69,7 +69,6 @@ private:
     [[nodiscard]] ui::Damage lay_out(const Record& record);
     void handle(const ChartEvent& event, const Record& record, ui::Shell& shell);
     void report(const ui::Damage& damage, ui::Shell& shell) const;
-    [[nodiscard]] PlotPoint plot_origin(ui::Point window_origin) const;
 
     ui::Arrangement arrangement_;
     ChartLayout layout_;

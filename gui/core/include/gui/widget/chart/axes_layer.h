@@ -8,6 +8,7 @@
 #include "gui/widget/chart/chart_state.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace merovane::chart {
@@ -32,16 +33,24 @@ struct MagnitudeScale {
 [[nodiscard]] std::vector<float> thin_axis_labels(const std::vector<float>& values, float height,
                                                   float step, float span);
 
-// A 1 px line position on a pixel centre: floor(origin + v) + 0.5 - origin.
-[[nodiscard]] float snap_to_pixel(float origin, float v);
+// A chart coordinate (view pixels from the chart's top left, which lies on
+// the pixel grid) moved to the centre of the pixel it falls in at the zoom
+// the chart is drawn at: the zoom's own conversion (ui::Scale::pixel_centre),
+// which this Qt-free core is handed.
+using PixelCentre = std::function<double(double)>;
+
+// A 1 px line position `v` from `origin` (both chart coordinates) moved
+// onto a pixel centre.
+[[nodiscard]] float snap_to_pixel(const PixelCentre& pixel_centre, float origin, float v);
 
 // Magnitude and phase label texts: the value with no decimals.
 [[nodiscard]] std::string level_label(float value);
 
-// The axes layer for a chart laid out as `layout`, whose plot area's origin
-// lies at `plot_origin` in window pixels (for snapping). Coordinates are the
-// chart's own.
+// The axes layer for a chart laid out as `layout`, its 1 px lines on the
+// pixel centres `pixel_centre` gives, counted from the chart's top left: so
+// it draws the same wherever the chart stands in its window. Coordinates
+// are the chart's own.
 [[nodiscard]] Canvas axes_layer(const ChartState& state, const ChartLayout& layout,
-                                PlotPoint plot_origin, Colour text);
+                                const PixelCentre& pixel_centre, Colour text);
 
 } // namespace merovane::chart
