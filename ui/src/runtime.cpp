@@ -1,6 +1,7 @@
 #include "ui/runtime.h"
 
 #include "base/log.h"
+#include "glyph_cache.h"
 #include "key_translation.h"
 #include "message_chain.h"
 #include "window_host.h"
@@ -106,6 +107,8 @@ RuntimeCore::RuntimeCore(Program& program, RuntimeEnv env)
         env_.background = std::make_shared<ThreadPoolExecutor>(2);
     mailbox_ = std::make_shared<Mailbox>(context_.get());
     frames_ = std::make_unique<FrameClock>(*env_.services.clock);
+    // Before any window draws a text.
+    detail::cache_large_glyphs();
 
     const QString app_id = QString::fromStdString(env_.settings.application_id);
     QGuiApplication::setApplicationName(app_id);
