@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace merovane::testing {
+namespace merovane::testing::start_card_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -147,4 +147,4 @@ TEST(StartCard, TheWheelScrollsACardTallerThanTheWindow) {
 }
 
 } // namespace
-} // namespace merovane::testing
+} // namespace merovane::testing::start_card_tests
