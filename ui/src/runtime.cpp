@@ -1,6 +1,7 @@
 #include "ui/runtime.h"
 
 #include "base/log.h"
+#include "glyph_cache.h"
 #include "key_translation.h"
 #include "message_chain.h"
 #include "pointer_follower.h"
@@ -111,6 +112,8 @@ RuntimeCore::RuntimeCore(Program& program, RuntimeEnv env)
     mailbox_ = std::make_shared<Mailbox>(context_.get());
     follower_ = std::make_unique<detail::PointerFollower>(context_.get());
     frames_ = std::make_unique<FrameClock>(*env_.services.clock);
+    // Before any window draws a text.
+    detail::cache_large_glyphs();
 
     const QString app_id = QString::fromStdString(env_.settings.application_id);
     QGuiApplication::setApplicationName(app_id);

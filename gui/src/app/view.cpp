@@ -11,6 +11,7 @@
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_window.h"
 #include "gui/screen/modal/dialog_buttons.h"
+#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
 #include "gui/screen/normal_mode/log_notation.h"
@@ -99,16 +100,21 @@ ui::Element<Message> welcome_panel() {
     r.style = popup_button_look(style::outline_popup_button_style);
     auto new_button = E::container(gui_widget::overlay_button<Message>(std::move(r), demo_menu()))
                           .key("demo-device-button");
+    // In a narrow window the texts wrap between words, and where even that
+    // leaves no room beside "New..." it goes under its text.
     auto content =
         E::column(
             {E::text("Get started by plugging in your Velmora DSP")
                  .size(24)
+                 .wrap()
                  .color(main_window_text_color()),
              E::container(E::text("\u2014 or \u2014").size(18).color(main_window_text_color()))
                  .padding(ui::Padding::xy(5, 0)),
-             E::row({E::text("Try out a demo device:").size(24).color(main_window_text_color()),
-                     new_button})
+             E::row(
+                 {E::text("Try out a demo device:").size(24).wrap().color(main_window_text_color()),
+                  new_button})
                  .spacing(12)
+                 .fold()
                  .align_y(ui::Align::Center)})
             .spacing(48)
             .align_x(ui::Align::Center);
@@ -120,13 +126,20 @@ ui::Element<Message> welcome_panel() {
 
 ui::Element<Message> empty_state(const AppState& state) {
     // The margin keeps the panel's border clear of the window's edges in
-    // the narrowest window.
-    return E::column({main_menu_bar(state), E::container(welcome_panel())
-                                                .width(ui::Length::fill())
-                                                .height(ui::Length::fill())
-                                                .padding(ui::Padding::all(16))
-                                                .align_x(ui::Align::Center)
-                                                .align_y(ui::Align::Center)})
+    // the narrowest window. A window too small for the panel scrolls it
+    // rather than squeeze its texts and "New...".
+    auto centred = E::container(welcome_panel())
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fill())
+                       .padding(ui::Padding::all(16))
+                       .align_x(ui::Align::Center)
+                       .align_y(ui::Align::Center);
+    return E::column({main_menu_bar(state),
+                      E::scrollable(centred)
+                          .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fill())
+                          .key("welcome-area")})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }

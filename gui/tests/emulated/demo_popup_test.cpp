@@ -1,6 +1,7 @@
 // The "Select Model" pop-up of "New..." in the narrowest window, where it
 // stays inside the window by lying over its own button: Escape and a click
-// beside it close it, and neither opens a demo unit.
+// beside it close it, and neither opens a demo unit. At the larger zooms
+// the card is taller than the window and is scrolled to "New..." first.
 #include "gui/testing/emulated_app.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@ namespace merovane::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using ui::testing::key;
 using ui::testing::text;
 
 TEST(DemoPopUp, InTheNarrowestWindowEscapeAndAClickBesideItCloseIt) {
@@ -18,6 +20,9 @@ TEST(DemoPopUp, InTheNarrowestWindowEscapeAndAClickBesideItCloseIt) {
         EmulatedApp app(EmulatedAppOptions{
             .window_size = ui::ScreenSize{600, 600}, .zoom = zoom, .real_text_measurer = true});
         ui::testing::User& user = app.user();
+        // The card's foot, where "New..." stands, scrolled into view.
+        ASSERT_TRUE(user.scroll(key("welcome-area"), -10));
+        app.run_for(50ms);
         const auto open = [&] {
             ASSERT_TRUE(user.click(text("New...")));
             app.run_for(50ms);

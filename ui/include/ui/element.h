@@ -135,6 +135,14 @@ public:
         expect({detail::Kind::Scrollable}, "vertical");
         return set([&](auto& n) { n.vertical_only = true; });
     }
+    // Scrollable: sideways only. The content takes the view's height, and
+    // the area is as tall as its content, its bar's width added while the
+    // content is wider than the area (a row of tabs whose bar shows only
+    // in a narrow window). The vertical wheel over it scrolls it sideways.
+    Element horizontal() const {
+        expect({detail::Kind::Scrollable}, "horizontal");
+        return set([&](auto& n) { n.horizontal_only = true; });
+    }
     // Row: given less width than its children's least widths take side by
     // side (with the spacing), it lays them one under another instead, each
     // across the whole width, the spacing between them: a text in it is

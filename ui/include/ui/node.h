@@ -181,6 +181,8 @@ struct Node {
     bool within_view = false;
     // A scroll area: scrolls up and down only, its content as wide as the view.
     bool vertical_only = false;
+    // A scroll area: scrolls sideways only, as tall as its content and bar.
+    bool horizontal_only = false;
     // A row: its children one under another when they do not fit side by side.
     bool folds = false;
     // A strip: the width of each item (logical pixels).

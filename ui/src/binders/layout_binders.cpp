@@ -208,7 +208,9 @@ void sync_scrollable(QWidget* w, const Node* old, const Node& n, const Binding& 
 }
 
 void apply_scrollable(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
-    static_cast<widgets::ScrollArea*>(w)->set_vertical_only(n.vertical_only);
+    auto* area = static_cast<widgets::ScrollArea*>(w);
+    area->set_vertical_only(n.vertical_only);
+    area->set_horizontal_only(n.horizontal_only);
 }
 
 void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {

@@ -208,6 +208,19 @@ void Panel::set_current_tab(std::optional<int> index, double scale) {
     // the user was typing.
     setFocusPolicy(index ? Qt::TabFocus : Qt::NoFocus);
     place_ring();
+    bring_current_tab_in();
+}
+
+void Panel::bring_current_tab_in() {
+    QWidget* target = current_tab();
+    if (!target || target->isHidden())
+        return;
+    // Innermost area first, then each one around it.
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(target, 0, 0);
+            target = area;
+        }
 }
 
 void Panel::adopt_tab(QObject* child) {
@@ -280,6 +293,7 @@ void Panel::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     if (ring_)
         ring_->update();
+    bring_current_tab_in();
 }
 
 void Panel::focusOutEvent(QFocusEvent* e) {

@@ -49,6 +49,8 @@ public:
     // A row of tabs: one Tab stop that rings the child at `index` (the
     // index-th widget of its layout) while the keyboard has put the focus
     // here; none makes it a plain panel again (the ring never shows).
+    // The scroll areas around the row bring the current tab into view when
+    // it changes and when the row takes the focus.
     void set_current_tab(std::optional<int> index, double scale);
     // Hears the keys pressed while it has the focus; returns whether it
     // acted, which takes the key.
@@ -78,6 +80,7 @@ private:
     // The current tab's widget, when it has one; the ring laid over it.
     [[nodiscard]] QWidget* current_tab() const;
     void place_ring();
+    void bring_current_tab_in();
     void adopt_tab(QObject* child);
     void release_tab(QObject* child);
 

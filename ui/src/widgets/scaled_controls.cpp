@@ -480,6 +480,14 @@ void ScrollArea::set_vertical_only(bool on) {
         set_content(content);
 }
 
+void ScrollArea::set_horizontal_only(bool on) {
+    if (on == horizontal_only_)
+        return;
+    horizontal_only_ = on;
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    updateGeometry();
+}
+
 void ScrollArea::set_content(QWidget* content) {
     if (content == content_)
         return;
@@ -514,7 +522,7 @@ void ScrollArea::take_content() {
 }
 
 bool ScrollArea::hasHeightForWidth() const {
-    return vertical_only_ && widget() != nullptr;
+    return (vertical_only_ || horizontal_only_) && widget() != nullptr;
 }
 
 int ScrollArea::heightForWidth(int width) const {
@@ -522,9 +530,18 @@ int ScrollArea::heightForWidth(int width) const {
         return QScrollArea::heightForWidth(width);
     const QMargins frame = contentsMargins();
     const QMargins port = viewportMargins();
-    const int inner = width - frame.left() - frame.right() - port.left() - port.right();
-    return widget()->heightForWidth(std::max(0, inner)) + frame.top() + frame.bottom() +
-           port.top() + port.bottom();
+    const int inner =
+        std::max(0, width - frame.left() - frame.right() - port.left() - port.right());
+    const int around = frame.top() + frame.bottom() + port.top() + port.bottom();
+    if (vertical_only_)
+        return widget()->heightForWidth(inner) + around;
+    // Qt shows the bar where the view is narrower than the content's least
+    // width, and lays the content at the view's height.
+    const QWidget* content = widget();
+    const QSize least = content->minimumSizeHint().expandedTo(content->minimumSize());
+    const int tall = std::max(content->sizeHint().height(), least.height());
+    const int bar = least.width() > inner ? horizontal_->sizeHint().height() : 0;
+    return tall + bar + around;
 }
 
 QSize ScrollArea::sizeHint() const {
@@ -533,6 +550,15 @@ QSize ScrollArea::sizeHint() const {
         return s;
     const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
     s.setHeight(heightForWidth(placed ? width() : s.width()));
+    return s;
+}
+
+QSize ScrollArea::minimumSizeHint() const {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (!horizontal_only_ || !widget())
+        return s;
+    const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
+    s.setHeight(heightForWidth(placed ? width() : sizeHint().width()));
     return s;
 }
 
@@ -593,7 +619,7 @@ void ScrollArea::follow_status() {
 
 void ScrollArea::wheelEvent(QWheelEvent* e) {
     const QPoint angle = e->angleDelta();
-    const bool sideways_only = vertical_->maximum() <= vertical_->minimum() &&
+    const bool sideways_only = (horizontal_only_ || vertical_->maximum() <= vertical_->minimum()) &&
                                horizontal_->maximum() > horizontal_->minimum();
     if (!sideways_only || angle.y() == 0 || std::abs(angle.x()) >= std::abs(angle.y())) {
         QScrollArea::wheelEvent(e);

@@ -59,7 +59,7 @@ ui::ContainerStyle state_dot_style(bool on) {
 
 ui::ScrollableStyle slim_scroll_style(const ui::Theme& theme, ui::WidgetStatus status) {
     ui::ScrollableStyle s = ui::default_scrollable(theme, status);
-    s.width = 10;
+    s.width = slim_scroll_width;
     s.scroller_inset = 0;
     const gui_widget::Color strongest = palette().shade(gui_widget::Shade::S20).color;
     s.scroller_over_bar = to_ui(gui_widget::deviate(strongest, 0.05F));

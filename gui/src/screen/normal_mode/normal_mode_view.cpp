@@ -177,9 +177,14 @@ ui::Element<NormalModeMessage> profile_tab(const DeviceState& unit, ProfileId id
         .on_press(message::Editor{profile_view::SelectSlot{id}});
 }
 
-// A tab's line (15 px text at line height 1.3) and padding, and the 3 px
-// scroller beneath.
-constexpr double profile_tab_row_height = 19.5 + 10 + 3;
+// A tab's line (15 px text at line height 1.3) and padding.
+constexpr double profile_tab_height = 19.5 + 10;
+// Kept clear beneath the tabs.
+constexpr double profile_tab_foot = 3;
+// The most the row takes: with the slim bar that a window too narrow for
+// every tab shows under them.
+constexpr double profile_tab_row_height =
+    profile_tab_height + profile_tab_foot + screen::modal::slim_scroll_width;
 // Between the menu bar and the tabs.
 constexpr double profile_tabs_gap = 16;
 
@@ -196,18 +201,15 @@ ui::Element<NormalModeMessage> body(const DeviceState& unit) {
     panel.radius = 4;
     panel.text = text_colour;
     // Each tab keeps its whole label and mark; a window too narrow for all
-    // four scrolls them sideways on a thin scroller below them.
-    auto thin = [](const ui::Theme&, ui::WidgetStatus status) {
-        ui::ScrollableStyle st;
-        st.width = 3;
-        st.scroller = status == ui::WidgetStatus::Idle ? ui::Color::rgb8(90, 90, 90)
-                                                       : ui::Color::rgb8(150, 150, 150);
-        return st;
-    };
-    auto tab_row = E::scrollable(E::row(std::move(tabs)).tab_row(shown).key("profile-tab-row"))
+    // four scrolls them sideways, by the wheel or on the slim bar that then
+    // shows below them.
+    auto tab_row = E::scrollable(E::row(std::move(tabs))
+                                     .tab_row(shown)
+                                     .padding(ui::Padding{0, 0, profile_tab_foot, 0})
+                                     .key("profile-tab-row"))
+                       .horizontal()
                        .width(ui::Length::fill())
-                       .height(ui::Length::fixed(profile_tab_row_height))
-                       .style(ui::ScrollableStyleFn(thin))
+                       .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
                        .key("profile-tabs");
     return E::column({tab_row, E::container(slot_content(unit))
                                    .width(ui::Length::fill())

@@ -69,6 +69,7 @@ inline constexpr ui::Color confirm_hover_color{47.0F / 255.0F, 173.0F / 255.0F, 
 // the default scroll bars, 10 px wide with the scroller as wide as its bar;
 // over a bar its scroller takes the palette's strongest background shade
 // deviated by 0.05, dragged that shade itself.
+inline constexpr double slim_scroll_width = 10;
 [[nodiscard]] ui::ScrollableStyle slim_scroll_style(const ui::Theme& theme,
                                                     ui::WidgetStatus status);
 
