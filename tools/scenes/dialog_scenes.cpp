@@ -74,6 +74,14 @@ Scene drawn_scene(std::string name, std::string description,
 const Register device_settings{{"dialog-device-settings", "Device Settings on a demo Kestavo-8",
                                 demo_with(nm::ControlsKind::OpenDeviceSettings)}};
 
+const Register volume_help{{"dialog-device-settings-volume-help",
+                            "Device Settings with the volume mode's help shown",
+                            [](EmulatedApp& a) {
+                                demo_with(nm::ControlsKind::OpenDeviceSettings)(a);
+                                (void)a.user().hover(ui::testing::key("volume-mode-help"));
+                                a.run_for(std::chrono::milliseconds(800));
+                            }}};
+
 const Register firmware{{"dialog-firmware", "the Firmware dialog of a demo Kestavo-8",
                          demo_with(nm::ControlsKind::OpenFirmwareUpgrade)}};
 
