@@ -135,6 +135,24 @@ public:
         expect({detail::Kind::Scrollable}, "vertical");
         return set([&](auto& n) { n.vertical_only = true; });
     }
+    // Scrollable: sideways only, for a line that cannot wrap (a hex dump's
+    // rows): as tall as its content, and as much taller as its bar while the
+    // content is wider than the area. The vertical wheel over it goes on to
+    // the area around it; the sideways wheel and the bar move it.
+    Element sideways() const {
+        expect({detail::Kind::Scrollable}, "sideways");
+        if (node_->vertical_only)
+            base::panic("ui::Element::sideways does not go with vertical");
+        return set([&](auto& n) { n.sideways_only = true; });
+    }
+    // Overlay: which dialog the layer shows. A dialog of another identity
+    // (Licences opened from About) is a new layer: it opens at its top,
+    // with the focus moved into it, never at the place the last one was
+    // scrolled to.
+    Element dialog_identity(std::string identity) const {
+        expect({detail::Kind::Overlay}, "dialog_identity");
+        return set([&](auto& n) { n.layer_identity = std::move(identity); });
+    }
     // Row: given less width than its children's least widths take side by
     // side (with the spacing), it lays them one under another instead, each
     // across the whole width, the spacing between them: a text in it is
@@ -274,8 +292,10 @@ public:
         expect({detail::Kind::ProgressBar}, "style");
         return set_status_style(std::move(fn));
     }
+    // On a dialog's overlay (modal()): the look of the bars the dialog
+    // scrolls with where the window is too small for it.
     Element style(ScrollableStyleFn fn) const {
-        expect({detail::Kind::Scrollable, detail::Kind::Strip}, "style");
+        expect({detail::Kind::Scrollable, detail::Kind::Strip, detail::Kind::Overlay}, "style");
         return set_status_style(std::move(fn));
     }
     // Overlay: shows the layer only while the pointer rests over the anchor

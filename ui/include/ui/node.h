@@ -161,6 +161,10 @@ struct Node {
     bool within_view = false;
     // A scroll area: scrolls up and down only, its content as wide as the view.
     bool vertical_only = false;
+    // A scroll area: scrolls sideways only, as tall as its content.
+    bool sideways_only = false;
+    // An overlay: which dialog its layer shows (another one opens anew).
+    std::string layer_identity;
     // A row: its children one under another when they do not fit side by side.
     bool folds = false;
     // A strip: the width of each item (logical pixels).

@@ -209,6 +209,7 @@ void sync_scrollable(QWidget* w, const Node* old, const Node& n, const Binding& 
 
 void apply_scrollable(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
     static_cast<widgets::ScrollArea*>(w)->set_vertical_only(n.vertical_only);
+    static_cast<widgets::ScrollArea*>(w)->set_sideways_only(n.sideways_only);
 }
 
 void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {

@@ -475,6 +475,14 @@ void ScrollArea::set_vertical_only(bool on) {
         set_content(content);
 }
 
+void ScrollArea::set_sideways_only(bool on) {
+    if (on == sideways_only_)
+        return;
+    sideways_only_ = on;
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    updateGeometry();
+}
+
 void ScrollArea::set_content(QWidget* content) {
     if (content == content_)
         return;
@@ -509,12 +517,24 @@ void ScrollArea::take_content() {
 }
 
 bool ScrollArea::hasHeightForWidth() const {
-    return vertical_only_ && widget() != nullptr;
+    return (vertical_only_ || sideways_only_) && widget() != nullptr;
 }
 
 int ScrollArea::heightForWidth(int width) const {
     if (!hasHeightForWidth())
         return QScrollArea::heightForWidth(width);
+    if (sideways_only_) {
+        // The content at the width it will be laid at, and the bar below it
+        // while that is wider than the view.
+        const QMargins frame = contentsMargins();
+        const int inner = std::max(0, width - frame.left() - frame.right());
+        const QWidget* content = widget();
+        const int laid = std::max(inner, content->minimumSizeHint().width());
+        const int h = content->hasHeightForWidth() ? content->heightForWidth(laid)
+                                                   : content->sizeHint().height();
+        const int bar = laid > inner ? horizontal_->sizeHint().height() : 0;
+        return h + bar + frame.top() + frame.bottom();
+    }
     const QMargins frame = contentsMargins();
     const QMargins port = viewportMargins();
     const int inner = width - frame.left() - frame.right() - port.left() - port.right();
@@ -528,6 +548,16 @@ QSize ScrollArea::sizeHint() const {
         return s;
     const bool placed = testAttribute(Qt::WA_Resized) && width() > 0;
     s.setHeight(heightForWidth(placed ? width() : s.width()));
+    return s;
+}
+
+QSize ScrollArea::minimumSizeHint() const {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (!sideways_only_ || widget() == nullptr)
+        return s;
+    // Never shorter than its content: only its width gives way.
+    s.setHeight(heightForWidth(testAttribute(Qt::WA_Resized) && width() > 0 ? width()
+                                                                            : sizeHint().width()));
     return s;
 }
 
@@ -588,6 +618,10 @@ void ScrollArea::follow_status() {
 
 void ScrollArea::wheelEvent(QWheelEvent* e) {
     const QPoint angle = e->angleDelta();
+    if (sideways_only_ && std::abs(angle.y()) > std::abs(angle.x())) {
+        e->ignore();
+        return;
+    }
     const bool sideways_only = vertical_->maximum() <= vertical_->minimum() &&
                                horizontal_->maximum() > horizontal_->minimum();
     if (!sideways_only || angle.y() == 0 || std::abs(angle.x()) >= std::abs(angle.y())) {

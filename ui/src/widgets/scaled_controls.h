@@ -137,6 +137,9 @@ public:
     // Up and down only: the content takes the view's width (inside a
     // FitWidthHolder) and no horizontal bar shows.
     void set_vertical_only(bool on);
+    // Sideways only: as tall as the content (and the bar, while it shows);
+    // the vertical wheel goes on to the enclosing area.
+    void set_sideways_only(bool on);
     // The content, in place of setWidget and takeWidget: taken, it is
     // unparented and left to the caller.
     void set_content(QWidget* content);
@@ -153,6 +156,7 @@ public:
     // most: a box around it with a greatest height takes the content's up to
     // that, and the area scrolls beyond it.
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
 
@@ -185,6 +189,7 @@ private:
     ScrollBar* vertical_;
     ScrollBar* horizontal_;
     bool vertical_only_ = false;
+    bool sideways_only_ = false;
     QPointer<QWidget> content_;
     std::function<void()> on_view_moved_;
     // The corner as last asked to be drawn: Qt draws it as part of the area
