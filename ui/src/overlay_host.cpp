@@ -6,6 +6,7 @@
 #include "widgets/controls.h"
 #include "widgets/panel.h"
 #include "widgets/qt_color.h"
+#include "widgets/scaled_controls.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,7 +22,7 @@ OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
     lay->setContentsMargins(0, 0, 0, 0);
     if (!on_backdrop(spec_.placement))
         return;
-    scroll_ = new QScrollArea(this);
+    scroll_ = new widgets::ScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     // Tab moves between the dialog's own controls, never onto the area.
@@ -33,6 +34,17 @@ OverlayLayer::OverlayLayer(QWidget* window, LayerSpec spec)
          {static_cast<QWidget*>(scroll_), scroll_->viewport(), static_cast<QWidget*>(holder_)})
         w->setAutoFillBackground(false);
     lay->addWidget(scroll_);
+    set_spec(spec_);
+}
+
+void OverlayLayer::set_spec(LayerSpec spec) {
+    spec_ = std::move(spec);
+    if (!scroll_)
+        return;
+    // Styled like the window's own areas, never Qt's default bars.
+    ScrollableStyleFn bars = spec_.bars ? spec_.bars : ScrollableStyleFn(default_scrollable);
+    static const Theme fallback;
+    scroll_->set_status_style(std::move(bars), spec_.theme ? spec_.theme : &fallback, spec_.scale);
 }
 
 OverlayLayer::~OverlayLayer() {

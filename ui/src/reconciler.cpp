@@ -222,6 +222,7 @@ struct Reconciler::Realized {
     std::vector<std::unique_ptr<Realized>> kids;
     QPointer<OverlayLayer> layer;
     std::unique_ptr<Realized> layer_content;
+    std::string layer_identity;                       // the dialog the layer shows
     std::unique_ptr<TooltipHover, LaterDelete> hover; // tooltips
     // Built from a lazy element: what it was built from, and its boundary.
     std::shared_ptr<const detail::LazyContent> lazy;
@@ -951,8 +952,13 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     LayerSpec spec;
     spec.placement = now.placement;
     spec.gap = scale_.fpx(now.gap);
-    if (on_backdrop(now.placement))
+    if (on_backdrop(now.placement)) {
         spec.backdrop_radius = scale_.fpx(dialog_backdrop_radius);
+        if (const auto* bars = std::get_if<ScrollableStyleFn>(&now.status_style))
+            spec.bars = *bars;
+        spec.theme = &env_.theme;
+        spec.scale = scale_;
+    }
     QPointer<QWidget> anchor = r.widget;
     OverlayHost* host = env_.overlays;
     const bool follow = now.placement == OverlayPlacement::FollowCursor;
@@ -989,8 +995,11 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
         };
     const NodePtr& layer_node = now.children[1];
     Resolved res = resolve(layer_node, chain, {});
+    // Another dialog is a layer of its own, which opens at its top with the
+    // focus moved into it.
     if (r.layer && r.layer_content &&
-        same_kind(*res.node, r.layer_content->kind, r.layer_content->tag)) {
+        same_kind(*res.node, r.layer_content->kind, r.layer_content->tag) &&
+        now.layer_identity == r.layer_identity) {
         patch(*r.layer_content, std::move(res), scale_changed);
         if (r.hover)
             set_tip_padding(*r.layer, pad);
@@ -1004,6 +1013,7 @@ void Reconciler::overlay_layer(Realized& r, const Node& now, const ChainPtr& cha
     close_layer(r);
     auto content = create(std::move(res));
     r.layer = host->open(std::unique_ptr<QWidget>(content->widget), std::move(spec));
+    r.layer_identity = now.layer_identity;
     r.layer_content = std::move(content);
     if (r.hover) {
         // A tooltip waits, hidden, for the pointer to rest; it never takes

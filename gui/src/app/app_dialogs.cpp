@@ -171,6 +171,8 @@ ui::Element<app::CautionMessage> safety_caution_dialog(bool show_on_startup) {
                                            return on ? app::CautionMessage::ShowOnStartupOn
                                                      : app::CautionMessage::ShowOnStartupOff;
                                        })})
+                               // In a narrow dialog the check box goes under the button.
+                               .fold()
                                .align_y(ui::Align::Center)
                                .width(ui::Length::fill())})
                     .width(ui::Length::fill()));

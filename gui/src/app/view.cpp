@@ -275,7 +275,10 @@ ui::Element<Message> main_window(const AppState& state) {
             return Message(BoxedMessage<Modal>(Modal{std::move(m)}));
         });
     // The toasts wrap everything: they show above the dialog too.
-    return E::column({layer_window_content(column, dialog),
+    // Another dialog (Licences opened from About) opens at its own top.
+    const std::string identity =
+        state.modal ? fmt::format("app-dialog-{}", state.modal->index()) : std::string();
+    return E::column({layer_window_content(column, dialog).dialog_identity(identity),
                       toast_layer(state, unit_bar_view_height(form), c.head)})
         .width(ui::Length::fill())
         .height(ui::Length::fill());
@@ -326,8 +329,10 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
 ui::Element<Message> layer_window_content(ui::Element<Message> content,
                                           std::optional<ui::Element<Message>> dialog) {
     // The runtime's centred layer blocks every press under the dialog;
-    // only the dialog's own controls end it.
-    return E::modal(std::move(content), std::move(dialog));
+    // only the dialog's own controls end it. A dialog taller or wider than
+    // the window scrolls with the slim bars.
+    return E::modal(std::move(content), std::move(dialog))
+        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style));
 }
 
 ui::Element<Message> view(const AppState& state, ui::WindowId window) {

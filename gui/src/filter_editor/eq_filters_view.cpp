@@ -262,6 +262,7 @@ eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_fil
             .height(ui::Length::fill());
     auto with_notice =
         EqFiltersElements::modal(std::move(content), import_notice_dialog(editor.import_notice))
+            .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
             .width(ui::Length::fill())
             .height(ui::Length::fill());
     return with_toasts<EqFiltersMessage>(

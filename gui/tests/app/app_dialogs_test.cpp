@@ -580,7 +580,7 @@ TEST(DialogViews, CloseButtonsWhereTheDialogsAllowThem) {
         const auto e = screen::modal::app_modal_view(c.dialog, state);
         const Node* frame = find_key(*e.node(), "modal-frame");
         ASSERT_NE(frame, nullptr) << c.what;
-        EXPECT_EQ(frame->width, ui::Length::fixed(c.width)) << c.what;
+        EXPECT_EQ(frame->max_width, c.width) << c.what;
         EXPECT_EQ(find_key(*e.node(), "modal-close") != nullptr, c.close) << c.what;
     }
     const auto waiting =

@@ -197,13 +197,16 @@ TEST(DialogLayer, CoversTheTabsButNotTheMenuBar) {
     DeviceState s = unit_of(Model::Kestavo8, false);
     using E = ui::Elements<NormalModeMessage>;
     const auto v = normal_mode_view(s, 1.0F, E::text("Copy Profile").key("the-dialog"));
-    const Node* layer = testing::find_key(*v.node(), "normal-mode-dialog-layer");
-    ASSERT_NE(layer, nullptr);
+    const Node* body = testing::find_key(*v.node(), "normal-mode-body");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->children.size(), 2U);
+    const Node* layer = body->children[1].get();
     EXPECT_NE(testing::find_key(*layer, "the-dialog"), nullptr);
     EXPECT_EQ(testing::find_key(*layer, "normal-mode-menu"), nullptr);
     EXPECT_NE(testing::find_key(*v.node(), "normal-mode-menu"), nullptr);
-    EXPECT_EQ(testing::find_key(*normal_mode_view(s, 1.0F).node(), "normal-mode-dialog-layer"),
-              nullptr);
+    const Node* without = testing::find_key(*normal_mode_view(s, 1.0F).node(), "normal-mode-body");
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->children.size(), 1U);
 }
 
 // The menus as titles and their items' labels ("-" for a separator, a

@@ -138,10 +138,20 @@ public:
     // Scrollable: sideways only. The content takes the view's height, and
     // the area is as tall as its content, its bar's width added while the
     // content is wider than the area (a row of tabs whose bar shows only
-    // in a narrow window). The vertical wheel over it scrolls it sideways.
+    // in a narrow window, a hex dump's rows). The vertical wheel over it
+    // goes on to an area around it that scrolls up and down, and otherwise
+    // scrolls it sideways.
     Element horizontal() const {
         expect({detail::Kind::Scrollable}, "horizontal");
         return set([&](auto& n) { n.horizontal_only = true; });
+    }
+    // Overlay: which dialog the layer shows. A dialog of another identity
+    // (Licences opened from About) is a new layer: it opens at its top,
+    // with the focus moved into it, never at the place the last one was
+    // scrolled to.
+    Element dialog_identity(std::string identity) const {
+        expect({detail::Kind::Overlay}, "dialog_identity");
+        return set([&](auto& n) { n.layer_identity = std::move(identity); });
     }
     // Row: given less width than its children's least widths take side by
     // side (with the spacing), it lays them one under another instead, each
@@ -282,8 +292,10 @@ public:
         expect({detail::Kind::ProgressBar}, "style");
         return set_status_style(std::move(fn));
     }
+    // On a dialog's overlay (modal()): the look of the bars the dialog
+    // scrolls with where the window is too small for it.
     Element style(ScrollableStyleFn fn) const {
-        expect({detail::Kind::Scrollable, detail::Kind::Strip}, "style");
+        expect({detail::Kind::Scrollable, detail::Kind::Strip, detail::Kind::Overlay}, "style");
         return set_status_style(std::move(fn));
     }
     // Overlay: shows the layer only while the pointer rests over the anchor

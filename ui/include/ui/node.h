@@ -183,6 +183,8 @@ struct Node {
     bool vertical_only = false;
     // A scroll area: scrolls sideways only, as tall as its content and bar.
     bool horizontal_only = false;
+    // An overlay: which dialog its layer shows (another one opens anew).
+    std::string layer_identity;
     // A row: its children one under another when they do not fit side by side.
     bool folds = false;
     // A strip: the width of each item (logical pixels).

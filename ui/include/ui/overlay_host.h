@@ -7,6 +7,7 @@
 #include "ui/layer_order.h"
 #include "ui/metrics.h"
 #include "ui/node.h"
+#include "ui/widget_styles.h"
 
 #include <QPointer>
 #include <QRect>
@@ -53,6 +54,11 @@ struct LayerSpec {
     // A dialog's backdrop corner radius in device pixels (zoomed by the
     // caller).
     double backdrop_radius = 0;
+    // The look of the bars a dialog taller or wider than its backdrop
+    // scrolls with, from `theme` at `scale`; none: the default scroll area's.
+    ScrollableStyleFn bars;
+    const Theme* theme = nullptr;
+    Scale scale;
 };
 
 class OverlayLayer;
@@ -127,7 +133,8 @@ private:
 
 namespace widgets {
 class CentredHolder;
-}
+class ScrollArea;
+} // namespace widgets
 
 // One layer: a transparent child of the window holding its content. A
 // dialog's layer holds it in a scroll area, so a dialog taller or wider than
@@ -139,7 +146,7 @@ public:
     OverlayLayer(const OverlayLayer&) = delete;
     OverlayLayer& operator=(const OverlayLayer&) = delete;
     [[nodiscard]] const LayerSpec& spec() const { return spec_; }
-    void set_spec(LayerSpec spec) { spec_ = std::move(spec); }
+    void set_spec(LayerSpec spec);
     void set_content(std::unique_ptr<QWidget> content);
     [[nodiscard]] QWidget* content() const { return content_; }
     [[nodiscard]] bool traps_focus() const {
@@ -178,7 +185,7 @@ protected:
 private:
     LayerSpec spec_;
     QWidget* content_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    widgets::ScrollArea* scroll_ = nullptr;
     widgets::CentredHolder* holder_ = nullptr;
     // A sibling over the layer taking the pointer on the part spec().input
     // names (see input_patch.h); none while the whole layer takes it.

@@ -1,5 +1,9 @@
 #include "widgets/box_layout.h"
 
+#include "widgets/controls.h"
+
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 
 namespace ui::widgets {
@@ -18,16 +22,97 @@ void BoxLayout::set_folds(bool on) {
     invalidate();
 }
 
+namespace {
+
+// Where a folded row keeps the least width it let an item down from.
+constexpr const char* fixed_width_property = "ui-folded-from-width";
+constexpr const char* folded_width_property = "ui-folded-to-width";
+
+int least_width(QLayoutItem& item) {
+    QWidget* w = item.widget();
+    if (w == nullptr)
+        return item.minimumSize().width();
+    const QVariant folded_from = w->property(fixed_width_property);
+    return folded_from.isValid() ? folded_from.toInt() : item.minimumSize().width();
+}
+
+int unbroken_item_width(QLayoutItem& item) {
+    const int least = least_width(item);
+    if (QWidget* w = item.widget()) {
+        if (const auto* text = dynamic_cast<const TextLabel*>(w))
+            return std::max(least, text->unbroken_width());
+        if (const auto* box = dynamic_cast<const BoxLayout*>(w->layout()))
+            return std::max(least, box->unbroken_width());
+        return least;
+    }
+    if (const auto* box = dynamic_cast<const BoxLayout*>(item.layout()))
+        return box->unbroken_width();
+    return least;
+}
+
+} // namespace
+
+int BoxLayout::unbroken_width() const {
+    const QMargins m = contentsMargins();
+    const bool across = direction() == LeftToRight || direction() == RightToLeft;
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < count(); ++i)
+        if (QLayoutItem* item = itemAt(i); !item->isEmpty()) {
+            const int w = unbroken_item_width(*item);
+            width = across && !folds_ ? width + w : std::max(width, w);
+            ++shown;
+        }
+    if (across && !folds_)
+        width += std::max(0, spacing()) * std::max(0, shown - 1);
+    return width + m.left() + m.right();
+}
+
 int BoxLayout::row_width() const {
     const QMargins m = contentsMargins();
     int width = m.left() + m.right();
     int shown = 0;
     for (int i = 0; i < count(); ++i)
         if (QLayoutItem* item = itemAt(i); !item->isEmpty()) {
-            width += item->minimumSize().width();
+            width += unbroken_item_width(*item);
             ++shown;
         }
     return width + std::max(0, spacing()) * std::max(0, shown - 1);
+}
+
+bool BoxLayout::fit_fixed_items(int inner, bool folded) {
+    bool changed = false;
+    for (int i = 0; i < count(); ++i) {
+        QWidget* w = itemAt(i)->widget();
+        if (w == nullptr)
+            continue;
+        const QVariant from = w->property(fixed_width_property);
+        if (from.isValid()) {
+            // Changed since it was let down (a new view): the new width holds.
+            if (w->minimumWidth() != w->property(folded_width_property).toInt()) {
+                w->setProperty(fixed_width_property, QVariant());
+            } else if (!folded || inner >= from.toInt()) {
+                w->setProperty(fixed_width_property, QVariant());
+                w->setMinimumWidth(from.toInt());
+                changed = true;
+                continue;
+            } else {
+                if (w->minimumWidth() != inner) {
+                    w->setMinimumWidth(inner);
+                    w->setProperty(folded_width_property, inner);
+                    changed = true;
+                }
+                continue;
+            }
+        }
+        if (folded && w->minimumWidth() > inner && w->minimumWidth() == w->maximumWidth()) {
+            w->setProperty(fixed_width_property, w->minimumWidth());
+            w->setMinimumWidth(inner);
+            w->setProperty(folded_width_property, inner);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QBoxLayout::Direction BoxLayout::direction_for(int width) const {
@@ -35,8 +120,15 @@ QBoxLayout::Direction BoxLayout::direction_for(int width) const {
 }
 
 void BoxLayout::setGeometry(const QRect& rect) {
-    if (folds_ && direction() != direction_for(rect.width()))
-        setDirection(direction_for(rect.width()));
+    if (folds_) {
+        if (direction() != direction_for(rect.width()))
+            setDirection(direction_for(rect.width()));
+        const QMargins m = contentsMargins();
+        // The items' new least widths count in this pass already.
+        if (fit_fixed_items(std::max(0, rect.width() - m.left() - m.right()),
+                            direction() == TopToBottom))
+            QBoxLayout::invalidate();
+    }
     QBoxLayout::setGeometry(rect);
 }
 

@@ -12,11 +12,15 @@ public:
     BoxLayout(Direction direction, QWidget* parent) : QBoxLayout(direction, parent) {}
     void invalidate() override;
 
-    // A row that folds: given less width than its items' least widths
-    // (with the spacing and margins) take side by side, it lays them one
-    // under another instead, each across the whole width, so none is
-    // squeezed below its least width (a text cut or wrapped).
+    // A row that folds: given less width than its items take side by side
+    // without breaking a word (with the spacing and margins; a text's
+    // longest word even where a scroll area lays it at the view's width),
+    // it lays them one under another instead, each across the whole width,
+    // a fixed-width item no wider than the row, so none is squeezed below
+    // its least width (a text cut or wrapped within a word).
     void set_folds(bool on);
+    // The least width this layout's items take without breaking a word.
+    [[nodiscard]] int unbroken_width() const;
     void setGeometry(const QRect& rect) override;
     [[nodiscard]] QSize minimumSize() const override;
     [[nodiscard]] bool hasHeightForWidth() const override;
@@ -41,6 +45,10 @@ private:
     // The least width the items take side by side, margins included.
     [[nodiscard]] int row_width() const;
     [[nodiscard]] Direction direction_for(int width) const;
+    // Folded into `inner` pixels, the items of a fixed width wider than it
+    // are let down to it; side by side (or given room) they get it back.
+    // True when one changed.
+    bool fit_fixed_items(int inner, bool folded);
 
     bool held_ = false;
     bool folds_ = false;

@@ -27,7 +27,11 @@ QSize CentredHolder::content_size(int room) const {
         return {0, 0};
     const QSize hint = content_->sizeHint();
     const QSize least = content_->minimumSizeHint().expandedTo(content_->minimumSize());
-    int w = std::min(hint.width(), content_->maximumWidth());
+    // A content that fills the width up to a most (a dialog as wide as the
+    // window allows) takes that most while there is room for it.
+    const bool fills = (content_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) != 0;
+    const int most = content_->maximumWidth();
+    int w = fills && most < QWIDGETSIZE_MAX ? most : std::min(hint.width(), most);
     if (room >= 0)
         w = std::min(w, room);
     w = std::max(w, least.width());

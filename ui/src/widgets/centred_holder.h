@@ -1,6 +1,8 @@
 // The inside of a centred dialog's layer: holds one content widget at the
-// size it asks for, centred while it fits and from the top-left corner when
-// it does not, so the scroll area around it can reach every part.
+// size it asks for (a content that fills up to a greatest width: that width,
+// or the room there is, never less than its least), centred while it fits
+// and from the top-left corner when it does not, so the scroll area around
+// it can reach every part.
 #pragma once
 
 #include <QPointer>

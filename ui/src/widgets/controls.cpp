@@ -82,6 +82,10 @@ QSize TextLabel::minimumSizeHint() const {
     return s;
 }
 
+int TextLabel::unbroken_width() const {
+    return QLabel::minimumSizeHint().width();
+}
+
 bool TextLabel::breaks_words(int width) const {
     return wordWrap() && textFormat() == Qt::PlainText && width < QLabel::minimumSizeHint().width();
 }

@@ -37,6 +37,9 @@ public:
     // plain text asks for no more width than one character: the layouts
     // around then ask its height at the width it will have.
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // The least width at which no word is broken (its longest word when
+    // wrapped, its whole line otherwise), wherever it stands.
+    [[nodiscard]] int unbroken_width() const;
     [[nodiscard]] int heightForWidth(int width) const override;
     // Sets the text; the layouts around are worked out again only when the
     // new one takes other room (a reading ticking over at 10 Hz mostly does

@@ -617,8 +617,23 @@ void ScrollArea::follow_status() {
     horizontal_->update();
 }
 
+bool ScrollArea::enclosing_scrolls_vertically() const {
+    for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+        if (area != nullptr && area->verticalScrollBar()->maximum() >
+                                   area->verticalScrollBar()->minimum())
+            return true;
+    }
+    return false;
+}
+
 void ScrollArea::wheelEvent(QWheelEvent* e) {
     const QPoint angle = e->angleDelta();
+    if (horizontal_only_ && std::abs(angle.y()) > std::abs(angle.x()) &&
+        enclosing_scrolls_vertically()) {
+        e->ignore();
+        return;
+    }
     const bool sideways_only = (horizontal_only_ || vertical_->maximum() <= vertical_->minimum()) &&
                                horizontal_->maximum() > horizontal_->minimum();
     if (!sideways_only || angle.y() == 0 || std::abs(angle.x()) >= std::abs(angle.y())) {

@@ -191,6 +191,9 @@ private:
     Scale scale_;
     ScrollBar* vertical_;
     ScrollBar* horizontal_;
+    // An area around this one that can scroll up and down takes the
+    // vertical wheel from a sideways-only area.
+    [[nodiscard]] bool enclosing_scrolls_vertically() const;
     bool vertical_only_ = false;
     bool horizontal_only_ = false;
     QPointer<QWidget> content_;

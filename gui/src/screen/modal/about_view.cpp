@@ -45,8 +45,10 @@ ui::Element<app::AboutMessage> heading(std::string t, double size) {
 
 ui::Element<app::AboutMessage> labelled(std::string label, double width, std::string value) {
     // Host and unit texts are shown as they are, never as markup.
+    // In a narrow dialog the value goes under its label.
     return AboutElements::row({text(std::move(label)).width(ui::Length::fixed(width)),
                                text(std::move(value)).wrap().width(ui::Length::fill())})
+        .fold()
         .width(ui::Length::fill());
 }
 
@@ -237,6 +239,7 @@ ui::Element<app::AboutMessage> about_view(const app::modal::About& state,
                                                             system_section(system)})
                                          .spacing(24)
                                          .width(ui::Length::fill()))
+                                     .style(ui::ScrollableStyleFn(slim_scroll_style))
                                      .width(ui::Length::fill())
                                      .key("about-sections"))
             .width(ui::Length::fill())
@@ -258,6 +261,8 @@ ui::Element<app::AboutMessage> about_view(const app::modal::About& state,
                                 .style(plain_button_style)
                                 .key("show-licenses")
                                 .on_press(am::ShowLicenses{})})
+            // In a narrow dialog the buttons stand one above the other.
+            .fold()
             .spacing(12));
     return modal_frame<app::AboutMessage>(column, wide_width);
 }

@@ -382,9 +382,10 @@ normal_mode_view(const DeviceState& unit, float zoom,
     // press there, so only the dialog can be used; the menu bar and the
     // rest of the window stay usable. The wrapper stays while no dialog
     // shows, so opening one never rebuilds the screen under it.
-    if (dialog)
-        dialog = E::container(*dialog).key("normal-mode-dialog-layer");
+    // The dialog is the layer itself, with no box of its own around it, so
+    // it keeps the width it asks for (as wide as the window allows).
     auto content = E::modal_over(body(unit), std::move(dialog))
+                       .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
                        .width(ui::Length::fill())
                        .height(ui::Length::fill())
                        .key("normal-mode-body");

@@ -348,6 +348,7 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
             return RecoveryModeMessage(message::Modal{m});
         });
     return RecoveryElements::modal(screen, dialog)
+        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }

@@ -37,7 +37,10 @@ PageElement telemetry_row(const std::string& label, PageElement value,
                           const TelemetryColors& colors) {
     auto label_cell = E::container(wrapped_text({label + ":", TextRole::Muted}, colors))
                           .width(ui::Length::fixed(telemetry_label_width));
+    // Where the value's longest word does not fit beside the label cell (a
+    // large zoom, a narrow window), the value goes under the label.
     return E::row({label_cell, E::container(value).width(ui::Length::fill())})
+        .fold()
         .spacing(12)
         .width(ui::Length::fill());
 }
@@ -73,9 +76,13 @@ PageElement telemetry_section(const std::string& title, PageElement body,
     ui::ContainerStyle panel;
     panel.background = ui::Color::rgb8(255, 255, 255, 0.05F);
     panel.radius = 4;
-    auto content = E::column({E::text(title).size(16).bold().color(colors.text), body})
-                       .spacing(12)
-                       .width(ui::Length::fill());
+    // The title wraps between its words where the page is narrower.
+    auto content =
+        E::column(
+            {E::text(title).size(16).bold().color(colors.text).wrap().width(ui::Length::fill()),
+             body})
+            .spacing(12)
+            .width(ui::Length::fill());
     return E::container(content)
         .width(ui::Length::fill())
         .padding(ui::Padding::all(16))
@@ -84,7 +91,8 @@ PageElement telemetry_section(const std::string& title, PageElement body,
 
 PageElement telemetry_sub_heading(const std::string& title, PageElement content,
                                   const TelemetryColors& colors) {
-    return E::column({E::text(title).bold().color(colors.text), content})
+    return E::column(
+               {E::text(title).bold().color(colors.text).wrap().width(ui::Length::fill()), content})
         .spacing(8)
         .width(ui::Length::fill());
 }

@@ -1,6 +1,7 @@
 #include "gui/screen/telemetry/telemetry_view.h"
 
 #include "base/overloaded.h"
+#include "gui/screen/modal/dialog_look.h"
 
 #include <fmt/format.h>
 
@@ -110,7 +111,13 @@ PageElement sidebar(TelemetryPage selected, const TelemetryColors& colors) {
                               })
                               .on_press(static_cast<std::uint8_t>(entry.page)));
     }
-    return E::column(std::move(buttons)).width(ui::Length::fixed(telemetry_label_width));
+    // Taller than a short window at a large zoom, the buttons scroll.
+    return E::scrollable(E::column(std::move(buttons)).width(ui::Length::fill()))
+        .vertical()
+        .style(ui::ScrollableStyleFn(modal::slim_scroll_style))
+        .key("telemetry-sidebar")
+        .width(ui::Length::fixed(telemetry_label_width))
+        .height(ui::Length::fill());
 }
 
 } // namespace
@@ -132,7 +139,13 @@ PageElement poll_response_dump_view(const std::vector<DumpBlock>& blocks,
     std::vector<PageElement> out;
     out.reserve(blocks.size());
     for (const auto& b : blocks) {
-        auto content = b.hex ? E::text(*b.hex).font("monospace").color(colors.text)
+        // A hex row cannot wrap: where it is wider than the page, it scrolls
+        // sideways on its own, the page's texts still wrapping at its width.
+        auto content = b.hex ? E::scrollable(E::text(*b.hex).font("monospace").color(colors.text))
+                                   .horizontal()
+                                   .style(ui::ScrollableStyleFn(modal::slim_scroll_style))
+                                   .width(ui::Length::fill())
+                                   .key("poll-dump-" + b.header)
                              : muted_text("absent", colors);
         out.push_back(column({muted_text(b.header, colors), content}, 4));
     }
@@ -171,6 +184,7 @@ PageElement telemetry_view(const TelemetryUnitData* unit, const FaultCounterBase
                 .padding(ui::Padding::all(16))
                 .width(ui::Length::fill()))
             .vertical()
+            .style(ui::ScrollableStyleFn(modal::slim_scroll_style))
             .key(fmt::format("telemetry-page-area-{}", static_cast<int>(page)))
             .width(ui::Length::fill())
             .height(ui::Length::fill());

@@ -71,7 +71,7 @@ TEST(AboutView, HeadingTabsAndCard) {
     };
     for (const auto& c : cases) {
         const auto e = about_view(state(), c.units, std::nullopt);
-        EXPECT_EQ(find_key(*e.node(), "modal-frame")->width.value, wide_width);
+        EXPECT_EQ(find_key(*e.node(), "modal-frame")->max_width, wide_width);
         EXPECT_EQ(find_key(*e.node(), "modal-title")->text, "About");
         EXPECT_NE(find_text(*e.node(), c.heading), nullptr);
         const Node* tabs = find_key(*e.node(), "about-tabs");

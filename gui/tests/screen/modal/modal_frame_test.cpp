@@ -130,12 +130,14 @@ TEST(ModalHeader, CloseGlyphFadesWhenHoveredOrDisabled) {
     }
 }
 
-TEST(ModalFrame, PanelHasFixedWidthPaddingAndItsId) {
+TEST(ModalFrame, PanelTakesItsWidthOrTheWindowsPaddingAndItsId) {
     auto framed = modal_frame<FrameMessage>(modal_header<FrameMessage>(E::column(), "About"), 450);
     const Node& f = *framed.node();
     EXPECT_EQ(f.kind, Kind::Container);
     EXPECT_EQ(f.key, "modal-frame");
-    EXPECT_EQ(f.width, ui::Length::fixed(450));
+    // As wide as asked, or as the window allows where it is narrower.
+    EXPECT_EQ(f.width, ui::Length::fill());
+    EXPECT_EQ(f.max_width, 450);
     EXPECT_EQ(f.height, ui::Length::shrink());
     EXPECT_EQ(f.padding, ui::Padding::all(24));
     EXPECT_EQ(f.style, frame_style());

@@ -50,7 +50,7 @@ const Node& frame(const NormalModeElement& e) {
 }
 
 double width_of(const NormalModeElement& e) {
-    return frame(e).width.value;
+    return frame(e).max_width;
 }
 
 std::optional<ModalMsg> press_key(const NormalModeElement& e, std::string_view key) {

@@ -66,8 +66,10 @@ ui::Element<Msg> modal_header(ui::Element<Msg> column, std::string_view title,
         E::column({header_row, rule}).spacing(header_spacing).width(ui::Length::fill()));
 }
 
-// The panel around a dialog's column: fixed `width`, height from the
-// content, padding 24, the weak background shade with radius 10.
+// The panel around a dialog's column: `width` wide, or as wide as the window
+// allows where it is narrower (its texts wrap inside, never below their
+// longest word), height from the content, padding 24, the weak background
+// shade with radius 10.
 template <class Msg>
 ui::Element<Msg> modal_frame(ui::Element<Msg> column, float width) {
     using E = ui::Elements<Msg>;
@@ -76,7 +78,8 @@ ui::Element<Msg> modal_frame(ui::Element<Msg> column, float width) {
     column = column.width(ui::Length::fill());
     return E::container(std::move(column))
         .key(std::string(modal_frame_id))
-        .width(ui::Length::fixed(width))
+        .width(ui::Length::fill())
+        .max_width(width)
         .height(ui::Length::shrink())
         .padding(ui::Padding::all(frame_padding))
         .align_x(ui::Align::Start)

@@ -29,7 +29,8 @@ inline constexpr double telemetry_label_width = 180;
 // The same, wrapped over the whole width it is given (notes, values).
 [[nodiscard]] PageElement wrapped_text(const TelemetryText& text, const TelemetryColors& colors);
 
-// The label with ":" (muted) in a cell 180 wide, then the value, 12 apart.
+// The label with ":" (muted) in a cell 180 wide, then the value, 12 apart;
+// the value under the label where its longest word does not fit beside it.
 [[nodiscard]] PageElement telemetry_row(const std::string& label, PageElement value,
                                         const TelemetryColors& colors);
 // A row whose value texts stack 4 apart (or sit side by side, 12 apart).

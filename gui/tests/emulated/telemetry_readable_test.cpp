@@ -1,0 +1,105 @@
+// The telemetry window at zoom 2 in its default, smallest and a wide size,
+// opened from Debug > Telemetry and each page chosen in its sidebar as a user
+// does: every label and value reads whole (a value goes under its label
+// where it does not fit beside it), each page's title shows on its first
+// screen, and the hex rows of the poll dump, which cannot wrap, scroll
+// sideways on their own.
+#include "gui/testing/emulated_app.h"
+#include "readable_texts.h"
+#include "unit_lookup.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace merovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::testing::text;
+
+const PluggedKestavo8 watched{"00000000000000B7"};
+
+struct Page {
+    const char* label;
+    bool lower;        // in the sidebar's lower half, which the wheel brings in
+    const char* title; // its first section's title, if it has sections
+};
+constexpr Page pages[] = {
+    {"Wire", false, "Wire diagnostics"}, {"DSP health", false, "Cycle counters"},
+    {"Audio I/O", false, "S/PDIF"},      {"Profile cost", true, "Profile cost"},
+    {"Signal generator", true, nullptr}, {"Board", true, "Board"}};
+
+struct Size {
+    const char* name;
+    QSize size;
+};
+// The window's default and smallest sizes, and one wide enough for the
+// page to hold most of a hex row.
+constexpr Size sizes[] = {
+    {"default", {900, 700}}, {"smallest", {800, 500}}, {"1024x768", {1024, 768}}};
+
+class TelemetryReadable : public ::testing::TestWithParam<Size> {};
+
+TEST_P(TelemetryReadable, EveryPageReadsWholeAtZoomTwo) {
+    EmulatedAppOptions options;
+    options.zoom = 2.0F;
+    options.real_text_measurer = true;
+    EmulatedApp app(options);
+    app.plug(emulated_kestavo8(watched.serial));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return watched.ready(s); }));
+    ASSERT_TRUE(app.user().click(text("Debug")));
+    ASSERT_TRUE(app.user().click(text("Telemetry")));
+    app.run_for(300ms);
+    ASSERT_TRUE(app.state().telemetry_window);
+    const ui::WindowId window = *app.state().telemetry_window;
+    QWidget* top = app.gui().core().window(window);
+    ASSERT_NE(top, nullptr);
+    top->resize(GetParam().size);
+    app.run_for(200ms);
+
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.label);
+        // In the smallest window the sidebar scrolls: the wheel over it
+        // brings the button in.
+        ASSERT_TRUE(app.user().scroll(ui::testing::key("telemetry-sidebar", window),
+                                      page.lower ? -10 : 10));
+        ASSERT_TRUE(app.user().click(text(page.label, window)));
+        app.run_for(200ms);
+        const auto findings = unreadable_parts(*top);
+        EXPECT_TRUE(findings.empty()) << GetParam().name << ":" << joined_findings(findings);
+
+        // The page's title lies in its first screen, below the header.
+        if (page.title == nullptr)
+            continue;
+        const QLabel* title = label_showing(*top, QString::fromUtf8(page.title));
+        ASSERT_NE(title, nullptr);
+        EXPECT_LT(title->mapTo(top, QPoint(0, 0)).y() + title->height(), top->height())
+            << "the title \"" << page.title << "\" lies below the first screen";
+    }
+
+    // The dump's rows show whole: sideways in an area of their own where
+    // the page is narrower, with its bar shown.
+    ASSERT_TRUE(app.user().scroll(ui::testing::key("telemetry-sidebar", window), 10));
+    ASSERT_TRUE(app.user().click(text("Wire", window)));
+    app.run_for(200ms);
+    int dump_rows = 0;
+    for (const QLabel* l : top->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(top) || !l->text().startsWith(" 20  "))
+            continue;
+        ++dump_rows;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << "the ADSP payload's rows are cut";
+    }
+    EXPECT_EQ(dump_rows, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TelemetryReadable, ::testing::ValuesIn(sizes),
+                         [](const ::testing::TestParamInfo<Size>& i) {
+                             std::string n = i.param.name;
+                             return n == "1024x768" ? std::string("Wide") : n;
+                         });
+
+} // namespace
+} // namespace merovane::testing
