@@ -139,8 +139,12 @@ void toast_layer_layout(ToastLayerState& state, const ToastLayerRecord& record, 
     state.waiting.clear();
     std::vector<ToastCardLayout> cards;
     std::vector<double> heights;
+    // A card's content keeps a gap from the window's right edge as the card
+    // does from its left: a window narrower than a card still shows its
+    // whole text and its close glyph.
+    const Size room{std::max(0.0, window.w - 2 * toast_gap), window.h};
     for (std::size_t i = 0; i < n; ++i) {
-        cards.push_back(toast_card_layout(state.cards[i], record.cards[i].card, window, measurer));
+        cards.push_back(toast_card_layout(state.cards[i], record.cards[i].card, room, measurer));
         heights.push_back(cards.back().card.h);
     }
     const auto tops = toast_card_tops(heights, window, record.bottom_offset, dialogs,

@@ -247,6 +247,24 @@ TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
     }
 }
 
+// A window narrower than a card and its gaps (a small window at a large
+// zoom): the text and the close glyph stay inside it, 20 px from its right.
+TEST(ToastLayer, AWindowNarrowerThanACardShowsItsTextAndCloseGlyphWhole) {
+    for (const double width : {800.0, 300.0, 200.0}) {
+        SCOPED_TRACE(width);
+        const ToastLayerRecord r = list_of({{1, "Kestavo-8 connected"}});
+        ToastLayerState s;
+        toast_layer_diff(s, r, t0);
+        (void)toast_layer_update(s, r, frame(t0 + 2s), std::nullopt, t0 + 2s);
+        toast_layer_layout(s, r, {width, 600}, measurer);
+        ASSERT_EQ(s.layouts.size(), 1U);
+        const ToastCardLayout& l = s.layouts[0];
+        EXPECT_LE(l.close_box.right(), width - 20);
+        EXPECT_LE(l.message_box.right(), l.close_box.x);
+        EXPECT_GE(l.message_box.x, 20);
+    }
+}
+
 TEST(ToastLayer, AWaitingCardIsNotDrawnAndItsTimeWaitsWithIt) {
     const ToastLayerRecord r = list_of({{1, "One"}});
     ToastLayerState s;

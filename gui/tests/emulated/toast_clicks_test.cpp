@@ -2,12 +2,16 @@
 // widths between the smallest window and a first start's, over the
 // recovery screen at 600 x 600, and where a toast steps out of a dialog's
 // way, a press anywhere on a card but its close glyph reaches what lies
-// beneath, and a press on a control under a card is the control's.
+// beneath, and a press on a control under a card is the control's. A toast
+// moved out of a dialog's way in a small window at a large zoom lands clear
+// of the menu bar, the tabs and the unit bar, and is drawn on the screen as
+// a full repaint draws it.
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 #include "gui_widget/toast.h"
+#include "ui/testing/screen_check.h"
 #include "unit_lookup.h"
 
 #include <QColor>
@@ -158,6 +162,62 @@ INSTANTIATE_TEST_SUITE_P(Widths, MainWindowToasts,
                          [](const auto& info) {
                              return std::to_string(info.param.width()) + "x" +
                                     std::to_string(info.param.height());
+                         });
+
+struct MovedCase {
+    QSize window;
+    double zoom;
+};
+
+class MovedToast : public ::testing::TestWithParam<MovedCase> {};
+
+TEST_P(MovedToast, LandsClearOfTheHeadAndFootAndShowsAsDrawn) {
+    EmulatedAppOptions o;
+    o.window_size = ui::ScreenSize{static_cast<double>(GetParam().window.width()),
+                                   static_cast<double>(GetParam().window.height())};
+    o.zoom = static_cast<float>(GetParam().zoom);
+    o.real_text_measurer = true;
+    EmulatedApp app(o);
+    // The unit's connect notice has slid in.
+    const PluggedKestavo8 unit{"00000000000000E5"};
+    app.plug(emulated_kestavo8(unit.serial));
+    ASSERT_TRUE(app.run_until([&unit](const app::AppState& s) { return unit.ready(s); }));
+    app.run_for(1500ms);
+    ASSERT_TRUE(has_toast(app.state(), "Kestavo-8 connected"));
+    ASSERT_TRUE(app.user().click(text("File")));
+    ASSERT_TRUE(app.user().click(text("Copy Profile...")));
+    app.run_for(1500ms);
+    ASSERT_TRUE(app.user().shown(key("copy-to")));
+    QWidget* window = app.gui().runtime().core().window(app.state().main_window);
+    ASSERT_NE(window, nullptr);
+    const auto* names = app.gui().core().reconciler(app.state().main_window);
+    const auto rect_of = [&](const std::string& k) {
+        QWidget* w = names->widget_for_key(k);
+        return w && w->isVisible() ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
+    };
+    std::vector<std::pair<std::string, QRect>> kept_clear;
+    for (const std::string k : {"normal-mode-menu", "unit-bar", "profile-tab-1", "profile-tab-2",
+                                "profile-tab-3", "profile-tab-4"})
+        if (const QRect r = rect_of(k); !r.isEmpty())
+            kept_clear.emplace_back(k, r);
+    ASSERT_GE(kept_clear.size(), 3U) << "the menu bar, the unit bar and a tab show";
+    for (const ShownCard& c : shown_cards(*window)) {
+        EXPECT_TRUE(window->rect().contains(c.card)) << "the card lies inside the window";
+        for (const auto& [k, r] : kept_clear)
+            EXPECT_FALSE(c.card.intersects(r))
+                << "the card at " << c.card.x() << "," << c.card.y() << " lies over " << k;
+    }
+    if (const auto d = ui::testing::screen_difference(*window, names))
+        ADD_FAILURE() << ui::testing::describe(*d);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallWindows, MovedToast,
+                         ::testing::Values(MovedCase{QSize(600, 600), 2.0},
+                                           MovedCase{QSize(1024, 768), 3.0}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.window.width()) + "x" +
+                                    std::to_string(info.param.window.height()) + "_zoom" +
+                                    std::to_string(static_cast<int>(info.param.zoom));
                          });
 
 TEST(RecoveryToasts, TheConnectNoticeLetsAPressOnExportThroughAt600x600) {

@@ -1,14 +1,21 @@
 #include "screen_fit.h"
 
 #include "gui/widget/chart/chart_widget.h"
+#include "gui_widget/feedback_cores.h"
+#include "gui_widget/placed_widget.h"
+#include "gui_widget/toast.h"
 #include "ui/node.h"
 #include "ui/overlay_host.h"
 #include "ui/reconciler.h"
+#include "ui/testing/scroll_bar_look.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
@@ -26,10 +33,15 @@ constexpr double usable_bar_thickness = 6;
 constexpr double usable_bar_length = 30;
 // Its scroller as drawn, to be found and grabbed (a 10 px dot is not).
 constexpr double usable_scroller_length = 20;
+// The slim bars' thickness in view pixels: no bar a user must use is thinner.
+constexpr double slim_bar_thickness = 10;
+// Pixels a size may fall short of its natural one by rounding alone.
+constexpr int rounding = 1;
 
 struct Control {
     QWidget* widget = nullptr;
     std::string name;
+    Kind kind = Kind::Button;
 };
 
 bool pressable(const ui::ElementRef& e) {
@@ -55,11 +67,17 @@ bool pressable(const ui::ElementRef& e) {
     }
 }
 
+// A text's first line, shortened to be named in a finding.
+std::string first_words(const std::string& text) {
+    const std::string line = text.substr(0, text.find('\n'));
+    return line.size() > 60 ? line.substr(0, 60) + "..." : line;
+}
+
 std::string name_of(const ui::ElementRef& e) {
     if (!e.key.empty())
         return e.key;
     if (!e.node->text.empty())
-        return "\"" + e.node->text + "\"";
+        return "\"" + first_words(e.node->text) + "\"";
     return std::string(ui::detail::kind_name(e.node->kind));
 }
 
@@ -76,7 +94,10 @@ QWidget* top_dialog(ui::RuntimeCore& core, ui::WindowId window) {
     return found;
 }
 
-std::vector<Control> controls_of(ui::RuntimeCore& core, ui::WindowId window) {
+enum class Which : std::uint8_t { Pressable, PressableAndTexts };
+
+std::vector<Control> controls_of(ui::RuntimeCore& core, ui::WindowId window,
+                                 Which which = Which::Pressable) {
     std::vector<Control> out;
     QWidget* top = core.window(window);
     const ui::Reconciler* reconciler = core.reconciler(window);
@@ -88,14 +109,16 @@ std::vector<Control> controls_of(ui::RuntimeCore& core, ui::WindowId window) {
             continue;
         if (dialog && !dialog->isAncestorOf(e.widget))
             continue;
-        if (!pressable(e))
+        const bool text = which == Which::PressableAndTexts && e.node->kind == Kind::Text &&
+                          !e.node->text.empty();
+        if (!pressable(e) && !text)
             continue;
         // A control inside another (a "Close" inside a list entry) counts
         // once, as the outer one.
         if (std::any_of(out.begin(), out.end(),
                         [&](const Control& c) { return c.widget == e.widget; }))
             continue;
-        out.push_back({e.widget, name_of(e)});
+        out.push_back({e.widget, name_of(e), e.node->kind});
     }
     return out;
 }
@@ -239,7 +262,186 @@ QWidget* layer_of(QWidget* w, QWidget& top) {
     return w;
 }
 
+// The natural size of a control: what it asks for, its least for those
+// that stretch (a field, a slider, a pick list); at its width, the height
+// its lines need.
+// None for a slider and a toggler: Qt's hint for them is not what they draw.
+std::optional<QSize> natural_size(const QWidget& w, Kind kind) {
+    if (kind == Kind::Slider || kind == Kind::Toggler)
+        return std::nullopt;
+    QSize natural = kind == Kind::TextInput && w.minimumSizeHint().isValid() ? w.minimumSizeHint()
+                                                                             : w.sizeHint();
+    // A pick list may be narrower than its longest choice (the open list
+    // shows it whole); its height is its own.
+    if (kind == Kind::Custom)
+        natural.setWidth(0);
+    if (const auto* label = qobject_cast<const QLabel*>(&w); label && label->wordWrap())
+        natural.setWidth(0); // its words are cut_texts' to judge
+    if (w.hasHeightForWidth())
+        natural.setHeight(w.heightForWidth(w.width()));
+    return natural;
+}
+
+// Pixels a size may fall short of its natural one by rounding at `zoom`.
+int rounding_at(double zoom) {
+    return std::max(rounding, static_cast<int>(std::ceil(zoom)));
+}
+
+using ToastLayer = gui_widget::PlacedWidget<gui_widget::ToastLayerCore>;
+
+std::string plain_text_of(const QLabel& label) {
+    const QString t = label.textFormat() == Qt::PlainText || (label.textFormat() == Qt::AutoText &&
+                                                              !Qt::mightBeRichText(label.text()))
+                          ? label.text()
+                          : QTextDocumentFragment::fromHtml(label.text()).toPlainText();
+    return t.toStdString();
+}
+
+// The widest word of a wrapped label's text that is wider than `room`
+// pixels, or 0. Only words long enough to be are measured: a licence has
+// thousands.
+int widest_word_beyond(const QLabel& label, int room) {
+    const QString t = QString::fromStdString(plain_text_of(label));
+    const QFontMetrics& metrics = label.fontMetrics();
+    const int widest_letter = std::max(1, metrics.maxWidth());
+    int widest = 0;
+    for (const QString& word : t.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+        if (word.size() * widest_letter > room)
+            if (const int w = metrics.horizontalAdvance(word); w > room)
+                widest = std::max(widest, w);
+    return widest;
+}
+
+// `drawn` (window pixels) less what the widgets from `w` up clip away; a
+// scroll area's view clips nothing here, its content is scrolled in.
+QRect clipped_by_widgets(QRect drawn, QWidget* w, QWidget& top) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (area_of_viewport(p))
+            break;
+        drawn &= QRect(p->mapTo(&top, QPoint(0, 0)), p->size());
+        if (p == &top)
+            break;
+    }
+    return drawn;
+}
+
+// The widgets toast layers paint their cards with while a card slides in
+// or out: it crosses the window's edge for that second, by design.
+std::vector<const QWidget*> sliding_toasts(QWidget& top) {
+    std::vector<const QWidget*> out;
+    for (QWidget* w : top.findChildren<QWidget*>()) {
+        auto* layer = dynamic_cast<ToastLayer*>(w);
+        if (!layer)
+            continue;
+        const auto& cards = layer->core().state.cards;
+        if (std::any_of(cards.begin(), cards.end(), [](const gui_widget::ToastCardState& c) {
+                return gui_widget::toast_card_offset(c) != 0.0;
+            })) {
+            out.push_back(w);
+            out.push_back(layer->layer_widget());
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::vector<std::string> squeezed_controls(ui::RuntimeCore& core, ui::WindowId window,
+                                           double zoom) {
+    std::vector<std::string> out;
+    if (!core.window(window))
+        return {"the window is not shown"};
+    const int slack = rounding_at(zoom);
+    for (const Control& c : controls_of(core, window, Which::PressableAndTexts)) {
+        const std::optional<QSize> natural = natural_size(*c.widget, c.kind);
+        if (!natural)
+            continue;
+        const QSize has = c.widget->size();
+        if (has.width() + slack < natural->width() || has.height() + slack < natural->height())
+            out.push_back(fmt::format("{} is drawn {}x{}, its natural size {}x{}", c.name,
+                                      has.width(), has.height(), natural->width(),
+                                      natural->height()));
+    }
+    return out;
+}
+
+std::vector<std::string> cut_texts(ui::RuntimeCore& core, ui::WindowId window) {
+    std::vector<std::string> out;
+    QWidget* top = core.window(window);
+    if (!top)
+        return {"the window is not shown"};
+    QWidget* dialog = top_dialog(core, window);
+    const auto counts = [&](const QWidget* w) {
+        return !dialog || dialog == w || dialog->isAncestorOf(w);
+    };
+    const std::vector<const QWidget*> sliding = sliding_toasts(*top);
+    for (const ui::testing::PaintedText& t : ui::testing::painted_texts(*top)) {
+        if (!t.widget || !counts(t.widget) ||
+            std::find(sliding.begin(), sliding.end(), t.widget) != sliding.end())
+            continue;
+        const QRect left = clipped_by_widgets(t.drawn, t.widget, *top);
+        const bool across = left.width() + rounding < t.drawn.width();
+        // A text's box runs from its ascent to its descent: losing a little
+        // of the descent's room cuts no letter a user reads.
+        const bool along = left.height() < t.drawn.height() * 3 / 4;
+        if (across || along)
+            out.push_back(fmt::format(
+                "\"{}\" is cut {} ({}x{} of {}x{} shown at {},{})", first_words(t.text),
+                across ? "at its side" : "at its top or foot", left.width(), left.height(),
+                t.drawn.width(), t.drawn.height(), t.drawn.x(), t.drawn.y()));
+    }
+    for (const Control& c : controls_of(core, window, Which::PressableAndTexts)) {
+        const auto* label = qobject_cast<const QLabel*>(c.widget);
+        if (!label || !label->wordWrap())
+            continue;
+        const int room = label->contentsRect().width();
+        const int word = widest_word_beyond(*label, room + rounding);
+        if (word > 0)
+            out.push_back(fmt::format("{} wraps in lines {} px wide, narrower than its longest "
+                                      "word ({} px)",
+                                      c.name, room, word));
+    }
+    return out;
+}
+
+std::vector<std::string> thin_or_plain_scroll_bars(ui::RuntimeCore& core, ui::WindowId window,
+                                                   double zoom) {
+    std::vector<std::string> out;
+    QWidget* top = core.window(window);
+    const ui::Reconciler* reconciler = core.reconciler(window);
+    if (!top || !reconciler)
+        return {"the window is not shown"};
+    std::map<const QWidget*, std::string> keys;
+    for (const ui::ElementRef& e : reconciler->elements())
+        if (e.widget && !e.key.empty())
+            keys.emplace(e.widget, e.key);
+    // The bar's scroll area by the nearest key around it, else its kind.
+    const auto area_name = [&](QWidget* bar) {
+        for (QWidget* p = bar->parentWidget(); p && p != top; p = p->parentWidget())
+            if (auto it = keys.find(p); it != keys.end())
+                return "in \"" + it->second + "\"";
+        for (QWidget* p = bar->parentWidget(); p && p != top; p = p->parentWidget())
+            if (dynamic_cast<ui::OverlayLayer*>(p))
+                return std::string("of a layer");
+        return std::string("of the window");
+    };
+    for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
+        if (!bar->isVisibleTo(top) || bar->maximum() <= bar->minimum())
+            continue;
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int across = vertical ? bar->width() : bar->height();
+        const QPoint at = bar->mapTo(top, QPoint(0, 0));
+        const std::string name =
+            fmt::format("the {} scroll bar {} at {},{}", vertical ? "vertical" : "horizontal",
+                        area_name(bar), at.x(), at.y());
+        if (ui::testing::wears_default_look(*bar))
+            out.push_back(name + " wears Qt's default look");
+        if (across + rounding < slim_bar_thickness * zoom)
+            out.push_back(fmt::format("{} is {} px thick, thinner than the slim bars ({:.0f} px)",
+                                      name, across, slim_bar_thickness * zoom));
+    }
+    return out;
+}
 
 std::vector<std::string> unreachable_controls(ui::RuntimeCore& core, ui::testing::User& user,
                                               ui::WindowId window, double zoom) {

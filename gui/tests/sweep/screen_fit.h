@@ -29,4 +29,19 @@ namespace merovane::testing {
 // The charts' findings; a window without a chart has none.
 [[nodiscard]] std::vector<std::string> misdrawn_charts(QWidget& window);
 
+// What a user reads. Of the controls (and texts) of the window, or of its
+// top dialog while one shows: each one drawn smaller than its natural size
+// across or along (a 3 px tall button, a text given fewer lines than its
+// words need).
+[[nodiscard]] std::vector<std::string> squeezed_controls(ui::RuntimeCore& core, ui::WindowId window,
+                                                         double zoom);
+// Each text cut by the widgets around it (a scroll area's view aside: the
+// user scrolls it in), and each wrapped text whose lines are narrower than
+// its longest word.
+[[nodiscard]] std::vector<std::string> cut_texts(ui::RuntimeCore& core, ui::WindowId window);
+// Each scroll bar that scrolls and is thinner than the slim bars (10 view
+// pixels), or drawn in Qt's default look.
+[[nodiscard]] std::vector<std::string> thin_or_plain_scroll_bars(ui::RuntimeCore& core,
+                                                                 ui::WindowId window, double zoom);
+
 } // namespace merovane::testing

@@ -38,8 +38,8 @@ public:
             return;
         const QRectF box(at.x(), at.y() - item.ascent(), item.width(),
                          item.ascent() + item.descent());
-        texts.push_back(
-            {text.toStdString(), transform_.mapRect(box).toAlignedRect(), nullptr, item.font()});
+        const QRect drawn = transform_.mapRect(box).toAlignedRect();
+        texts.push_back({text.toStdString(), drawn, nullptr, item.font(), drawn});
     }
     [[nodiscard]] Type type() const override { return QPaintEngine::User; }
 
@@ -103,17 +103,24 @@ std::vector<PaintedText> painted_texts(QWidget& window) {
         const QRegion visible = w->visibleRegion();
         if (visible.isEmpty())
             continue;
+        // Only what shows is painted: a long text in a scroll area (a
+        // licence) would otherwise lay out every line of it for each look.
         RecordingDevice device(w->size());
         {
             QPainter painter(&device);
-            w->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+            w->render(&painter, QPoint(), visible, QWidget::RenderFlags());
         }
+        // The shown part was painted from the device's corner.
+        const QPoint painted_at = visible.boundingRect().topLeft();
         const QPoint origin = w->mapTo(&window, QPoint(0, 0));
         for (PaintedText& t : device.take()) {
+            t.rect.translate(painted_at);
+            t.drawn.translate(painted_at);
             const QRect shown = visible.intersected(t.rect).boundingRect();
             if (shown.isEmpty())
                 continue;
             t.rect = shown.translated(origin);
+            t.drawn.translate(origin);
             t.widget = w;
             out.push_back(std::move(t));
         }

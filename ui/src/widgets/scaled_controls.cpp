@@ -337,6 +337,10 @@ void ProgressBar::paintEvent(QPaintEvent*) {
 
 ScrollBar::ScrollBar(Qt::Orientation o, ScrollArea& area) : QScrollBar(o), area_(area) {}
 
+bool ScrollBar::styled() const {
+    return area_.current_style().has_value();
+}
+
 QSize ScrollBar::sizeHint() const {
     const std::optional<ScrollableStyle> st = area_.current_style();
     if (!st)

@@ -104,6 +104,8 @@ class ScrollBar final : public QScrollBar {
 public:
     ScrollBar(Qt::Orientation o, ScrollArea& area);
     [[nodiscard]] QSize sizeHint() const override;
+    // Whether it is drawn from its area's style now, not in Qt's own look.
+    [[nodiscard]] bool styled() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

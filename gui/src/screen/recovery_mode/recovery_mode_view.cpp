@@ -16,7 +16,10 @@ const ui::Color screen_text = ui::Color::rgb8(235, 235, 235);
 const ui::Color screen_secondary = ui::Color::rgb8(170, 174, 180);
 const ui::Color screen_background = ui::Color::rgb8(18, 18, 18);
 constexpr double label_width = 170;
-constexpr double action_button_width = 130;
+// Wide enough for "Restart Device..." at every zoom (at small zooms a text
+// takes relatively more room), so the action buttons line up and none is
+// squeezed below its label.
+constexpr double action_button_width = 160;
 constexpr std::size_t meta_page = 0x3FF00;
 
 ui::Element<RecoveryModeMessage> text(std::string t) {
@@ -305,7 +308,6 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
 
     auto profiles = RecoveryElements::column(
                         {info_rows(profile_rows(s)), RecoveryElements::button("Export...")
-                                                         .width(ui::Length::fixed(78))
                                                          .on_press(message::OpenExportProfiles{})
                                                          .key("recovery-export")})
                         .spacing(12)
@@ -333,9 +335,11 @@ ui::Element<RecoveryModeMessage> recovery_mode_view(const RecoveryModeState& s, 
     page.background = screen_background;
     auto screen =
         RecoveryElements::container(
-            RecoveryElements::column({menu_bar(zoom), RecoveryElements::scrollable(sections)
-                                                          .width(ui::Length::fill())
-                                                          .height(ui::Length::fill())})
+            RecoveryElements::column(
+                {menu_bar(zoom), RecoveryElements::scrollable(sections)
+                                     .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+                                     .width(ui::Length::fill())
+                                     .height(ui::Length::fill())})
                 .width(ui::Length::fill())
                 .height(ui::Length::fill()))
             .width(ui::Length::fill())

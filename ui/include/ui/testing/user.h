@@ -97,6 +97,7 @@ struct PaintedText {
     QRect rect;                // in the window's pixels, less what is clipped away
     QWidget* widget = nullptr; // the widget that painted it
     QFont font;                // the face it was drawn in
+    QRect drawn;               // the whole text as drawn, clipped or not (window pixels)
 };
 // Every text the window's shown widgets paint, parents before children.
 [[nodiscard]] std::vector<PaintedText> painted_texts(QWidget& window);
