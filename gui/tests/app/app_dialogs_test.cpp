@@ -549,7 +549,7 @@ TEST(DialogViews, ConfirmationsPutCancelFirstAndCorrectTheTypo) {
     EXPECT_EQ(press<bool>(find_key(*d.node(), "cancel")), false);
     EXPECT_EQ(press<bool>(find_key(*d.node(), "confirm")), true);
     EXPECT_EQ(find_key(*d.node(), "modal-close"), nullptr);
-    EXPECT_EQ(d.node()->width, ui::Length::fixed(400));
+    EXPECT_EQ(d.node()->max_width, 400);
 }
 
 TEST(DialogViews, CloseButtonsWhereTheDialogsAllowThem) {

@@ -204,7 +204,8 @@ TEST(DialogLayer, CoversTheTabsButNotTheMenuBar) {
     EXPECT_NE(testing::find_key(*layer, "the-dialog"), nullptr);
     EXPECT_EQ(testing::find_key(*layer, "normal-mode-menu"), nullptr);
     EXPECT_NE(testing::find_key(*v.node(), "normal-mode-menu"), nullptr);
-    const Node* without = testing::find_key(*normal_mode_view(s, 1.0F).node(), "normal-mode-body");
+    const auto plain = normal_mode_view(s, 1.0F);
+    const Node* without = testing::find_key(*plain.node(), "normal-mode-body");
     ASSERT_NE(without, nullptr);
     EXPECT_EQ(without->children.size(), 1U);
 }

@@ -253,11 +253,9 @@ const std::array<ZoomSet, 2> zoom_sets{{{0.5, {{0.5, "0.5"}, {1.0, "1.0"}}, "Hal
                                         {0.5, {{1.5, "1.5"}, {2.0, "2.0"}}, "OneAndAHalfAndTwo"}}};
 
 // The faults the sweep finds and that are not mended yet, each with what
-// its findings hold and the screens it shows on: the start card, the tab
-// row, the telemetry window and the dialogs are being mended on other
-// branches; the rest are found here and left to mend. A finding one of
-// them explains is let through; the merges that mend them empty this
-// table, and any other finding fails its case.
+// its findings hold and the screens it shows on. A finding one of them
+// explains is let through, and any other finding fails its case; mending
+// a fault takes its entry out.
 struct StillToMend {
     const char* fault;
     const char* shows;
@@ -272,18 +270,7 @@ const std::vector<std::string> dialog_screens{
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
-        // Mended on other branches now.
-        {"the start card squeezes its lines and \"New...\" below their height", "", {"StartCard"}},
-        {"the profile tabs' bars are drawn 3 px thick, and Profile 4 lies out of view",
-         "\"profile-tabs\"", unit_screens},
-        {"a dialog wider than the window is reached by the backdrop's plain Qt bars",
-         "scroll bar of a layer", dialog_screens},
-        {"About's sections scroll with plain Qt bars", "\"about-sections\"", {"AboutTwoUnits"}},
-        {"a dialog's buttons are squeezed below their width",
-         "is drawn",
-         {"DeviceModified", "UnsavedChanges"}},
-        {"a dialog's text is cut at the window's edge", "is cut", dialog_screens},
-        {"the licences wrap in lines narrower than their longest address", "wraps", {"Licences"}},
+        // Not mended yet; all of them show at zoom 3 only, which is not swept yet.
         {"at zoom 3 a dialog's controls lie beyond its view with no bar to reach them",
          "needs scrolling", dialog_screens},
         {"at zoom 3 a dialog's own bar draws a scroller too short to grab", "draws its scroller",
@@ -291,10 +278,6 @@ const std::vector<StillToMend>& still_to_mend() {
         {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
          "wider than its",
          {"AboutTwoUnits"}},
-        {"the telemetry values wrap a letter a line and the pages scroll with plain bars",
-         "",
-         {"Telemetry"}},
-        // Found here, not mended yet.
         {"at zoom 3 in a 600 px window the unit screen leaves its editor a view shorter than "
          "its cards",
          "taller than its",

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace ui::widgets {
 
@@ -330,11 +331,15 @@ PointerEvent at(PointerEvent::Kind kind, QPointF pos, double scale) {
 } // namespace
 
 void Panel::enterEvent(QEnterEvent* e) {
+    if (std::exchange(pointer_inside_, true))
+        return;
     if (on_pointer_)
         on_pointer_(at(PointerEvent::Kind::Entered, e->position(), scale_));
 }
 
 void Panel::leaveEvent(QEvent*) {
+    if (!std::exchange(pointer_inside_, false))
+        return;
     if (on_pointer_)
         on_pointer_(at(PointerEvent::Kind::Left, {}, scale_));
 }

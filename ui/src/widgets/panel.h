@@ -91,6 +91,10 @@ private:
     int shadow_margin_ = 0;
     std::function<void()> on_geometry_;
     std::function<bool(const PointerEvent&)> on_pointer_;
+    // Qt may enter a widget twice with no leave between (a synthetic enter
+    // as each of several widgets is shown under the pointer): the area
+    // tells each crossing once.
+    bool pointer_inside_ = false;
     bool opaque_ = false;
     bool within_view_ = false;
     // Watched: the viewport for its height, the boxes between it and this

@@ -145,8 +145,13 @@ TEST(TelemetryView, DumpRegionsAreMonospaceAndMissingOnesAbsent) {
             EXPECT_EQ(block.spacing, 4);
             EXPECT_EQ(block.children[0]->text, (*page.dump)[i].header);
             if ((*page.dump)[i].hex) {
-                EXPECT_EQ(block.children[1]->font_family, "monospace");
-                EXPECT_EQ(block.children[1]->text, *(*page.dump)[i].hex);
+                // A hex row cannot wrap: it scrolls sideways in an area of its own.
+                const Node& area = *block.children[1];
+                EXPECT_EQ(area.kind, ui::detail::Kind::Scrollable);
+                EXPECT_TRUE(area.horizontal_only);
+                ASSERT_EQ(area.children.size(), 1U);
+                EXPECT_EQ(area.children[0]->font_family, "monospace");
+                EXPECT_EQ(area.children[0]->text, *(*page.dump)[i].hex);
             } else {
                 EXPECT_EQ(block.children[1]->text, "absent");
             }

@@ -191,13 +191,18 @@ struct FlatTotal {
         return target;
     }
 
-    // The 0 dB gridline's height in the chart, as the axes lay it out at
-    // this zoom.
-    float zero_db_line(double scale) const {
+    // The height of 0 dB in the chart, where the total's line is drawn.
+    float zero_db() const {
         const auto state = model.store->state.borrow();
-        const float wanted =
-            layout.plot_area.y +
-            state->transform.magnitude_to_screen(state->frequency_bounds.lo, 0.0F).y;
+        return layout.plot_area.y +
+               state->transform.magnitude_to_screen(state->frequency_bounds.lo, 0.0F).y;
+    }
+
+    // The 0 dB gridline's height in the chart, as the axes lay it out at
+    // this zoom: on the centre of the screen pixel that 0 dB falls in.
+    float zero_db_line(double scale) const {
+        const float wanted = zero_db();
+        const auto state = model.store->state.borrow();
         const Canvas axes =
             axes_layer(*state, layout, pixel_centres(ui::Scale(scale)), {1, 1, 1, 1});
         float best = wanted;
@@ -232,14 +237,18 @@ TEST(ChartPaint, FlatTotalLiesOnItsZeroDecibelGridlineAtEveryZoom) {
         FlatTotal chart(900.0F, 500.0F);
         const QImage whole = chart.paint(scale, true);
         const QImage axes = chart.paint(scale, false);
-        // Screen pixel rows, their centres at half pixels.
+        // Screen pixel rows, their centres at half pixels. The total is
+        // drawn at 0 dB itself; the gridline on the centre of the pixel row
+        // that holds it, at most half a row away.
+        const double zero = chart.zero_db() * scale - 0.5;
         const double line = chart.zero_db_line(scale) * scale - 0.5;
+        ASSERT_LE(std::fabs(line - zero), 0.5);
         for (const double across : {0.3, 0.5, 0.7}) {
             const int x = static_cast<int>(
                 (chart.layout.plot_area.x + chart.layout.plot_area.width * across) * scale);
             const auto total = differing_rows_mean(axes, whole, x);
             ASSERT_TRUE(total.has_value()) << "the total is drawn at all";
-            EXPECT_NEAR(*total, line, 1.0) << "column " << x;
+            EXPECT_NEAR(*total, zero, 1.0) << "column " << x;
             // The gridline itself is painted there: its row stands out from
             // the plot's background a little above it.
             const int row = static_cast<int>(std::lround(line));
