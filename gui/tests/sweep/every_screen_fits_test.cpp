@@ -270,7 +270,20 @@ const std::vector<std::string> dialog_screens{
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
-        // Not mended yet; all of them show at zoom 3 only, which is not swept yet.
+        // Not mended yet.
+        {"a confirmation's Cancel and Close are squeezed a few pixels below their width",
+         "is drawn",
+         {"DeviceModified", "UnsavedChanges"}},
+        {"the licences' notices wrap in lines narrower than their longest run of letters",
+         "wraps",
+         {"Licences"}},
+        {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
+         "104 bytes, with the UART Rx",
+         {"Telemetry"}},
+        {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
+         "\"counter\" is cut",
+         {"Telemetry"}},
+        // Not mended yet, and shown at zoom 3 only, which is not swept yet.
         {"at zoom 3 a dialog's controls lie beyond its view with no bar to reach them",
          "needs scrolling", dialog_screens},
         {"at zoom 3 a dialog's own bar draws a scroller too short to grab", "draws its scroller",

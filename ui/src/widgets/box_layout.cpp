@@ -144,6 +144,24 @@ QSize BoxLayout::minimumSize() const {
     return {widest + m.left() + m.right(), QBoxLayout::minimumSize().height()};
 }
 
+QSize BoxLayout::sizeHint() const {
+    if (!folds_ || direction() != TopToBottom)
+        return QBoxLayout::sizeHint();
+    // Folded, it still asks for the width it takes side by side: a hint that
+    // followed the fold would hold it folded in a parent that gives its
+    // items their hints, however much room there is.
+    const QMargins m = contentsMargins();
+    int width = m.left() + m.right();
+    int shown = 0;
+    for (int i = 0; i < count(); ++i)
+        if (QLayoutItem* item = itemAt(i); !item->isEmpty()) {
+            width += item->sizeHint().width();
+            ++shown;
+        }
+    width += std::max(0, spacing()) * std::max(0, shown - 1);
+    return {width, heightForWidth(width)};
+}
+
 bool BoxLayout::hasHeightForWidth() const {
     return folds_ || QBoxLayout::hasHeightForWidth();
 }

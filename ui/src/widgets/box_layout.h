@@ -21,6 +21,7 @@ public:
     void set_folds(bool on);
     // The least width this layout's items take without breaking a word.
     [[nodiscard]] int unbroken_width() const;
+    [[nodiscard]] QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
     [[nodiscard]] QSize minimumSize() const override;
     [[nodiscard]] bool hasHeightForWidth() const override;

@@ -624,8 +624,8 @@ void ScrollArea::follow_status() {
 bool ScrollArea::enclosing_scrolls_vertically() const {
     for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
         const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
-        if (area != nullptr && area->verticalScrollBar()->maximum() >
-                                   area->verticalScrollBar()->minimum())
+        if (area != nullptr &&
+            area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum())
             return true;
     }
     return false;

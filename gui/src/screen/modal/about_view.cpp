@@ -261,6 +261,8 @@ ui::Element<app::AboutMessage> about_view(const app::modal::About& state,
                                 .style(plain_button_style)
                                 .key("show-licenses")
                                 .on_press(am::ShowLicenses{})})
+            // In a narrow dialog the buttons stand one above the other.
+            .fold()
             .spacing(12));
     return modal_frame<app::AboutMessage>(column, wide_width);
 }
