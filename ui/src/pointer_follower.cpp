@@ -8,7 +8,15 @@
 
 namespace ui::detail {
 
+namespace {
+// More than a layout change under a still pointer moves the hover (a scroll
+// passing a row, a toast sliding in); fewer than a loop that never ends.
+constexpr int most_crossings = 16;
+} // namespace
+
 void PointerFollower::pointer_event(QWidget& window, const QEvent& event) {
+    // The user acted: what moves under the pointer now is followed again.
+    crossings_ = 0;
     switch (event.type()) {
     case QEvent::Enter:
         window_ = &window;
@@ -53,7 +61,7 @@ void PointerFollower::post() {
 void PointerFollower::follow() {
     posted_ = false;
     // While a button is held Qt sends enter and leave only at the release.
-    if (!window_ || held_ || !window_->isVisible())
+    if (!window_ || held_ || !window_->isVisible() || crossings_ >= most_crossings)
         return;
     QWindow* handle = window_->windowHandle();
     if (!handle)
@@ -71,9 +79,16 @@ void PointerFollower::follow() {
     QMouseEvent still(QEvent::MouseMove, QPointF(at_), QPointF(at_),
                       QPointF(window_->mapToGlobal(at_)), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
+    send(handle, still);
+}
+
+void PointerFollower::send(QWindow* handle, QEvent& event) {
     following_ = true;
-    QCoreApplication::sendEvent(handle, &still);
+    crossed_ = false;
+    QCoreApplication::sendEvent(handle, &event);
     following_ = false;
+    if (crossed_)
+        ++crossings_;
 }
 
 } // namespace ui::detail

@@ -7,6 +7,11 @@
 // a move of no distance: Qt derives enter and leave from it as from any
 // move, and the move itself reaches no widget, so nothing takes it for the
 // pointer moving (a list opened from the keyboard keeps its entry).
+//
+// A widget whose hover moves it from under the pointer and back (a view
+// that lays out otherwise while its area is hovered) would have the follow
+// go on forever: after a few follows in a row that each moved the hover,
+// the follower waits until the user acts again.
 #pragma once
 
 #include <QPoint>
@@ -15,6 +20,7 @@
 
 class QEvent;
 class QMouseEvent;
+class QWindow;
 
 namespace ui::detail {
 
@@ -33,6 +39,9 @@ public:
     // Something may have moved under the pointer: follows once the events
     // queued now have run.
     void layout_changed();
+    // Qt told a widget the pointer entered or left it during the follow's
+    // move.
+    void crossed() { crossed_ = true; }
     // Whether the follower is sending its move: what is delivered now
     // comes from it, not from the pointer.
     [[nodiscard]] bool following() const { return following_; }
@@ -40,6 +49,7 @@ public:
 private:
     void post();
     void follow();
+    void send(QWindow* handle, QEvent& event);
 
     QObject* context_;
     QPointer<QWidget> window_; // the window the pointer is over, if any
@@ -47,6 +57,9 @@ private:
     bool held_ = false;        // a button is held: Qt keeps its grab until the release
     bool posted_ = false;
     bool following_ = false;
+    bool crossed_ = false;
+    // Follows in a row that moved the hover since the user last acted.
+    int crossings_ = 0;
 };
 
 } // namespace ui::detail

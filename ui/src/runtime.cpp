@@ -561,11 +561,14 @@ bool RuntimeCore::input_event(QObject* target, QEvent* event) {
     default:
         break;
     }
-    if (follower_->following())
+    const bool enter_or_leave = event->type() == QEvent::Enter || event->type() == QEvent::Leave;
+    if (follower_->following()) {
+        if (enter_or_leave && target->isWidgetType())
+            follower_->crossed();
         // Its move of no distance: Qt derives enter and leave from it at
         // the window, and no widget sees the move itself.
         return event->type() == QEvent::MouseMove && target->isWidgetType();
-    const bool enter_or_leave = event->type() == QEvent::Enter || event->type() == QEvent::Leave;
+    }
     if ((!is_input(event->type()) && !enter_or_leave) || !target->isWindowType())
         return false;
     auto find = [&]() -> WindowHost* {

@@ -2,7 +2,8 @@
 // whether the pointer is still over them: the wheel scrolls a list of areas
 // under the pointer, and the one it leaves hears the pointer leave, the one
 // now under it hears it enter; a new view that moves a hovered button away
-// takes its hover look with it.
+// takes its hover look with it; an area that moves from under the pointer
+// while hovered and back when left does not keep the follow going.
 #include "ui/testing/mount.h"
 
 #include <QImage>
@@ -90,6 +91,33 @@ TEST(HoverFollow, AHoveredButtonANewViewMovesAwayLosesItsHoverLook) {
     ASSERT_FALSE(in_window().contains(rest));
     EXPECT_FALSE(save->underMouse());
     EXPECT_EQ(save->grab().toImage(), idle);
+}
+
+TEST(HoverFollow, AnAreaTheHoverMovesAwayAndBackStopsBeingFollowedUntilTheUserActs) {
+    ui::testing::Mount mount(ui::ScreenSize{300, 300});
+    mount.show_following<Msg>([](const std::vector<Msg>& seen) {
+        const bool hovered = !seen.empty() && std::holds_alternative<Entered>(seen.back());
+        return E::column({E::space().height(ui::Length::fixed(hovered ? 170 : 20)),
+                          E::mouse_area(E::container(E::text("Row 0"))
+                                            .width(ui::Length::fill())
+                                            .height(ui::Length::fixed(row_height)))
+                              .on_enter(Entered{0})
+                              .on_exit(Left{0})});
+    });
+    ASSERT_TRUE(mount.sent<Msg>().empty());
+    mount.user().move_to(mount.id(), QPoint(150, 70));
+    for (int i = 0; i < 40; ++i)
+        mount.settle();
+    const std::size_t crossings = mount.sent<Msg>().size();
+    ASSERT_GT(crossings, 2U) << "the hover moved the area away and back";
+    for (int i = 0; i < 20; ++i)
+        mount.settle();
+    EXPECT_EQ(mount.sent<Msg>().size(), crossings) << "the follow came to an end";
+    // The pointer moved by the user is followed again.
+    mount.user().move_to(mount.id(), QPoint(150, 80));
+    for (int i = 0; i < 40; ++i)
+        mount.settle();
+    EXPECT_GT(mount.sent<Msg>().size(), crossings + 1);
 }
 
 } // namespace
