@@ -84,6 +84,45 @@ TEST_F(XServer, ADemoUnitOpenedByClicksShowsAsDrawnAfresh) {
     EXPECT_TRUE(app.screen_against_fresh(window).none());
 }
 
+// The volume slider pressed a quarter of the way along by the server's own
+// pointer, held until drawn pressed, and released: the level is set, and
+// the window is its fresh render (no pressed rail left on the screen).
+TEST_F(XServer, APressAQuarterAlongTheVolumeSliderHeldAndReleasedLeavesTheWindowAsDrawnAfresh) {
+    RunningApp& app = start();
+    const unsigned long window = main_window_showing("New...");
+    ASSERT_NE(window, 0U);
+    open_demo_unit(app);
+    const auto shown =
+        app.until([](const Snapshot& s) { return s.place(true, "volume-slider").has_value(); });
+    ASSERT_TRUE(shown) << "the demo unit shows its volume slider";
+    ASSERT_TRUE(app.screen_against_fresh(window).none());
+    // The level as the text beside the slider shows it.
+    const auto level = [&](const Snapshot& s) {
+        const auto beside = s.place(true, "volume-text");
+        for (const ShownPlace& p : s.places)
+            if (beside && !p.by_key && p.window == window && beside->rect.intersects(p.rect))
+                return p.value;
+        return std::string();
+    };
+    const std::string level_before = level(*shown);
+    ASSERT_FALSE(level_before.empty());
+    const QRect slider = shown->place(true, "volume-slider")->rect;
+    const QPoint at = shown->window(window)->geometry.topLeft() +
+                      QPoint(slider.left() + slider.width() / 4, slider.center().y());
+    // Held until the program has drawn the press, as a hand holds it.
+    const long presses = app.ask().presses;
+    x_->move(at);
+    x_->press();
+    ASSERT_TRUE(app.until([&](const Snapshot& s) { return s.presses > presses; }));
+    ASSERT_TRUE(app.screen_against_fresh(window).none());
+    ASSERT_TRUE(app.release());
+    EXPECT_TRUE(app.until([&](const Snapshot& s) { return level(s) != level_before; }))
+        << "the click set the level";
+    const Difference d = app.screen_against_fresh(window);
+    EXPECT_TRUE(d.none()) << d.pixels << " pixels differ within " << d.bounds.x() << ","
+                          << d.bounds.y() << " " << d.bounds.width() << "x" << d.bounds.height();
+}
+
 // A press inside a pop-up dragged out of it before the release: the
 // pointer's grab gives the release to the press, the pop-up stays open and
 // nothing in it is chosen.

@@ -1,6 +1,7 @@
 #include "ui/testing/window_probe.h"
 
 #include "ui/reconciler.h"
+#include "ui/shell.h"
 #include "ui/testing/user.h"
 
 #include <QApplication>
@@ -132,7 +133,13 @@ struct WindowProbe::Impl {
             const QRect g(w->mapToGlobal(QPoint(0, 0)), w->size());
             windows << wid << '\t' << (runtime_windows.contains(w) ? "runtime" : "other") << '\t'
                     << w->metaObject()->className() << '\t' << rect_fields(g) << '\n';
-            w->grab().toImage().save(QString::fromStdString((into / (wid + ".png")).string()));
+            // Drawn from nothing, as the test user's screen check draws its
+            // reference: a cache the screen was painted from would agree
+            // with a stale screen.
+            w->setProperty(uncached_render_property, true);
+            const QImage fresh = w->grab().toImage();
+            w->setProperty(uncached_render_property, QVariant());
+            fresh.save(QString::fromStdString((into / (wid + ".png")).string()));
         }
     }
 };
