@@ -10,7 +10,7 @@
 //
 // A widget whose hover moves it from under the pointer and back (a view
 // that lays out otherwise while its area is hovered) would have the follow
-// go on forever: after a few follows in a row that each moved the hover,
+// go on forever: after a number of follows that each moved the hover,
 // the follower waits until the user acts again.
 #pragma once
 
@@ -58,7 +58,7 @@ private:
     bool posted_ = false;
     bool following_ = false;
     bool crossed_ = false;
-    // Follows in a row that moved the hover since the user last acted.
+    // Follows that moved the hover since the user last acted.
     int crossings_ = 0;
 };
 
