@@ -117,6 +117,24 @@ void fir_transform_192000_points(benchmark::State& state) {
 }
 BENCHMARK(fir_transform_192000_points)->Unit(benchmark::kMillisecond);
 
+// The same transform of 192,000 values none of which is zero (no padding
+// to skip): KissFFT's own real plan over the whole input.
+void fir_transform_192000_points_unpadded(benchmark::State& state) {
+    FftPlans plans;
+    plans.prepare(192000);
+    std::vector<double> input(192000);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = std::sin(0.37 * static_cast<double>(n)) + 1.5;
+    std::vector<std::complex<double>> out(96001);
+    std::vector<std::complex<double>> scratch;
+    for (auto _ : state) {
+        plans.forward_real(input, out, scratch);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(fir_transform_192000_points_unpadded)->Unit(benchmark::kMillisecond);
+
 // Resampling alone onto a new grid (what a chart range change costs): two
 // grids of the chart's size take turns, so each call resamples.
 void fir_resample_38400_taps_192k_2048_points(benchmark::State& state) {

@@ -5,6 +5,7 @@
 if(TARGET gui_emulated_app)
   merovane_bench(gui_clicks_bench
     SOURCES "${CMAKE_CURRENT_LIST_DIR}/gui_clicks_bench.cpp"
+            "${CMAKE_CURRENT_LIST_DIR}/gui_clicks/chart_wheel_notch.cpp"
             "${CMAKE_CURRENT_LIST_DIR}/gui_clicks/click_fixture.cpp"
             "${CMAKE_CURRENT_LIST_DIR}/gui_clicks/eq_import_landing.cpp"
             "${CMAKE_CURRENT_LIST_DIR}/gui_clicks/filter_editor_clicks.cpp"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace dsp {
 
@@ -219,27 +220,59 @@ Response cascade_response_reusing(const std::vector<Section>& sections, const Gr
     return out;
 }
 
+GatheredPoints gather_points(const Grid& grid, std::vector<std::size_t> indices) {
+    GatheredPoints out;
+    out.indices = std::move(indices);
+    if (out.indices.empty())
+        return out;
+    const auto& z1 = grid.z1();
+    const auto& z2 = grid.z2();
+    // Each lane is computed alone, so a point's value does not depend on its
+    // neighbours; the last block's spare lanes repeat the last point.
+    const std::size_t blocks = (out.indices.size() + 3) / 4;
+    out.z1.resize(blocks);
+    out.z2.resize(blocks);
+    for (std::size_t k = 0; k < 4 * blocks; ++k) {
+        const std::size_t i = out.indices[std::min(k, out.indices.size() - 1)];
+        out.z1[k / 4].re[k % 4] = z1[i / 4].re[i % 4];
+        out.z1[k / 4].im[k % 4] = z1[i / 4].im[i % 4];
+        out.z2[k / 4].re[k % 4] = z2[i / 4].re[i % 4];
+        out.z2[k / 4].im[k % 4] = z2[i / 4].im[i % 4];
+    }
+    return out;
+}
+
 Response cascade_response_at(const std::vector<Section>& sections, const Grid& grid,
                              const std::vector<std::size_t>& indices) {
     if (indices.empty())
         return {};
-    const auto& z1 = grid.z1();
-    const auto& z2 = grid.z2();
-    // The points gathered four to a block; each lane is computed alone, so a
-    // point's value does not depend on its neighbours.
-    const std::size_t blocks = (indices.size() + 3) / 4;
-    std::vector<ZBlock> g1(blocks), g2(blocks);
-    for (std::size_t k = 0; k < 4 * blocks; ++k) {
-        const std::size_t i = indices[std::min(k, indices.size() - 1)];
-        g1[k / 4].re[k % 4] = z1[i / 4].re[i % 4];
-        g1[k / 4].im[k % 4] = z1[i / 4].im[i % 4];
-        g2[k / 4].re[k % 4] = z2[i / 4].re[i % 4];
-        g2[k / 4].im[k % 4] = z2[i / 4].im[i % 4];
-    }
+    const GatheredPoints points = gather_points(grid, indices);
     Response computed(indices.size());
-    cascade_blocks(sections.data(), sections.size(), g1.data(), g2.data(), indices.size(),
-                   reinterpret_cast<double*>(computed.data()));
+    cascade_blocks(sections.data(), sections.size(), points.z1.data(), points.z2.data(),
+                   indices.size(), reinterpret_cast<double*>(computed.data()));
     return computed;
+}
+
+void cascade_response_into(const std::vector<Section>& sections, const GatheredPoints& points,
+                           Response& response, std::vector<float>& magnitude_db,
+                           std::vector<float>& phase_deg) {
+    // A chunk of points at a time through a buffer on the stack.
+    constexpr std::size_t chunk_blocks = 32;
+    double values[2 * 4 * chunk_blocks];
+    const std::size_t count = points.indices.size();
+    for (std::size_t first = 0; first < count; first += 4 * chunk_blocks) {
+        const std::size_t n = std::min(count - first, 4 * chunk_blocks);
+        cascade_blocks(sections.data(), sections.size(), points.z1.data() + first / 4,
+                       points.z2.data() + first / 4, n, values);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = points.indices[first + k];
+            const std::complex<double> value(values[2 * k], values[2 * k + 1]);
+            const DbPhasePoint p = db_phase_of(value);
+            response[i] = value;
+            magnitude_db[i] = p.magnitude_db;
+            phase_deg[i] = p.phase_deg;
+        }
+    }
 }
 
 std::vector<ForcedPoint> section_frequencies(const std::vector<Section>& sections, SampleRate rate,

@@ -25,6 +25,27 @@ using Response = std::vector<std::complex<double>>;
 [[nodiscard]] Response cascade_response_at(const std::vector<Section>& sections, const Grid& grid,
                                            const std::vector<std::size_t>& indices);
 
+// Some of a grid's points, their powers of z gathered four to a block, so
+// that many cascades are evaluated at the same scattered points without
+// gathering them again for each.
+struct GatheredPoints {
+    std::vector<std::size_t> indices; // grid indices, in the order given
+    std::vector<ZBlock> z1;
+    std::vector<ZBlock> z2;
+};
+
+// The points `indices` of `grid` (each below its size), gathered.
+[[nodiscard]] GatheredPoints gather_points(const Grid& grid, std::vector<std::size_t> indices);
+
+// Writes cascade_response(sections, grid) at each gathered point, with its
+// dB and degrees as response_to_db_phase gives them, at the point's grid
+// index of `response`, `magnitude_db` and `phase_deg` (each at least the
+// grid's size); the other values are left alone. To the last bit, every
+// point being computed on its own. Allocates nothing.
+void cascade_response_into(const std::vector<Section>& sections, const GatheredPoints& points,
+                           Response& response, std::vector<float>& magnitude_db,
+                           std::vector<float>& phase_deg);
+
 // For each point of `grid`, the index of the point of `before` at the same
 // frequency with the same powers of z, where every response takes the very
 // same value; `no_shared_point` where `before` holds none.

@@ -86,68 +86,73 @@ Trace moved_row_trace(const ChainStage& stage, const dsp::Grid& grid,
 }
 
 // How a row's trace on the grid before becomes its trace on `grid` in
-// place, when both grids have the same size: the points that moved to
-// another index (ahead: read from a later index; behind: from an earlier
-// one) and the new points, which are evaluated.
+// place: the points that moved to another index (ahead: read from a later
+// index; behind: from an earlier one) and the new points, which are
+// evaluated. A view change keeps every row's buffers this way, however few
+// points the grids share and whatever their sizes.
 struct GridPatch {
     std::vector<std::size_t> ahead;
     std::vector<std::size_t> behind;
-    std::vector<std::size_t> fresh;
+    dsp::GatheredPoints fresh;
     const std::vector<std::size_t>* shared = nullptr;
+    std::size_t before_size = 0;
 };
 
-// None when the sizes differ or too many points are new for patching to pay.
-std::optional<GridPatch> grid_patch(const std::vector<std::size_t>& shared, std::size_t size,
+// None when `shared` does not cover the grid.
+std::optional<GridPatch> grid_patch(const dsp::Grid& grid, const std::vector<std::size_t>& shared,
                                     std::size_t before_size) {
-    if (size != before_size || shared.size() < size)
+    const std::size_t size = grid.size();
+    if (shared.size() < size)
         return std::nullopt;
     GridPatch patch;
     patch.shared = &shared;
+    patch.before_size = before_size;
+    std::vector<std::size_t> fresh;
     for (std::size_t i = 0; i < size; ++i) {
         const std::size_t j = shared[i];
         if (j == i)
             continue;
-        if (j == dsp::no_shared_point) {
-            patch.fresh.push_back(i);
-            if (patch.fresh.size() > size / 8)
-                return std::nullopt;
-        } else {
+        if (j == dsp::no_shared_point)
+            fresh.push_back(i);
+        else
             (j > i ? patch.ahead : patch.behind).push_back(i);
-        }
     }
+    // Gathered once for all the rows patched.
+    patch.fresh = dsp::gather_points(grid, std::move(fresh));
     return patch;
 }
 
-// Moves values within `v` as `patch` says. The shared points ascend, so
-// reading ahead in ascending order and behind in descending order never
-// reads a place already written.
+// Moves values within `v` as `patch` says, `v` holding the values on the
+// grid before and left `size` long. The shared points ascend, so reading
+// ahead in ascending order and behind in descending order never reads a
+// place already written. Within the capacity the buffer already has, this
+// allocates nothing.
 template <class T>
-void shift_in_place(std::vector<T>& v, const GridPatch& patch) {
+void shift_in_place(std::vector<T>& v, const GridPatch& patch, std::size_t size) {
     const auto& shared = *patch.shared;
+    if (v.size() < size)
+        v.resize(size);
     for (const std::size_t i : patch.ahead)
         v[i] = v[shared[i]];
     for (auto it = patch.behind.rbegin(); it != patch.behind.rend(); ++it)
         v[*it] = v[shared[*it]];
+    v.resize(size);
 }
 
 // `trace`, a row's trace on the grid before, made its trace on `grid` in
 // place: only the new points are evaluated. False, with the trace
-// untouched, when its values do not span the grid.
+// untouched, when its values do not span the grid before.
 bool patch_row_trace(Trace& trace, const ChainStage& stage, const dsp::Grid& grid,
                      const GridPatch& patch, Colour colour) {
     const std::size_t n = grid.size();
-    if (trace.response.size() != n || trace.magnitude_db.size() != n || trace.phase_deg.size() != n)
+    const std::size_t m = patch.before_size;
+    if (trace.response.size() != m || trace.magnitude_db.size() != m || trace.phase_deg.size() != m)
         return false;
-    shift_in_place(trace.response, patch);
-    shift_in_place(trace.magnitude_db, patch);
-    shift_in_place(trace.phase_deg, patch);
-    const dsp::Response values = dsp::cascade_response_at(stage.sections, grid, patch.fresh);
-    const dsp::DbPhase db_phase = dsp::response_to_db_phase(values);
-    for (std::size_t k = 0; k < patch.fresh.size(); ++k) {
-        trace.response[patch.fresh[k]] = values[k];
-        trace.magnitude_db[patch.fresh[k]] = db_phase.magnitude_db[k];
-        trace.phase_deg[patch.fresh[k]] = db_phase.phase_deg[k];
-    }
+    shift_in_place(trace.response, patch, n);
+    shift_in_place(trace.magnitude_db, patch, n);
+    shift_in_place(trace.phase_deg, patch, n);
+    dsp::cascade_response_into(stage.sections, patch.fresh, trace.response, trace.magnitude_db,
+                               trace.phase_deg);
     trace.frequencies = grid.frequencies();
     trace.colour = colour;
     trace.enabled = stage.enabled;
@@ -254,9 +259,9 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
     std::optional<GridPatch> patch;
     if (std::find(sources.begin(), sources.end(), Source::Moved) != sources.end()) {
         shared = &eval.shared_with_before();
-        // A step of one filter moves a few points and leaves the rest in
-        // place: the other rows are then patched where they lie.
-        patch = grid_patch(*shared, eval.grid.size(), eval.before->size());
+        // The other rows are patched where they lie: a step of one filter
+        // moves a few points, a view change most of them.
+        patch = grid_patch(eval.grid, *shared, eval.before->size());
     }
 
     // Each row's trace and stability depend on that row alone.

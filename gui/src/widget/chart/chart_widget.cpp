@@ -33,7 +33,7 @@ ui::Arranged ChartCore::arrange(const Record& record, const ui::Arrangement& arr
     return out;
 }
 
-ui::Damage ChartCore::lay_out(const Record& record) {
+ui::Damage ChartCore::lay_out(const Record& record, bool keep_paths) {
     if (!record.store)
         return ui::Damage::all();
     const auto max_w = static_cast<float>(arrangement_.size.width);
@@ -55,7 +55,8 @@ ui::Damage ChartCore::lay_out(const Record& record) {
         auto state = record.store->state.borrow_mut();
         apply_plot_size(*state, layout_.plot_area.width, layout_.plot_area.height);
     }
-    keep_trace_paths(*record.store);
+    if (keep_paths)
+        keep_trace_paths(*record.store);
     return chart_damage(*record.store, cache_, layout_, record.text, arrangement_.scale);
 }
 
@@ -81,10 +82,15 @@ void ChartCore::handle(const ChartEvent& event, const Record& record, ui::Shell&
                              ? ui::CursorShape::Grabbing
                              : ui::CursorShape::None);
     }
+    // A view change the application hears of is followed by the trace
+    // refresh, which evaluates the rows on the new view's grid and builds
+    // their paths once; building them here first, for the old grid, would
+    // be thrown away unseen.
+    const bool refresh_follows = reaction.view_changed && record.on_view_change;
     if (reaction.redraw) {
         // The phase switch moves the plot's right edge; a view change makes
         // the paths stale.
-        report(lay_out(record), shell);
+        report(lay_out(record, !refresh_follows), shell);
     }
     if (reaction.view_changed && record.on_view_change)
         shell.publish(record.on_view_change());

@@ -221,7 +221,7 @@ void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chai
         auto s = store.state.borrow_mut();
         if (s->paths_stale) {
             s->traces = std::move(items.traces);
-            rebuild_trace_paths(*s);
+            rebuild_trace_paths(*s, run, &items.carry);
         } else {
             std::vector<Trace> old_traces = std::move(s->traces);
             std::vector<TracePath> old_paths = std::move(s->trace_paths);
@@ -352,6 +352,15 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         model.last_input = EvaluatedInput{
             request->input, chain != nullptr ? std::optional<SignalChain>(*chain) : std::nullopt};
         model.selection = selection;
+    }
+
+    {
+        // A view change with nothing to evaluate again still wants its paths.
+        auto s = model.store->state.borrow_mut();
+        if (s->paths_stale) {
+            rebuild_trace_paths(*s, run);
+            model.store->trace_cache.borrow_mut()->clear();
+        }
     }
 
     if (!same_selection || !(request->emphasis == model.emphasis)) {

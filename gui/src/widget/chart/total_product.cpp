@@ -1,6 +1,7 @@
 #include "gui/widget/chart/total_product.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -27,6 +28,48 @@ void multiply_out(dsp::Response& product, const std::vector<const dsp::Response*
         const dsp::Response& factor = *factors[k];
         const std::size_t end = std::min(hi, factor.size());
         for (std::size_t i = lo; i < end; ++i) {
+            const double a = product[i].real();
+            const double b = product[i].imag();
+            const double c = factor[i].real();
+            const double d = factor[i].imag();
+            product[i] = {a * c - b * d, a * d + b * c};
+        }
+    }
+}
+
+// `product` over [lo, hi) of a block moved onto a new grid: the points the
+// grid kept take their value from `before`; the new ones are multiplied
+// out as a made block would, factor after factor (a factor read once for
+// all of them rather than once a point).
+void multiply_moved(dsp::Response& product, const std::vector<const dsp::Response*>& factors,
+                    const dsp::Response& before, const std::vector<std::size_t>& shared,
+                    std::size_t lo, std::size_t hi) {
+    std::array<std::size_t, run_points> fresh;
+    std::size_t count = 0;
+    for (std::size_t i = lo; i < hi; ++i) {
+        const std::size_t j = shared[i];
+        if (j != dsp::no_shared_point)
+            product[i] = before[j];
+        else
+            fresh[count++] = i;
+    }
+    if (count == 0)
+        return;
+    // Mostly new points: the run is multiplied out whole, which streams
+    // (the kept points come out as they were, each from the same factors).
+    if (4 * count > hi - lo) {
+        multiply_out(product, factors, lo, hi);
+        return;
+    }
+    const dsp::Response& first = *factors.front();
+    for (std::size_t k = 0; k < count; ++k)
+        product[fresh[k]] = first[fresh[k]];
+    for (std::size_t f = 1; f < factors.size(); ++f) {
+        const dsp::Response& factor = *factors[f];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = fresh[k];
+            if (i >= factor.size())
+                break;
             const double a = product[i].real();
             const double b = product[i].imag();
             const double c = factor[i].real();
@@ -84,6 +127,10 @@ Plan plan_of(const Block& block, std::size_t b, const TotalBlocks& blocks,
     return Plan::Make;
 }
 
+bool block_made(const Block& block) {
+    return block.plan == Plan::Make;
+}
+
 } // namespace
 
 dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items,
@@ -107,8 +154,22 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
         block.plan = plan_of(block, b, blocks, enabled, grid, carry);
     }
 
-    // The blocks made or moved, each with storage of its own to write.
+    // The blocks made or moved, each with storage of its own to write: a
+    // made block takes over its old storage (nothing reads it), a moved
+    // one storage set aside before.
     std::vector<std::optional<dsp::Response>> products(count);
+    const auto storage = [&](std::size_t b, std::size_t size) {
+        dsp::Response r;
+        if (block_made(plan[b]) && b < blocks.products.size() && blocks.products[b]) {
+            r = std::move(*blocks.products[b]);
+            blocks.products[b].reset();
+        } else if (!blocks.spare.empty()) {
+            r = std::move(blocks.spare.back());
+            blocks.spare.pop_back();
+        }
+        r.resize(size);
+        return r;
+    };
     std::vector<std::pair<std::size_t, std::size_t>> tasks; // (block, run)
     for (std::size_t b = 0; b < count; ++b) {
         const Block& block = plan[b];
@@ -126,33 +187,27 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
             size = block.factors.front()->size();
             break;
         }
-        products[b].emplace(size);
+        products[b].emplace(storage(b, size));
         for (std::size_t lo = 0; lo < size; lo += run_points)
             tasks.emplace_back(b, lo);
     }
     const std::vector<std::optional<dsp::Response>>& held = blocks.products;
-    for_each_side_by_side(tasks.size(), most_groups, least_runs_for_groups, run,
-                          [&](std::size_t t) {
-                              const auto [b, lo] = tasks[t];
-                              const Block& block = plan[b];
-                              dsp::Response& product = *products[b];
-                              const std::size_t hi = std::min(product.size(), lo + run_points);
-                              if (block.plan == Plan::Make) {
-                                  multiply_out(product, block.factors, lo, hi);
-                                  return;
-                              }
-                              // Moved: the points the grid kept take their value from before;
-                              // a new point is multiplied out as a made block would.
-                              const dsp::Response& before = *held[b];
-                              for (std::size_t i = lo; i < hi; ++i) {
-                                  const std::size_t j = carry->shared[i];
-                                  if (j != dsp::no_shared_point)
-                                      product[i] = before[j];
-                                  else
-                                      multiply_out(product, block.factors, i, i + 1);
-                              }
-                          });
+    for_each_side_by_side(
+        tasks.size(), most_groups, least_runs_for_groups, run, [&](std::size_t t) {
+            const auto [b, lo] = tasks[t];
+            const Block& block = plan[b];
+            dsp::Response& product = *products[b];
+            const std::size_t hi = std::min(product.size(), lo + run_points);
+            if (block.plan == Plan::Make) {
+                multiply_out(product, block.factors, lo, hi);
+                return;
+            }
+            multiply_moved(product, block.factors, *held[b], carry->shared, lo, hi);
+        });
 
+    for (auto& product : blocks.products)
+        if (product && blocks.spare.size() < count)
+            blocks.spare.push_back(std::move(*product));
     blocks.products = std::move(products);
     blocks.enabled = std::move(enabled);
     blocks.frequencies = grid;

@@ -23,7 +23,7 @@ void rebuild_trace_paths(ChartState& state) {
     rebuild_trace_paths(state, run_in_order);
 }
 
-void rebuild_trace_paths(ChartState& state, const RunSideBySide& run) {
+void rebuild_trace_paths(ChartState& state, const RunSideBySide& run, const TraceCarry* carry) {
     std::vector<const Trace*> curves;
     std::vector<std::size_t> items;
     for (std::size_t i = 0; i < state.traces.size(); ++i)
@@ -49,7 +49,7 @@ void rebuild_trace_paths(ChartState& state, const RunSideBySide& run) {
     state.chain_path.reset();
     if (chain)
         state.chain_path = std::move(built.back());
-    rebuild_total_path(state);
+    rebuild_total_path(state, run, carry);
     state.paths_stale = false;
 }
 

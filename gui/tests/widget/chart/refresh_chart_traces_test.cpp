@@ -1,7 +1,9 @@
 #include "base/log_capture.h"
 #include "chain_fixtures.h"
+#include "dsp/response.h"
 #include "gui/widget/chart/chart_model.h"
 #include "gui/widget/chart/frequency_window.h"
+#include "gui/widget/chart/total_product.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +136,66 @@ TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     ASSERT_TRUE(s->chain_trace && f->chain_trace);
     EXPECT_EQ(s->chain_trace->response, f->chain_trace->response);
     EXPECT_EQ(s->chain_trace->magnitude_db, f->chain_trace->magnitude_db);
+}
+
+TEST_F(Refresh, AViewChangeReusesEveryRowsBuffersAndGivesTheTracesMadeFromNothing) {
+    // Zooming drops the forced points outside the view, so the grid shrinks;
+    // panning shares few points; the full view grows it back. Each time every
+    // row is evaluated on the new grid in the buffers it had, and equals an
+    // evaluation from nothing there, to the last bit, as does the total.
+    set_width(700.0F);
+    model.store->state.borrow_mut()->height = 300.0F;
+    std::vector<ChainStage> rows;
+    for (std::uint32_t i = 0; i < 24; ++i)
+        rows.push_back(peak(300 + 900 * i * i, static_cast<std::int16_t>(i % 2 == 0 ? 60 : -40)));
+    ChartRequest request = eq_request(rows);
+    request.options.show_all_traces = true;
+    refresh(request);
+    std::vector<const void*> storage;
+    for (const Trace& t : model.store->state.borrow()->traces)
+        storage.push_back(t.response.data());
+    const std::size_t full_size = model.grid.size();
+
+    const struct {
+        const char* view;
+        Bounds bounds;
+    } views[] = {{"zoomed in", {200.0F, 3000.0F, 0}},
+                 {"panned", {700.0F, 9000.0F, 0}},
+                 {"full", {20.0F, 96000.0F, 0}}};
+    bool size_changed = false;
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        const std::size_t size_before = model.grid.size();
+        {
+            auto s = model.store->state.borrow_mut();
+            s->frequency_bounds = v.bounds;
+            build_axis_transform(*s);
+            s->paths_stale = true;
+        }
+        refresh(request);
+        size_changed |= model.grid.size() != size_before;
+        const auto s = model.store->state.borrow();
+        EXPECT_FALSE(s->paths_stale);
+        ASSERT_EQ(s->traces.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Trace& t = s->traces[i];
+            EXPECT_EQ(t.frequencies, model.grid.frequencies());
+            const dsp::Response want = dsp::cascade_response(rows[i].sections, model.grid);
+            const dsp::DbPhase db = dsp::response_to_db_phase(want);
+            EXPECT_EQ(t.response, want);
+            EXPECT_EQ(t.magnitude_db, db.magnitude_db);
+            EXPECT_EQ(t.phase_deg, db.phase_deg);
+            EXPECT_TRUE(s->trace_paths[i].built);
+            if (model.grid.size() <= full_size)
+                EXPECT_EQ(t.response.data(), storage[i]) << "the row's buffer was kept";
+        }
+        TotalBlocks blocks;
+        const dsp::Response total = total_product(blocks, s->traces, nullptr,
+                                                  model.grid.frequencies(), nullptr, run_in_order);
+        EXPECT_EQ(s->total_values.magnitude_db, dsp::response_to_db_phase(total).magnitude_db);
+    }
+    EXPECT_TRUE(size_changed) << "no view changed the grid's size";
 }
 
 // Runs the tasks on threads of their own, started last to first, so a

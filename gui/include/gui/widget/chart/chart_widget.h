@@ -65,8 +65,9 @@ public:
 
 private:
     // Lays out for the arrangement last given, sizing the store's plot and
-    // keeping its paths; then what the next paint draws anew.
-    [[nodiscard]] ui::Damage lay_out(const Record& record);
+    // (with `keep_paths`) keeping its paths; then what the next paint draws
+    // anew.
+    [[nodiscard]] ui::Damage lay_out(const Record& record, bool keep_paths = true);
     void handle(const ChartEvent& event, const Record& record, ui::Shell& shell);
     void report(const ui::Damage& damage, ui::Shell& shell) const;
 

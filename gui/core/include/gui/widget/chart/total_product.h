@@ -24,6 +24,9 @@ struct TotalBlocks {
     std::vector<bool> enabled; // per item
     // Per block: the product of its enabled items, none when none is.
     std::vector<std::optional<dsp::Response>> products;
+    // Storage of products no longer held, for the next ones made: a view
+    // change makes every block again at the same size.
+    std::vector<dsp::Response> spare;
 };
 
 // How the items now held relate to the ones the blocks were made from, per

@@ -20,7 +20,10 @@ void refresh_trace_paths(ChartState& state);
 // `paths_stale`.
 void rebuild_trace_paths(ChartState& state);
 
-// The same, the curves built through `run` (see `build_trace_paths`).
-void rebuild_trace_paths(ChartState& state, const RunSideBySide& run);
+// The same, the curves built through `run` (see `build_trace_paths`);
+// `carry` tells how the traces relate to those the total was last made
+// from (see `rebuild_total_path`).
+void rebuild_trace_paths(ChartState& state, const RunSideBySide& run,
+                         const TraceCarry* carry = nullptr);
 
 } // namespace merovane::chart
