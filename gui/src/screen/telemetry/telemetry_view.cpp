@@ -15,7 +15,7 @@ using E = ui::Elements<std::uint8_t>;
 constexpr double window_padding = 16;
 // The narrowest page worth showing beside the sidebar: narrower, its rows'
 // texts would fold word by word.
-constexpr double least_page_width = 200;
+constexpr double least_page_width = 180;
 
 PageElement muted_text(std::string_view text, const TelemetryColors& colors) {
     return wrapped_text({std::string(text), TextRole::Muted}, colors);
