@@ -122,9 +122,14 @@ ui::Element<Message> telemetry_window_view(const AppState& state) {
             data = telemetry_unit_data(*unit);
     ui::ContainerStyle page;
     page.background = ui::Color::rgb8(18, 18, 18);
+    // The window's width in the view's pixels.
+    const auto& w = state.config.window;
+    const double width = ui::Scale(w.scale_factor)
+                             .view(ui::ScreenSize{w.telemetry_size.first, w.telemetry_size.second})
+                             .width;
     return ui::Elements<Message>::container(
                tm::telemetry_view(data ? &*data : nullptr, state.telemetry.baseline,
-                                  state.telemetry.page)
+                                  state.telemetry.page, tm::telemetry_form(width))
                    .map([](std::uint8_t page) -> Message { return TelemetryTab{page}; }))
         .width(ui::Length::fill())
         .height(ui::Length::fill())

@@ -247,7 +247,10 @@ struct ControlParts {
     bool busy = false;
 };
 
-ControlParts control_parts(const nm::DeviceState& unit, bool labelled) {
+// With `format_in_line` the format box stands among the other controls, its
+// rate and depth on one line at their height.
+ControlParts control_parts(const nm::DeviceState& unit, bool labelled,
+                           bool format_in_line = false) {
     const auto id = unit.unit.identity();
     const auto* active = std::get_if<nm::slot::Loaded>(&unit.profiles.at(unit.active_profile));
     // The audio output a demo unit shows is its edited profile's; a
@@ -310,13 +313,14 @@ ControlParts control_parts(const nm::DeviceState& unit, bool labelled) {
             .spacing(12)
             .align_y(ui::Align::Center);
     };
-    auto format = E::container(bar_label(sample_rate_text(unit.input_sample_rate) + "\n" +
-                                         bit_depth_text(unit.input_bit_depth))
-                                   .key("audio-format"))
-                      .width(ui::Length::fixed(85))
-                      .height(ui::Length::fill())
-                      .align_x(ui::Align::Center)
-                      .align_y(ui::Align::Center);
+    auto format =
+        E::container(bar_label(sample_rate_text(unit.input_sample_rate) +
+                               (format_in_line ? " " : "\n") + bit_depth_text(unit.input_bit_depth))
+                         .key("audio-format"))
+            .width(format_in_line ? ui::Length::shrink() : ui::Length::fixed(85))
+            .height(format_in_line ? ui::Length::shrink() : ui::Length::fill())
+            .align_x(ui::Align::Center)
+            .align_y(ui::Align::Center);
     return {group("Master Volume:", E::row({mute, volume}).spacing(4).align_y(ui::Align::Center)),
             group("Active Profile:",
                   gui_widget::placed_widget<gui_widget::PickListCore, Message>(std::move(profiles))
@@ -373,7 +377,10 @@ ui::Element<Message> unit_controls(const nm::DeviceState& unit, bool labelled) {
 UnitBarForm unit_bar_form(double view_width) {
     if (view_width >= unit_bar_labelled_width)
         return UnitBarForm::Labelled;
-    return view_width >= unit_bar_one_line_width ? UnitBarForm::OneLine : UnitBarForm::TwoLines;
+    if (view_width >= unit_bar_one_line_width)
+        return UnitBarForm::OneLine;
+    return view_width >= unit_bar_two_lines_width ? UnitBarForm::TwoLines
+                                                  : UnitBarForm::SelectorAlone;
 }
 
 ui::Element<Message> unit_bar(const AppState& state,
@@ -382,7 +389,7 @@ ui::Element<Message> unit_bar(const AppState& state,
     if (!unit)
         form = UnitBarForm::OneLine;
     auto selector = device_selector(state, keys);
-    if (form != UnitBarForm::TwoLines) {
+    if (form == UnitBarForm::Labelled || form == UnitBarForm::OneLine) {
         // The row spans the bar, so the unit controls get the room the
         // selector leaves instead of shrinking to nothing.
         auto row = E::row({std::move(selector), rule(false)})
@@ -395,21 +402,32 @@ ui::Element<Message> unit_bar(const AppState& state,
             .width(ui::Length::fill())
             .key("unit-bar");
     }
-    // Too narrow for one line: the selector and the format box on the
-    // first, the controls under them across the whole width, the pick lists
+    // Too narrow for one line: the selector and (where it fits) the format
+    // box on the first, the controls under them across the whole width, the pick lists
     // first so that they stand in view at any width; where the line is too
     // short for the volume too, it scrolls sideways with a bar to drag.
-    ControlParts parts = control_parts(*unit, false);
-    auto first = E::row({std::move(selector), rule(false), E::horizontal_space(),
-                         covered_format(std::move(parts.format), parts.busy)})
+    const bool format_beside = form == UnitBarForm::TwoLines;
+    ControlParts parts = control_parts(*unit, false, !format_beside);
+    auto first = E::row({std::move(selector), rule(false)})
                      .width(ui::Length::fill())
                      .height(ui::Length::fixed(bar_line_height));
-    auto groups =
-        E::row({std::move(parts.profile), std::move(parts.source), std::move(parts.volume)})
-            .spacing(group_spacing)
-            .align_y(ui::Align::Center)
-            .padding(ui::Padding::xy(0, 15))
-            .height(ui::Length::fill());
+    std::vector<ui::Element<Message>> controls;
+    controls.push_back(std::move(parts.profile));
+    controls.push_back(std::move(parts.source));
+    if (format_beside)
+        first = first.push(E::horizontal_space())
+                    .push(covered_format(std::move(parts.format), parts.busy));
+    else
+        // The selector's name stays whole; the format box scrolls with the
+        // rest, after the lists, at their height.
+        controls.push_back(covered(std::move(parts.format), ui::Length::shrink(),
+                                   ui::Length::shrink(), parts.busy, "busy-cover-format"));
+    controls.push_back(std::move(parts.volume));
+    auto groups = E::row(std::move(controls))
+                      .spacing(group_spacing)
+                      .align_y(ui::Align::Center)
+                      .padding(ui::Padding::xy(0, 15))
+                      .height(ui::Length::fill());
     auto second = E::scrollable(groups)
                       .width(ui::Length::fill())
                       .height(ui::Length::fill())
@@ -425,8 +443,9 @@ ui::Element<Message> unit_bar(const AppState& state,
 }
 
 double unit_bar_view_height(UnitBarForm form) {
-    return form == UnitBarForm::TwoLines ? unit_bar_height + 1 + unit_bar_controls_line_height
-                                         : unit_bar_height;
+    return form == UnitBarForm::TwoLines || form == UnitBarForm::SelectorAlone
+               ? unit_bar_height + 1 + unit_bar_controls_line_height
+               : unit_bar_height;
 }
 
 } // namespace merovane::app

@@ -1,4 +1,4 @@
-// Every screen of the application at zoom 0.5, 1.0, 1.5 and 2.0, each
+// Every screen of the application at zoom 0.5, 1.0, 1.5, 2.0 and 3.0, each
 // at 600x600, 1024x768 and its window's default size (and the telemetry
 // window's least): every control a user may press can be brought into
 // view, every scroll bar shown can be grabbed, no two overlap, and the chart
@@ -247,10 +247,9 @@ struct ZoomSet {
     std::vector<Zoom> zooms;
     const char* name;
 };
-// Zoom 3.0 is not swept yet: the zoom keys' steps up to it leave stale
-// repaints of the welcome panel and of a dialog's holder on the screen.
-const std::array<ZoomSet, 2> zoom_sets{{{0.5, {{0.5, "0.5"}, {1.0, "1.0"}}, "HalfAndOne"},
-                                        {0.5, {{1.5, "1.5"}, {2.0, "2.0"}}, "OneAndAHalfAndTwo"}}};
+const std::array<ZoomSet, 3> zoom_sets{{{0.5, {{0.5, "0.5"}, {1.0, "1.0"}}, "HalfAndOne"},
+                                        {0.5, {{1.5, "1.5"}, {2.0, "2.0"}}, "OneAndAHalfAndTwo"},
+                                        {0.5, {{3.0, "3.0"}}, "Three"}}};
 
 // The faults the sweep finds and that are not mended yet, each with what
 // its findings hold and the screens it shows on. A finding one of them
@@ -283,7 +282,7 @@ const std::vector<StillToMend>& still_to_mend() {
         {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
          "\"counter\" is cut",
          {"Telemetry"}},
-        // Not mended yet, and shown at zoom 3 only, which is not swept yet.
+        // Not mended yet, and shown at zoom 3 only.
         {"at zoom 3 a dialog's controls lie beyond its view with no bar to reach them",
          "needs scrolling", dialog_screens},
         {"at zoom 3 a dialog's own bar draws a scroller too short to grab", "draws its scroller",
@@ -295,15 +294,15 @@ const std::vector<StillToMend>& still_to_mend() {
          "its cards",
          "taller than its",
          {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
-        {"at zoom 3 in a 600 px window the menu bar cuts \"View\"",
-         "\"View\" is cut",
+        // The bar scrolls its entries sideways, each reached whole; the
+        // sweep measures the bar as one control.
+        {"at zoom 3 in a 600 px window the menu bar is wider than the window",
+         "normal-mode-menu is",
          {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
-        {"at zoom 3 in a 600 px window the device selector cuts the unit's name",
-         "Demo Kestavo-8\" is cut",
-         {"DemoKestavo8"}},
-        {"at zoom 3 in a 600 px window the device selector cuts the unit's name",
-         "Kestavo-8 Connected\" is cut",
-         {"PluggedKestavo8", "LongProfileNames"}},
+        {"at zoom 3 in a 600 px window the support address, one word, is wider than the "
+         "recovery page",
+         "recovery-support-address is",
+         {"RecoveryMode", "RecoveryRestarted"}},
     };
     return all;
 }

@@ -52,11 +52,15 @@ device_selector(const AppState& state, const std::vector<devices::DeviceIdentity
 inline constexpr double unit_bar_labelled_width = 1160;
 // Likewise for the controls without their labels.
 inline constexpr double unit_bar_one_line_width = 760;
+// Likewise for the selector and the format box on one line.
+inline constexpr double unit_bar_two_lines_width = 260;
 
 // How the bar holds a unit's controls in a view this wide: on one line
 // beside the selector, with their labels or without them; or, narrower, on
-// a line of their own under the selector, without labels.
-enum class UnitBarForm : std::uint8_t { Labelled, OneLine, TwoLines };
+// a line of their own under the selector, without labels, the format box
+// beside the selector; or, narrower still, the selector alone on its line
+// and the format box first among the controls under it.
+enum class UnitBarForm : std::uint8_t { Labelled, OneLine, TwoLines, SelectorAlone };
 [[nodiscard]] UnitBarForm unit_bar_form(double view_width);
 // The controls' own line under the selector's: a pick list and the bar
 // that scrolls the line sideways.

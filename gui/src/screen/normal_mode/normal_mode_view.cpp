@@ -342,15 +342,24 @@ ui::Element<NormalModeMessage> normal_mode_menu_bar(const DeviceState& unit, flo
                    normal_mode_menus(unit, zoom))
                    .width(ui::Length::fill())
                    .key("normal-mode-menu");
+    // A window narrower than the entries scrolls them sideways, on the slim
+    // bar that then shows under them, instead of cutting the last ones.
+    const auto sideways = [](ui::Element<NormalModeMessage> e) {
+        return E::scrollable(std::move(e))
+            .horizontal()
+            .width(ui::Length::fill())
+            .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+            .key("normal-mode-menu-area");
+    };
     if (!menu_bar_busy(unit))
-        return bar;
+        return sideways(bar);
     // The cover takes every press over the bar, so no list opens.
-    return E::stack({bar, E::opaque(E::container(E::space())
-                                        .width(ui::Length::fill())
-                                        .height(ui::Length::fill())
-                                        .style(cover_style()))
-                              .key("menu-busy-cover")})
-        .width(ui::Length::fill());
+    return sideways(E::stack({bar, E::opaque(E::container(E::space())
+                                                 .width(ui::Length::fill())
+                                                 .height(ui::Length::fill())
+                                                 .style(cover_style()))
+                                       .key("menu-busy-cover")})
+                        .width(ui::Length::fill()));
 }
 
 SlotMeters slot_meters(const DeviceState& unit) {

@@ -11,6 +11,12 @@ namespace {
 
 using E = ui::Elements<std::uint8_t>;
 
+// Around the window's content.
+constexpr double window_padding = 16;
+// The narrowest page worth showing beside the sidebar: narrower, its rows'
+// texts would fold word by word.
+constexpr double least_page_width = 180;
+
 PageElement muted_text(std::string_view text, const TelemetryColors& colors) {
     return wrapped_text({std::string(text), TextRole::Muted}, colors);
 }
@@ -98,19 +104,28 @@ PageElement board_view(const BoardPage& page, const TelemetryColors& colors) {
         16);
 }
 
-PageElement sidebar(TelemetryPage selected, const TelemetryColors& colors) {
+PageElement sidebar(TelemetryPage selected, TelemetryForm form, const TelemetryColors& colors) {
+    const bool beside = form == TelemetryForm::Beside;
     std::vector<PageElement> buttons;
     for (const auto& entry : telemetry_pages) {
         const bool is_selected = entry.page == selected;
         buttons.push_back(E::button(std::string(entry.label))
                               .key(fmt::format("telemetry-page-{}", static_cast<int>(entry.page)))
                               .padding(ui::Padding::xy(8, 12))
-                              .width(ui::Length::fill())
+                              .width(beside ? ui::Length::fill() : ui::Length::shrink())
                               .style([colors, is_selected](const ui::Theme&, ui::WidgetStatus s) {
                                   return sidebar_button_style(colors, is_selected, s);
                               })
                               .on_press(static_cast<std::uint8_t>(entry.page)));
     }
+    if (!beside)
+        // Above the page, the buttons lie in one line that scrolls sideways
+        // where the window is narrower than they are.
+        return E::scrollable(E::row(std::move(buttons)).spacing(4))
+            .horizontal()
+            .style(ui::ScrollableStyleFn(modal::slim_scroll_style))
+            .key("telemetry-sidebar")
+            .width(ui::Length::fill());
     // Taller than a short window at a large zoom, the buttons scroll.
     return E::scrollable(E::column(std::move(buttons)).width(ui::Length::fill()))
         .vertical()
@@ -121,6 +136,12 @@ PageElement sidebar(TelemetryPage selected, const TelemetryColors& colors) {
 }
 
 } // namespace
+
+TelemetryForm telemetry_form(double view_width) {
+    return view_width < telemetry_label_width + 2 * window_padding + least_page_width
+               ? TelemetryForm::Stacked
+               : TelemetryForm::Beside;
+}
 
 ui::ButtonStyle sidebar_button_style(const TelemetryColors& colors, bool selected,
                                      ui::WidgetStatus status) {
@@ -168,7 +189,7 @@ PageElement telemetry_page_view(const TelemetryPageContent& content,
 }
 
 PageElement telemetry_view(const TelemetryUnitData* unit, const FaultCounterBaseline& baseline,
-                           TelemetryPage page, const TelemetryColors& colors) {
+                           TelemetryPage page, TelemetryForm form, const TelemetryColors& colors) {
     if (unit == nullptr)
         // Unwrapped, so the text keeps its own width and sits in the middle.
         return E::container(
@@ -178,21 +199,34 @@ PageElement telemetry_view(const TelemetryUnitData* unit, const FaultCounterBase
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center);
     auto header = role_text({telemetry_header_text(unit->unit), TextRole::Muted}, colors);
-    auto page_area =
-        E::scrollable(
-            E::container(telemetry_page_view(telemetry_page_content(page, *unit, baseline), colors))
-                .padding(ui::Padding::all(16))
-                .width(ui::Length::fill()))
+    // Stacked, the window's own padding is the page's.
+    auto shown_page =
+        E::container(telemetry_page_view(telemetry_page_content(page, *unit, baseline), colors))
+            .padding(ui::Padding::all(form == TelemetryForm::Beside ? 16 : 0))
+            .width(ui::Length::fill());
+    const auto page_area = [page](PageElement content) {
+        return E::scrollable(std::move(content))
             .vertical()
             .style(ui::ScrollableStyleFn(modal::slim_scroll_style))
             .key(fmt::format("telemetry-page-area-{}", static_cast<int>(page)))
             .width(ui::Length::fill())
             .height(ui::Length::fill());
-    return E::column({header, E::row({sidebar(page, colors), page_area})
+    };
+    if (form == TelemetryForm::Stacked)
+        // The window is too short at such a zoom to keep the header and the
+        // buttons standing: they scroll away with the page.
+        // The header wraps between its words in so narrow a window.
+        return page_area(
+            E::column({wrapped_text({telemetry_header_text(unit->unit), TextRole::Muted}, colors),
+                       sidebar(page, form, colors), shown_page})
+                .spacing(8)
+                .padding(ui::Padding::all(window_padding))
+                .width(ui::Length::fill()));
+    return E::column({header, E::row({sidebar(page, form, colors), page_area(shown_page)})
                                   .width(ui::Length::fill())
                                   .height(ui::Length::fill())})
         .spacing(16)
-        .padding(ui::Padding::all(16))
+        .padding(ui::Padding::all(window_padding))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }

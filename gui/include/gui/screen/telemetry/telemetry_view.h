@@ -10,10 +10,19 @@
 
 namespace merovane::screen::telemetry {
 
+// Where the page buttons lie: in a sidebar beside the page, or in one line
+// above it (scrolling sideways) where the window leaves the page too narrow
+// beside the sidebar.
+enum class TelemetryForm : std::uint8_t { Beside, Stacked };
+
+// The form for a window `view_width` view pixels wide.
+[[nodiscard]] TelemetryForm telemetry_form(double view_width);
+
 // `unit` is the selected unit when it shows telemetry (a physical unit in
 // normal mode), else null: the window then shows only the no-unit text.
 [[nodiscard]] PageElement telemetry_view(const TelemetryUnitData* unit,
                                          const FaultCounterBaseline& baseline, TelemetryPage page,
+                                         TelemetryForm form = TelemetryForm::Beside,
                                          const TelemetryColors& colors = {});
 
 // One page's element, without the window's frame.
