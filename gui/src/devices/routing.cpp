@@ -102,9 +102,8 @@ HandlerResult carry_out_unit_action(Devices& d, const DeviceIdentity& identity,
             [&](nm::action::Notify& a) -> HandlerResult {
                 return {app::app_action::Notify{std::move(a.text)}, std::move(task)};
             },
-            [&](nm::action::SendCommand& a) -> HandlerResult {
-                return {app::app_action::SendCommand{std::move(a.command), a.serial},
-                        std::move(task)};
+            [&](app::UnitCommand& c) -> HandlerResult {
+                return {std::move(c), std::move(task)};
             },
         },
         action);
