@@ -36,6 +36,11 @@ inline constexpr std::string_view demo_unsupported_text = "not supported by this
 // messages stamped with the unit's own request numbers.
 [[nodiscard]] UpdateResult send_command(DeviceState& state, dsp_device::session::Command command);
 
+// Works out again what the views show of the shown tab that takes the whole
+// editor: its limit errors and its load estimates. `on_device_kept` says the
+// change left what the unit holds alone, so its estimate is kept.
+void refresh_profile_checks(DeviceState& state, bool on_device_kept = false);
+
 // The application has pushed the unit's newest command with this request
 // number: the operation waiting for it learns the number its answer carries.
 void note_command_request(DeviceState& state, std::uint64_t request);
