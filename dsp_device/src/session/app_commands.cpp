@@ -10,7 +10,13 @@ namespace dsp_device::session {
 
 SubmitOutcome submit_command(const SessionHandle& handle, dsp_protocol::SerialNumber serial,
                              Command command, CommandReply reply) {
-    const std::uint64_t request = handle.request_counter->next();
+    return submit_numbered_command(handle, serial, handle.request_counter->next(),
+                                   std::move(command), std::move(reply));
+}
+
+SubmitOutcome submit_numbered_command(const SessionHandle& handle,
+                                      dsp_protocol::SerialNumber serial, std::uint64_t request,
+                                      Command command, CommandReply reply) {
     const bool retries_parked = std::holds_alternative<command::RetryParkedSettings>(command);
     auto submitted = try_submit(*handle.command_senders, serial,
                                 CommandEnvelope{std::move(command), std::move(reply), request});

@@ -1,11 +1,11 @@
 #include "base/log.h"
 #include "base/overloaded.h"
-#include "dsp_device/session/app_commands.h"
 #include "dsp_device/session/session_event.h"
 #include "gui/app/app_action.h"
 #include "gui/app/demo_units.h"
 #include "gui/app/device_selector.h"
 #include "gui/app/telemetry_window_view.h"
+#include "gui/app/unit_commands.h"
 #include "gui/app/update.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -81,7 +81,9 @@ std::string_view restart_reason_text(dsp_device::capability::SelfResetKind kind)
     return "Unknown";
 }
 
-std::optional<Task> send_command(AppState& state, app_action::SendCommand& a) {
+// Numbered here, so the unit's screen knows the number before any answer;
+// the runtime sends it (SubmitUnitCommand).
+std::optional<Task> send_command(AppState& state, UnitCommand& a) {
     if (!state.session) {
         // Nobody else would answer: the screen waiting for this command must
         // learn that it went nowhere.
@@ -93,14 +95,17 @@ std::optional<Task> send_command(AppState& state, app_action::SendCommand& a) {
         return deliver_session_event(session::SessionEvent(
             a.serial, session::event::CommandRejected{session::CommandRejection::DeviceGone, 0}));
     }
-    // A settings retry for a unit without a channel also asks the supervisor
-    // to reopen it; submit_command does that itself.
-    session::SubmitOutcome out = session::submit_command(
-        *state.session, a.serial, std::move(a.command), session::reply::ByEvent{});
-    devices::note_command_request(*state.devices, a.serial, out.request);
-    if (out.rejection_event)
-        return deliver_session_event(std::move(*out.rejection_event));
-    return std::nullopt;
+    const std::uint64_t request = state.next_command_request++;
+    devices::note_command_request(*state.devices, a.serial, request);
+    return Task::perform_optional(
+        SubmitUnitCommand{state.session, request, std::move(a)},
+        [](std::optional<session::SessionEvent> rejected) {
+            std::optional<Message> m;
+            if (rejected)
+                m = Message(
+                    Session{std::make_shared<const session::SessionEvent>(std::move(*rejected))});
+            return m;
+        });
 }
 
 } // namespace
@@ -201,7 +206,7 @@ std::optional<Task> perform_app_action(AppState& state, const AppContext& contex
                 state.config.app.chart_options = a.options;
                 return save_config_task(state);
             },
-            [&](app_action::SendCommand& a) { return send_command(state, a); },
+            [&](UnitCommand& a) { return send_command(state, a); },
             [&](app_action::UnitConnected& a) -> std::optional<Task> {
                 if (unit_is_ready(state, a.identity))
                     on_unit_ready(state, context, a.identity);

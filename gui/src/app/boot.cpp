@@ -3,6 +3,7 @@
 #include "gui/app/delay.h"
 #include "gui/app/save_settings.h"
 #include "gui/app/subscription.h"
+#include "gui/app/unit_commands.h"
 #include "gui/app/update.h"
 #include "gui/app/update_effects.h"
 #include "gui/app/update_messages.h"
@@ -155,6 +156,7 @@ void register_app_effects(ui::EffectRegistry& registry, ProfileFileServices file
     register_delays(registry);
     register_profile_file_tasks(registry, std::move(files));
     register_update_effects(registry);
+    register_unit_commands(registry);
     filter_editor::register_filter_editor_effects(registry);
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {
         return prepare_response_calculations();

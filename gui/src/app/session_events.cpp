@@ -70,8 +70,14 @@ Task session_event(AppState& state, const AppContext& context, const Session& me
                                                        std::move(unit->event));
         if (!r.action)
             return std::move(r.task);
+        const bool sends = std::holds_alternative<UnitCommand>(*r.action);
         std::optional<Task> replaced = perform_app_action(state, context, std::move(*r.action));
-        return replaced ? std::move(*replaced) : std::move(r.task);
+        if (!replaced)
+            return std::move(r.task);
+        // A command's sending goes first, beside what the handler asked for.
+        if (sends)
+            return Task::batch({std::move(*replaced), std::move(r.task)});
+        return std::move(*replaced);
     }
     if (auto* ready = std::get_if<session::event::SessionReady>(&event.value)) {
         state.session = std::make_shared<const session::SessionHandle>(std::move(ready->handle));

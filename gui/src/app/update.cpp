@@ -261,8 +261,14 @@ Task termination_requested(AppState& state, const AppContext& context) {
 Task carry_out_handler_result(AppState& state, const AppContext& context, HandlerResult result) {
     if (!result.action)
         return std::move(result.task);
+    const bool sends = std::holds_alternative<UnitCommand>(*result.action);
     std::optional<Task> replaced = perform_app_action(state, context, std::move(*result.action));
-    return replaced ? std::move(*replaced) : std::move(result.task);
+    if (!replaced)
+        return std::move(result.task);
+    // A command's sending goes first, beside what the handler asked for.
+    if (sends)
+        return Task::batch({std::move(*replaced), std::move(result.task)});
+    return std::move(*replaced);
 }
 
 Task route_device_message(AppState& state, const AppContext& context, const ForDevice& m) {

@@ -7,9 +7,9 @@
 #include "gui/file_ops/atomic_file.h"
 #include "gui/screen/editor/profile_conversion.h"
 #include "gui/screen/editor/saved_baseline.h"
-#include "gui/screen/normal_mode/load_estimates.h"
 #include "gui/screen/normal_mode/log_notation.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/normal_mode/update.h"
 #include "log_target.h"
 
 #include <fmt/format.h>
@@ -121,8 +121,7 @@ profile_saved_to_disk(Devices& d, const file_ops::ExportOutcome& outcome,
                                 std::get_if<nm::slot::Loaded>(&unit->profiles.at(slot))) {
                             screen::editor::mark_profile_saved_as(loaded->editor, *snapshot);
                             // What the demo holds changed: price it again.
-                            unit->load_estimates = nm::estimate_dsp_load(
-                                unit->profiles, unit->unit.capabilities.model);
+                            nm::refresh_profile_checks(*unit);
                         }
                 return app::app_action::Notify{fmt::format(
                     "{} saved to {}", dsp_protocol::to_string(slot), quoted_path(saved.path))};

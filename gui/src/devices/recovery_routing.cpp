@@ -11,12 +11,10 @@ namespace rm = screen::recovery_mode;
 
 using base::Overloaded;
 
-app::AppAction to_app_action(rm::RecoveryAction action, dsp_protocol::SerialNumber serial) {
+app::AppAction to_app_action(rm::RecoveryAction action) {
     return std::visit(
         Overloaded{
-            [&](rm::action::SendCommand& a) -> app::AppAction {
-                return app::app_action::SendCommand{std::move(a.command), serial};
-            },
+            [](app::UnitCommand& c) -> app::AppAction { return std::move(c); },
             [](rm::action::Menu& a) -> app::AppAction { return app::app_action::Menu{a.action}; },
             [](rm::action::CopySupportAddress&) -> app::AppAction {
                 return app::app_action::CopySupportAddress{};
@@ -58,7 +56,7 @@ app::HandlerResult handle_recovery_message(Devices& d, device_message::RecoveryM
         rm::recovery_mode_update(it->second, std::move(m.message), now, file_dialog_open);
     app::HandlerResult out;
     if (r.action)
-        out.action = to_app_action(std::move(*r.action), m.serial);
+        out.action = to_app_action(std::move(*r.action));
     if (r.export_job)
         out.task = export_task(std::move(*r.export_job));
     // In the main window, where the recovery screen is.

@@ -102,9 +102,8 @@ HandlerResult carry_out_unit_action(Devices& d, const DeviceIdentity& identity,
             [&](nm::action::Notify& a) -> HandlerResult {
                 return {app::app_action::Notify{std::move(a.text)}, std::move(task)};
             },
-            [&](nm::action::SendCommand& a) -> HandlerResult {
-                return {app::app_action::SendCommand{std::move(a.command), a.serial},
-                        std::move(task)};
+            [&](app::UnitCommand& c) -> HandlerResult {
+                return {std::move(c), std::move(task)};
             },
         },
         action);
@@ -125,13 +124,7 @@ HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
             file_dialog_open = false;
         return {};
     }
-    const bool estimates_change = nm::may_change_profile(message);
-    const bool on_device_kept = nm::keeps_profiles_on_device(message);
     nm::UpdateResult r = nm::normal_mode_update(*unit, std::move(message), file_dialog_open, now);
-    if (estimates_change)
-        unit->load_estimates =
-            nm::estimate_dsp_load(unit->profiles, unit->unit.capabilities.model,
-                                  on_device_kept ? &unit->load_estimates : nullptr);
     app::Task task = wrap(r.task, *identity);
     if (!r.action)
         return {std::nullopt, std::move(task)};

@@ -158,9 +158,7 @@ SaveCell save_cell(const nm::DeviceState& unit) {
     bool has_changes = false;
     if (profile) {
         has_changes = nm::profile_has_changes_to_save(*profile);
-        const auto errors =
-            nm::check_profile_limits(*profile, unit.profiles.model, unit.profiles.firmware);
-        for (const std::string& text : ed::channel_usage_texts(errors)) {
+        for (const std::string& text : ed::channel_usage_texts(unit.limit_errors)) {
             if (!cell.violations.empty())
                 cell.violations += '\n';
             cell.violations += text;

@@ -12,6 +12,7 @@
 #include "gui/app/boot.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/fonts.h"
+#include "gui/app/unit_commands.h"
 #include "gui/app/update_effects.h"
 #include "gui/config/loader.h"
 #include "gui/config/location.h"
@@ -166,6 +167,11 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options)
     harness_options.settings.window_positions = options.window_positions;
     if (options.real_text_measurer)
         harness_options.text = std::make_shared<ui::QtTextMeasurer>();
+    // The units' commands go to the running device layer as the runtime
+    // sends them.
+    auto sent = std::make_shared<ui::EffectRegistry>();
+    app::register_unit_commands(*sent);
+    harness_options.performed = std::move(sent);
     auto program = app::program(std::make_shared<const app::AppContext>(std::move(context)));
     if (options.on_message)
         program.update = [update = std::move(program.update),

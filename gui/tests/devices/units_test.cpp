@@ -9,6 +9,7 @@
 #include "gui/app/app_action.h"
 #include "gui/app/demo_units.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/unit_commands.h"
 #include "gui/app/update.h"
 #include "gui/devices/device_events.h"
 #include "gui/devices/devices.h"
@@ -339,6 +340,25 @@ Handle handle_with_channel(dsp_protocol::SerialNumber serial, std::size_t capaci
     return h;
 }
 
+// The update's command sent as the runtime sends it: what the performer
+// hands back (a rejection it could not queue, or nothing).
+std::optional<session::SessionEvent> sent_by_runtime(const Task& task) {
+    ui::EffectRegistry registry;
+    register_unit_commands(registry);
+    std::optional<session::SessionEvent> out;
+    int sent = 0;
+    for (const ui::AnyEffect& e : task.effects()) {
+        if (!e.as<SubmitUnitCommand>())
+            continue;
+        ++sent;
+        registry.find(e.type())->perform(e, [&out](std::any o) {
+            out = std::any_cast<std::optional<session::SessionEvent>>(std::move(o));
+        });
+    }
+    EXPECT_EQ(sent, 1) << "one command for the runtime to send";
+    return out;
+}
+
 TEST(CommandPush, AFullChannelIsAnsweredThroughTheApplicationsOwnQueue) {
     AppState state;
     connect(state, serial_a);
@@ -346,20 +366,22 @@ TEST(CommandPush, AFullChannelIsAnsweredThroughTheApplicationsOwnQueue) {
     run(state, Session{std::make_shared<const session::SessionEvent>(ev::SessionReady{h.handle})});
     const auto id = DeviceIdentity::physical(serial_a, Model::Kestavo8);
 
-    run(state, for_unit(id, nm::message::SetVolume{10}));
+    // The update only asks: nothing is queued until the runtime sends it.
+    const Task first = update(state, ctx, for_unit(id, nm::message::SetVolume{10}));
+    EXPECT_TRUE(apptest::immediate_messages(first).empty());
+    EXPECT_FALSE(h.commands.try_recv().has_value());
+    EXPECT_FALSE(sent_by_runtime(first).has_value()) << "queued";
     EXPECT_EQ(state.devices->units.at(id).outcomes_received, 0U);
     // The second push finds the channel full: its rejection reaches the
     // unit although the session's event channel is closed.
-    const Task t = update(state, ctx, for_unit(id, nm::message::SetVolume{12}));
-    const auto follow = apptest::immediate_messages(t);
-    ASSERT_EQ(follow.size(), 1U);
-    const auto* s = std::get_if<Session>(&follow[0]);
-    ASSERT_NE(s, nullptr);
-    const auto* rejected = std::get_if<ev::CommandRejected>(&s->event->unit()->event);
+    const auto rejection =
+        sent_by_runtime(update(state, ctx, for_unit(id, nm::message::SetVolume{12})));
+    ASSERT_TRUE(rejection.has_value());
+    const auto* rejected = std::get_if<ev::CommandRejected>(&rejection->unit()->event);
     ASSERT_NE(rejected, nullptr);
     EXPECT_EQ(rejected->reason, session::CommandRejection::QueueFull);
     EXPECT_EQ(rejected->request, 1U) << "the rejected push still took its number";
-    run(state, follow[0]);
+    run(state, Session{std::make_shared<const session::SessionEvent>(*rejection)});
     EXPECT_EQ(state.devices->units.at(id).outcomes_received, 1U);
 }
 

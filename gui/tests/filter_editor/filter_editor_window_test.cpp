@@ -5,6 +5,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "gui/filter_editor/filter_editor_window.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/normal_mode/update.h"
 #include "ui/style.h"
 #include "view_tree.h"
 
@@ -113,6 +114,7 @@ TEST(FilterEditorWindow, AProfileOverALimitDisablesSavingAndTellsWhy) {
     Window w(Model::Kestavo8, true);
     auto taps = std::make_shared<const std::vector<double>>(40000, 0.0);
     w.profile().outputs[0].fir.committed = taps;
+    nm::refresh_profile_checks(w.unit()); // as the update does after a change
     const SaveCell cell = save_cell(w.unit());
     EXPECT_FALSE(cell.enabled);
     EXPECT_FALSE(cell.violations.empty());

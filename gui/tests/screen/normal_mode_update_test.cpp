@@ -59,7 +59,7 @@ struct Screen {
     // does.
     UpdateResult push(NormalModeMessage m, std::uint64_t request) {
         UpdateResult r = send(std::move(m));
-        if (r.action && std::holds_alternative<action::SendCommand>(*r.action))
+        if (r.action && std::holds_alternative<app::UnitCommand>(*r.action))
             note_command_request(state, request);
         return r;
     }
@@ -68,7 +68,7 @@ struct Screen {
 const session::Command* sent(const UpdateResult& r) {
     if (!r.action)
         return nullptr;
-    const auto* s = std::get_if<action::SendCommand>(&*r.action);
+    const auto* s = std::get_if<app::UnitCommand>(&*r.action);
     return s ? &s->command : nullptr;
 }
 

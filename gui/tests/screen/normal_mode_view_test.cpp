@@ -9,6 +9,7 @@
 #include "gui/screen/editor/saved_baseline.h"
 #include "gui/screen/normal_mode/normal_mode_view.h"
 #include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/normal_mode/update.h"
 #include "gui_widget/text_input.h"
 #include "test_support.h"
 
@@ -281,6 +282,7 @@ TEST(MenuBar, ProfileItemsNeedALoadedSlotAndSaveNeedsAFittingChange) {
     // Over a limit: undo still works, save does not.
     unit_editor(s, slot2).dac_filter_shape =
         dsp_protocol::DacFilterShape::LinearPhaseFastRollOffLowRipple;
+    refresh_profile_checks(s); // as the update does after a change
     r = normal_mode_menus(s, 1.0F);
     EXPECT_FALSE(menu_item(r, "Save Changes")->enabled());
     EXPECT_TRUE(menu_item(r, "Undo Changes")->enabled());

@@ -87,6 +87,20 @@ public:
         };
         return Task(std::move(n));
     }
+    // As perform, for an output that asks for a message only sometimes:
+    // `on_output` returns std::optional<Msg>, and nullopt sends nothing.
+    template <EffectKind E, class F>
+    requires std::same_as<std::invoke_result_t<F, typename E::Output>, std::optional<Msg>>
+    static Task perform_optional(E effect, F on_output) {
+        auto n = std::make_shared<detail::TaskNode>();
+        n->kind = detail::TaskNode::Kind::Effect;
+        n->effect = AnyEffect(std::move(effect));
+        n->on_output = [f = std::move(on_output)](std::any out) -> std::any {
+            std::optional<Msg> m = f(std::any_cast<typename E::Output&&>(std::move(out)));
+            return m ? std::any(std::move(*m)) : std::any();
+        };
+        return Task(std::move(n));
+    }
     // Carries out `effect` and drops its output.
     template <EffectKind E>
     static Task fire(E effect) {

@@ -37,6 +37,13 @@ struct SubmitOutcome {
                                            dsp_protocol::SerialNumber serial, Command command,
                                            CommandReply reply);
 
+// As submit_command, with the request number the caller took itself (an
+// application that numbers its commands where it decides to send them).
+[[nodiscard]] SubmitOutcome submit_numbered_command(const SessionHandle& handle,
+                                                    dsp_protocol::SerialNumber serial,
+                                                    std::uint64_t request, Command command,
+                                                    CommandReply reply);
+
 // Asks the supervisor to reopen a unit that waits for its retry back-off;
 // try-sent, false when the request channel is full or the supervisor gone.
 bool request_reopen(const SessionHandle& handle, dsp_protocol::SerialNumber serial);

@@ -29,7 +29,8 @@ inline constexpr ui::ScreenSize telemetry_min_size{800, 500};
 [[nodiscard]] ui::WindowSettings filter_editor_window_settings(const config::Config& config);
 [[nodiscard]] ui::WindowSettings telemetry_window_settings(const config::Config& config);
 
-// Carries the action out; a returned task replaces the handler's own.
+// Carries the action out; a returned task replaces the handler's own, but
+// for a UnitCommand, whose sending goes beside it.
 [[nodiscard]] std::optional<Task> perform_app_action(AppState& state, const AppContext& context,
                                                      AppAction action);
 

@@ -86,6 +86,9 @@ struct AppState {
     std::shared_ptr<chart::ChartModel> filter_chart;
     // The application's end of the device session, from its SessionReady.
     std::shared_ptr<const dsp_device::session::SessionHandle> session;
+    // The number the next command sent to a unit goes out with; the
+    // application numbers its commands where it decides to send them.
+    std::uint64_t next_command_request = 0;
     // Every unit the application knows, physical and demo.
     Boxed<devices::Devices> devices;
     // The unit the main window shows and the other windows follow.

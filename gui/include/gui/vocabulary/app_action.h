@@ -1,5 +1,5 @@
 // AppAction: what the device handlers hand back for the application to
-// carry out (windows, dialogs, toasts, settings, commands), with the task
+// carry out (windows, dialogs, toasts, settings, a unit's command), with the task
 // whose messages come back addressed to the unit.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "gui/devices/device_identity.h"
 #include "gui/vocabulary/menu_action.h"
 #include "gui/vocabulary/message.h"
+#include "gui/vocabulary/unit_command.h"
 #include "ui/task.h"
 
 #include <cstdint>
@@ -36,10 +37,6 @@ struct ShowFilterEditor {};
 struct ShowTelemetry {};
 struct SaveChartOptions {
     config::ChartSettings options;
-};
-struct SendCommand {
-    dsp_device::session::Command command;
-    dsp_protocol::SerialNumber serial;
 };
 // What a unit reports at open of its own restarts and of the control
 // transfers it abandoned: two independent facts, each logged on its own.
@@ -91,7 +88,7 @@ struct UpgradeNoticeResolved {
 using AppAction =
     std::variant<app_action::Menu, app_action::CopySupportAddress, app_action::Notify,
                  app_action::ShowFilterEditor, app_action::ShowTelemetry,
-                 app_action::SaveChartOptions, app_action::SendCommand, app_action::UnitConnected,
+                 app_action::SaveChartOptions, UnitCommand, app_action::UnitConnected,
                  app_action::UnitDisconnected, app_action::UnitRestartingForUpgrade,
                  app_action::UnitLoadFailed, app_action::ProfileReadsRefused,
                  app_action::UpdateInProgressAtAttach, app_action::UpgradeNoticeResolved>;

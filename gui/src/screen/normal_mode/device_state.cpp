@@ -1,5 +1,7 @@
 #include "gui/screen/normal_mode/device_state.h"
 
+#include "gui/screen/normal_mode/update.h"
+
 namespace merovane::screen::normal_mode {
 
 DeviceState new_device_state(UnitInfo unit, ProfileSet profiles,
@@ -29,9 +31,9 @@ DeviceState new_device_state(UnitInfo unit, ProfileSet profiles,
         unit.demo_settings = settings;
         unit.demo_overview_mode = overview_mode;
     }
-    s.load_estimates = estimate_dsp_load(profiles, caps.model);
     s.unit = std::move(unit);
     s.profiles = std::move(profiles);
+    refresh_profile_checks(s);
     s.modal = std::move(initial_dialog);
     s.connect_summary = std::move(summary);
     return s;

@@ -100,7 +100,7 @@ ui::Element<M> repairs_notice(const std::vector<std::string>& repairs) {
 ui::Element<NormalModeMessage> profile_editor_panel(const DeviceState& unit,
                                                     const ed::ProfileEditor& editor) {
     using P = ui::Elements<ed::ProfileEdit>;
-    const auto errors = check_profile_limits(editor, unit.profiles.model, unit.profiles.firmware);
+    const auto& errors = unit.limit_errors;
     const SlotMeters meters = slot_meters(unit);
     const ed::ProfileSettingsContext context{editor, errors, meters.inputs, unit.profiles.model,
                                              unit.unit.is_demo()};
@@ -291,9 +291,7 @@ gui_widget::MenuRecord normal_mode_menus(const DeviceState& unit, float zoom) {
     file.push_back(slot_item("Copy Profile...", ControlsKind::OpenCopyProfile, loaded != nullptr));
     if (!demo) {
         const bool fits =
-            loaded && profile_has_changes_to_save(loaded->editor) &&
-            check_profile_limits(loaded->editor, unit.profiles.model, unit.profiles.firmware)
-                .empty();
+            loaded && profile_has_changes_to_save(loaded->editor) && unit.limit_errors.empty();
         file.push_back(slot_item("Save Changes", ControlsKind::SaveProfile, fits));
     }
     file.push_back(slot_item("Undo Changes", ControlsKind::RevertProfile, changed));

@@ -18,6 +18,11 @@ using detail::target;
 
 constexpr std::size_t saving_kind = 0;
 
+// The write with its pending operation, busy record and prompt, once the
+// profile has passed its checks.
+UpdateResult write_profile(DeviceState& s, dsp_protocol::ProfileId slot,
+                           dsp_protocol::DeviceProfile profile, Instant now);
+
 std::optional<sharc_cycles::LoadOverrun> load_overrun(const DeviceState& s,
                                                       const dsp_protocol::DeviceProfile& profile) {
     const auto& caps = s.unit.capabilities;
@@ -106,7 +111,7 @@ UpdateResult persist_profile(DeviceState& s, dsp_protocol::ProfileId slot, Insta
         detail::replace_modal(s, dialog::UnstableFilters{slot, std::move(unstable)});
         return {};
     }
-    return start_profile_write(s, slot, std::move(*converted), now);
+    return write_profile(s, slot, std::move(*converted), now);
 }
 
 UpdateResult start_profile_write(DeviceState& s, dsp_protocol::ProfileId slot,
@@ -115,6 +120,13 @@ UpdateResult start_profile_write(DeviceState& s, dsp_protocol::ProfileId slot,
         detail::replace_modal(s, dialog::ProfileTooLarge{std::move(*overrun)});
         return {};
     }
+    return write_profile(s, slot, std::move(profile), now);
+}
+
+namespace {
+
+UpdateResult write_profile(DeviceState& s, dsp_protocol::ProfileId slot,
+                           dsp_protocol::DeviceProfile profile, Instant now) {
     s.pending = PendingOperation{pending::Save{profile, slot, 0}, std::nullopt};
     s.busy = BusyState{
         busy::Saving{TimedProgress::started(now, detail::expected_duration(s, saving_kind))},
@@ -122,8 +134,6 @@ UpdateResult start_profile_write(DeviceState& s, dsp_protocol::ProfileId slot,
     detail::replace_modal(s, dialog::SavingProfile{});
     return send_command(s, session::command::WriteProfile{std::move(profile), slot});
 }
-
-namespace {
 
 // A demo unit's settings after a setting change, as its reply reports them.
 void apply_demo_setting(UnitInfo& unit, const dsp_device::capability::Setting& setting) {
@@ -195,7 +205,7 @@ demo_generator_state(const DeviceState& s, const session::SignalGeneratorCommand
 
 UpdateResult send_command(DeviceState& s, session::Command command) {
     if (!s.unit.is_demo())
-        return {action::SendCommand{*s.unit.serial, std::move(command)}, {}};
+        return {app::UnitCommand{*s.unit.serial, std::move(command)}, {}};
     const std::uint64_t request = ++s.local_requests;
     note_command_request(s, request);
     if (const auto* set = std::get_if<session::command::Set>(&command)) {

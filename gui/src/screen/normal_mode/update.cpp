@@ -290,8 +290,33 @@ bool filter_editor_inert(const DeviceState& state) {
     return state.busy.has_value() || state.pending.has_value();
 }
 
+namespace {
+UpdateResult handle_message(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
+                            Instant now);
+} // namespace
+
+void refresh_profile_checks(DeviceState& s, bool on_device_kept) {
+    s.load_estimates = estimate_dsp_load(s.profiles, s.unit.capabilities.model,
+                                         on_device_kept ? &s.load_estimates : nullptr);
+    const auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(s.profiles.shown_slot));
+    s.limit_errors =
+        loaded ? check_profile_limits(loaded->editor, s.profiles.model, s.profiles.firmware)
+               : std::vector<editor::ProfileLimitError>{};
+}
+
 UpdateResult normal_mode_update(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
                                 Instant now) {
+    const bool profiles_change = may_change_profile(message);
+    const bool on_device_kept = keeps_profiles_on_device(message);
+    UpdateResult r = handle_message(s, std::move(message), file_dialog_open, now);
+    if (profiles_change)
+        refresh_profile_checks(s, on_device_kept);
+    return r;
+}
+
+namespace {
+UpdateResult handle_message(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
+                            Instant now) {
     s.drawn_at = now;
     return std::visit(
         Overloaded{
@@ -346,5 +371,7 @@ UpdateResult normal_mode_update(DeviceState& s, NormalModeMessage message, bool&
         },
         message);
 }
+
+} // namespace
 
 } // namespace merovane::screen::normal_mode

@@ -21,8 +21,8 @@ using base::Overloaded;
 
 constexpr std::size_t slot_image_size = 0x37C00;
 
-RecoveryAction send(session::Command command) {
-    return action::SendCommand{std::move(command)};
+RecoveryAction send(dsp_protocol::SerialNumber serial, session::Command command) {
+    return app::UnitCommand{serial, std::move(command)};
 }
 
 void show_prompt(RecoveryModeState& s, ResetRequired kind, bool flag = false) {
@@ -48,11 +48,12 @@ T* open_dialog(RecoveryModeState& s) {
     return s.modal ? std::get_if<T>(&*s.modal) : nullptr;
 }
 
-std::optional<RecoveryAction> profile_write(const FactoryResetRun& run) {
+std::optional<RecoveryAction> profile_write(const RecoveryModeState& s,
+                                            const FactoryResetRun& run) {
     auto slot = dsp_protocol::ProfileId::from_byte(static_cast<std::uint8_t>(run.step));
     if (!slot)
         return std::nullopt;
-    return send(session::command::WriteProfile{run.default_profile, *slot});
+    return send(s.serial, session::command::WriteProfile{run.default_profile, *slot});
 }
 
 // A step's success: learn its duration, note the profile it wrote, then
@@ -75,7 +76,7 @@ std::optional<RecoveryAction> factory_step_succeeded(RecoveryModeState& s, Facto
     }
     ++run.step;
     run.progress = TimedProgress::start(now, run.estimates[run.step]);
-    auto next = profile_write(run);
+    auto next = profile_write(s, run);
     s.operation = operation::FactoryReset{std::move(run)};
     return next;
 }
@@ -433,8 +434,8 @@ std::optional<RecoveryAction> begin_reflash(RecoveryModeState& s, Instant now) {
     s.restart_missed = false;
     s.operation =
         operation::Reflash{TimedProgress::start(now, estimate(s.estimates, EstimateKind::Upgrade))};
-    return send(session::command::Upgrade{
-        dsp_device::capability::firmware::upgrade_images(*s.reflash_image)});
+    return send(s.serial, session::command::Upgrade{
+                              dsp_device::capability::firmware::upgrade_images(*s.reflash_image)});
 }
 
 std::optional<RecoveryAction> begin_factory_reset(RecoveryModeState& s, Instant now) {
@@ -449,7 +450,7 @@ std::optional<RecoveryAction> begin_factory_reset(RecoveryModeState& s, Instant 
     run.progress = TimedProgress::start(now, run.estimates[0]);
     s.restart_missed = false;
     s.operation = operation::FactoryReset{std::move(run)};
-    return send(session::command::RestoreSettings{});
+    return send(s.serial, session::command::RestoreSettings{});
 }
 
 std::optional<RecoveryAction> begin_recovery_command(RecoveryModeState& s) {
@@ -458,7 +459,7 @@ std::optional<RecoveryAction> begin_recovery_command(RecoveryModeState& s) {
     s.modal.reset();
     s.restart_missed = false;
     s.operation = operation::Restart{};
-    return send(session::command::Reset{});
+    return send(s.serial, session::command::Reset{});
 }
 
 std::optional<RecoveryAction> retry_rebase(RecoveryModeState& s) {
@@ -475,7 +476,7 @@ std::optional<RecoveryAction> retry_rebase(RecoveryModeState& s) {
     s.restart_missed = false;
     s.operation = operation::Rebase{};
     show_prompt(s, ResetRequired::UpdateInProgress);
-    return send(session::command::Rebase{*s.rebase_image});
+    return send(s.serial, session::command::Rebase{*s.rebase_image});
 }
 
 std::optional<RecoveryAction> on_recovery_command_failed(RecoveryModeState& s, Instant now,

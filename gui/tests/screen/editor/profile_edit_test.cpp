@@ -171,7 +171,7 @@ TEST(ProfileEditMessages, ASaveOverTheLimitsIsRefusedBeforeAnythingIsSent) {
                                  1, editor::field_edit::Gain{SpinBoxChange::text("-4.5")}}}});
     auto sent = send(s, message::Controls{{ControlsKind::SaveProfile, 2, {}}});
     ASSERT_TRUE(sent.action);
-    const auto* command = std::get_if<action::SendCommand>(&*sent.action);
+    const auto* command = std::get_if<app::UnitCommand>(&*sent.action);
     ASSERT_NE(command, nullptr);
     const auto* write = std::get_if<dsp_device::session::command::WriteProfile>(&command->command);
     ASSERT_NE(write, nullptr);

@@ -35,7 +35,7 @@ template <class C>
 const C* command_of(const RecoveryUpdateResult& r) {
     if (!r.action)
         return nullptr;
-    const auto* send = std::get_if<action::SendCommand>(&*r.action);
+    const auto* send = std::get_if<app::UnitCommand>(&*r.action);
     return send ? std::get_if<C>(&send->command) : nullptr;
 }
 

@@ -29,6 +29,10 @@ struct HarnessOptions {
     // every character is half the font size wide): set to draw pictures
     // whose layout matches the fonts they are painted with.
     std::shared_ptr<TextMeasurer> text;
+    // Kinds carried out at once by these performers, as the runtime carries
+    // them out, instead of being captured (an application's commands to a
+    // device layer that is running for real).
+    std::shared_ptr<const EffectRegistry> performed;
 };
 
 template <class State, class Msg>
@@ -188,6 +192,11 @@ private:
         e.intercept = [this](const AnyEffect& effect, const Completion& done) {
             if (!options_.capture_window_effects && is_window_effect(effect))
                 return false;
+            if (options_.performed)
+                if (const EffectRegistry::Entry* entry = options_.performed->find(effect.type())) {
+                    entry->perform(effect, done);
+                    return true;
+                }
             captured_.push_back({effect, done});
             return true;
         };

@@ -103,6 +103,10 @@ inline constexpr std::uint8_t sample_rate_unknown = 9;
 struct DeviceState {
     UnitInfo unit;
     ProfileSet profiles;
+    // What the shown tab's editor breaks of the unit's limits; worked out
+    // with `load_estimates` whenever the profiles change, and read by the
+    // views (refresh_profile_checks).
+    std::vector<editor::ProfileLimitError> limit_errors;
     DspLoadEstimates load_estimates;
     UnitSettings settings;
     bool muted = false;

@@ -17,6 +17,7 @@
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/screen/normal_mode/command_outcome.h"
 #include "gui/vocabulary/menu_action.h"
+#include "gui/vocabulary/unit_command.h"
 
 #include <cstdint>
 #include <memory>
@@ -261,15 +262,11 @@ struct OpenTelemetry {};
 struct Notify {
     std::string text;
 };
-struct SendCommand {
-    dsp_protocol::SerialNumber serial;
-    dsp_device::session::Command command;
-};
 } // namespace action
 
 using NormalModeAction =
     std::variant<action::AppMenu, action::ExportProfile, action::ProfileImported,
                  action::ProfileCopied, action::OpenFilterEditor, action::SetChartOptions,
-                 action::OpenTelemetry, action::Notify, action::SendCommand>;
+                 action::OpenTelemetry, action::Notify, app::UnitCommand>;
 
 } // namespace merovane::screen::normal_mode

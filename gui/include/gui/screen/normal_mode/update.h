@@ -1,7 +1,7 @@
 // The normal mode screen's update: what a message does to a unit's state,
 // the one action it hands the application and the task whose messages come
 // back to the same unit. It never talks to the unit itself: a command leaves
-// only as the action SendCommand (or, for a demo unit, is answered here).
+// only as a UnitCommand action (or, for a demo unit, is answered here).
 #pragma once
 
 #include "gui/screen/normal_mode/device_state.h"
@@ -30,11 +30,16 @@ inline constexpr std::string_view demo_unsupported_text = "not supported by this
                                               bool& file_dialog_open, Instant now);
 
 // How a command leaves the screen: a physical unit hands it to the
-// application as SendCommand; a demo unit never reaches the device layer, so
+// application as a UnitCommand; a demo unit never reaches the device layer, so
 // a setting change is applied to its own settings and confirmed, and
 // anything else is answered "not supported by this device", both as later
 // messages stamped with the unit's own request numbers.
 [[nodiscard]] UpdateResult send_command(DeviceState& state, dsp_device::session::Command command);
+
+// Works out again what the views show of the shown tab that takes the whole
+// editor: its limit errors and its load estimates. `on_device_kept` says the
+// change left what the unit holds alone, so its estimate is kept.
+void refresh_profile_checks(DeviceState& state, bool on_device_kept = false);
 
 // The application has pushed the unit's newest command with this request
 // number: the operation waiting for it learns the number its answer carries.
@@ -44,7 +49,8 @@ void note_command_request(DeviceState& state, std::uint64_t request);
 // stability, then write (a demo unit exports instead).
 [[nodiscard]] UpdateResult persist_profile(DeviceState& state, dsp_protocol::ProfileId slot,
                                            Instant now);
-// The write after the checks; checks the load once more.
+// The write of a profile converted again after the stability question:
+// checks its load, then writes.
 [[nodiscard]] UpdateResult start_profile_write(DeviceState& state, dsp_protocol::ProfileId slot,
                                                dsp_protocol::DeviceProfile profile, Instant now);
 

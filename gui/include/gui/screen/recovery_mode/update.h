@@ -10,6 +10,7 @@
 #include "gui/screen/recovery_mode/message.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "gui/vocabulary/menu_action.h"
+#include "gui/vocabulary/unit_command.h"
 
 #include <memory>
 #include <optional>
@@ -19,9 +20,6 @@
 namespace merovane::screen::recovery_mode {
 
 namespace action {
-struct SendCommand {
-    dsp_device::session::Command command;
-};
 struct Menu {
     app::MenuAction action;
 };
@@ -31,7 +29,7 @@ struct Notify {
 };
 } // namespace action
 using RecoveryAction =
-    std::variant<action::SendCommand, action::Menu, action::CopySupportAddress, action::Notify>;
+    std::variant<app::UnitCommand, action::Menu, action::CopySupportAddress, action::Notify>;
 
 // One slot's image to export: the application shows the save dialog and
 // writes the file; the outcome comes back as ProfileSavedToDisk.
