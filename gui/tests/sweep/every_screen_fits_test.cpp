@@ -1,4 +1,4 @@
-// Every screen of the application at zoom 0.5, 1.0, 1.5 and 2.0, each
+// Every screen of the application at zoom 0.5, 1.0, 1.5, 2.0 and 3.0, each
 // at 600x600, 1024x768 and its window's default size (and the telemetry
 // window's least): every control a user may press can be brought into
 // view, every scroll bar shown can be grabbed, no two overlap, and the chart
@@ -247,10 +247,10 @@ struct ZoomSet {
     std::vector<Zoom> zooms;
     const char* name;
 };
-// Zoom 3.0 is not swept yet: the zoom keys' steps up to it leave stale
-// repaints of the welcome panel and of a dialog's holder on the screen.
-const std::array<ZoomSet, 2> zoom_sets{{{0.5, {{0.5, "0.5"}, {1.0, "1.0"}}, "HalfAndOne"},
-                                        {0.5, {{1.5, "1.5"}, {2.0, "2.0"}}, "OneAndAHalfAndTwo"}}};
+// Zoom 3.0 is reached by the keys from 0.5, through every step between.
+const std::array<ZoomSet, 3> zoom_sets{{{0.5, {{0.5, "0.5"}, {1.0, "1.0"}}, "HalfAndOne"},
+                                        {0.5, {{1.5, "1.5"}, {2.0, "2.0"}}, "OneAndAHalfAndTwo"},
+                                        {0.5, {{3.0, "3.0"}}, "Three"}}};
 
 // The faults the sweep finds and that are not mended yet, each with what
 // its findings hold and the screens it shows on. A finding one of them
@@ -271,26 +271,35 @@ const std::vector<std::string> dialog_screens{
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
         // Not mended yet.
-        {"a confirmation's Cancel and Close are squeezed a few pixels below their width",
-         "is drawn",
-         {"DeviceModified", "UnsavedChanges"}},
-        {"the licences' notices wrap in lines narrower than their longest run of letters",
-         "wraps",
-         {"Licences"}},
         {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
          "104 bytes, with the UART Rx",
          {"Telemetry"}},
         {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
          "\"counter\" is cut",
          {"Telemetry"}},
-        // Not mended yet, and shown at zoom 3 only, which is not swept yet.
-        {"at zoom 3 a dialog's controls lie beyond its view with no bar to reach them",
-         "needs scrolling", dialog_screens},
-        {"at zoom 3 a dialog's own bar draws a scroller too short to grab", "draws its scroller",
-         dialog_screens},
+        // Not mended yet.
+        {"the licences' notices wrap in lines narrower than their longest run of letters",
+         "wraps",
+         {"Licences"}},
+        // Not mended yet: in a 600 px window at zoom 3 its label is wider
+        // than the dialog can be.
         {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
          "wider than its",
          {"AboutTwoUnits"}},
+        // Shown at zoom 3 only, and mended on the branch that mends the main
+        // window's and the telemetry window's views at zoom 3.
+        {"at zoom 3 the recovery page's support address is wider than its view",
+         "recovery-support-address is",
+         {"RecoveryMode", "RecoveryRestarted"}},
+        {"at zoom 3 the telemetry window's cells are narrower than their words",
+         "wraps in lines",
+         {"Telemetry"}},
+        {"at zoom 3 the telemetry window's cells are narrower than their words",
+         "is drawn",
+         {"Telemetry"}},
+        {"at zoom 3 the telemetry window's cells are narrower than their words",
+         "is cut at its side",
+         {"Telemetry"}},
         {"at zoom 3 in a 600 px window the unit screen leaves its editor a view shorter than "
          "its cards",
          "taller than its",
