@@ -504,6 +504,15 @@ void Reconciler::apply(Realized& r, const Node* old, const Node& n, bool scale_c
         if (w->maximumWidth() != most)
             w->setMaximumWidth(most);
     }
+    // Only a button that has or had a least width of its own: the layouts
+    // keep other widgets' least widths.
+    const bool had_least = old && old->kind == n.kind && old->min_width > 0;
+    if (n.width.kind != Length::Kind::Fixed && (n.min_width > 0 || had_least) &&
+        (full || old->min_width != n.min_width || old->width != n.width)) {
+        const int least = n.min_width > 0 ? std::max(0, s.px(n.min_width)) : 0;
+        if (w->minimumWidth() != least)
+            w->setMinimumWidth(least);
+    }
 
     // Fonts: elements without a size of their own inherit the host's font,
     // which carries the default size times the zoom.

@@ -27,12 +27,14 @@ ui::Element<Msg> body_text(std::string text) {
     return ui::Elements<Msg>::text(std::move(text)).wrap().color(dialog_text_color());
 }
 
-// A label on the left and its control at the right end of the row.
+// A label on the left and its control at the right end of the row; in a
+// dialog too narrow for both, the control goes under its label.
 ui::Element<app::PreferencesMessage> preference_row(std::string label,
                                                     ui::Element<app::PreferencesMessage> control) {
     using E = ui::Elements<app::PreferencesMessage>;
-    return E::row({E::text(std::move(label)).color(dialog_text_color()),
+    return E::row({E::text(std::move(label)).wrap().color(dialog_text_color()),
                    E::container(control).width(ui::Length::fill()).align_x(ui::Align::End)})
+        .fold()
         .align_y(ui::Align::Center)
         .width(ui::Length::fill());
 }

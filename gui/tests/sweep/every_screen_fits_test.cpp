@@ -247,6 +247,7 @@ struct ZoomSet {
     std::vector<Zoom> zooms;
     const char* name;
 };
+// Zoom 3.0 is reached by the keys from 0.5, through every step between.
 const std::array<ZoomSet, 3> zoom_sets{{{0.5, {{0.5, "0.5"}, {1.0, "1.0"}}, "HalfAndOne"},
                                         {0.5, {{1.5, "1.5"}, {2.0, "2.0"}}, "OneAndAHalfAndTwo"},
                                         {0.5, {{3.0, "3.0"}}, "Three"}}};
@@ -270,23 +271,17 @@ const std::vector<std::string> dialog_screens{
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
         // Not mended yet.
-        {"a confirmation's Cancel and Close are squeezed a few pixels below their width",
-         "is drawn",
-         {"DeviceModified", "UnsavedChanges"}},
-        {"the licences' notices wrap in lines narrower than their longest run of letters",
-         "wraps",
-         {"Licences"}},
         {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
          "104 bytes, with the UART Rx",
          {"Telemetry"}},
         {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
          "\"counter\" is cut",
          {"Telemetry"}},
-        // Not mended yet, and shown at zoom 3 only.
-        {"at zoom 3 a dialog's controls lie beyond its view with no bar to reach them",
-         "needs scrolling", dialog_screens},
-        {"at zoom 3 a dialog's own bar draws a scroller too short to grab", "draws its scroller",
-         dialog_screens},
+        {"the licences' notices wrap in lines narrower than their longest run of letters",
+         "wraps",
+         {"Licences"}},
+        // Not mended yet: in a 600 px window at zoom 3 its label is wider
+        // than the dialog can be.
         {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
          "wider than its",
          {"AboutTwoUnits"}},

@@ -105,6 +105,13 @@ public:
             "max_width");
         return set([&](auto& n) { n.max_width = px; });
     }
+    // Button: at least this wide, logical pixels, and wider where its label
+    // and padding need more (a row's buttons of one width whose longest
+    // label outgrows it at some zoom keep that label whole).
+    Element min_width(double px) const {
+        expect({detail::Kind::Button}, "min_width");
+        return set([&](auto& n) { n.min_width = px; });
+    }
     // Layout elements: the tallest they may be, logical pixels. Around a
     // scroll area that scrolls up and down, the element takes its content's
     // height up to this and the area scrolls beyond it.

@@ -175,6 +175,8 @@ struct Node {
     double tip_padding = 0;
     // Layout elements: the widest they may be (logical pixels; 0: no limit).
     double max_width = 0;
+    // A button: the least width (logical pixels; 0: its label's own).
+    double min_width = 0;
     // Layout elements: the tallest they may be (logical pixels; 0: no limit).
     double max_height = 0;
     // Layout elements in a scroll area: no taller than the area's view.

@@ -48,8 +48,8 @@ TEST(ModalHeader, PlainTitleHasRuleAndEmptyRightSide) {
     EXPECT_EQ(title->text, "Preferences");
     EXPECT_EQ(title->text_size, 16);
     EXPECT_TRUE(title->bold);
-    // Unwrapped: a wrapping label broke short titles over two lines.
-    EXPECT_FALSE(title->wrap);
+    // It breaks between words only where the dialog is narrower than it.
+    EXPECT_TRUE(title->wrap);
     EXPECT_EQ(h.row->children[1]->padding, (ui::Padding{5, 0, 5, 0}));
     // The rule: one pixel across the width in the opaque rule colour.
     const Node& rule = *h.block->children[1];
@@ -163,7 +163,7 @@ TEST(DialogButtons, CancelComesFirstAndBothShareOneWidth) {
         EXPECT_EQ(inner.children[0]->text, "Cancel");
         EXPECT_EQ(inner.children[1]->text, "Apply");
         for (const auto& b : inner.children)
-            EXPECT_EQ(b->width, ui::Length::fixed(width));
+            EXPECT_EQ(b->min_width, width);
         EXPECT_EQ(press<FrameMessage>(inner.children[0].get()), FrameMessage::Cancel);
         EXPECT_EQ(press<FrameMessage>(inner.children[1].get()), FrameMessage::Confirm);
         EXPECT_EQ(inner.children[1]->button_style(ui::Theme{}, ui::WidgetStatus::Idle).background,
@@ -199,7 +199,7 @@ TEST(DialogButtons, RetryIsNarrowAndCentred) {
     const Node* b = find_key(*r.node(), "retry");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text, "Retry");
-    EXPECT_EQ(b->width, ui::Length::fixed(67));
+    EXPECT_EQ(b->min_width, 67);
     EXPECT_EQ(press<FrameMessage>(b), FrameMessage::Retry);
 }
 

@@ -355,7 +355,7 @@ TEST(FirmwareDialog, ConfirmationTextsAndButtons) {
         ASSERT_GE(t.size(), 2U);
         EXPECT_EQ(t[t.size() - 2], "Cancel");
         EXPECT_EQ(t.back(), "Upgrade");
-        EXPECT_EQ(find_key(*e.node(), "cancel")->width.value, narrow_button_width);
+        EXPECT_EQ(find_key(*e.node(), "cancel")->min_width, narrow_button_width);
         EXPECT_EQ(press_key(e, "cancel"), ModalMsg(mm::ConfirmUpgrade{false}));
         EXPECT_EQ(press_key(e, "confirm"), ModalMsg(mm::ConfirmUpgrade{true}));
     }
@@ -438,7 +438,7 @@ TEST(SaveChecks, UnstableFiltersListsTwelveThenCounts) {
         EXPECT_EQ(press_key(e, "cancel"), ModalMsg(mm::UnstableFilters{false}));
         // One width for both, at least the wide one, so "Save anyway" fits.
         EXPECT_EQ(find_key(*e.node(), "confirm")->width, find_key(*e.node(), "cancel")->width);
-        EXPECT_GE(find_key(*e.node(), "confirm")->width.value, wide_button_width);
+        EXPECT_GE(find_key(*e.node(), "confirm")->min_width, wide_button_width);
     }
 }
 

@@ -1,4 +1,4 @@
-// The buttons of a dialog's body: one fixed width per row, "Cancel" first
+// The buttons of a dialog's body: one least width per row, "Cancel" first
 // and the confirming button second, 64 apart, and the reset-required
 // dialog's centred "Retry".
 #pragma once
@@ -12,12 +12,14 @@
 
 namespace merovane::screen::modal {
 
-// A body button of a fixed width; without a message it is disabled.
+// A body button `width` wide, or wider where its label and padding need
+// more (at some zooms "Cancel" does): a label is never squeezed into its
+// padding. Without a message it is disabled.
 template <class Msg>
 ui::Element<Msg> dialog_button(std::string label, std::optional<Msg> on_press, double width,
                                ConfirmLook look = ConfirmLook::Plain) {
     auto b = ui::Elements<Msg>::button(std::move(label))
-                 .width(ui::Length::fixed(width))
+                 .min_width(width)
                  .padding(ui::Padding::xy(5, 10))
                  .style(confirm_look_style(look));
     if (on_press)
@@ -26,11 +28,12 @@ ui::Element<Msg> dialog_button(std::string label, std::optional<Msg> on_press, d
 }
 
 // A row of one or more buttons, centred across the dialog, 64 apart. Put
-// "Cancel" first.
+// "Cancel" first. In a dialog too narrow for them side by side they stand
+// one above the other, "Cancel" on top.
 template <class Msg>
 ui::Element<Msg> button_row(std::vector<ui::Element<Msg>> buttons) {
     using E = ui::Elements<Msg>;
-    return E::container(E::row(std::move(buttons)).spacing(button_row_spacing))
+    return E::container(E::row(std::move(buttons)).spacing(button_row_spacing).fold())
         .width(ui::Length::fill())
         .align_x(ui::Align::Center);
 }

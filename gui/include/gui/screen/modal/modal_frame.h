@@ -24,9 +24,10 @@ ui::Element<Msg> modal_header(ui::Element<Msg> column, std::string_view title,
                               std::optional<Msg> on_close = std::nullopt,
                               std::optional<bool> state = std::nullopt) {
     using E = ui::Elements<Msg>;
-    // Not a wrapping text: a wrapping label guesses a narrow width of its
-    // own and would break a short title over two lines.
+    // It asks for its whole line, and breaks between words only where the
+    // dialog is narrower than that (a large zoom in a small window).
     auto title_box = E::container(E::text(std::string(title))
+                                      .wrap()
                                       .size(title_size)
                                       .bold()
                                       .color(dialog_text_color())
