@@ -159,6 +159,10 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options)
     state.install_probe = options.install_probe;
     if (options.carried_firmware)
         state.devices->carried_firmware = *options.carried_firmware;
+    // The program's own faces, its icon glyphs among them, as its start-up
+    // registers them; Qt keeps them for the process.
+    static const int registered_fonts = app::register_fonts();
+    (void)registered_fonts;
     ui::testing::HarnessOptions harness_options;
     harness_options.capture_window_effects = options.capture_window_effects;
     // Drawn as the application draws: its family and text size.

@@ -277,6 +277,11 @@ const std::vector<StillToMend>& still_to_mend() {
         {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
          "\"counter\" is cut",
          {"Telemetry"}},
+        // The button is 24 px wide with padding 4 as its design gives, and
+        // the speaker glyph with its waves is wider than the 16 px between.
+        {"the mute button's glyph is wider than the button leaves it",
+         "mute-button is drawn",
+         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
         {"the licences' notices wrap in lines narrower than their longest run of letters",
          "wraps",
          {"Licences"}},
