@@ -1,7 +1,9 @@
-// FFT plans over KissFFT's double-precision template.
+// FFT plans over KissFFT's double-precision template, and our own
+// mixed-radix transform for the split transforms of a padded filter.
 #include "dsp/fft_plans.h"
 
 #include "base/panic.h"
+#include "mixed_radix_fft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +80,8 @@ std::size_t nonzero_length(std::span<const double> in) {
 struct FftPlans::State {
     mutable std::mutex mutex;
     std::map<std::size_t, std::shared_ptr<const Plan>> complex_plans;
+    // The split transforms' own plans, for the lengths made of 2, 3 and 5.
+    std::map<std::size_t, std::shared_ptr<const detail::MixedRadixFft>> split_plans;
     // Keyed by the real length N; each holds the complex plan of N/2 points.
     std::map<std::size_t, std::shared_ptr<const Plan>> real_plans;
     // Keyed by the real length N: its twiddles (real_twiddles).
@@ -92,6 +96,17 @@ struct FftPlans::State {
         auto& slot = plans[size];
         if (!slot)
             slot = std::make_shared<const Plan>(points, false);
+        return slot;
+    }
+
+    // None when the length has another prime factor (KissFFT's plan serves).
+    std::shared_ptr<const detail::MixedRadixFft> split_plan(std::size_t length) {
+        if (!detail::MixedRadixFft::handles(length))
+            return nullptr;
+        std::lock_guard lock(mutex);
+        auto& slot = split_plans[length];
+        if (!slot)
+            slot = std::make_shared<const detail::MixedRadixFft>(length);
         return slot;
     }
 
@@ -125,7 +140,7 @@ void FftPlans::prepare(std::size_t size) {
 
 std::size_t FftPlans::plan_count() const {
     std::lock_guard lock(state_->mutex);
-    return state_->complex_plans.size() + state_->real_plans.size();
+    return state_->complex_plans.size() + state_->real_plans.size() + state_->split_plans.size();
 }
 
 void FftPlans::forward(std::span<const std::complex<double>> in,
@@ -194,11 +209,15 @@ void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
     // transform's bins are spread into `out` at once (Z[k] at out[k]), so
     // the scratch holds two transforms' worth, not the whole spectrum's.
     const std::size_t l = m / p;
-    const auto plan = state_->plan(state_->complex_plans, l, l);
+    const auto split = state_->split_plan(l);
+    const auto plan = split ? nullptr : state_->plan(state_->complex_plans, l, l);
     const auto table = state_->twiddles_of(n);
     const auto turns_table = state_->turns_of(n, p);
     const auto& t = *table; // t[k] = W_N^k, k < M
     const Complex* turns = turns_table->data();
+    // The turned pairs, then the transform's own buffers: our transform
+    // works in the two halves (the turned pairs among them) and writes its
+    // bins into `out` p apart; KissFFT's are spread there from the second.
     scratch.resize(2 * l);
     Complex* turned = scratch.data();
     Complex* part = scratch.data() + l;
@@ -206,9 +225,10 @@ void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
     const std::size_t whole_pairs = in.size() / 2;
     const double odd = in.size() % 2 != 0 ? in.back() : 0.0;
     for (std::size_t r = 0; r < p; ++r) {
+        const Complex* source = turned;
         if (r == 0 && whole_pairs == l) {
             // The first transform's turns are all 1: the pairs as they lie.
-            plan->transform(reinterpret_cast<const Complex*>(in.data()), part);
+            source = reinterpret_cast<const Complex*>(in.data());
         } else {
             const Complex* w = turns + r * l;
             if (r == 0) {
@@ -228,8 +248,12 @@ void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
                 ++filled;
             }
             std::fill(turned + filled, turned + l, Complex(0.0, 0.0));
-            plan->transform(turned, part);
         }
+        if (split) {
+            split->transform(source, out.data() + r, p, scratch.data());
+            continue;
+        }
+        plan->transform(source, part);
         Complex* spread = out.data() + r;
         for (std::size_t q = 0; q < l; ++q)
             spread[p * q] = part[q];

@@ -1,0 +1,45 @@
+// MixedRadixFft: the forward complex DFT of one size made of the factors 2,
+// 3 and 5 (every rate's transform but 44.1 kHz's family), in passes of
+// radix 4, 2, 3 and 5 that each read and write their buffer in order, with
+// every pass's twiddles computed once when the plan is made.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace dsp::detail {
+
+class MixedRadixFft {
+public:
+    using Complex = std::complex<double>;
+
+    // Whether `n` (> 0) has no prime factor other than 2, 3 and 5.
+    [[nodiscard]] static bool handles(std::size_t n);
+
+    // The plan of `n` points; `n` must be one that handles() accepts.
+    explicit MixedRadixFft(std::size_t n);
+
+    [[nodiscard]] std::size_t size() const { return size_; }
+
+    // out[k * out_stride] = sum over i < n of in[i] e^(-j 2 pi i k / n), for
+    // k < n, unnormalised. `work` holds 2 n values; `in` may be its first n
+    // (they are overwritten), otherwise nothing may overlap.
+    void transform(const Complex* in, Complex* out, std::size_t out_stride, Complex* work) const;
+
+private:
+    struct Pass {
+        std::size_t radix;
+        std::size_t groups;  // m: the length left to split, divided by the radix
+        std::size_t stride;  // s: how many transforms of that length run side by side
+        std::size_t twiddle; // the first of this pass's twiddles in twiddles_
+    };
+
+    std::size_t size_;
+    std::vector<Pass> passes_;
+    // For each pass, W^(j p) of its length for p < groups and 1 <= j < radix,
+    // j fastest.
+    std::vector<Complex> twiddles_;
+};
+
+} // namespace dsp::detail
