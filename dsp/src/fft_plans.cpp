@@ -225,6 +225,13 @@ void FftPlans::forward_real_padded(std::span<const double> in, std::size_t n,
     const std::size_t whole_pairs = in.size() / 2;
     const double odd = in.size() % 2 != 0 ? in.back() : 0.0;
     for (std::size_t r = 0; r < p; ++r) {
+        if (split && whole_pairs == l) {
+            // The pairs fill the transform: its first pass turns them as it
+            // reads them (the first transform's turns are all 1).
+            split->transform(reinterpret_cast<const Complex*>(in.data()),
+                             r == 0 ? nullptr : turns + r * l, out.data() + r, p, scratch.data());
+            continue;
+        }
         const Complex* source = turned;
         if (r == 0 && whole_pairs == l) {
             // The first transform's turns are all 1: the pairs as they lie.

@@ -133,31 +133,43 @@ void butterfly<5>(const V* a, V* y) {
     y[3] = far - far_turn;
 }
 
-// One pass of radix R over a length m R, s of them side by side:
-// y[q + s (R p + j)] = W^(j p) sum over k of x[q + s (p + k m)] W_R^(j k),
-// with W that of the length m R; outputs go `ostride` values apart.
-template <std::size_t R>
-void run_pass(std::size_t m, std::size_t s, const Complex* twiddles, const Complex* x, Complex* y,
-              std::size_t ostride) {
+template <std::size_t R, bool Turned>
+void run_pass_of(std::size_t m, std::size_t s, const Complex* twiddles, const Complex* x,
+                 const Complex* turns, Complex* y, std::size_t ostride) {
     const std::size_t span = s * m;
     for (std::size_t p = 0; p < m; ++p) {
         V w[R];
         for (std::size_t j = 1; j < R; ++j)
             w[j] = load(twiddles + p * (R - 1) + j - 1);
-        const Complex* from = x + s * p;
         Complex* to = y + s * R * p * ostride;
         for (std::size_t q = 0; q < s; ++q) {
             V a[R];
-            for (std::size_t k = 0; k < R; ++k)
-                a[k] = load(from + q + k * span);
+            for (std::size_t k = 0; k < R; ++k) {
+                const std::size_t at = s * p + q + k * span;
+                a[k] = Turned ? times(load(x + at), load(turns + at)) : load(x + at);
+            }
             V b[R];
             butterfly<R>(a, b);
-            Complex* at = to + q * ostride;
-            store(at, b[0]);
+            Complex* out = to + q * ostride;
+            store(out, b[0]);
             for (std::size_t j = 1; j < R; ++j)
-                store(at + j * s * ostride, times(b[j], w[j]));
+                store(out + j * s * ostride, times(b[j], w[j]));
         }
     }
+}
+
+// One pass of radix R over a length m R, s of them side by side:
+// y[q + s (R p + j)] = W^(j p) sum over k of x[q + s (p + k m)] W_R^(j k),
+// with W that of the length m R; outputs go `ostride` values apart. With
+// `turns`, x[i] is read as x[i] turns[i].
+template <std::size_t R>
+void run_pass(std::size_t m, std::size_t s, const Complex* twiddles, const Complex* x,
+              const Complex* turns, Complex* y, std::size_t ostride) {
+    if (turns != nullptr) {
+        run_pass_of<R, true>(m, s, twiddles, x, turns, y, ostride);
+        return;
+    }
+    run_pass_of<R, false>(m, s, twiddles, x, turns, y, ostride);
 }
 
 } // namespace
@@ -207,8 +219,13 @@ MixedRadixFft::MixedRadixFft(std::size_t n) : size_(n) {
 
 void MixedRadixFft::transform(const Complex* in, Complex* out, std::size_t out_stride,
                               Complex* work) const {
+    transform(in, nullptr, out, out_stride, work);
+}
+
+void MixedRadixFft::transform(const Complex* in, const Complex* turns, Complex* out,
+                              std::size_t out_stride, Complex* work) const {
     if (passes_.empty()) {
-        out[0] = in[0];
+        out[0] = turns != nullptr ? in[0] * turns[0] : in[0];
         return;
     }
     const Complex* from = in;
@@ -218,18 +235,19 @@ void MixedRadixFft::transform(const Complex* in, Complex* out, std::size_t out_s
         Complex* to = last ? out : (i % 2 == 0 ? work + size_ : work);
         const std::size_t stride = last ? out_stride : 1;
         const Complex* twiddles = twiddles_.data() + pass.twiddle;
+        const Complex* pass_turns = i == 0 ? turns : nullptr;
         switch (pass.radix) {
         case 2:
-            run_pass<2>(pass.groups, pass.stride, twiddles, from, to, stride);
+            run_pass<2>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
             break;
         case 3:
-            run_pass<3>(pass.groups, pass.stride, twiddles, from, to, stride);
+            run_pass<3>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
             break;
         case 4:
-            run_pass<4>(pass.groups, pass.stride, twiddles, from, to, stride);
+            run_pass<4>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
             break;
         default:
-            run_pass<5>(pass.groups, pass.stride, twiddles, from, to, stride);
+            run_pass<5>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
             break;
         }
         from = to;

@@ -26,6 +26,10 @@ public:
     // k < n, unnormalised. `work` holds 2 n values; `in` may be its first n
     // (they are overwritten), otherwise nothing may overlap.
     void transform(const Complex* in, Complex* out, std::size_t out_stride, Complex* work) const;
+    // The same of in[i] turns[i] (`turns` holds n values), the products
+    // formed as the first pass reads them.
+    void transform(const Complex* in, const Complex* turns, Complex* out, std::size_t out_stride,
+                   Complex* work) const;
 
 private:
     struct Pass {

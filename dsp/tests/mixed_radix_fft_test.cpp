@@ -83,6 +83,28 @@ TEST(MixedRadixFft, WritesItsBinsAnyDistanceApartFromAnInputInItsWorkBuffer) {
     }
 }
 
+// Turning the input as the first pass reads it gives the transform of the
+// turned input, bit for bit (each product is the one a caller would form).
+TEST(MixedRadixFft, TurnsItsInputAsItReadsIt) {
+    for (const std::size_t n : {1U, 4U, 5U, 60U}) {
+        const auto in = test_input(n);
+        std::vector<C> turns(n);
+        std::vector<C> turned(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            turns[i] = std::polar(1.0, -0.01 * static_cast<double>(i * i));
+            turned[i] = {in[i].real() * turns[i].real() - in[i].imag() * turns[i].imag(),
+                         in[i].real() * turns[i].imag() + in[i].imag() * turns[i].real()};
+        }
+        const MixedRadixFft fft(n);
+        std::vector<C> work(2 * n);
+        std::vector<C> want(n);
+        fft.transform(turned.data(), want.data(), 1, work.data());
+        std::vector<C> got(n);
+        fft.transform(in.data(), turns.data(), got.data(), 1, work.data());
+        EXPECT_EQ(got, want) << n;
+    }
+}
+
 // The chart's split transform at 192 kHz: 19,200 points, against KissFFT.
 TEST(MixedRadixFft, AgreesWithKissFftOnTheLongestSplit) {
     const std::size_t n = 19200;
