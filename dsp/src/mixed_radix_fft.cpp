@@ -51,6 +51,13 @@ inline V times(V a, V w) {
     const __m128d cross = _mm_xor_pd(_mm_mul_pd(im, swapped), _mm_set_pd(0.0, -0.0));
     return {_mm_add_pd(_mm_mul_pd(re, w.v), cross)};
 }
+// a times the twiddle w given as t = ((wr, wr), (-wi, wi)): the same sums
+// as times(a, w), in fewer steps.
+inline V times_twiddle(V a, const Complex* t) {
+    const __m128d swapped = _mm_shuffle_pd(a.v, a.v, 1); // (im, re)
+    return {_mm_add_pd(_mm_mul_pd(a.v, _mm_loadu_pd(reinterpret_cast<const double*>(t))),
+                       _mm_mul_pd(swapped, _mm_loadu_pd(reinterpret_cast<const double*>(t + 1))))};
+}
 #else
 struct V {
     double re;
@@ -77,6 +84,9 @@ inline V times_minus_j(V a) {
 inline V times(V a, V w) {
     return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re};
 }
+inline V times_twiddle(V a, const Complex* t) {
+    return times(a, {t[0].real(), t[1].imag()});
+}
 #endif
 
 // The butterflies: y[j] = sum over k of a[k] e^(-j 2 pi j k / R).
@@ -84,13 +94,13 @@ template <std::size_t R>
 void butterfly(const V* a, V* y);
 
 template <>
-void butterfly<2>(const V* a, V* y) {
+[[gnu::always_inline]] inline void butterfly<2>(const V* a, V* y) {
     y[0] = a[0] + a[1];
     y[1] = a[0] - a[1];
 }
 
 template <>
-void butterfly<3>(const V* a, V* y) {
+[[gnu::always_inline]] inline void butterfly<3>(const V* a, V* y) {
     constexpr double s = 0.86602540378443864676; // sin(2 pi / 3)
     const V sum = a[1] + a[2];
     const V turned = times_minus_j(s * (a[1] - a[2]));
@@ -101,7 +111,7 @@ void butterfly<3>(const V* a, V* y) {
 }
 
 template <>
-void butterfly<4>(const V* a, V* y) {
+[[gnu::always_inline]] inline void butterfly<4>(const V* a, V* y) {
     const V even_sum = a[0] + a[2];
     const V even_difference = a[0] - a[2];
     const V odd_sum = a[1] + a[3];
@@ -113,7 +123,7 @@ void butterfly<4>(const V* a, V* y) {
 }
 
 template <>
-void butterfly<5>(const V* a, V* y) {
+[[gnu::always_inline]] inline void butterfly<5>(const V* a, V* y) {
     constexpr double c1 = 0.30901699437494742410;  // cos(2 pi / 5)
     constexpr double c2 = -0.80901699437494742410; // cos(4 pi / 5)
     constexpr double s1 = 0.95105651629515357212;  // sin(2 pi / 5)
@@ -138,9 +148,7 @@ void run_pass_of(std::size_t m, std::size_t s, const Complex* twiddles, const Co
                  const Complex* turns, Complex* y, std::size_t ostride) {
     const std::size_t span = s * m;
     for (std::size_t p = 0; p < m; ++p) {
-        V w[R];
-        for (std::size_t j = 1; j < R; ++j)
-            w[j] = load(twiddles + p * (R - 1) + j - 1);
+        const Complex* w = twiddles + 2 * (R - 1) * p;
         Complex* to = y + s * R * p * ostride;
         for (std::size_t q = 0; q < s; ++q) {
             V a[R];
@@ -153,7 +161,7 @@ void run_pass_of(std::size_t m, std::size_t s, const Complex* twiddles, const Co
             Complex* out = to + q * ostride;
             store(out, b[0]);
             for (std::size_t j = 1; j < R; ++j)
-                store(out + j * s * ostride, times(b[j], w[j]));
+                store(out + j * s * ostride, times_twiddle(b[j], w + 2 * (j - 1)));
         }
     }
 }
@@ -209,8 +217,10 @@ MixedRadixFft::MixedRadixFft(std::size_t n) : size_(n) {
         for (std::size_t p = 0; p < m; ++p)
             for (std::size_t j = 1; j < radix; ++j) {
                 const auto k = static_cast<long double>((j * p) % length);
-                twiddles_.emplace_back(static_cast<double>(std::cos(turn * k)),
-                                       static_cast<double>(std::sin(turn * k)));
+                const auto wr = static_cast<double>(std::cos(turn * k));
+                const auto wi = static_cast<double>(std::sin(turn * k));
+                twiddles_.emplace_back(wr, wr);
+                twiddles_.emplace_back(-wi, wi);
             }
         length = m;
         stride *= radix;

@@ -42,7 +42,8 @@ private:
     std::size_t size_;
     std::vector<Pass> passes_;
     // For each pass, W^(j p) of its length for p < groups and 1 <= j < radix,
-    // j fastest.
+    // j fastest, each as the two values (re, re) and (-im, im) that its
+    // product takes.
     std::vector<Complex> twiddles_;
 };
 
