@@ -79,11 +79,14 @@ std::optional<double> median_angle(std::span<const Complex> values, std::vector<
 
 double analyse_and_rotate(std::span<Complex> bins, std::uint64_t delay, std::uint64_t n,
                           std::vector<double>& power, std::vector<Complex>& pair_products,
-                          std::vector<Complex>& steps) {
+                          std::vector<std::pair<double, double>>& pair_powers,
+                          RotationSteps& rotation) {
     const std::size_t count = bins.size();
     power.resize(count);
     pair_products.clear();
     pair_products.reserve(count / step_stride + 1);
+    pair_powers.clear();
+    pair_powers.reserve(count / step_stride + 1);
 
     // The rotation at every 1024th bin is computed exactly from sin and cos,
     // and within each block it advances by a table of the 1024 in-block
@@ -94,11 +97,15 @@ double analyse_and_rotate(std::span<Complex> bins, std::uint64_t delay, std::uin
         const auto turns = static_cast<double>((static_cast<std::uint64_t>(k) * delay) % n);
         return Complex(std::cos(turn * turns), std::sin(turn * turns));
     };
-    if (delay != 0) {
-        steps.resize(rotation_resync);
+    if (delay != 0 &&
+        (rotation.delay != delay || rotation.n != n || rotation.steps.size() != rotation_resync)) {
+        rotation.steps.resize(rotation_resync);
         for (std::size_t j = 0; j < rotation_resync; ++j)
-            steps[j] = exact(j);
+            rotation.steps[j] = exact(j);
+        rotation.delay = delay;
+        rotation.n = n;
     }
+    const Complex* steps = rotation.steps.data();
 
     // Four running maxima, so that the comparisons do not wait on each other;
     // `a > b ? a : b` passes NaN over.
@@ -115,6 +122,9 @@ double analyse_and_rotate(std::span<Complex> bins, std::uint64_t delay, std::uin
             const Complex to = block[j + 1];
             pair_products.emplace_back(to.real() * from.real() + to.imag() * from.imag(),
                                        to.imag() * from.real() - to.real() * from.imag());
+            // The powers as the loop below forms them.
+            pair_powers.emplace_back(from.real() * from.real() + from.imag() * from.imag(),
+                                     to.real() * to.real() + to.imag() * to.imag());
         }
 
         std::size_t j = 0;
@@ -148,17 +158,16 @@ double analyse_and_rotate(std::span<Complex> bins, std::uint64_t delay, std::uin
     return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 }
 
-double estimate_delay(std::span<const double> power, std::span<const Complex> pair_products,
-                      double peak, std::span<const double> taps, double n,
-                      std::vector<Complex>& weak, std::vector<Complex>& strong,
-                      std::vector<double>& keys) {
+double estimate_delay(std::span<const std::pair<double, double>> pair_powers,
+                      std::span<const Complex> pair_products, double peak,
+                      std::span<const double> taps, double n, std::vector<Complex>& weak,
+                      std::vector<Complex>& strong, std::vector<double>& keys) {
     const double weak_floor = peak * 1e-18;
     const double strong_floor = peak * 1e-6;
     weak.clear();
     strong.clear();
     for (std::size_t i = 0; i < pair_products.size(); ++i) {
-        const double p0 = power[i * step_stride];
-        const double p1 = power[i * step_stride + 1];
+        const auto [p0, p1] = pair_powers[i];
         if (!(p0 > weak_floor && p1 > weak_floor))
             continue;
         weak.push_back(pair_products[i]);

@@ -67,10 +67,10 @@ std::optional<FirSpectrum> build_fir_spectrum(std::span<const double> taps, Samp
     s.delay_ = taps.size() / 2;
     s.rate_ = rate;
 
-    const double peak =
-        detail::analyse_and_rotate(s.bins_, s.delay_, n, w.power_, w.pair_products_, w.rotation_);
+    const double peak = detail::analyse_and_rotate(s.bins_, s.delay_, n, w.power_, w.pair_products_,
+                                                   w.pair_powers_, w.rotation_);
     s.estimated_delay_ =
-        detail::estimate_delay(w.power_, w.pair_products_, peak, taps, static_cast<double>(n),
+        detail::estimate_delay(w.pair_powers_, w.pair_products_, peak, taps, static_cast<double>(n),
                                w.weak_steps_, w.strong_steps_, w.step_keys_);
     // The rotation keeps every power, so the notches are found on the ones
     // computed before it.

@@ -484,6 +484,30 @@ TEST_F(FirFixture, CacheKeysByTheTapCountAsWellAsTheList) {
     EXPECT_EQ(cache.size(), 2u);
 }
 
+// The cache's builds share one workspace: a build after lists of other
+// lengths, or at another rate, gives what a build of its own gives.
+TEST_F(FirFixture, BuildsInTurnGiveWhatEachGivesAlone) {
+    FirSpectrumCache cache;
+    const struct {
+        std::size_t count;
+        SampleRate rate;
+    } builds[] = {{101, SampleRate::Sr96},  {301, SampleRate::Sr96}, {101, SampleRate::Sr96},
+                  {301, SampleRate::Sr192}, {2, SampleRate::Sr96},   {301, SampleRate::Sr96},
+                  {1001, SampleRate::Sr192}};
+    for (const auto& b : builds) {
+        // A new list each time, so every lookup builds.
+        const auto list = std::make_shared<const std::vector<double>>(
+            lowpass_taps(b.count, 3000.0, sample_rate_hz(b.rate)));
+        const FirSpectrum* shared = cache.lookup(list, b.count, b.rate, plans);
+        const auto alone = build_fir_spectrum(*list, b.rate, plans);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(alone);
+        EXPECT_EQ(shared->bins(), alone->bins()) << b.count;
+        EXPECT_EQ(shared->estimated_delay(), alone->estimated_delay()) << b.count;
+        EXPECT_EQ(shared->notches(), alone->notches()) << b.count;
+    }
+}
+
 TEST_F(FirFixture, TooLongIsJudgedByTheCountAskedFor) {
     // The same list, first asked for a short count, then for a count that
     // is too long for the transform.

@@ -24,9 +24,21 @@ using SharedSamples = std::shared_ptr<const std::vector<std::complex<double>>>;
 
 class FirSpectrum;
 
+namespace detail {
+// The in-block steps of a build's rotation for one delay and length, kept
+// from one build to the next while those stay the same (a new tap list of
+// the same length).
+struct RotationSteps {
+    std::uint64_t delay = 0;
+    std::uint64_t n = 0;
+    std::vector<std::complex<double>> steps;
+};
+} // namespace detail
+
 // The buffers a spectrum build works in, kept from one build to the next so
 // that a build neither allocates nor faults in fresh pages: the transform's
-// scratch, the bin powers, the phase steps and the notch search. Not thread-safe; one per owner.
+// scratch, the bin powers, the phase steps, the rotation and the notch
+// search. Not thread-safe; one per owner.
 class FirWorkspace {
 public:
     FirWorkspace() = default;
@@ -41,12 +53,13 @@ private:
     std::vector<std::complex<double>> fft_scratch_;
     std::vector<double> power_;
     std::vector<std::complex<double>> pair_products_;
+    std::vector<std::pair<double, double>> pair_powers_;
     std::vector<std::complex<double>> weak_steps_;
     std::vector<std::complex<double>> strong_steps_;
     std::vector<double> step_keys_;
     std::vector<std::size_t> peaks_;
     std::vector<std::size_t> candidates_;
-    std::vector<std::complex<double>> rotation_;
+    detail::RotationSteps rotation_;
     // The bins of a dropped spectrum, reused by the next build.
     std::vector<std::complex<double>> spare_bins_;
 };
