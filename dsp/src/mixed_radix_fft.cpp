@@ -143,6 +143,29 @@ template <>
     y[3] = far - far_turn;
 }
 
+template <>
+[[gnu::always_inline]] inline void butterfly<8>(const V* a, V* y) {
+    constexpr double h = 0.70710678118654752440; // sqrt(2) / 2
+    const V even_in[4] = {a[0], a[2], a[4], a[6]};
+    const V odd_in[4] = {a[1], a[3], a[5], a[7]};
+    V even[4];
+    V odd[4];
+    butterfly<4>(even_in, even);
+    butterfly<4>(odd_in, odd);
+    // The odd half turned by e^(-j 2 pi k / 8).
+    const V turned1 = h * (odd[1] + times_minus_j(odd[1]));
+    const V turned2 = times_minus_j(odd[2]);
+    const V turned3 = h * (times_minus_j(odd[3]) - odd[3]);
+    y[0] = even[0] + odd[0];
+    y[4] = even[0] - odd[0];
+    y[1] = even[1] + turned1;
+    y[5] = even[1] - turned1;
+    y[2] = even[2] + turned2;
+    y[6] = even[2] - turned2;
+    y[3] = even[3] + turned3;
+    y[7] = even[3] - turned3;
+}
+
 template <std::size_t R, bool Turned>
 void run_pass_of(std::size_t m, std::size_t s, const Complex* twiddles, const Complex* x,
                  const Complex* turns, Complex* y, std::size_t ostride) {
@@ -194,13 +217,15 @@ bool MixedRadixFft::handles(std::size_t n) {
 MixedRadixFft::MixedRadixFft(std::size_t n) : size_(n) {
     if (!handles(n))
         base::panic("a mixed-radix transform needs a size made of the factors 2, 3 and 5");
-    // Fours while they last, then a two, a three or a five for the rest.
+    // Eights while they last (fewer passes over the data), then a four or a
+    // two, then threes and fives.
     std::vector<std::size_t> radices;
     std::size_t rest = n;
-    while (rest % 4 == 0) {
-        radices.push_back(4);
-        rest /= 4;
-    }
+    for (const std::size_t f : {8U, 4U})
+        while (rest % f == 0) {
+            radices.push_back(f);
+            rest /= f;
+        }
     for (const std::size_t f : {2U, 3U, 5U})
         while (rest % f == 0) {
             radices.push_back(f);
@@ -256,8 +281,11 @@ void MixedRadixFft::transform(const Complex* in, const Complex* turns, Complex* 
         case 4:
             run_pass<4>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
             break;
-        default:
+        case 5:
             run_pass<5>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
+            break;
+        default:
+            run_pass<8>(pass.groups, pass.stride, twiddles, from, pass_turns, to, stride);
             break;
         }
         from = to;

@@ -1,7 +1,7 @@
 // MixedRadixFft: the forward complex DFT of one size made of the factors 2,
-// 3 and 5 (every rate's transform but 44.1 kHz's family), in passes of
-// radix 4, 2, 3 and 5 that each read and write their buffer in order, with
-// every pass's twiddles computed once when the plan is made.
+// 3 and 5 (both rates' transforms and their splits), in passes of radix 8,
+// 4, 2, 3 and 5 that each read and write their buffer in order, with every
+// pass's twiddles computed once when the plan is made.
 #pragma once
 
 #include <complex>
