@@ -18,6 +18,9 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
+// The sign of the sinc's numerator sin(pi (t - d)) against sin(pi t), for
+// d = -7 to 8.
+constexpr double kernel_signs[16] = {-1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1};
 
 bool too_long(std::uint64_t length, std::uint64_t taps) {
     return taps != 0 && static_cast<double>(length) / static_cast<double>(taps) < 2.5;
@@ -170,14 +173,29 @@ std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum& spectrum, const G
         if (i0 >= 7 && i0 + 8 <= half) {
             // Most points have all bins of their kernel among the stored ones
             // and read them in place; the term at d = 8 drops out (|t - 8| is
-            // 8) only for a point on a bin.
+            // 8) only for a point on a bin. The weights are weight_at's, each
+            // computed apart from the sums so that they overlap: here |t - d|
+            // lies in [0, 8], so the window's index needs no saturation.
             const std::complex<double>* run = bins.data() + static_cast<std::size_t>(i0 - 7);
-            const int last = t == 0.0 ? 7 : 8;
-            for (int d = -7; d <= last; ++d) {
-                const double weight = weight_at(d);
-                sum_re += weight * run[d + 7].real();
-                sum_im += weight * run[d + 7].imag();
-                weight_sum += weight;
+            double weights[16];
+            for (int i = 0; i < 16; ++i) {
+                const int d = i - 7;
+                const double u = t - d;
+                const double v = std::fabs(u);
+                const double sinc = v < epsilon ? 1.0 : kernel_signs[i] * sin_pi_t / (pi * u);
+                const double pos = 64.0 * v;
+                const int j = std::min(static_cast<int>(pos), 511);
+                const double window =
+                    w[static_cast<std::size_t>(j)] +
+                    (w[static_cast<std::size_t>(j) + 1] - w[static_cast<std::size_t>(j)]) *
+                        (pos - static_cast<double>(j));
+                weights[i] = window * sinc;
+            }
+            const int count = t == 0.0 ? 15 : 16;
+            for (int i = 0; i < count; ++i) {
+                sum_re += weights[i] * run[i].real();
+                sum_im += weights[i] * run[i].imag();
+                weight_sum += weights[i];
             }
         } else {
             // Near 0 Hz and N/2 the indices fold.
