@@ -92,21 +92,26 @@ double worst_against_definition(std::span<const double> given, const std::vector
 
 // A padded input is split into shorter transforms by the length of its
 // non-zero part: each length picks another split (16, 12, 8, 5, 3, 2, none).
+// The split transforms of 960 points are made of 2, 3 and 5 (our own
+// transform); those of 1,680 have a factor 7 (KissFFT's).
 TEST(FftPlans, RealTransformOfAPaddedInputMatchesTheDefinitionForEverySplit) {
     FftPlans plans;
     std::vector<C> scratch;
-    const std::size_t n = 960; // 480 pairs: divisible by 2, 3, 4, 5, 6, 8, 10, 12, 15, 16
-    for (const std::size_t nonzero :
-         {1U, 2U, 59U, 60U, 61U, 80U, 96U, 150U, 161U, 300U, 479U, 960U}) {
-        std::vector<double> in(n, 0.0);
-        for (std::size_t i = 0; i < nonzero; ++i)
-            in[i] = std::sin(0.37 * static_cast<double>(i) + 0.2) + 0.1;
-        std::vector<C> out(n / 2 + 1);
-        plans.forward_real(in, out, scratch);
-        EXPECT_LT(worst_against_definition(std::span(in).first(nonzero), out, n), 1e-11) << nonzero;
-        EXPECT_EQ(out[0].imag(), 0.0);
-        EXPECT_EQ(out[n / 2].imag(), 0.0);
-    }
+    // 480 pairs: divisible by 2, 3, 4, 5, 6, 8, 10, 12, 15, 16; 840 pairs: by
+    // every number from 2 to 15 but 9, 11 and 13.
+    for (const std::size_t n : {960U, 1680U})
+        for (const std::size_t nonzero :
+             {1U, 2U, 59U, 60U, 61U, 80U, 96U, 150U, 161U, 300U, 479U, 960U}) {
+            std::vector<double> in(n, 0.0);
+            for (std::size_t i = 0; i < nonzero; ++i)
+                in[i] = std::sin(0.37 * static_cast<double>(i) + 0.2) + 0.1;
+            std::vector<C> out(n / 2 + 1);
+            plans.forward_real(in, out, scratch);
+            EXPECT_LT(worst_against_definition(std::span(in).first(nonzero), out, n), 1e-11)
+                << n << " " << nonzero;
+            EXPECT_EQ(out[0].imag(), 0.0);
+            EXPECT_EQ(out[n / 2].imag(), 0.0);
+        }
 }
 
 // A padded transform is given only the head of its input: heads of odd
