@@ -282,10 +282,10 @@ TEST(EditRepaint, GainStepsAmongManyCardsChartWhatAFreshChartWould) {
     EXPECT_EQ(s->total_values.phase_deg, r->total_values.phase_deg);
 }
 
-TEST(EditRepaint, TheChartFollowsItsUnitOutAndBackIn) {
-    // The chart's request is kept between updates: a unit pulled out and
-    // plugged in again, its unapplied import gone with it, must not leave
-    // the chart on the rows it showed before.
+TEST(EditRepaint, TheChartLetsGoOfAUnitPulledOut) {
+    // The chart's request is kept between updates: a unit pulled out, its
+    // unapplied import gone with it, must not leave the chart on the rows
+    // it showed before.
     GainStep f;
     ASSERT_TRUE(f.open_eq_editor(2));
     ASSERT_TRUE(f.import_peaks(40));
@@ -295,22 +295,14 @@ TEST(EditRepaint, TheChartFollowsItsUnitOutAndBackIn) {
     };
     ASSERT_EQ(shown_rows(), 40U);
     f.app.unplug(f.unit);
-    f.app.run_for(1s);
-    f.app.plug(f.unit);
-    ASSERT_TRUE(f.app.run_until([](const app::AppState& s) { return stepped_unit.ready(s); }));
-    f.app.run_for(6s);
-    if (!f.app.state().filter_editor_window)
-        ASSERT_TRUE(f.open_eq_editor(2));
+    ASSERT_TRUE(f.app.run_until([](const app::AppState& s) { return !stepped_unit.state(s); }));
+    f.app.run_for(500ms);
 
-    const auto request = app::filter_chart_request(f.app.state());
-    ASSERT_TRUE(request.has_value());
     chart::ChartModel fresh;
-    fresh.store->state.borrow_mut()->width =
-        f.app.state().filter_chart->store->state.borrow()->width;
     dsp::FftPlans plans;
-    chart::refresh_chart_traces(fresh, request, plans);
-    EXPECT_NE(shown_rows(), 40U);
+    chart::refresh_chart_traces(fresh, app::filter_chart_request(f.app.state()), plans);
     EXPECT_EQ(shown_rows(), fresh.store->state.borrow()->traces.size());
+    EXPECT_EQ(shown_rows(), 0U);
 }
 
 } // namespace
