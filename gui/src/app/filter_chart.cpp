@@ -1,11 +1,54 @@
 #include "gui/app/filter_chart.h"
 
-#include "gui/devices/devices.h"
+#include "base/panic.h"
 #include "gui/filter_editor/filter_chart_request.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/widget/chart/serial_fill.h"
 
 namespace merovane::app {
+namespace {
+
+FilterChartSource filter_chart_source(const AppState& state) {
+    const devices::Devices& d = *state.devices;
+    FilterChartSource source;
+    source.window_open = state.filter_editor_window.has_value();
+    source.unit = state.selected_device;
+    source.in_recovery = state.selected_device && !state.selected_device->is_demo() &&
+                         d.recovery_units.contains(state.selected_device->serial);
+    source.editor = d.editor_type;
+    source.output = d.editor_output;
+    source.channel = d.editor_channel;
+    source.chart_settings = d.chart_settings;
+    source.units_revision = state.units_revision;
+    return source;
+}
+
+bool same_request(const std::optional<chart::ChartRequest>& a,
+                  const std::optional<chart::ChartRequest>& b) {
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return a->selection == b->selection && a->input == b->input && a->chain == b->chain &&
+           a->show_chain == b->show_chain && a->options == b->options && a->emphasis == b->emphasis;
+}
+
+// Debug builds check that the kept request is the one a build from the
+// state gives now: a message that changed a unit without bumping the
+// revision would leave the chart behind its editor.
+void check_kept_request(const AppState& state) {
+#ifndef NDEBUG
+    const auto fresh = filter_chart_request(state);
+    // A NaN coefficient never equals itself; such a request cannot be checked.
+    if (!same_request(fresh, fresh))
+        return;
+    if (!same_request(state.filter_chart_request->request, fresh))
+        base::panic("internal error: the kept chart request is behind the state it was built "
+                    "from");
+#else
+    (void)state;
+#endif
+}
+
+} // namespace
 
 std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
     if (!state.filter_editor_window || !state.selected_device)
@@ -34,11 +77,39 @@ std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
     return filter_editor::filter_chart_request(loaded->editor, facts);
 }
 
+bool may_change_units(const Message& message) {
+    return !(std::holds_alternative<MainWindowOpened>(message) ||
+             std::holds_alternative<ResponsesPrepared>(message) ||
+             std::holds_alternative<ShowAbout>(message) ||
+             std::holds_alternative<RefreshSystemInformation>(message) ||
+             std::holds_alternative<SystemInformation>(message) ||
+             std::holds_alternative<DisplayMetrics>(message) ||
+             std::holds_alternative<TelemetryTab>(message) ||
+             std::holds_alternative<DismissToast>(message) ||
+             // Ticks reach the units as messages of their own.
+             std::holds_alternative<AnimationTick>(message) ||
+             std::holds_alternative<GeometryTick>(message) ||
+             std::holds_alternative<SecondaryWindowOpened>(message) ||
+             std::holds_alternative<ClipboardWritten>(message) ||
+             std::holds_alternative<BoxedMessage<UpdateCheckFinished>>(message) ||
+             std::holds_alternative<BoxedMessage<UpdateDownload>>(message) ||
+             std::holds_alternative<BoxedMessage<UpdateStaged>>(message) ||
+             std::holds_alternative<DownloadsPageOpened>(message) ||
+             std::holds_alternative<BrowserOpened>(message));
+}
+
 void refresh_filter_chart(AppState& state) {
+    KeptChartRequest& kept = *state.filter_chart_request;
+    FilterChartSource source = filter_chart_source(state);
+    if (!kept.source || !(*kept.source == source)) {
+        kept.request = filter_chart_request(state);
+        kept.source = std::move(source);
+    }
+    check_kept_request(state);
     if (!state.filter_chart || !state.responses.fft_plans)
         return;
-    chart::refresh_chart_traces(*state.filter_chart, filter_chart_request(state),
-                                *state.responses.fft_plans, chart::paint_side_by_side);
+    chart::refresh_chart_traces(*state.filter_chart, kept.request, *state.responses.fft_plans,
+                                chart::paint_side_by_side);
 }
 
 } // namespace merovane::app

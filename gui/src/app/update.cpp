@@ -474,11 +474,13 @@ Task update_state(AppState& state, const AppContext& context, Message message);
 Task update(AppState& state, const AppContext& context, Message message) {
     const bool dialog_was_open = state.file_dialog_open;
     const auto addressed = addressed_unit(message);
+    if (may_change_units(message))
+        ++state.units_revision;
     Task task = update_state(state, context, std::move(message));
     if (Task close = follow_file_dialog_owner(state, dialog_was_open, addressed); !close.is_none())
         task = Task::batch({std::move(task), std::move(close)});
     // The chart follows every change of the open editor; an unchanged
-    // editor evaluates nothing.
+    // editor builds no request and evaluates nothing.
     refresh_filter_chart(state);
     return task;
 }

@@ -282,5 +282,28 @@ TEST(EditRepaint, GainStepsAmongManyCardsChartWhatAFreshChartWould) {
     EXPECT_EQ(s->total_values.phase_deg, r->total_values.phase_deg);
 }
 
+TEST(EditRepaint, TheChartLetsGoOfAUnitPulledOut) {
+    // The chart's request is kept between updates: a unit pulled out, its
+    // unapplied import gone with it, must not leave the chart on the rows
+    // it showed before.
+    GainStep f;
+    ASSERT_TRUE(f.open_eq_editor(2));
+    ASSERT_TRUE(f.import_peaks(40));
+    ASSERT_NE(f.app.state().filter_chart, nullptr);
+    const auto shown_rows = [&f] {
+        return f.app.state().filter_chart->store->state.borrow()->traces.size();
+    };
+    ASSERT_EQ(shown_rows(), 40U);
+    f.app.unplug(f.unit);
+    ASSERT_TRUE(f.app.run_until([](const app::AppState& s) { return !stepped_unit.state(s); }));
+    f.app.run_for(500ms);
+
+    chart::ChartModel fresh;
+    dsp::FftPlans plans;
+    chart::refresh_chart_traces(fresh, app::filter_chart_request(f.app.state()), plans);
+    EXPECT_EQ(shown_rows(), fresh.store->state.borrow()->traces.size());
+    EXPECT_EQ(shown_rows(), 0U);
+}
+
 } // namespace
 } // namespace merovane::testing

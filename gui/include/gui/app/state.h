@@ -36,6 +36,8 @@ struct ChartModel;
 
 namespace merovane::app {
 
+struct KeptChartRequest;
+
 struct AppState {
     // Defined where the map of units is complete.
     AppState();
@@ -84,6 +86,12 @@ struct AppState {
     // The filter-editor window's chart and what its refresh keeps. A copy of
     // the state shares it: it is a cache of what the state shows.
     std::shared_ptr<chart::ChartModel> filter_chart;
+    // The request that chart was last given, built again only when what it
+    // is built from changes (filter_chart.h).
+    Boxed<KeptChartRequest> filter_chart_request;
+    // Bumped by every message that may change a unit's state, never reset:
+    // a unit that goes and comes back gets a number no earlier state had.
+    std::uint64_t units_revision = 0;
     // The application's end of the device session, from its SessionReady.
     std::shared_ptr<const dsp_device::session::SessionHandle> session;
     // The number the next command sent to a unit goes out with; the
