@@ -270,13 +270,6 @@ const std::vector<std::string> dialog_screens{
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
-        // Not mended yet.
-        {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
-         "104 bytes, with the UART Rx",
-         {"Telemetry"}},
-        {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
-         "\"counter\" is cut",
-         {"Telemetry"}},
         // The button is 24 px wide with padding 4 as its design gives, and
         // the speaker glyph with its waves is wider than the 16 px between.
         {"the mute button's glyph is wider than the button leaves it",
