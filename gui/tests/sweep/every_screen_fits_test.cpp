@@ -270,11 +270,6 @@ const std::vector<std::string> dialog_screens{
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
-        // The button is 24 px wide with padding 4 as its design gives, and
-        // the speaker glyph with its waves is wider than the 16 px between.
-        {"the mute button's glyph is wider than the button leaves it",
-         "mute-button is drawn",
-         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
         {"the licences' notices wrap in lines narrower than their longest run of letters",
          "wraps",
          {"Licences"}},
