@@ -278,15 +278,6 @@ const std::vector<StillToMend>& still_to_mend() {
         {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
          "wider than its",
          {"AboutTwoUnits"}},
-        {"at zoom 3 in a 600 px window the unit screen leaves its editor a view shorter than "
-         "its cards",
-         "taller than its",
-         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
-        // The bar scrolls its entries sideways, each reached whole; the
-        // sweep measures the bar as one control.
-        {"at zoom 3 in a 600 px window the menu bar is wider than the window",
-         "normal-mode-menu is",
-         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
         {"at zoom 3 in a 600 px window the support address, one word, is wider than the "
          "recovery page",
          "recovery-support-address is",
