@@ -277,44 +277,6 @@ TEST_P(ReflashDialog, ShowsItsTitleWholeInANarrowWindow) {
     EXPECT_LE(close->rect.right(), top->width()) << "the \u00d7 lies right of the window";
 }
 
-// "Reflash..." scrolled in by the wheel until only its top shows at the
-// page's foot (in a 600 px window at zoom 2): a click on it lands on the
-// part that shows and opens its dialog.
-TEST(ReflashButton, OpensFromAClickOnThePartThatShows) {
-    EmulatedAppOptions o = narrow(2.0F);
-    o.carried_firmware = generated_firmware();
-    EmulatedApp app(o);
-    app.plug(emulated_recovery_kestavo8("00000000000000D7"));
-    ASSERT_TRUE(
-        app.run_until([](const app::AppState& s) { return !s.devices->recovery_units.empty(); }));
-    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
-    QWidget* top = app.gui().core().window(app.state().main_window);
-    ASSERT_NE(top, nullptr);
-    QWidget* button =
-        app.gui().core().reconciler(app.state().main_window)->widget_for_key("recovery-reflash");
-    ASSERT_NE(button, nullptr);
-    // What of the button shows, after every clip of the areas around it.
-    const auto shown = [&] {
-        QRect r(button->mapTo(top, QPoint(0, 0)), button->size());
-        for (QWidget* p = button->parentWidget(); p && p != top; p = p->parentWidget())
-            r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
-        return r & top->rect();
-    };
-    for (int i = 0; i < 60 && shown().isEmpty(); ++i)
-        ASSERT_TRUE(app.user().scroll(ui::testing::key("recovery-page"), -1));
-    const QRect part = shown();
-    ASSERT_FALSE(part.isEmpty()) << "the wheel does not bring the button in";
-    ASSERT_LT(part.height(), button->height()) << "the wheel brought it in whole at once";
-    const auto place = app.user().find(key("recovery-reflash"));
-    ASSERT_TRUE(place);
-    EXPECT_TRUE(part.contains(place->centre()))
-        << "the click lands outside the " << part.height() << " px that show";
-    ASSERT_TRUE(app.user().click(key("recovery-reflash")));
-    app.run_for(100ms);
-    EXPECT_NE(label_showing(*top, "Reflash Firmware"), nullptr)
-        << "a click on the " << part.height() << " px that show does not open the dialog";
-}
-
 INSTANTIATE_TEST_SUITE_P(In600x600, ReflashDialog, ::testing::Values(1.5F, 2.0F),
                          [](const ::testing::TestParamInfo<float>& i) {
                              return zoom_name(i.param);

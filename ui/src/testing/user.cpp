@@ -31,15 +31,6 @@ QRect rect_in_window(const QWidget& widget, const QWidget& window) {
     return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
 }
 
-// What of `widget` shows in the window: its parents (a scroll area's view
-// among them) clip away the rest, which a press cannot reach.
-QRect shown_part(const QWidget& widget, const QWidget& window) {
-    QRect r = rect_in_window(widget, window);
-    for (const QWidget* p = widget.parentWidget(); p && p != &window; p = p->parentWidget())
-        r &= rect_in_window(*p, window);
-    return r & window.rect();
-}
-
 // Shown, with some of it inside the window.
 bool shown_in(const QWidget& widget, const QWidget& window) {
     return widget.isVisible() && widget.width() > 0 && widget.height() > 0 &&
@@ -156,9 +147,7 @@ std::optional<Place> User::find(const Target& target) const {
                                                             : e.node && !e.node->text.empty() &&
                                                                   e.node->text == target.value;
             if (match && e.widget && shown_in(*e.widget, *window)) {
-                const QRect r = shown_part(*e.widget, *window);
-                if (r.isEmpty())
-                    continue;
+                const QRect r = rect_in_window(*e.widget, *window).intersected(window->rect());
                 if (target.by == Target::By::Key && e.node && e.node->link_size > 0 &&
                     e.node->link_color)
                     if (const auto link = link_place(*e.widget, *e.node->link_color))
