@@ -2,6 +2,7 @@
 
 #include "gui/app/closing.h"
 #include "gui/app/style_bridge.h"
+#include "gui/app/ui_styles.h"
 #include "gui/app/view_helpers.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/dialog_look.h"
@@ -284,11 +285,17 @@ ControlParts control_parts(const nm::DeviceState& unit, bool labelled,
                          bar_label(*output == 0 ? "(Fixed)" : "(Dig. Out)")})
                      .align_y(ui::Align::Center);
     }
-    // Above the button after the pointer rested on it for a second.
-    auto mute = gui_widget::tooltip<Message>(
-        E::button(unit.muted ? "\U0001F507" : "\U0001F50A")
+    // The glyph lies in the 16 px the padding leaves, as wide as the
+    // speaker with its waves is; a label of the button's own would take
+    // the frame Qt keeps around it too, and the speaker would not fit.
+    const auto glyph =
+        E::text(unit.muted ? "\U0001F507" : "\U0001F50A")
             .font("icons")
             .size(16)
+            .color(to_ui(style::mute_button_style(main_window_theme(), unit.muted).text));
+    // Above the button after the pointer rested on it for a second.
+    auto mute = gui_widget::tooltip<Message>(
+        E::button(E::container(glyph).width(ui::Length::fill()).align_x(ui::Align::Center))
             .width(ui::Length::fixed(24))
             .padding(ui::Padding::all(4))
             .style(button_look([muted = unit.muted](const style::Theme& t, style::ButtonStatus) {

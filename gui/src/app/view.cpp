@@ -157,15 +157,18 @@ ui::Element<Message> recovery_screen(const AppState& state,
 // The unit's normal-mode screen, its messages addressed to the unit; its
 // dialog lies over its tabs and panel only, so the menus, the selector and
 // the bar stay usable while it shows.
+std::optional<ui::Element<nm::NormalModeMessage>> normal_mode_dialog(const nm::DeviceState& unit) {
+    if (!unit.modal)
+        return std::nullopt;
+    return screen::modal::normal_mode_modal_view(*unit.modal, unit, unit.drawn_at)
+        .map([](nm::NormalModeModalMessage m) {
+            return nm::NormalModeMessage(nm::message::Modal{std::move(m)});
+        });
+}
+
 ui::Element<Message> normal_mode_screen(const AppState& state, const nm::DeviceState& unit) {
-    std::optional<ui::Element<nm::NormalModeMessage>> dialog;
-    if (unit.modal)
-        dialog = screen::modal::normal_mode_modal_view(*unit.modal, unit, unit.drawn_at)
-                     .map([](nm::NormalModeModalMessage m) {
-                         return nm::NormalModeMessage(nm::message::Modal{std::move(m)});
-                     });
     return map_element_with_key(
-        nm::normal_mode_view(unit, state.config.window.scale_factor, std::move(dialog)),
+        nm::normal_mode_view(unit, state.config.window.scale_factor, normal_mode_dialog(unit)),
         unit.unit.identity());
 }
 
@@ -175,6 +178,12 @@ struct MainContent {
     const nm::DeviceState* controlled = nullptr;
     // How far down what heads the screen reaches (its menu bar, its tabs).
     double head = 0;
+    // Set where the window is too short for the content's menu bar, its
+    // body at its least and the unit bar: the menu bar stands, and `content`
+    // is the body, which scrolls with the bar under it at `scrolled_height`,
+    // so nothing in it is squeezed.
+    std::optional<ui::Element<Message>> menu;
+    double scrolled_height = 0;
 };
 
 bool waiting_for_update(const AppState& state) {
@@ -186,15 +195,27 @@ bool waiting_for_update(const AppState& state) {
     return waiting && !waiting->timed_out;
 }
 
-MainContent main_content(const AppState& state) {
+MainContent main_content(const AppState& state, ui::Size view) {
     const auto fill = [](ui::Element<Message> e) {
         return E::container(e).width(ui::Length::fill()).height(ui::Length::fill());
     };
     if (state.selected_device) {
         const auto& id = *state.selected_device;
         if (const auto* unit = nm::device_map_get(state.devices->units, id)) {
-            return {normal_mode_screen(state, *unit), unit_has_controls(*unit) ? unit : nullptr,
-                    nm::normal_mode_head_height()};
+            const nm::DeviceState* controlled = unit_has_controls(*unit) ? unit : nullptr;
+            const double bar =
+                unit_bar_view_height(controlled ? unit_bar_form(view.width) : UnitBarForm::OneLine);
+            const double below_menu = nm::normal_mode_body_least_height() + bar;
+            if (view.height >= gui_widget::menu_bar_height + below_menu)
+                return {normal_mode_screen(state, *unit), controlled,
+                        nm::normal_mode_head_height()};
+            const float zoom = state.config.window.scale_factor;
+            return {
+                map_element_with_key(nm::normal_mode_body(*unit, normal_mode_dialog(*unit)),
+                                     unit->unit.identity()),
+                controlled, nm::normal_mode_head_height(),
+                map_element_with_key(nm::normal_mode_menu_bar(*unit, zoom), unit->unit.identity()),
+                below_menu};
         }
         if (!id.is_demo())
             if (auto r = state.devices->recovery_units.find(id.serial);
@@ -256,16 +277,30 @@ std::optional<ui::Element<Message>> selected_unit_save_dialog(const AppState& st
 
 ui::Element<Message> main_window(const AppState& state) {
     const auto keys = sorted_device_keys(state);
-    MainContent c = main_content(state);
-    // The window's width in the view's pixels.
+    // The window's size in the view's pixels.
     const auto& w = state.config.window;
-    const double width =
-        ui::Scale(w.scale_factor).view(ui::ScreenSize{w.size.first, w.size.second}).width;
-    const UnitBarForm form = c.controlled ? unit_bar_form(width) : UnitBarForm::OneLine;
+    const ui::Size view =
+        ui::Scale(w.scale_factor).view(ui::ScreenSize{w.size.first, w.size.second});
+    MainContent c = main_content(state, view);
+    const UnitBarForm form = c.controlled ? unit_bar_form(view.width) : UnitBarForm::OneLine;
     auto bar = unit_bar(state, keys, c.controlled, form);
+    auto parts = E::column({c.content, bar}).width(ui::Length::fill());
+    // Too short a window (a large zoom) scrolls what lies under the menu
+    // bar, each part at its own height, rather than squeezing the editor.
+    auto shown =
+        c.menu ? E::column(
+                     {*c.menu,
+                      E::scrollable(std::move(parts).height(ui::Length::fixed(c.scrolled_height)))
+                          .vertical()
+                          .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fill())
+                          .key("main-screen-scroll")})
+                     .width(ui::Length::fill())
+                     .height(ui::Length::fill())
+               : std::move(parts).height(ui::Length::fill());
     auto column =
-        E::container(
-            E::column({c.content, bar}).width(ui::Length::fill()).height(ui::Length::fill()))
+        E::container(std::move(shown))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .style(flat_container_style(style::main_background_style(main_window_theme())));

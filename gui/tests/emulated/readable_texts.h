@@ -1,10 +1,9 @@
 // What a reader finds wrong with the texts and buttons of a shown window
 // part, read from its realised widgets as they lie: a word broken across
-// lines or cut at the edge, a line cut short, a button squeezed below its
-// natural size, or any of them lying left or right of the view that holds
-// it (the nearest scroll area's view, else the window), where only a
-// sideways bar would reach them. A line that cannot wrap may lie in an area
-// that scrolls sideways only, as long as that area shows its bar.
+// lines or cut at the edge, a line cut short, wrapped lines cut at the foot, a button squeezed
+// below its natural size, or any of them lying left or right of the view that holds it (the nearest
+// scroll area's view, else the window), where only a sideways bar would reach them. A line that
+// cannot wrap may lie in an area that scrolls sideways only, as long as that area shows its bar.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -100,6 +99,9 @@ inline std::vector<std::string> unreadable_parts(QWidget& root) {
         else if (!label->wordWrap() && room + 1 < longest_line(*label))
             out.push_back(fmt::format("{} is cut: {} px wide, its line {}", name, room,
                                       longest_line(*label)));
+        else if (label->wordWrap() && label->height() + 1 < label->heightForWidth(label->width()))
+            out.push_back(fmt::format("{} is cut at its foot: {} px tall, its lines {}", name,
+                                      label->height(), label->heightForWidth(label->width())));
         placed_in_view(*label, name);
     }
     for (QPushButton* button : root.findChildren<QPushButton*>()) {

@@ -1,4 +1,5 @@
-// The telemetry window at zoom 2 in its default, smallest and a wide size,
+// The telemetry window at zoom 2 in its default, smallest and a wide size
+// (and at zoom 1.5 in a narrow and its smallest),
 // opened from Debug > Telemetry and each page chosen in its sidebar as a user
 // does: every label and value reads whole (a value goes under its label
 // where it does not fit beside it), each page's title shows on its first
@@ -35,17 +36,25 @@ constexpr Page pages[] = {
 struct Size {
     const char* name;
     QSize size;
+    float zoom = 2.0F;
+    // Only the first page, the Wire page, is read.
+    bool first_page_only = false;
 };
 // The window's default and smallest sizes, and one wide enough for the
-// page to hold most of a hex row.
-constexpr Size sizes[] = {
-    {"default", {900, 700}}, {"smallest", {800, 500}}, {"1024x768", {1024, 768}}};
+// page to hold most of a hex row; at zoom 1.5 the Wire page in a window
+// narrower than the least and in the least, where a value goes under its
+// two-line label.
+constexpr Size sizes[] = {{"default", {900, 700}},
+                          {"smallest", {800, 500}},
+                          {"Wide", {1024, 768}},
+                          {"OneAndAHalfNarrow", {600, 600}, 1.5F, true},
+                          {"OneAndAHalfSmallest", {800, 500}, 1.5F, true}};
 
 class TelemetryReadable : public ::testing::TestWithParam<Size> {};
 
-TEST_P(TelemetryReadable, EveryPageReadsWholeAtZoomTwo) {
+TEST_P(TelemetryReadable, EveryPageReadsWhole) {
     EmulatedAppOptions options;
-    options.zoom = 2.0F;
+    options.zoom = GetParam().zoom;
     options.real_text_measurer = true;
     EmulatedApp app(options);
     app.plug(emulated_kestavo8(watched.serial));
@@ -61,6 +70,8 @@ TEST_P(TelemetryReadable, EveryPageReadsWholeAtZoomTwo) {
     app.run_for(200ms);
 
     for (const Page& page : pages) {
+        if (GetParam().first_page_only && &page != &pages[0])
+            continue;
         SCOPED_TRACE(page.label);
         // In the smallest window the sidebar scrolls: the wheel over it
         // brings the button in.
@@ -97,8 +108,7 @@ TEST_P(TelemetryReadable, EveryPageReadsWholeAtZoomTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TelemetryReadable, ::testing::ValuesIn(sizes),
                          [](const ::testing::TestParamInfo<Size>& i) {
-                             std::string n = i.param.name;
-                             return n == "1024x768" ? std::string("Wide") : n;
+                             return std::string(i.param.name);
                          });
 
 } // namespace

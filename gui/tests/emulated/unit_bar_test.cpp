@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <variant>
 #include <vector>
@@ -149,6 +150,38 @@ TEST(UnitBar, InANarrowViewThePickListsStandWholeOnALineOfTheirOwn) {
         ASSERT_TRUE(b.app.user().click(key("mute-button")));
         b.app.run_for(200ms);
         EXPECT_TRUE(b.unit.firmware->settings.muted);
+    }
+}
+
+// The mute button keeps its 24 px and padding 4 at every zoom, and the
+// speaker, with its waves or its stroke, lies whole in the room the padding
+// leaves: the button is no narrower than what it shows needs.
+TEST(UnitBar, TheSpeakerFitsTheMuteButtonAtEveryZoom) {
+    for (const float zoom : {0.5F, 1.0F, 1.5F, 2.0F, 3.0F}) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
+        Bar b(ui::ScreenSize{1883, 849}, zoom);
+        QWidget* button = b.widget("mute-button");
+        ASSERT_NE(button, nullptr);
+        EXPECT_NEAR(button->width(), 24 * zoom, 1);
+        // A pixel may go to rounding the glyph's advance at a small zoom.
+        EXPECT_GE(button->width() + 1, button->sizeHint().width()) << "narrower than it needs";
+        for (const char* glyph : {"\U0001F50A", "\U0001F507"}) {
+            SCOPED_TRACE(glyph);
+            const QRect r = b.rect(key("mute-button"));
+            const QRect inside = r.adjusted(std::floor(4 * zoom), 0, -std::floor(4 * zoom), 0);
+            bool shown = false;
+            for (const auto& t : ui::testing::painted_texts(*b.window()))
+                if (t.text == glyph) {
+                    shown = true;
+                    EXPECT_EQ(t.rect, t.drawn) << "cut";
+                    EXPECT_GE(t.drawn.left(), inside.left());
+                    EXPECT_LE(t.drawn.right(), inside.right());
+                }
+            EXPECT_TRUE(shown);
+            ASSERT_TRUE(b.app.user().click(key("mute-button")));
+            b.app.run_for(200ms);
+        }
+        EXPECT_FALSE(b.unit.firmware->settings.muted) << "pressed twice";
     }
 }
 

@@ -270,18 +270,6 @@ const std::vector<std::string> dialog_screens{
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
-        // Not mended yet.
-        {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
-         "104 bytes, with the UART Rx",
-         {"Telemetry"}},
-        {"at zoom 1.5 the telemetry window's Wire page cuts its frame description at its foot",
-         "\"counter\" is cut",
-         {"Telemetry"}},
-        // The button is 24 px wide with padding 4 as its design gives, and
-        // the speaker glyph with its waves is wider than the 16 px between.
-        {"the mute button's glyph is wider than the button leaves it",
-         "mute-button is drawn",
-         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
         {"the licences' notices wrap in lines narrower than their longest run of letters",
          "wraps",
          {"Licences"}},
@@ -290,15 +278,6 @@ const std::vector<StillToMend>& still_to_mend() {
         {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
          "wider than its",
          {"AboutTwoUnits"}},
-        {"at zoom 3 in a 600 px window the unit screen leaves its editor a view shorter than "
-         "its cards",
-         "taller than its",
-         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
-        // The bar scrolls its entries sideways, each reached whole; the
-        // sweep measures the bar as one control.
-        {"at zoom 3 in a 600 px window the menu bar is wider than the window",
-         "normal-mode-menu is",
-         {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
         {"at zoom 3 in a 600 px window the support address, one word, is wider than the "
          "recovery page",
          "recovery-support-address is",

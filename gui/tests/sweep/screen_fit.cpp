@@ -191,11 +191,11 @@ struct Asked {
     ScrollerLengths scrollers;
 };
 
-// Why `c` cannot be brought whole into view, or none when it can.
-std::optional<std::string> unreachable(const Control& c, ui::testing::User& user,
+// Why `part` of `c` (in its own pixels) cannot be brought whole into view,
+// or none when it can.
+std::optional<std::string> unreachable(const Control& c, QRect r, ui::testing::User& user,
                                        ui::WindowId window, QWidget& top, double zoom,
                                        Asked& asked) {
-    QRect r(QPoint(0, 0), c.widget->size());
     QWidget* child = c.widget;
     for (QWidget* p = child->parentWidget(); p; child = p, p = p->parentWidget()) {
         r.translate(child->pos());
@@ -245,6 +245,37 @@ std::optional<std::string> unreachable(const Control& c, ui::testing::User& user
             break;
     }
     return std::nullopt;
+}
+
+// What of a control a user brings into view to press, in its own pixels.
+struct Part {
+    std::string name; // after the control's: none for the whole control
+    QRect rect;
+};
+
+// A menu bar is read and pressed entry by entry, and scrolls sideways in a
+// narrow window: each entry must come in whole, not the whole bar at once.
+// Any other control is one part.
+std::vector<Part> pressed_parts(const Control& c, double zoom) {
+    using MenuBar = gui_widget::PlacedWidget<gui_widget::MenuCore>;
+    auto* bar = dynamic_cast<MenuBar*>(c.widget);
+    if (!bar)
+        return {{"", QRect(QPoint(0, 0), c.widget->size())}};
+    const gui_widget::MenuState& state = bar->core().state;
+    const ui::Scale scale(zoom);
+    std::vector<Part> out;
+    for (std::size_t i = 0; i < state.entry_slots.size(); ++i) {
+        const gui_widget::Box& slot = state.entry_slots[i];
+        const QPoint from(static_cast<int>(std::floor(scale.fpx(slot.x))),
+                          static_cast<int>(std::floor(scale.fpx(slot.y))));
+        const QPoint to(static_cast<int>(std::ceil(scale.fpx(slot.right()))),
+                        static_cast<int>(std::ceil(scale.fpx(slot.y + slot.h))));
+        const std::string label =
+            i < bar->record().entries.size() ? bar->record().entries[i].label : "";
+        out.push_back({"'s entry \"" + label + "\"",
+                       QRect(from, to - QPoint(1, 1)) & QRect(QPoint(0, 0), c.widget->size())});
+    }
+    return out;
 }
 
 // The part of `w` shown now, in window pixels, after every clip.
@@ -450,9 +481,12 @@ std::vector<std::string> unreachable_controls(ui::RuntimeCore& core, ui::testing
     if (!top)
         return {"the window is not shown"};
     Asked asked;
-    for (const Control& c : controls_of(core, window))
-        if (const auto why = unreachable(c, user, window, *top, zoom, asked))
-            out.push_back(c.name + " " + *why);
+    for (const Control& c : controls_of(core, window)) {
+        const std::vector<Part> parts = pressed_parts(c, zoom);
+        for (const Part& part : parts)
+            if (const auto why = unreachable(c, part.rect, user, window, *top, zoom, asked))
+                out.push_back(c.name + part.name + " " + *why);
+    }
     return out;
 }
 

@@ -50,6 +50,13 @@ int unbroken_item_width(QLayoutItem& item) {
     return least;
 }
 
+// The width an item is laid out at in a column `inner` pixels wide, as Qt
+// lays it: the column's, within the item's least and most.
+int own_width(const QLayoutItem& item, int inner) {
+    return std::clamp(inner, item.minimumSize().width(),
+                      std::max(item.minimumSize().width(), item.maximumSize().width()));
+}
+
 } // namespace
 
 int BoxLayout::unbroken_width() const {
@@ -167,9 +174,28 @@ bool BoxLayout::hasHeightForWidth() const {
 }
 
 int BoxLayout::heightForWidth(int width) const {
-    if (!folds_ || direction_for(width) == direction())
-        return QBoxLayout::hasHeightForWidth() ? QBoxLayout::heightForWidth(width)
-                                               : QBoxLayout::sizeHint().height();
+    if (!folds_ || direction_for(width) == direction()) {
+        if (!QBoxLayout::hasHeightForWidth())
+            return QBoxLayout::sizeHint().height();
+        const int height = QBoxLayout::heightForWidth(width);
+        if (direction() != TopToBottom && direction() != BottomToTop)
+            return height;
+        // Qt asks each item its height at the column's width, and lays it
+        // out at the width it can take: an item narrower than the column (a
+        // fixed-width label cell) is as tall as it is at its own width.
+        const QMargins m = contentsMargins();
+        const int inner = std::max(0, width - m.left() - m.right());
+        int narrower = 0;
+        for (int i = 0; i < count(); ++i) {
+            QLayoutItem* item = itemAt(i);
+            if (item->isEmpty() || !item->hasHeightForWidth())
+                continue;
+            const int own = own_width(*item, inner);
+            if (own != inner)
+                narrower += item->heightForWidth(own) - item->heightForWidth(inner);
+        }
+        return height + narrower;
+    }
     // Laid out the other way than now: its height that way.
     const QMargins m = contentsMargins();
     const int inner = std::max(0, width - m.left() - m.right());
@@ -180,8 +206,9 @@ int BoxLayout::heightForWidth(int width) const {
         QLayoutItem* item = itemAt(i);
         if (item->isEmpty())
             continue;
-        const int h = item->hasHeightForWidth() && folded ? item->heightForWidth(inner)
-                                                          : item->sizeHint().height();
+        const int h = item->hasHeightForWidth() && folded
+                          ? item->heightForWidth(own_width(*item, inner))
+                          : item->sizeHint().height();
         height = folded ? height + h : std::max(height, h);
         ++shown;
     }

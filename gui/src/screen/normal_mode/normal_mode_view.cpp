@@ -382,21 +382,29 @@ SlotMeters slot_meters(const DeviceState& unit) {
     return m;
 }
 
+double normal_mode_body_least_height() {
+    return profile_tabs_gap + profile_tab_row_height + profile_editor_least_height;
+}
+
 ui::Element<NormalModeMessage>
-normal_mode_view(const DeviceState& unit, float zoom,
-                 std::optional<ui::Element<NormalModeMessage>> dialog) {
+normal_mode_body(const DeviceState& unit, std::optional<ui::Element<NormalModeMessage>> dialog) {
     // The dialog's backdrop dims the tabs and the panel and takes every
     // press there, so only the dialog can be used; the menu bar and the
     // rest of the window stay usable. The wrapper stays while no dialog
     // shows, so opening one never rebuilds the screen under it.
     // The dialog is the layer itself, with no box of its own around it, so
     // it keeps the width it asks for (as wide as the window allows).
-    auto content = E::modal_over(body(unit), std::move(dialog))
-                       .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
-                       .width(ui::Length::fill())
-                       .height(ui::Length::fill())
-                       .key("normal-mode-body");
-    return E::column({normal_mode_menu_bar(unit, zoom), content})
+    return E::modal_over(body(unit), std::move(dialog))
+        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .key("normal-mode-body");
+}
+
+ui::Element<NormalModeMessage>
+normal_mode_view(const DeviceState& unit, float zoom,
+                 std::optional<ui::Element<NormalModeMessage>> dialog) {
+    return E::column({normal_mode_menu_bar(unit, zoom), normal_mode_body(unit, std::move(dialog))})
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .key("normal-mode");

@@ -46,9 +46,21 @@ struct SlotMeters {
 // How far down the screen's menu bar and profile tabs reach, in the view's
 // pixels.
 [[nodiscard]] double normal_mode_head_height();
+// The least the profile's editor is given below the tabs, in the view's
+// pixels: its tallest control (91 px) and the slim bar under it. A window
+// shorter than the head, the unit bar and this scrolls the screen below its
+// menu bar.
+inline constexpr double profile_editor_least_height = 104;
+// The least height of the tabs and the panel under the menu bar.
+[[nodiscard]] double normal_mode_body_least_height();
 
-// The whole screen; `dialog` is the unit's open dialog, laid over the tabs
-// and the panel.
+// The tabs and the panel; `dialog` is the unit's open dialog, laid over
+// them.
+[[nodiscard]] ui::Element<NormalModeMessage>
+normal_mode_body(const DeviceState& unit,
+                 std::optional<ui::Element<NormalModeMessage>> dialog = std::nullopt);
+
+// The whole screen: the menu bar over the body.
 [[nodiscard]] ui::Element<NormalModeMessage>
 normal_mode_view(const DeviceState& unit, float zoom,
                  std::optional<ui::Element<NormalModeMessage>> dialog = std::nullopt);
