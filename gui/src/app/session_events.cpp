@@ -6,6 +6,7 @@
 #include "dsp_device/session/hotplug.h"
 #include "gui/app/app_action.h"
 #include "gui/app/modal_actions.h"
+#include "gui/app/unit_messages.h"
 #include "gui/devices/device_events.h"
 #include "log_target.h"
 
@@ -66,18 +67,13 @@ Task session_event(AppState& state, const AppContext& context, const Session& me
         base::panic("Message::Session's Arc is never actually shared - see its doc comment");
     session::SessionEvent event = *message.event;
     if (auto* unit = std::get_if<session::UnitEvent>(&event.value)) {
-        HandlerResult r = devices::handle_device_event(*state.devices, unit->serial_number,
-                                                       std::move(unit->event));
-        if (!r.action)
-            return std::move(r.task);
-        const bool sends = std::holds_alternative<UnitCommand>(*r.action);
-        std::optional<Task> replaced = perform_app_action(state, context, std::move(*r.action));
-        if (!replaced)
-            return std::move(r.task);
-        // A command's sending goes first, beside what the handler asked for.
-        if (sends)
-            return Task::batch({std::move(*replaced), std::move(r.task)});
-        return std::move(*replaced);
+        devices::DeviceEventResult r = devices::handle_device_event(
+            *state.devices, unit->serial_number, std::move(unit->event));
+        Task task = carry_out_handler_result(state, context, std::move(r.result));
+        if (!r.for_unit)
+            return task;
+        // The unit's screen takes the event in this same pass.
+        return Task::batch({std::move(task), hand_to_unit(state, context, *r.for_unit)});
     }
     if (auto* ready = std::get_if<session::event::SessionReady>(&event.value)) {
         state.session = std::make_shared<const session::SessionHandle>(std::move(ready->handle));

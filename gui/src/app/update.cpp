@@ -14,6 +14,7 @@
 #include "gui/app/session_events.h"
 #include "gui/app/telemetry_window_view.h"
 #include "gui/app/unit_controls.h"
+#include "gui/app/unit_messages.h"
 #include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
@@ -255,37 +256,6 @@ Task termination_requested(AppState& state, const AppContext& context) {
         base::warn(target, "Unsaved profile edits were discarded",
                    base::field("profiles", static_cast<std::uint64_t>(edits)));
     return close_all_windows(state);
-}
-
-// The task a handler returned, or the one its action replaced it with.
-Task carry_out_handler_result(AppState& state, const AppContext& context, HandlerResult result) {
-    if (!result.action)
-        return std::move(result.task);
-    const bool sends = std::holds_alternative<UnitCommand>(*result.action);
-    std::optional<Task> replaced = perform_app_action(state, context, std::move(*result.action));
-    if (!replaced)
-        return std::move(result.task);
-    // A command's sending goes first, beside what the handler asked for.
-    if (sends)
-        return Task::batch({std::move(*replaced), std::move(result.task)});
-    return std::move(*replaced);
-}
-
-Task route_device_message(AppState& state, const AppContext& context, const ForDevice& m) {
-    if (!m.message)
-        return {};
-    // Copied out, so the message stays as it was and can be replayed.
-    HandlerResult r = devices::handle_device_message(*state.devices, *m.message, m.identity,
-                                                     state.file_dialog_open, context.now());
-    Task task = carry_out_handler_result(state, context, std::move(r));
-    // A unit whose last profile read has landed gets its connect notices now.
-    if (m.identity)
-        if (const auto* unit =
-                screen::normal_mode::device_map_get(state.devices->units, *m.identity);
-            unit && !unit->announced && !unit->unit.is_demo() && unit_is_ready(state, *m.identity))
-            on_unit_ready(state, context, *m.identity);
-    follow_telemetry_unit(state);
-    return task;
 }
 
 Task device_selector_input(AppState& state, const AppContext& context, const DeviceSelector& m) {
@@ -567,9 +537,11 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                 return {};
             },
             [&](const AnimationTick& m) -> Task {
-                // One message per animating unit.
-                return Task::batch({devices::normal_animation_ticks(*state.devices),
-                                    devices::recovery_animation_ticks(*state.devices, m.now)});
+                // Handed to every animating unit in this one pass.
+                std::vector<Task> tasks;
+                for (const ForDevice& tick : devices::animation_ticks(*state.devices, m.now))
+                    tasks.push_back(hand_to_unit(state, context, tick));
+                return Task::batch(std::move(tasks));
             },
             [&](const GeometryTick& m) -> Task { return geometry_tick(state, m.now); },
             [&](const ReconnectTick& m) -> Task { return reconnect_tick(state, m.now); },
@@ -578,7 +550,7 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                 follow_telemetry_unit(state);
                 return task;
             },
-            [&](ForDevice& m) -> Task { return route_device_message(state, context, m); },
+            [&](ForDevice& m) -> Task { return hand_to_unit(state, context, m); },
             [&](DeviceSelector& m) -> Task { return device_selector_input(state, context, m); },
             [&](AppMenu& m) -> Task {
                 return handle_menu_action(state, context, std::move(m.action));

@@ -44,6 +44,33 @@ std::optional<DeviceIdentity> normal_mode_identity(const Devices& d,
     return std::nullopt;
 }
 
+app::ForDevice to_unit(const DeviceIdentity& id, nm::NormalModeMessage message) {
+    return {std::make_shared<const DeviceMessage>(device_message::NormalMode{std::move(message)}),
+            id};
+}
+
+// A normal-mode message for an attached unit (whether or not it has a
+// normal-mode screen); logged and dropped for a serial not attached.
+DeviceEventResult forward_to_unit(const Devices& d, dsp_protocol::SerialNumber serial,
+                                  nm::NormalModeMessage message) {
+    const auto id = d.attached_identity(serial);
+    if (!id) {
+        base::warn(target, "Device event for a device with no matching Attached event; ignoring",
+                   base::field("serial_number", serial_text(serial)));
+        return {};
+    }
+    return {{}, to_unit(*id, std::move(message))};
+}
+
+// A recovery-mode unit's message, addressed by its serial number.
+DeviceEventResult to_recovery_unit(dsp_protocol::SerialNumber serial,
+                                   screen::recovery_mode::RecoveryModeMessage message) {
+    return {{},
+            app::ForDevice{std::make_shared<const DeviceMessage>(
+                               device_message::RecoveryMode{std::move(message), serial}),
+                           std::nullopt}};
+}
+
 HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     std::optional<nm::DeviceState> unit;
     if (auto it = d.attached.find(serial); it != d.attached.end()) {
@@ -82,7 +109,7 @@ HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
     return {app::app_action::UpgradeNoticeResolved{serial}, {}};
 }
 
-HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Loaded& e) {
+DeviceEventResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Loaded& e) {
     auto it = d.attached.find(serial);
     if (it == d.attached.end() || !e.load) {
         base::warn(target, "Device loaded before (or without) an Attached event; ignoring",
@@ -105,10 +132,10 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
         // recovery mode, so the selector never lists it twice.
         d.recovery_units.erase(serial);
         connected.identity = id;
-        app::Task task;
+        DeviceEventResult r{{std::move(connected), {}}, std::nullopt};
         if (deferred)
-            task = for_device(device_message::NormalMode{nm::message::FlushDeferredCommand{}}, id);
-        return {std::move(connected), std::move(task)};
+            r.for_unit = to_unit(id, nm::message::FlushDeferredCommand{});
+        return r;
     }
     auto recovery =
         std::make_shared<const session::RecoveryLoad>(std::get<session::RecoveryLoad>(*e.load));
@@ -118,7 +145,18 @@ HandlerResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev::Lo
     d.recovery_units.insert_or_assign(serial, std::move(state));
     d.units.erase(DeviceIdentity::physical(serial, unit.capabilities.model));
     connected.identity = id;
-    return {std::move(connected), {}};
+    return {{std::move(connected), {}}, std::nullopt};
+}
+
+// A command's answer waits behind the session events already queued with
+// it: the unplug that cut a command off arrives just after its failed
+// answer, and the unit is told as unplugged ("the device was disconnected")
+// before the answer, which then finds it gone.
+DeviceEventResult answer_after_queued(DeviceEventResult answer) {
+    if (answer.for_unit)
+        answer.result.task = app::Task::done(app::Message(std::move(*answer.for_unit)));
+    answer.for_unit.reset();
+    return answer;
 }
 
 // The display text with its first character in upper case (full mapping).
@@ -132,45 +170,31 @@ std::string capitalised(const std::string& text) {
 
 } // namespace
 
-app::Task for_device(DeviceMessage message, std::optional<DeviceIdentity> identity) {
-    return app::Task::done(app::Message(
-        app::ForDevice{std::make_shared<const DeviceMessage>(std::move(message)), identity}));
-}
-
-HandlerResult forward_to_unit(const Devices& d, dsp_protocol::SerialNumber serial,
-                              nm::NormalModeMessage message) {
-    const auto id = d.attached_identity(serial);
-    if (!id) {
-        base::warn(target, "Device event for a device with no matching Attached event; ignoring",
-                   base::field("serial_number", serial_text(serial)));
-        return {};
-    }
-    return {std::nullopt, for_device(device_message::NormalMode{std::move(message)}, *id)};
-}
-
-HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
-                                  session::DeviceEvent event) {
+DeviceEventResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
+                                      session::DeviceEvent event) {
     return std::visit(
         Overloaded{
-            [&](ev::Attached& e) -> HandlerResult {
+            [&](ev::Attached& e) -> DeviceEventResult {
                 const bool busy = in_progress(e.unit);
                 d.attached.insert_or_assign(serial, std::move(e.unit));
                 if (busy)
-                    return {app::app_action::UpdateInProgressAtAttach{serial}, {}};
+                    return {{app::app_action::UpdateInProgressAtAttach{serial}, {}}, std::nullopt};
                 // A notice waiting for this unit closes once it is ready, not
                 // while it is still loading.
                 return {};
             },
-            [&](ev::Reattached& e) -> HandlerResult {
+            [&](ev::Reattached& e) -> DeviceEventResult {
                 if (auto id = d.attached_identity(serial))
                     d.units.erase(*id);
                 d.recovery_units.erase(serial);
                 d.attached.insert_or_assign(serial, std::move(e.unit));
                 return {};
             },
-            [&](ev::Detached&) { return detached(d, serial); },
+            [&](ev::Detached&) -> DeviceEventResult {
+                return {detached(d, serial), std::nullopt};
+            },
             [&](ev::Loaded& e) { return loaded(d, serial, e); },
-            [&](ev::ProfileRead& e) -> HandlerResult {
+            [&](ev::ProfileRead& e) -> DeviceEventResult {
                 if (!normal_mode_identity(d, serial)) {
                     base::debug(
                         target,
@@ -183,16 +207,16 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                 return forward_to_unit(d, serial,
                                        nm::message::ProfileRead{e.slot, std::move(e.profile)});
             },
-            [&](ev::ProfileReadFailed& e) -> HandlerResult {
+            [&](ev::ProfileReadFailed& e) -> DeviceEventResult {
                 std::string text = e.error.to_string();
-                HandlerResult r =
+                DeviceEventResult r =
                     forward_to_unit(d, serial, nm::message::ProfileReadFailed{e.slot, text});
                 if (std::holds_alternative<dsp_device::device::DeviceError::ReducedUsbSpeed>(
                         e.error.error))
-                    r.action = app::app_action::ProfileReadsRefused{capitalised(text)};
+                    r.result.action = app::app_action::ProfileReadsRefused{capitalised(text)};
                 return r;
             },
-            [&](ev::LoadFailed& e) -> HandlerResult {
+            [&](ev::LoadFailed& e) -> DeviceEventResult {
                 auto it = d.attached.find(serial);
                 if (it == d.attached.end()) {
                     base::warn(target,
@@ -201,8 +225,9 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                     return {};
                 }
                 return {
-                    app::app_action::UnitLoadFailed{std::move(e.error), serial, it->second.model},
-                    {}};
+                    {app::app_action::UnitLoadFailed{std::move(e.error), serial, it->second.model},
+                     {}},
+                    std::nullopt};
             },
             [&](ev::Telemetry& e) {
                 return forward_to_unit(
@@ -217,14 +242,14 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
             [&](ev::TelemetryPresence& e) {
                 return forward_to_unit(d, serial, nm::message::TelemetryPresence{e.value});
             },
-            [&](ev::UpgradeSettled& e) -> HandlerResult {
+            [&](ev::UpgradeSettled& e) -> DeviceEventResult {
                 if (auto it = d.attached.find(serial); it != d.attached.end()) {
                     it->second.upgrade_status = e.status;
                     it->second.requires_restart = e.requires_restart;
                 }
-                return {app::app_action::UpgradeNoticeResolved{serial}, {}};
+                return {{app::app_action::UpgradeNoticeResolved{serial}, {}}, std::nullopt};
             },
-            [&](ev::UpgradeProgress& e) -> HandlerResult {
+            [&](ev::UpgradeProgress& e) -> DeviceEventResult {
                 auto id = normal_mode_identity(d, serial);
                 if (!id) {
                     base::debug(target, "Upgrade phase for a device not in normal mode; not drawn",
@@ -233,29 +258,23 @@ HandlerResult handle_device_event(Devices& d, dsp_protocol::SerialNumber serial,
                                                          e.progress)));
                     return {};
                 }
-                return {
-                    std::nullopt,
-                    for_device(device_message::NormalMode{nm::message::UpgradePhase{e.progress}},
-                               *id)};
+                return {{}, to_unit(*id, nm::message::UpgradePhase{e.progress})};
             },
-            [&](ev::CommandCompleted& e) -> HandlerResult {
+            [&](ev::CommandCompleted& e) -> DeviceEventResult {
                 nm::CommandOutcome outcome = nm::to_command_outcome(std::move(e.result));
                 if (auto id = normal_mode_identity(d, serial))
-                    return {std::nullopt,
-                            for_device(device_message::NormalMode{nm::message::CommandResult{
-                                           std::move(outcome), e.request}},
-                                       *id)};
-                return {std::nullopt, for_device(device_message::RecoveryMode{
-                                          rm::message::CommandResult{std::move(outcome)}, serial})};
+                    return answer_after_queued(
+                        {{},
+                         to_unit(*id, nm::message::CommandResult{std::move(outcome), e.request})});
+                return answer_after_queued(
+                    to_recovery_unit(serial, rm::message::CommandResult{std::move(outcome)}));
             },
-            [&](ev::CommandRejected& e) -> HandlerResult {
+            [&](ev::CommandRejected& e) -> DeviceEventResult {
                 if (auto id = normal_mode_identity(d, serial))
-                    return {std::nullopt,
-                            for_device(device_message::NormalMode{nm::message::CommandRejected{
-                                           e.reason, e.request}},
-                                       *id)};
-                return {std::nullopt, for_device(device_message::RecoveryMode{
-                                          rm::message::CommandRejected{e.reason}, serial})};
+                    return answer_after_queued(
+                        {{}, to_unit(*id, nm::message::CommandRejected{e.reason, e.request})});
+                return answer_after_queued(
+                    to_recovery_unit(serial, rm::message::CommandRejected{e.reason}));
             },
         },
         event);

@@ -73,15 +73,4 @@ bool any_recovery_unit_busy(const Devices& d) {
     return false;
 }
 
-app::Task recovery_animation_ticks(const Devices& d, std::chrono::steady_clock::time_point now) {
-    std::vector<app::Task> ticks;
-    for (const auto& [serial, unit] : d.recovery_units)
-        if (unit.busy())
-            ticks.push_back(app::Task::done(app::Message(
-                app::ForDevice{std::make_shared<const DeviceMessage>(device_message::RecoveryMode{
-                                   rm::message::AnimationTick{now}, serial}),
-                               std::nullopt})));
-    return app::Task::batch(std::move(ticks));
-}
-
 } // namespace merovane::devices

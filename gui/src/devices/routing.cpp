@@ -172,13 +172,20 @@ void note_command_request(Devices& d, dsp_protocol::SerialNumber serial, std::ui
         nm::note_command_request(*unit, request);
 }
 
-app::Task normal_animation_ticks(const Devices& d) {
-    std::vector<app::Task> ticks;
+std::vector<app::ForDevice> animation_ticks(const Devices& d,
+                                            std::chrono::steady_clock::time_point now) {
+    std::vector<app::ForDevice> ticks;
     for (const auto& [identity, unit] : d.units)
         if (nm::is_animating(unit))
-            ticks.push_back(
-                for_device(device_message::NormalMode{nm::message::AnimationTick{}}, identity));
-    return app::Task::batch(std::move(ticks));
+            ticks.push_back({std::make_shared<const DeviceMessage>(
+                                 device_message::NormalMode{nm::message::AnimationTick{}}),
+                             identity});
+    for (const auto& [serial, unit] : d.recovery_units)
+        if (unit.busy())
+            ticks.push_back({std::make_shared<const DeviceMessage>(device_message::RecoveryMode{
+                                 screen::recovery_mode::message::AnimationTick{now}, serial}),
+                             std::nullopt});
+    return ticks;
 }
 
 bool any_normal_unit_animating(const Devices& d) {

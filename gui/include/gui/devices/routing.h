@@ -9,8 +9,10 @@
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/vocabulary/app_action.h"
+#include "gui/vocabulary/message.h"
 
 #include <chrono>
+#include <vector>
 
 namespace merovane::devices {
 
@@ -25,8 +27,10 @@ handle_device_message(Devices& devices, DeviceMessage message,
 void note_command_request(Devices& devices, dsp_protocol::SerialNumber serial,
                           std::uint64_t request);
 
-// One AnimationTick for every normal-mode unit that shows a progress overlay.
-[[nodiscard]] app::Task normal_animation_ticks(const Devices& devices);
+// The AnimationTick of every unit that animates: a normal-mode unit that
+// shows a progress overlay, a recovery-mode unit with a command in flight.
+[[nodiscard]] std::vector<app::ForDevice>
+animation_ticks(const Devices& devices, std::chrono::steady_clock::time_point now);
 [[nodiscard]] bool any_normal_unit_animating(const Devices& devices);
 
 // A recovery-mode unit's message: its screen's update, its command sent,
@@ -40,10 +44,6 @@ void note_command_request(Devices& devices, dsp_protocol::SerialNumber serial,
 // A recovery-mode unit has a command in flight: it animates, and quitting
 // waits for it.
 [[nodiscard]] bool any_recovery_unit_busy(const Devices& devices);
-
-// The animation tick for every recovery-mode unit with a command in flight.
-[[nodiscard]] app::Task recovery_animation_ticks(const Devices& devices,
-                                                 std::chrono::steady_clock::time_point now);
 
 // The unit's normal-mode state, or null.
 [[nodiscard]] screen::normal_mode::DeviceState* find_unit(screen::normal_mode::DeviceMap& units,
