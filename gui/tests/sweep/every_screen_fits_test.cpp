@@ -282,14 +282,6 @@ const std::vector<StillToMend>& still_to_mend() {
         {"the mute button's glyph is wider than the button leaves it",
          "mute-button is drawn",
          {"DemoKestavo8", "PluggedKestavo8", "LongProfileNames"}},
-        {"the licences' notices wrap in lines narrower than their longest run of letters",
-         "wraps",
-         {"Licences"}},
-        // Not mended yet: in a 600 px window at zoom 3 its label is wider
-        // than the dialog can be.
-        {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
-         "wider than its",
-         {"AboutTwoUnits"}},
         {"at zoom 3 in a 600 px window the unit screen leaves its editor a view shorter than "
          "its cards",
          "taller than its",
