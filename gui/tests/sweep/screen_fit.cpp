@@ -393,9 +393,10 @@ std::vector<std::string> cut_texts(ui::RuntimeCore& core, ui::WindowId window) {
             const int run = label->fontMetrics().horizontalAdvance(b.run);
             if (run > room + rounding)
                 continue;
-            out.push_back(fmt::format("{} cuts the word \"{}\" ({} px) though it fits its {} px "
-                                      "lines",
-                                      c.name, b.shown().toStdString(), run, room));
+            // Named by the word alone: a text's first words may name
+            // another finding let through on its screen.
+            out.push_back(fmt::format("the word \"{}\" ({} px) is cut between lines {} px wide",
+                                      b.shown().toStdString(), run, room));
         }
     }
     return out;

@@ -8,8 +8,12 @@ namespace ui::testing {
 
 std::vector<QString> lines_of(const std::vector<PaintedText>& texts, const QWidget& widget) {
     std::vector<const PaintedText*> own;
+    // A piece painted twice in one place (a widget painted again by its
+    // region's parts) is read once.
     for (const PaintedText& t : texts)
-        if (t.widget == &widget)
+        if (t.widget == &widget && std::none_of(own.begin(), own.end(), [&](const PaintedText* o) {
+                return o->drawn == t.drawn && o->text == t.text;
+            }))
             own.push_back(&t);
     std::sort(own.begin(), own.end(), [](const PaintedText* a, const PaintedText* b) {
         return a->drawn.center().y() < b->drawn.center().y();
@@ -60,8 +64,8 @@ std::vector<RunBreak> breaks_inside_runs(const QString& text, const std::vector<
             break;
         const qsizetype end = found + line.size();
         cursor = end;
-        const bool last = i + 1 == lines.size();
-        if (last || end >= text.size() || text[end].isSpace() || text[end - 1].isSpace())
+        // The last line shown may end where the text goes on out of view.
+        if (end >= text.size() || text[end].isSpace() || text[end - 1].isSpace())
             continue;
         qsizetype begin = end;
         while (begin > 0 && !text[begin - 1].isSpace())
