@@ -270,14 +270,7 @@ const std::vector<std::string> dialog_screens{
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
     static const std::vector<StillToMend> all{
-        {"the licences' notices wrap in lines narrower than their longest run of letters",
-         "wraps",
-         {"Licences"}},
-        // Not mended yet: in a 600 px window at zoom 3 its label is wider
-        // than the dialog can be.
-        {"at zoom 3 About's \"View Third-Party Licenses\" is wider than its view",
-         "wider than its",
-         {"AboutTwoUnits"}},
+        // Not mended yet.
         {"at zoom 3 in a 600 px window the support address, one word, is wider than the "
          "recovery page",
          "recovery-support-address is",

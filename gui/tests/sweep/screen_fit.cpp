@@ -7,13 +7,13 @@
 #include "ui/node.h"
 #include "ui/overlay_host.h"
 #include "ui/reconciler.h"
+#include "ui/testing/painted_lines.h"
 #include "ui/testing/scroll_bar_look.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <algorithm>
@@ -308,6 +308,10 @@ std::optional<QSize> natural_size(const QWidget& w, Kind kind) {
         natural.setWidth(0);
     if (const auto* label = qobject_cast<const QLabel*>(&w); label && label->wordWrap())
         natural.setWidth(0); // its words are cut_texts' to judge
+    // A button's label of several words wraps when it must: its least width
+    // is its longest word's, and its hint is as tall as its lines.
+    if (kind == Kind::Button)
+        natural.setWidth(std::min(natural.width(), w.minimumSizeHint().width()));
     if (w.hasHeightForWidth())
         natural.setHeight(w.heightForWidth(w.width()));
     return natural;
@@ -326,21 +330,6 @@ std::string plain_text_of(const QLabel& label) {
                           ? label.text()
                           : QTextDocumentFragment::fromHtml(label.text()).toPlainText();
     return t.toStdString();
-}
-
-// The widest word of a wrapped label's text that is wider than `room`
-// pixels, or 0. Only words long enough to be are measured: a licence has
-// thousands.
-int widest_word_beyond(const QLabel& label, int room) {
-    const QString t = QString::fromStdString(plain_text_of(label));
-    const QFontMetrics& metrics = label.fontMetrics();
-    const int widest_letter = std::max(1, metrics.maxWidth());
-    int widest = 0;
-    for (const QString& word : t.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-        if (word.size() * widest_letter > room)
-            if (const int w = metrics.horizontalAdvance(word); w > room)
-                widest = std::max(widest, w);
-    return widest;
 }
 
 // `drawn` (window pixels) less what the widgets from `w` up clip away; a
@@ -406,7 +395,8 @@ std::vector<std::string> cut_texts(ui::RuntimeCore& core, ui::WindowId window) {
         return !dialog || dialog == w || dialog->isAncestorOf(w);
     };
     const std::vector<const QWidget*> sliding = sliding_toasts(*top);
-    for (const ui::testing::PaintedText& t : ui::testing::painted_texts(*top)) {
+    const std::vector<ui::testing::PaintedText> painted = ui::testing::painted_texts(*top);
+    for (const ui::testing::PaintedText& t : painted) {
         if (!t.widget || !counts(t.widget) ||
             std::find(sliding.begin(), sliding.end(), t.widget) != sliding.end())
             continue;
@@ -421,16 +411,24 @@ std::vector<std::string> cut_texts(ui::RuntimeCore& core, ui::WindowId window) {
                 across ? "at its side" : "at its top or foot", left.width(), left.height(),
                 t.drawn.width(), t.drawn.height(), t.drawn.x(), t.drawn.y()));
     }
+    // Where each wrapped text's shown lines break inside a run of letters:
+    // a run longer than the line may break, any other is a word cut.
     for (const Control& c : controls_of(core, window, Which::PressableAndTexts)) {
         const auto* label = qobject_cast<const QLabel*>(c.widget);
         if (!label || !label->wordWrap())
             continue;
+        const std::vector<QString> lines = ui::testing::lines_of(painted, *label);
         const int room = label->contentsRect().width();
-        const int word = widest_word_beyond(*label, room + rounding);
-        if (word > 0)
-            out.push_back(fmt::format("{} wraps in lines {} px wide, narrower than its longest "
-                                      "word ({} px)",
-                                      c.name, room, word));
+        const QString text = QString::fromStdString(plain_text_of(*label));
+        for (const ui::testing::RunBreak& b : ui::testing::breaks_inside_runs(text, lines)) {
+            const int run = label->fontMetrics().horizontalAdvance(b.run);
+            if (run > room + rounding)
+                continue;
+            // Named by the word alone: a text's first words may name
+            // another finding let through on its screen.
+            out.push_back(fmt::format("the word \"{}\" ({} px) is cut between lines {} px wide",
+                                      b.shown().toStdString(), run, room));
+        }
     }
     return out;
 }

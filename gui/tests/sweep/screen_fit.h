@@ -36,8 +36,9 @@ namespace merovane::testing {
 [[nodiscard]] std::vector<std::string> squeezed_controls(ui::RuntimeCore& core, ui::WindowId window,
                                                          double zoom);
 // Each text cut by the widgets around it (a scroll area's view aside: the
-// user scrolls it in), and each wrapped text whose lines are narrower than
-// its longest word.
+// user scrolls it in), and each wrapped text whose shown lines break inside
+// a word that fits them ("S/" and "PDIF"); only a run longer than the line
+// may break.
 [[nodiscard]] std::vector<std::string> cut_texts(ui::RuntimeCore& core, ui::WindowId window);
 // Each scroll bar that scrolls and is thinner than the slim bars (10 view
 // pixels), or drawn in Qt's default look.

@@ -50,8 +50,7 @@ void sync_button(QWidget* w, const Node* old, const Node& n, const Binding& b) {
 void apply_button(QWidget* w, QLayout* layout, const Node*, const Node& n, bool, const Binding& b) {
     auto* btn = static_cast<widgets::Button*>(w);
     const QString t = QString::fromStdString(n.text);
-    if (btn->text() != t)
-        btn->setText(t);
+    btn->set_label(t);
     btn->set_padding(n.padding, b.scale);
     const Scale s = b.scale;
     const QMargins m = n.children.empty() ? QMargins()

@@ -58,7 +58,7 @@ int TextLabel::heightForWidth(int width) const {
     auto& slot = m.heights[m.next];
     m.next = (m.next + 1) % m.heights.size();
     slot.width = width;
-    if (breaks_words(width)) {
+    if (breaks_own_lines(width)) {
         const QMargins cm = contentsMargins();
         slot.height = broken(width).height() + cm.top() + cm.bottom() + 2 * margin();
     } else {
@@ -71,6 +71,15 @@ QSize TextLabel::minimumSizeHint() const {
     QSize s = QLabel::minimumSizeHint();
     if (!wordWrap() || textFormat() != Qt::PlainText)
         return s;
+    // Narrower than its longest run, a text breaks the run where a reader
+    // expects (an address after its "@"); no narrower than its widest piece.
+    const WrappedParagraphs& text = paragraphs();
+    const QMargins cm = contentsMargins();
+    const int sides = cm.left() + cm.right() + 2 * margin();
+    if (text.widest_piece() < text.widest_run())
+        s.setWidth(text.widest_piece() + sides);
+    else
+        s.setWidth(std::max(s.width(), text.widest_run() + sides));
     for (const QWidget* p = parentWidget(); p; p = p->parentWidget())
         if (dynamic_cast<const FitWidthHolder*>(p)) {
             const QMargins cm = contentsMargins();
@@ -83,29 +92,39 @@ QSize TextLabel::minimumSizeHint() const {
 }
 
 int TextLabel::unbroken_width() const {
-    return QLabel::minimumSizeHint().width();
+    const int qt = QLabel::minimumSizeHint().width();
+    if (!wordWrap() || textFormat() != Qt::PlainText)
+        return qt;
+    // Qt's own breaker takes "S/PDIF" as two words; ours does not.
+    const QMargins cm = contentsMargins();
+    return std::max(qt, paragraphs().widest_run() + cm.left() + cm.right() + 2 * margin());
 }
 
-bool TextLabel::breaks_words(int width) const {
-    return wordWrap() && textFormat() == Qt::PlainText && width < QLabel::minimumSizeHint().width();
+bool TextLabel::breaks_own_lines(int width) const {
+    return wordWrap() && textFormat() == Qt::PlainText && broken(width).differs_from_qt();
+}
+
+WrappedParagraphs& TextLabel::paragraphs() const {
+    broken_.set_text(text(), font());
+    return broken_;
 }
 
 WrappedParagraphs& TextLabel::broken(int width) const {
     const QMargins cm = contentsMargins();
-    broken_.measure(text(), font(), width - cm.left() - cm.right() - 2 * margin());
+    paragraphs().measure(width - cm.left() - cm.right() - 2 * margin());
     return broken_;
 }
 
 void TextLabel::paintEvent(QPaintEvent* event) {
-    if (!breaks_words(width())) {
+    if (!breaks_own_lines(width())) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter p(this);
     p.setPen(
         palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
-    const QPoint origin = contentsRect().adjusted(margin(), margin(), 0, 0).topLeft();
-    broken(width()).draw(p, origin, event->rect());
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    broken(width()).draw(p, box, alignment(), event->rect());
 }
 
 TextLabel::Footprint TextLabel::footprint(const Measured::Heights& asked) const {
@@ -277,8 +296,21 @@ void Button::keyPressEvent(QKeyEvent* e) {
 }
 
 void Button::paintEvent(QPaintEvent* e) {
-    if (!style_) {
+    if (!style_ && !wraps_at(width())) {
         QPushButton::paintEvent(e);
+        return;
+    }
+    if (!style_) {
+        // Qt's style draws the button, and the wrapped label goes on it.
+        QPainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled,
+                                 QPalette::ButtonText));
+        label_at(width()).draw(p, rect().marginsRemoved(label_margins()), Qt::AlignCenter,
+                               e->rect());
         return;
     }
     static const Theme fallback;
@@ -293,20 +325,91 @@ void Button::paintEvent(QPaintEvent* e) {
     box.radii = s.radii;
     paint_box(p, QRectF(rect()), box, scale_.factor());
     p.setPen(to_qcolor(s.text));
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (wraps_at(width()))
+        label_at(width()).draw(p, rect().marginsRemoved(label_margins()), Qt::AlignCenter,
+                               e->rect());
+    else
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
     paint_focus_ring_if_focused(p, *this, scale_.factor());
+}
+
+void Button::set_label(const QString& label) {
+    if (label == text())
+        return;
+    setText(label);
+    // Only a label of several words may be narrower than its line.
+    const bool words = label.trimmed().contains(QLatin1Char(' '));
+    QSizePolicy policy = sizePolicy();
+    const auto across = words ? QSizePolicy::Preferred : QSizePolicy::Minimum;
+    if (policy.horizontalPolicy() != across) {
+        policy.setHorizontalPolicy(across);
+        setSizePolicy(policy);
+    }
+}
+
+QSize Button::sides() const {
+    // Two pixels of frame on each side, as Qt's own buttons draw.
+    return {scale_.px(padding_.left + padding_.right) + 4,
+            scale_.px(padding_.top + padding_.bottom) + 4};
+}
+
+QMargins Button::label_margins() const {
+    const int left = scale_.px(padding_.left) + 2;
+    const int top = scale_.px(padding_.top) + 2;
+    return {left, top, sides().width() - left, sides().height() - top};
+}
+
+QSize Button::one_line_size() const {
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
+    return text + sides();
+}
+
+bool Button::wraps_at(int width) const {
+    if (layout() && layout()->count() > 0)
+        return false;
+    return width < one_line_size().width() && text().trimmed().contains(QLatin1Char(' '));
+}
+
+WrappedParagraphs& Button::label_at(int width) const {
+    label_.set_text(text(), font());
+    label_.measure(width - sides().width());
+    return label_;
 }
 
 QSize Button::sizeHint() const {
     // With content, its layout (padding included) gives the size.
     if (layout() && layout()->count() > 0)
         return layout()->sizeHint();
-    const QFontMetrics fm = fontMetrics();
-    const QSize text = fm.size(Qt::TextShowMnemonic, this->text());
-    // Two pixels of frame on each side, as Qt's own buttons draw.
-    const int w = text.width() + scale_.px(padding_.left + padding_.right) + 4;
-    const int h = text.height() + scale_.px(padding_.top + padding_.bottom) + 4;
-    return {w, h};
+    QSize s = one_line_size();
+    // Once a layout has placed it narrower than its line, its lines count.
+    if (testAttribute(Qt::WA_Resized) && wraps_at(width()))
+        s.setHeight(heightForWidth(width()));
+    return s;
+}
+
+QSize Button::minimumSizeHint() const {
+    if (layout() && layout()->count() > 0)
+        return sizeHint();
+    QSize s = sizeHint();
+    if (text().trimmed().contains(QLatin1Char(' ')))
+        s.setWidth(std::min(s.width(), label_at(width()).widest_run() + sides().width()));
+    return s;
+}
+
+int Button::heightForWidth(int width) const {
+    if (layout() && layout()->count() > 0)
+        return QPushButton::heightForWidth(width);
+    if (!wraps_at(width))
+        return one_line_size().height();
+    return label_at(width).height() + sides().height();
+}
+
+void Button::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    // Its height follows its width once its label wraps.
+    if (event->size().width() != event->oldSize().width() &&
+        text().trimmed().contains(QLatin1Char(' ')))
+        updateGeometry();
 }
 
 Toggler::Toggler(QWidget* parent) : QAbstractButton(parent) {

@@ -53,13 +53,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // A wrapped plain text given less width than its longest word (by a
-    // scroll area that lays its content at the view's width) lays itself
-    // out, breaking such words where they must; at any other width Qt's
-    // own label does, which would let them run past the edge.
-    [[nodiscard]] bool breaks_words(int width) const;
-    // The text laid out that way at `width`, the label's margins taken off.
+    // A wrapped plain text lays itself out by our own breaking rule where
+    // Qt's label would break it elsewhere: inside a word that fits ("S/" and
+    // "PDIF"), or not at all inside a run longer than the line, which would
+    // run past the edge. At any other width Qt's own label draws it.
+    [[nodiscard]] bool breaks_own_lines(int width) const;
+    // The text laid out by our rule at `width`, the label's margins taken off.
     [[nodiscard]] WrappedParagraphs& broken(int width) const;
+    // The text and font taken into the paragraphs, at no width yet.
+    [[nodiscard]] WrappedParagraphs& paragraphs() const;
     mutable WrappedParagraphs broken_;
 
     // Layouts ask often, at a few widths, and measuring the text is dear:
@@ -102,17 +104,26 @@ private:
     mutable Measured measured_;
 };
 
-// A push button whose size is its label plus a zoomed padding.
+// A push button whose size is its label plus a zoomed padding. Given less
+// width than its label takes on one line, it wraps the label between words
+// and grows taller; it is never narrower than its longest word and padding,
+// so its label is never drawn cut.
 class Button final : public QPushButton {
 public:
     explicit Button(QWidget* parent = nullptr) : QPushButton(parent) {}
     void set_padding(Padding padding, Scale scale);
+    // Sets the label; one of several words may wrap.
+    void set_label(const QString& label);
     // Draws the button itself by status; none: Qt's style draws it. Repaints
     // only when what it draws in its present status changed.
     void set_style(ButtonStyleFn fn, const Theme* theme);
     [[nodiscard]] WidgetStatus status() const;
+    // At the width it was given once placed: as tall as its lines there.
+    // (Its layout, empty without content, is what Qt's layouts would ask a
+    // height for a width of, so the height comes with the hint.)
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
     // The dialog's own cancel or close control, which Escape presses.
     void set_cancels(bool cancels) { cancels_ = cancels; }
     [[nodiscard]] bool cancels() const { return cancels_; }
@@ -123,6 +134,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Whether the label is wrapped at `width`: it has words to wrap, no
+    // content of its own, and less room than its line.
+    [[nodiscard]] bool wraps_at(int width) const;
+    [[nodiscard]] QSize one_line_size() const;
+    // The padding and frame across and along.
+    [[nodiscard]] QSize sides() const;
+    // Where the label lies inside the button.
+    [[nodiscard]] QMargins label_margins() const;
+    [[nodiscard]] WrappedParagraphs& label_at(int width) const;
+    void resizeEvent(QResizeEvent* event) override;
+
+    mutable WrappedParagraphs label_;
     bool cancels_ = false;
     Padding padding_;
     Scale scale_;

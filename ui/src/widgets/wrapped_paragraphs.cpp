@@ -1,69 +1,175 @@
 #include "widgets/wrapped_paragraphs.h"
 
+#include "widgets/line_breaks.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace ui::widgets {
 
-void WrappedParagraphs::measure(const QString& text, const QFont& font, int width) {
-    if (width == width_ && font == font_ && text == text_)
+namespace {
+
+// Far wider than any text: the paragraph stays on one line.
+constexpr qreal one_line = 1e7;
+
+} // namespace
+
+void WrappedParagraphs::set_text(const QString& text, const QFont& font) {
+    const bool same_text =
+        text.size() == text_.size() && (text.constData() == text_.constData() || text == text_);
+    if (same_text && font == font_ && !paragraphs_.empty())
         return;
     text_ = text;
     font_ = font;
-    width_ = width;
+    width_ = -1;
+    qt_checked_width_ = -1;
     paragraphs_.clear();
-    int top = 0;
+    const QFontMetrics fm(font_);
+    // As Qt's own wrapped labels space their lines.
+    leading_ = std::max(0, fm.leading());
+    qreal widest = 0;
+    qreal widest_piece = 0;
     qsizetype begin = 0;
     while (begin <= text_.size()) {
         qsizetype end = text_.indexOf(QLatin1Char('\n'), begin);
         if (end < 0)
             end = text_.size();
-        Paragraph p{begin, end - begin, top, 0};
-        p.height = lay_out(p, nullptr, {});
-        top += p.height;
-        paragraphs_.push_back(p);
+        Paragraph p;
+        p.begin = begin;
+        p.size = end - begin;
+        p.x.assign(static_cast<std::size_t>(p.size + 1), 0.0);
+        if (p.size == 0) {
+            p.line_height = fm.height();
+        } else {
+            QTextLayout layout(text_.mid(p.begin, p.size), font_);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(one_line);
+            layout.endLayout();
+            p.line_height = line.height();
+            for (qsizetype i = 0; i <= p.size; ++i)
+                p.x[static_cast<std::size_t>(i)] = line.cursorToX(static_cast<int>(i));
+            widest = std::max(widest, ui::widgets::widest_run(text_of(p), p.x));
+            widest_piece = std::max(widest_piece, ui::widgets::widest_piece(text_of(p), p.x));
+        }
+        paragraphs_.push_back(std::move(p));
         begin = end + 1;
     }
-    height_ = top;
+    widest_run_ = static_cast<int>(std::ceil(widest));
+    widest_piece_ = static_cast<int>(std::ceil(widest_piece));
 }
 
-int WrappedParagraphs::lay_out(const Paragraph& p, QPainter* painter, QPointF at) const {
-    const QFontMetrics fm(font_);
-    // As Qt's own wrapped labels space their lines.
-    const qreal leading = std::max(0, fm.leading());
-    if (p.size == 0)
-        return static_cast<int>(std::ceil(leading + fm.height()));
-    QTextLayout layout(text_.mid(p.begin, p.size), font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width_));
-        y += leading;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+void WrappedParagraphs::measure(int width) {
+    if (width == width_)
+        return;
+    width_ = width;
+    qreal top = 0;
+    for (Paragraph& p : paragraphs_) {
+        p.starts = p.size == 0 ? std::vector<qsizetype>{0}
+                               : line_starts(text_of(p), p.x, std::max(1, width));
+        p.top = static_cast<int>(std::ceil(top));
+        top += static_cast<qreal>(p.starts.size()) * (leading_ + p.line_height);
+        p.height = static_cast<int>(std::ceil(top)) - p.top;
     }
-    layout.endLayout();
-    if (painter)
-        layout.draw(painter, at);
-    return static_cast<int>(std::ceil(y));
+    height_ = static_cast<int>(std::ceil(top));
 }
 
-void WrappedParagraphs::draw(QPainter& painter, QPoint origin, const QRect& exposed) const {
+bool WrappedParagraphs::differs_from_qt() const {
+    if (qt_checked_width_ == width_)
+        return differs_;
+    qt_checked_width_ = width_;
+    differs_ = widest_run_ > width_;
+    for (const Paragraph& p : paragraphs_) {
+        if (differs_)
+            break;
+        if (p.starts.size() < 2)
+            continue; // one line either way: it fits
+        QTextLayout layout(text_.mid(p.begin, p.size), font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        std::size_t k = 0;
+        for (QTextLine line = layout.createLine(); line.isValid();
+             line = layout.createLine(), ++k) {
+            line.setLineWidth(width_);
+            if (k >= p.starts.size() || line.textStart() != p.starts[k]) {
+                differs_ = true;
+                break;
+            }
+        }
+        layout.endLayout();
+        differs_ = differs_ || k != p.starts.size();
+    }
+    return differs_;
+}
+
+void WrappedParagraphs::draw(QPainter& painter, const QRect& box, Qt::Alignment alignment,
+                             const QRect& exposed) const {
+    int dy = 0;
+    if (alignment & Qt::AlignBottom)
+        dy = box.height() - height_;
+    else if (alignment & Qt::AlignVCenter)
+        dy = (box.height() - height_) / 2;
+    const QPoint origin(box.left(), box.top() + std::max(0, dy));
     const int from = exposed.top() - origin.y();
     const int to = exposed.bottom() - origin.y();
     // The first paragraph that ends below the exposed top.
     auto it = std::partition_point(paragraphs_.begin(), paragraphs_.end(),
                                    [&](const Paragraph& p) { return p.top + p.height <= from; });
     painter.setFont(font_);
-    for (; it != paragraphs_.end() && it->top <= to; ++it)
-        if (it->size > 0)
-            (void)lay_out(*it, &painter, QPointF(origin.x(), origin.y() + it->top));
+    const Qt::Alignment horizontal =
+        QStyle::visualAlignment(painter.layoutDirection(), alignment & Qt::AlignHorizontal_Mask);
+    QTextOption option;
+    // Each line holds the letters it is given; unwrapped, Qt would put
+    // them all on the first.
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    for (; it != paragraphs_.end() && it->top <= to; ++it) {
+        if (it->size == 0)
+            continue;
+        QTextLayout layout(text_.mid(it->begin, it->size), font_);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        const QStringView text = text_of(*it);
+        for (std::size_t k = 0; k < it->starts.size(); ++k) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            // Unbounded, so the line takes its letters whole; Qt adds the
+            // spaces that end it. Placed in the width as the alignment asks.
+            qsizetype end = k + 1 < it->starts.size() ? it->starts[k + 1] : it->size;
+            while (end > line.textStart() + 1 && text[end - 1].isSpace())
+                --end;
+            line.setNumColumns(static_cast<int>(end - line.textStart()));
+            const qreal free = width_ - line.naturalTextWidth();
+            const qreal x = horizontal & Qt::AlignRight     ? free
+                            : horizontal & Qt::AlignHCenter ? free / 2
+                                                            : 0;
+            y += leading_;
+            line.setPosition(QPointF(std::max<qreal>(0, x), y));
+            y += it->line_height;
+        }
+        layout.endLayout();
+        layout.draw(&painter, QPointF(origin.x(), origin.y() + it->top));
+    }
+}
+
+std::vector<QString> WrappedParagraphs::lines() const {
+    std::vector<QString> out;
+    for (const Paragraph& p : paragraphs_)
+        for (std::size_t k = 0; k < p.starts.size(); ++k) {
+            const qsizetype end = k + 1 < p.starts.size() ? p.starts[k + 1] : p.size;
+            out.push_back(text_of(p).mid(p.starts[k], end - p.starts[k]).toString());
+        }
+    return out;
 }
 
 } // namespace ui::widgets

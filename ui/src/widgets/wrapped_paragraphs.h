@@ -1,9 +1,10 @@
-// A plain text wrapped at one width, each of its lines a paragraph: words go
-// whole to the next line, and a word longer than the line breaks where it
-// must, so nothing reaches past the width. Measuring lays out every
-// paragraph once; drawing lays out only those in the painted rectangle, so
-// a long text (the notices of every library) scrolls without laying out
-// all of it on each frame.
+// A plain text wrapped at one width, each of its lines a paragraph, broken
+// into lines by our own rule (line_breaks.h): words go whole to the next
+// line, and only a run longer than the line breaks inside, where a reader
+// expects. Where each letter lies is measured once per text and font;
+// breaking at a width is then arithmetic. Drawing lays out only the
+// paragraphs in the painted rectangle, so a long text (the notices of every
+// library) scrolls without laying out all of it on each frame.
 #pragma once
 
 #include <QFont>
@@ -17,29 +18,51 @@ namespace ui::widgets {
 
 class WrappedParagraphs {
 public:
-    // Measures `text` in `font` at `width` pixels, unless it already is.
-    void measure(const QString& text, const QFont& font, int width);
+    // Takes `text` in `font`, unless it already has them.
+    void set_text(const QString& text, const QFont& font);
+    // Breaks the text into lines `width` pixels wide, unless it already is.
+    void measure(int width);
     // The height of the text at the measured width.
     [[nodiscard]] int height() const { return height_; }
-    // Draws the paragraphs that meet `exposed`, the text's top left corner
-    // at `origin`, in the painter's pen.
-    void draw(QPainter& painter, QPoint origin, const QRect& exposed) const;
+    // The widest run of letters between spaces.
+    [[nodiscard]] int widest_run() const { return widest_run_; }
+    // The widest piece between the places a reader expects a long run
+    // broken: the least width at which none breaks between two letters.
+    [[nodiscard]] int widest_piece() const { return widest_piece_; }
+    // Whether Qt's own breaker, at the measured width, would break a line
+    // elsewhere than ours: inside a word that fits ("S/PDIF" at its slash),
+    // or not at all inside one longer than the line.
+    [[nodiscard]] bool differs_from_qt() const;
+    // Draws the paragraphs that meet `exposed` inside `box`, placed in it by
+    // `alignment` as Qt's labels place their text, in the painter's pen.
+    void draw(QPainter& painter, const QRect& box, Qt::Alignment alignment,
+              const QRect& exposed) const;
+    // Each line's text at the measured width, its ending spaces kept.
+    [[nodiscard]] std::vector<QString> lines() const;
 
 private:
     struct Paragraph {
         qsizetype begin = 0;
         qsizetype size = 0;
+        std::vector<qreal> x;            // where each position lies on one line
+        qreal line_height = 0;           // one line's, leading aside
+        std::vector<qsizetype> starts{}; // where its lines begin, at the width
         int top = 0;
         int height = 0;
     };
-    // Lays out one paragraph; its height, and its lines drawn when a
-    // painter is given.
-    [[nodiscard]] int lay_out(const Paragraph& p, QPainter* painter, QPointF at) const;
+    [[nodiscard]] QStringView text_of(const Paragraph& p) const {
+        return QStringView(text_).mid(p.begin, p.size);
+    }
 
     QString text_;
     QFont font_;
+    qreal leading_ = 0;
     int width_ = -1;
     int height_ = 0;
+    int widest_run_ = 0;
+    int widest_piece_ = 0;
+    mutable int qt_checked_width_ = -1;
+    mutable bool differs_ = false;
     std::vector<Paragraph> paragraphs_;
 };
 
