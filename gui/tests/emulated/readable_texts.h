@@ -108,7 +108,12 @@ inline std::vector<std::string> unreadable_parts(QWidget& root) {
         if (!button->isVisibleTo(top))
             continue;
         const std::string name = "button \"" + button->text().toStdString() + "\"";
-        const QSize natural = button->sizeHint();
+        // A label of several words wraps when it must: the least width is
+        // its longest word's, and the height is what its lines need.
+        QSize natural = button->sizeHint();
+        natural.setWidth(std::min(natural.width(), button->minimumSizeHint().width()));
+        if (button->hasHeightForWidth())
+            natural.setHeight(button->heightForWidth(button->width()));
         if (button->width() + 1 < natural.width() || button->height() + 1 < natural.height())
             out.push_back(fmt::format("{} is {}x{}, its natural size {}x{}", name, button->width(),
                                       button->height(), natural.width(), natural.height()));

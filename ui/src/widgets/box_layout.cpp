@@ -191,7 +191,8 @@ int BoxLayout::heightForWidth(int width) const {
             if (item->isEmpty() || !item->hasHeightForWidth())
                 continue;
             const int own = own_width(*item, inner);
-            if (own != inner)
+            // One the column is too narrow for is laid at the column's width.
+            if (own < inner)
                 narrower += item->heightForWidth(own) - item->heightForWidth(inner);
         }
         return height + narrower;
