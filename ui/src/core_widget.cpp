@@ -351,12 +351,10 @@ void CoreWidgetBase::arrange() {
     a.text = &impl.context->text();
     if (impl.nested_host && impl.nested_host->isVisibleTo(this))
         a.nested = impl.logical(impl.nested_host->sizeHint());
-    Arranged done = core_arrange(a);
+    const Arranged done = core_arrange(a);
     if (impl.nested_host)
         impl.nested_host->setGeometry(impl.device(done.nested));
     show_damage(done.damage);
-    for (std::any& message : done.messages)
-        impl.context->publish(std::move(message));
 }
 
 void CoreWidgetBase::show_damage(const Damage& damage) {
