@@ -513,6 +513,31 @@ TEST_F(FirFixture, BuildsInTurnGiveWhatEachGivesAlone) {
     }
 }
 
+// The cache keeps the resampling kernel of its last grid: samples after
+// lists of other lengths, grids or rates are those a spectrum of its own
+// gives there.
+TEST_F(FirFixture, SamplingInTurnGivesWhatEachGivesAlone) {
+    FirSpectrumCache cache;
+    const Grid g96 = log_grid(300, {{1000.0, 2}}, SampleRate::Sr96, 1.0f, 48000.0f);
+    const Grid other96 = log_grid(300, {}, SampleRate::Sr96, 20.0f, 40000.0f);
+    const Grid g192 = log_grid(300, {}, SampleRate::Sr192, 20.0f, 96000.0f);
+    const struct {
+        std::size_t count;
+        const Grid& grid;
+    } samplings[] = {{101, g96},  {301, g96},  {301, g96},     {101, g96},
+                     {101, g192}, {301, g192}, {301, other96}, {301, g96}};
+    for (const auto& s : samplings) {
+        const auto list = std::make_shared<const std::vector<double>>(
+            lowpass_taps(s.count, 3000.0, sample_rate_hz(s.grid.rate())));
+        const auto shared = sample_fir_spectrum(cache, list, s.count, s.grid, plans);
+        auto alone = build_fir_spectrum(*list, s.grid.rate(), plans);
+        ASSERT_TRUE(alone);
+        const auto want = sample_fir_spectrum(*alone, s.grid);
+        ASSERT_TRUE(shared && want);
+        EXPECT_EQ(*shared->samples, *want->samples) << s.count;
+    }
+}
+
 TEST_F(FirFixture, TooLongIsJudgedByTheCountAskedFor) {
     // The same list, first asked for a short count, then for a count that
     // is too long for the transform.

@@ -25,6 +25,9 @@ using SharedSamples = std::shared_ptr<const std::vector<std::complex<double>>>;
 class FirSpectrum;
 
 namespace detail {
+class FirGridKernel;
+struct FirSampling;
+
 // The in-block steps of a build's rotation for one delay and length, kept
 // from one build to the next while those stay the same (a new tap list of
 // the same length).
@@ -95,7 +98,7 @@ private:
     friend std::optional<FirSpectrum> build_fir_spectrum(std::span<const double>, SampleRate,
                                                          FftPlans&, FirWorkspace&,
                                                          std::string_view);
-    friend std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrum&, const Grid&);
+    friend struct detail::FirSampling;
     friend class FirSpectrumCache;
     FirSpectrum() = default;
 
@@ -158,8 +161,14 @@ private:
         SampleRate rate;
         FirSpectrum spectrum;
     };
+    friend std::optional<FirGridSamples> sample_fir_spectrum(FirSpectrumCache&, const FirTaps&,
+                                                             std::size_t, const Grid&, FftPlans&);
+
     std::vector<Entry> entries_;
     FirWorkspace workspace_;
+    // The resampling kernel of the grid last sampled onto, for the length and
+    // delay it was made for; replaced, never changed, so copies may share it.
+    std::shared_ptr<const detail::FirGridKernel> kernel_;
     std::string log_target_{fir_spectrum_log_target};
 };
 
