@@ -17,8 +17,14 @@ public:
     // Whether `n` (> 0) has no prime factor other than 2, 3 and 5.
     [[nodiscard]] static bool handles(std::size_t n);
 
-    // The plan of `n` points; `n` must be one that handles() accepts.
-    explicit MixedRadixFft(std::size_t n);
+    // The plan of `n` points; `n` must be one that handles() accepts. The
+    // passes that can run two side-by-side transforms at once in 256-bit
+    // vectors do so where the processor has them, unless `wide_passes` is
+    // false; either way the bins are the same to the bit.
+    explicit MixedRadixFft(std::size_t n, bool wide_passes = true);
+
+    // Whether this build and processor have the 256-bit passes.
+    [[nodiscard]] static bool has_wide_passes();
 
     [[nodiscard]] std::size_t size() const { return size_; }
 
@@ -40,6 +46,7 @@ private:
     };
 
     std::size_t size_;
+    bool wide_; // the passes run two side-by-side transforms at once where they can
     std::vector<Pass> passes_;
     // For each pass, W^(j p) of its length for p < groups and 1 <= j < radix,
     // j fastest, each as the two values (re, re) and (-im, im) that its

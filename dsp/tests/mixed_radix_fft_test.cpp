@@ -2,6 +2,7 @@
 #include "mixed_radix_fft.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
@@ -102,6 +103,31 @@ TEST(MixedRadixFft, TurnsItsInputAsItReadsIt) {
         std::vector<C> got(n);
         fft.transform(in.data(), turns.data(), got.data(), 1, work.data());
         EXPECT_EQ(got, want) << n;
+    }
+}
+
+// The 256-bit passes, where the processor has them, give the bins of the
+// one-value passes to the bit, for every radix and output stride, turned or
+// not.
+TEST(MixedRadixFft, GivesTheSameBitsWithTheWidePasses) {
+    if (!MixedRadixFft::has_wide_passes())
+        GTEST_SKIP() << "this processor has no 256-bit passes";
+    for (const std::size_t n : {2U, 6U, 16U, 30U, 64U, 120U, 240U, 750U, 19200U}) {
+        const auto in = test_input(n);
+        std::vector<C> turns(n);
+        for (std::size_t i = 0; i < n; ++i)
+            turns[i] = std::polar(1.0, -0.01 * static_cast<double>(i));
+        const MixedRadixFft wide(n);
+        const MixedRadixFft narrow(n, false);
+        std::vector<C> work(2 * n);
+        for (const std::size_t stride : {1U, 5U})
+            for (const C* turned : std::array<const C*, 2>{nullptr, turns.data()}) {
+                std::vector<C> want(n * stride);
+                std::vector<C> got(n * stride);
+                narrow.transform(in.data(), turned, want.data(), stride, work.data());
+                wide.transform(in.data(), turned, got.data(), stride, work.data());
+                EXPECT_EQ(got, want) << n << " " << stride;
+            }
     }
 }
 
