@@ -2,6 +2,7 @@
 // user may not open is still identified, its open is tried, and the refusal
 // is told with what to do; a unit that leaves in the middle of its load ends
 // its session without a hang; a unit plugged in again is read anew.
+#include "base/async/blocking.h"
 #include "base/async/task.h"
 #include "base/async/time.h"
 #include "base/log_capture.h"
@@ -23,7 +24,19 @@ protected:
     void TearDown() override {
         // Channel ends must not outlive the runtime that woke their waiters.
         handle.reset();
+        // With the session's stream gone, each unit's task ends and gives
+        // its interface back once the runtime runs it; a task left waiting
+        // on a transfer would outlive the runtime and be destroyed later on
+        // the host's thread.
+        if (testbed)
+            for (const auto& unit : plugged)
+                EXPECT_TRUE(released(unit)) << "a unit's task ended with its session";
         OnTheTestbed::TearDown();
+    }
+    // Plugs the unit in, remembering it for the end of the test.
+    std::uint8_t plug(const std::shared_ptr<Unit>& unit, PlugOptions options = {}) {
+        plugged.push_back(unit);
+        return testbed->plug(unit, options);
     }
     // The names of the session's events up to and including the first
     // named `until` (or all that came within the bound, when it never
@@ -58,10 +71,21 @@ protected:
                                                         std::move(commands));
                     }});
     }
+    // Whether the unit's interface is given back within the bound. The
+    // session's tasks run only while the runtime is driven, and the unit's
+    // task may still be ending when its Detached event arrives: the wait
+    // drives the runtime while a blocking thread waits for the release.
+    bool released(const std::shared_ptr<Unit>& unit) {
+        auto wait = [&] { return testbed->wait_until_released(unit, 10s); };
+        const auto given_back = rt.block_on(
+            [&]() -> asio::awaitable<bool> { co_return co_await base::spawn_blocking(wait); }());
+        return given_back && *given_back;
+    }
     std::vector<std::string> open_errors;
     std::vector<std::shared_ptr<const dsp_protocol::DeviceProfile>> profiles_read;
     // Keeps the session's command side, as the application does.
     std::optional<session::SessionHandle> handle;
+    std::vector<std::shared_ptr<Unit>> plugged;
 };
 
 std::size_t count(const std::vector<std::string>& names, std::string_view name) {
@@ -87,7 +111,7 @@ std::shared_ptr<Unit> unit_with_profiles(const std::string& name) {
 TEST_F(SessionOnTheTestbed, ANodeThisUserMayNotOpenIsToldWithTheUdevRuleToInstall) {
     base::ScopedLogCapture logs;
     auto unit = Unit::kestavo8({1, 9});
-    testbed->plug(unit, PlugOptions{.refuse_open = true});
+    plug(unit, PlugOptions{.refuse_open = true});
     auto stream = start();
     const auto names = events_until(stream, "OpenFailed");
     ASSERT_FALSE(names.empty());
@@ -120,21 +144,20 @@ TEST_P(LeavingMidLoad, TheSessionEndsTheUnitsTaskAndGoesOnWatching) {
     auto unit = unit_with_profiles("First");
     unit->add_fault(emulator::on_nth_request(GetParam().request, GetParam().occurrence,
                                              emulator::fault::Disconnect{}));
-    testbed->plug(unit);
+    plug(unit);
     auto stream = start();
     const auto names = events_until(stream, "Detached");
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back(), "Detached") << ::testing::PrintToString(names);
     EXPECT_EQ(count(names, "Attached"), 1u) << ::testing::PrintToString(names);
     EXPECT_LT(profiles_read.size(), 4u) << "the unit left before its last profile";
-    EXPECT_TRUE(testbed->wait_until_released(unit, 10s))
-        << "the unit's task gave its interface back";
+    EXPECT_TRUE(released(unit)) << "the unit's task gave its interface back";
     EXPECT_FALSE(unit->claimed());
     EXPECT_EQ(unit->pending_transfers(), 0u) << "nothing is left in flight";
 
     // The session still hears the bus: another unit is attached and read.
     profiles_read.clear();
-    testbed->plug(unit_with_profiles("Second"));
+    plug(unit_with_profiles("Second"));
     std::vector<std::string> more;
     for (int i = 0; i < 4 && profiles_read.size() < 4; ++i) {
         auto next = events_until(stream, "ProfileRead");
@@ -179,7 +202,7 @@ protected:
 
 TEST_P(PluggedInAgain, AUnitUnpluggedAndPluggedInAgainIsReadAnew) {
     auto unit = unit_with_profiles("Before");
-    const auto address = testbed->plug(unit);
+    const auto address = plug(unit);
     auto stream = start();
     auto names = four_profiles(stream);
     ASSERT_EQ(profiles_read.size(), 4u) << ::testing::PrintToString(names);
@@ -194,16 +217,15 @@ TEST_P(PluggedInAgain, AUnitUnpluggedAndPluggedInAgainIsReadAnew) {
     profiles_read.clear();
     auto again = unit_with_profiles("After");
     const auto at =
-        testbed->plug(again, PlugOptions{.address = GetParam().same_address ? std::optional(address)
-                                                                            : std::nullopt});
+        plug(again, PlugOptions{.address = GetParam().same_address ? std::optional(address)
+                                                                   : std::nullopt});
     EXPECT_EQ(at == address, GetParam().same_address);
     names = four_profiles(stream);
     ASSERT_EQ(profiles_read.size(), 4u) << ::testing::PrintToString(names);
     for (const auto& profile : profiles_read)
         EXPECT_EQ(profile->meta.name.text(), "After") << "read anew, not remembered";
     EXPECT_TRUE(again->claimed());
-    EXPECT_TRUE(testbed->wait_until_released(unit, 10s))
-        << "the old device's interface was given back";
+    EXPECT_TRUE(released(unit)) << "the old device's interface was given back";
     EXPECT_FALSE(unit->claimed());
 }
 
