@@ -99,6 +99,10 @@ void run_wide_pass(std::size_t, std::size_t, std::size_t, const Complex*, const 
                    const Complex*, Complex*, std::size_t) {
     base::panic("this build has no wide transform passes");
 }
+void run_wide_pass_across(std::size_t, std::size_t, const Complex*, const Complex*, const Complex*,
+                          Complex*, std::size_t) {
+    base::panic("this build has no wide transform passes");
+}
 #else
 bool wide_passes_available() {
     return __builtin_cpu_supports("avx") != 0;
@@ -181,6 +185,8 @@ void MixedRadixFft::transform(const Complex* in, const Complex* turns, Complex* 
         if (wide_ && pass.stride % 2 == 0)
             run_wide_pass(pass.radix, pass.groups, pass.stride, twiddles, from, pass_turns, to,
                           stride);
+        else if (wide_ && pass.stride == 1 && pass.groups % 2 == 0)
+            run_wide_pass_across(pass.radix, pass.groups, twiddles, from, pass_turns, to, stride);
         else
             passes::run_pass<V>(pass.radix, pass.groups, pass.stride, twiddles, from, pass_turns,
                                 to, stride);

@@ -17,4 +17,10 @@ void run_wide_pass(std::size_t radix, std::size_t m, std::size_t s,
                    const std::complex<double>* twiddles, const std::complex<double>* x,
                    const std::complex<double>* turns, std::complex<double>* y, std::size_t ostride);
 
+// A pass with one transform of its length (s = 1) and an even number of
+// groups `m`, two groups at once; the same bits as passes::run_pass.
+void run_wide_pass_across(std::size_t radix, std::size_t m, const std::complex<double>* twiddles,
+                          const std::complex<double>* x, const std::complex<double>* turns,
+                          std::complex<double>* y, std::size_t ostride);
+
 } // namespace dsp::detail
