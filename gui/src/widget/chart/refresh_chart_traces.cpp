@@ -310,6 +310,9 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         const float width = model.store->state.borrow()->width;
         model.store = std::make_shared<ChartStore>(width);
     }
+    // What the chart widget laid out and asked for since: its plot size,
+    // the view its pointer chose, the curve under the pointer.
+    (void)apply_chart_requests(*model.store);
     apply_options(*model.store, options, selection.editor);
 
     const bool same_selection = model.selection && *model.selection == selection;
