@@ -95,7 +95,7 @@ struct PaintedChart {
         QPainter p(&target);
         if (clip)
             p.setClipRect(*clip);
-        keep_trace_paths(*model.store); // as the widget does once laid out
+        keep_trace_paths(*model.store); // as the trace refresh leaves them
         paint_chart(p, *model.store, cache, layout, text, ui::Scale{});
     }
 };
@@ -134,6 +134,7 @@ void paint_after_view_change(benchmark::State& state) {
             state.SkipWithError("the wheel did not zoom");
             break;
         }
+        (void)apply_chart_requests(*chart.model.store); // the update that follows
         step = -step;
         chart.paint();
     }
@@ -174,7 +175,9 @@ void hover_readout_repaint(benchmark::State& state) {
         QRectF area = previous;
         {
             auto s = chart.model.store->state.borrow();
-            area = area.united(canvas_bounds(readout_layer(*s, chart.layout, text)));
+            auto pointer = chart.model.store->pointer.borrow();
+            area =
+                area.united(canvas_bounds(readout_layer(*s, pointer->hover, chart.layout, text)));
         }
         chart.paint(&area);
         previous = canvas_bounds(chart.cache.readout);

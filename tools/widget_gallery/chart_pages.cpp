@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <variant>
 
 // A namespace of its own, so that the using-directive below stays in this
 // file when the sources are compiled together.
@@ -137,7 +138,10 @@ std::shared_ptr<DemoChart> demo(const Setup& s) {
     return d;
 }
 
-using Msg = ChartOptionsEvent;
+// The chart asked for something (its plot size, a view, an emphasis): the
+// demo's trace refresh applies it, as the application's does.
+struct ChartAsked {};
+using Msg = std::variant<ChartOptionsEvent, ChartAsked>;
 
 gallery::Sample chart_sample(std::string label, const Setup& setup, double width, double height,
                              std::function<void(QWidget&)> stage = {}) {
@@ -162,18 +166,22 @@ gallery::Sample chart_sample(std::string label, const Setup& setup, double width
         auto control = chart_options_menu(options, editor, rate_flag, view.lo, view.hi);
         auto to_message =
             chart_options_event_to_message<Msg>(store, options, [](const ChartOptions& o) {
-                return ChartOptionsEvent::options_changed(o);
+                return Msg(ChartOptionsEvent::options_changed(o));
             });
-        auto chart = chart_view<Msg>(store, control, to_message).height(ui::Length::fixed(height));
+        auto chart = chart_view<Msg>(store, control, to_message, Msg(ChartAsked{}))
+                         .height(ui::Length::fixed(height));
         // Keyed as a child: the gallery stages the widget it finds by the key.
         return ui::Elements<Msg>::column({chart.key("sample")}).node();
     };
     s.on_message = [d](const std::any& m) {
-        if (const auto* e = std::any_cast<ChartOptionsEvent>(&m)) {
+        const auto* msg = std::any_cast<Msg>(&m);
+        if (!msg)
+            return;
+        if (const auto* e = std::get_if<ChartOptionsEvent>(msg)) {
             d->request.show_chain = e->options.show_chain;
             d->request.options = e->options;
-            d->refresh();
         }
+        d->refresh();
     };
     s.stage = std::move(stage);
     return s;

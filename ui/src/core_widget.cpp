@@ -351,10 +351,12 @@ void CoreWidgetBase::arrange() {
     a.text = &impl.context->text();
     if (impl.nested_host && impl.nested_host->isVisibleTo(this))
         a.nested = impl.logical(impl.nested_host->sizeHint());
-    const Arranged done = core_arrange(a);
+    Arranged done = core_arrange(a);
     if (impl.nested_host)
         impl.nested_host->setGeometry(impl.device(done.nested));
     show_damage(done.damage);
+    for (std::any& message : done.messages)
+        impl.context->publish(std::move(message));
 }
 
 void CoreWidgetBase::show_damage(const Damage& damage) {

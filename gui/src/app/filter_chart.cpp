@@ -106,8 +106,14 @@ void refresh_filter_chart(AppState& state) {
         kept.source = std::move(source);
     }
     check_kept_request(state);
-    if (!state.filter_chart || !state.responses.fft_plans)
+    if (!state.filter_chart)
         return;
+    if (!state.responses.fft_plans) {
+        // Nothing is evaluated before the plans come, but the chart takes
+        // its widget's size and view meanwhile.
+        chart::follow_chart_widget(*state.filter_chart, chart::paint_side_by_side);
+        return;
+    }
     chart::refresh_chart_traces(*state.filter_chart, kept.request, *state.responses.fft_plans,
                                 chart::paint_side_by_side);
 }

@@ -11,9 +11,13 @@
 #include "output_filter_buttons.h"
 #include "unit_lookup.h"
 
+#include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace merovane::testing {
 namespace {
@@ -29,8 +33,12 @@ struct ChartOnScreen {
     EmulatedApp app;
     ui::WindowId editor{};
 
-    explicit ChartOnScreen(ui::ScreenSize size) : app(EmulatedAppOptions{.window_size = size}) {
-        app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
+    // Without `calculations` the responses are not ready yet, as in the
+    // application's first moments.
+    explicit ChartOnScreen(ui::ScreenSize size, bool calculations = true)
+        : app(EmulatedAppOptions{.window_size = size}) {
+        if (calculations)
+            app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
         app.plug(unit);
         EXPECT_TRUE(app.run_until([](const app::AppState& s) { return charted_unit.ready(s); }));
         app.run_for(100ms);
@@ -60,6 +68,52 @@ struct ChartOnScreen {
         return c->mapTo(app.gui().core().window(editor),
                         QPoint(static_cast<int>((plot.x + plot.width * fx) * f),
                                static_cast<int>((plot.y + plot.height * fy) * f)));
+    }
+    // The middle row (device pixels of the chart's picture) of each stroke
+    // crossing the plot's column `fx` of its width in; the background is
+    // the column's darkest, a curve much brighter.
+    std::vector<double> strokes_across(float fx) {
+        chart::ChartWidget* c = chart();
+        const chart::ChartLayout& layout = c->core().chart_layout_now();
+        const QImage picture = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double f = c->width() / static_cast<double>(layout.width) * picture.width() /
+                         std::max(1, c->width());
+        const auto& plot = layout.plot_area;
+        const int x = static_cast<int>(std::lround((plot.x + plot.width * fx) * f));
+        const int top = static_cast<int>(std::ceil(plot.y * f));
+        const int bottom =
+            std::min(picture.height(), static_cast<int>(std::floor((plot.y + plot.height) * f))) -
+            1;
+        const auto level = [&](int row) {
+            const QRgb p = picture.pixel(x, row);
+            return qRed(p) + qGreen(p) + qBlue(p);
+        };
+        int dark = level(top);
+        for (int row = top; row <= bottom; ++row)
+            dark = std::min(dark, level(row));
+        std::vector<double> out;
+        int first = -1;
+        for (int row = top; row <= bottom + 1; ++row) {
+            const bool bright = row <= bottom && level(row) - dark > 120;
+            if (bright && first < 0)
+                first = row;
+            if (!bright && first >= 0) {
+                out.push_back((first + row) / 2.0);
+                first = -1;
+            }
+        }
+        return out;
+    }
+    // Where the plot's 0 dB lies, in the same pixels, from its layout and
+    // the magnitudes shown.
+    double zero_db_row() {
+        chart::ChartWidget* c = chart();
+        const chart::ChartLayout& layout = c->core().chart_layout_now();
+        const double f = c->width() / static_cast<double>(layout.width) *
+                         c->grab().toImage().width() / std::max(1, c->width());
+        const chart::Bounds m = shown().magnitude_bounds;
+        const auto& plot = layout.plot_area;
+        return (plot.y + plot.height * m.hi / (m.hi - m.lo)) * f;
     }
     struct Shown {
         chart::Bounds frequency_bounds;
@@ -134,6 +188,34 @@ TEST(ChartOnScreen, EveryChangeOfViewOrOptionsReachesTheScreenWhole) {
         c.app.run_for(50ms);
         EXPECT_FALSE(c.shown().show_phase);
         EXPECT_FLOAT_EQ(magnitude().lo, before.lo);
+    }
+}
+
+// The window taken larger and back by its frame: the flat total of a
+// profile without filters lies on the 0 dB line each time, whether the
+// responses are ready or not yet.
+TEST(ChartOnScreen, AResizedEditorDrawsItsFlatTotalOnTheZeroDbLine) {
+    for (const bool calculations : {true, false}) {
+        SCOPED_TRACE(calculations ? "responses ready" : "responses not ready yet");
+        ChartOnScreen c(ui::ScreenSize{1280, 800}, calculations);
+        ASSERT_NE(c.chart(), nullptr);
+        QWidget* window = c.app.gui().core().window(c.editor);
+        ASSERT_NE(window, nullptr);
+        for (const QSize size : {QSize(1500, 1000), QSize(1100, 780), QSize(1300, 900)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            c.app.run_for(100ms);
+            const double zero = c.zero_db_row();
+            for (const float fx : {0.1F, 0.43F, 0.9F}) {
+                const std::vector<double> strokes = c.strokes_across(fx);
+                const bool on_zero = std::any_of(strokes.begin(), strokes.end(), [&](double row) {
+                    return std::abs(row - zero) <= 2.0;
+                });
+                EXPECT_TRUE(on_zero)
+                    << "no curve at " << fx << " of the plot's width on its 0 dB "
+                    << "line, row " << zero << "; " << strokes.size() << " strokes";
+            }
+        }
     }
 }
 

@@ -160,11 +160,13 @@ struct Damage {
     friend bool operator==(const Damage&, const Damage&) = default;
 };
 
-// A core's answer to an Arrangement: what its change made it draw anew, and
-// where its nested content lies (logical pixels of the widget).
+// A core's answer to an Arrangement: what its change made it draw anew,
+// where its nested content lies (logical pixels of the widget), and the
+// messages it publishes (what it laid out that the application must hear).
 struct Arranged {
     Damage damage = Damage::all();
     Rect nested;
+    std::vector<std::any> messages;
 };
 
 // A core's size: its natural size (logical pixels) and how each axis takes

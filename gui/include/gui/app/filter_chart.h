@@ -47,8 +47,8 @@ struct KeptChartRequest {
 [[nodiscard]] bool may_change_units(const Message& message);
 
 // Builds the kept request again when its source has changed, then
-// refreshes `state.filter_chart` from it; the chart waits for the FFT
-// plans.
+// refreshes `state.filter_chart` from it; until the FFT plans are ready the
+// chart evaluates nothing and only follows its widget (size, view).
 void refresh_filter_chart(AppState& state);
 
 } // namespace merovane::app

@@ -59,21 +59,22 @@ bool polyline_hit(const CurvePoints& curve, std::size_t begin, std::size_t end, 
     return false;
 }
 
-// The transform follows the bounds; the paths are rebuilt before the next
-// paint and every layer is drawn again.
-void bounds_changed(ChartStore& store, ChartState& state, ChartReaction& reaction) {
-    build_axis_transform(state);
-    state.paths_stale = true;
-    store.clear_caches();
-    reaction.redraw = true;
-    reaction.view_changed = true;
+// The bounds the widget shows, or the ones it last asked for while the
+// application has not shown them yet.
+Bounds shown_bounds(const ChartState& state, const ChartPointer& pointer) {
+    return pointer.view_request != state.applied_view ? pointer.view : state.frequency_bounds;
 }
 
-void set_bounds(ChartStore& store, ChartState& state, Bounds bounds, ChartReaction& reaction) {
-    if (bounds == state.frequency_bounds)
+// Asks for `bounds`; the application's trace refresh shows them (the
+// transform follows, the paths are rebuilt and every layer drawn again).
+void set_bounds(const ChartState& state, ChartPointer& pointer, Bounds bounds,
+                ChartReaction& reaction) {
+    if (bounds == shown_bounds(state, pointer))
         return;
-    state.frequency_bounds = bounds;
-    bounds_changed(store, state, reaction);
+    pointer.view = bounds;
+    pointer.view_request = std::max(pointer.view_request, state.applied_view) + 1;
+    reaction.redraw = true;
+    reaction.view_changed = true;
 }
 
 struct Emphasised {
@@ -81,11 +82,11 @@ struct Emphasised {
     std::uint64_t index = 0;
 };
 
-Emphasised curve_under_pointer(const ChartState& state) {
-    if (!state.hover.in_plot)
+Emphasised curve_under_pointer(const ChartState& state, const HoverReadout& hover) {
+    if (!hover.in_plot)
         return {};
-    const float x = state.hover.in_plot->x;
-    const float y = state.hover.in_plot->y;
+    const float x = hover.in_plot->x;
+    const float y = hover.in_plot->y;
     std::vector<float> scratch;
     const auto hit = [&](const Trace& trace, const TracePath& path) {
         const CurvePoints curve(path, trace, curve_x(state, trace, path, scratch));
@@ -105,18 +106,18 @@ Emphasised curve_under_pointer(const ChartState& state) {
     return {};
 }
 
-void handle_move(ChartStore& store, ChartState& state, const ChartLayout& layout,
+void handle_move(const ChartState& state, ChartPointer& pointer, const ChartLayout& layout,
                  const ChartEvent& event, ChartReaction& reaction) {
-    if (!event.pointer || state.interaction == ChartInteraction::Idle)
+    if (!event.pointer || pointer.interaction == ChartInteraction::Idle)
         return;
     const float x = event.pointer->x - layout.plot_area.x;
-    if (state.interaction == ChartInteraction::Pressed &&
-        std::fabs(x - state.drag_anchor_x) < drag_threshold)
+    if (pointer.interaction == ChartInteraction::Pressed &&
+        std::fabs(x - pointer.drag_anchor_x) < drag_threshold)
         return;
     if (!(state.width > 0.0F))
         return;
-    const Bounds start = state.drag_start_bounds;
-    const double shift = (static_cast<double>(state.drag_anchor_x) - x) / state.width *
+    const Bounds start = pointer.drag_start_bounds;
+    const double shift = (static_cast<double>(pointer.drag_anchor_x) - x) / state.width *
                          std::log(static_cast<double>(start.hi) / start.lo);
     const double ln_lo = std::log(static_cast<double>(start.lo)) + shift;
     const double ln_hi = std::log(static_cast<double>(start.hi)) + shift;
@@ -124,39 +125,39 @@ void handle_move(ChartStore& store, ChartState& state, const ChartLayout& layout
         std::isfinite(ln_lo) && std::isfinite(ln_hi)
             ? clamp_frequency_window(start, ln_lo, ln_hi, nyquist_frequency(state.rate_flag()))
             : start;
-    state.interaction = ChartInteraction::Dragging;
-    set_bounds(store, state, result, reaction);
+    pointer.interaction = ChartInteraction::Dragging;
+    set_bounds(state, pointer, result, reaction);
 }
 
-void handle_press(ChartStore& store, ChartState& state, const ChartLayout& layout,
+void handle_press(const ChartState& state, ChartPointer& pointer, const ChartLayout& layout,
                   const ChartEvent& event, bool popup_open, ChartReaction& reaction) {
     if (!event.pointer || popup_open || !inside(layout.plot_area, *event.pointer))
         return;
     reaction.captured = true;
     const PlotPoint p = *event.pointer;
-    if (state.last_click) {
-        auto elapsed = event.now - state.last_click->at;
+    if (pointer.last_click) {
+        auto elapsed = event.now - pointer.last_click->at;
         if (elapsed < std::chrono::steady_clock::duration::zero())
             elapsed = std::chrono::steady_clock::duration::zero();
-        const float dx = p.x - state.last_click->x;
-        const float dy = p.y - state.last_click->y;
+        const float dx = p.x - pointer.last_click->x;
+        const float dy = p.y - pointer.last_click->y;
         if (elapsed <= double_click_time && std::sqrt(dx * dx + dy * dy) <= double_click_distance) {
-            state.last_click.reset();
-            state.interaction = ChartInteraction::Idle;
-            set_bounds(store, state, default_view_bounds(state), reaction);
+            pointer.last_click.reset();
+            pointer.interaction = ChartInteraction::Idle;
+            set_bounds(state, pointer, default_view_bounds(state), reaction);
             return;
         }
     }
-    state.last_click = LastClick{event.now, p.x, p.y};
-    state.drag_anchor_x = p.x - layout.plot_area.x;
-    state.drag_start_bounds = clamp_frequency_window(
-        state.frequency_bounds, std::log(static_cast<double>(state.frequency_bounds.lo)),
-        std::log(static_cast<double>(state.frequency_bounds.hi)),
+    pointer.last_click = LastClick{event.now, p.x, p.y};
+    pointer.drag_anchor_x = p.x - layout.plot_area.x;
+    const Bounds shown = shown_bounds(state, pointer);
+    pointer.drag_start_bounds = clamp_frequency_window(
+        shown, std::log(static_cast<double>(shown.lo)), std::log(static_cast<double>(shown.hi)),
         nyquist_frequency(state.rate_flag()));
-    state.interaction = ChartInteraction::Pressed;
+    pointer.interaction = ChartInteraction::Pressed;
 }
 
-void handle_wheel(ChartStore& store, ChartState& state, const ChartLayout& layout,
+void handle_wheel(const ChartState& state, ChartPointer& pointer, const ChartLayout& layout,
                   const ChartEvent& event, bool popup_open, ChartReaction& reaction) {
     if (!event.pointer || popup_open || !inside(layout.plot_area, *event.pointer))
         return;
@@ -165,7 +166,7 @@ void handle_wheel(ChartStore& store, ChartState& state, const ChartLayout& layou
     if (steps == 0.0 || std::isnan(steps))
         return;
     reaction.captured = true;
-    const Bounds b = state.frequency_bounds;
+    const Bounds b = shown_bounds(state, pointer);
     float anchor = b.lo;
     if (state.width > 0.0F) {
         const double x = event.pointer->x - layout.plot_area.x;
@@ -174,7 +175,8 @@ void handle_wheel(ChartStore& store, ChartState& state, const ChartLayout& layou
                      x / state.width * std::log(static_cast<double>(b.hi) / b.lo)));
     }
     const float factor = dsp::saturating_f32(std::pow(zoom_base, steps));
-    set_bounds(store, state, zoom_frequency_bounds(b, state.rate_flag(), anchor, factor), reaction);
+    set_bounds(state, pointer, zoom_frequency_bounds(b, state.rate_flag(), anchor, factor),
+               reaction);
 }
 
 } // namespace
@@ -217,61 +219,87 @@ Bounds default_view_bounds(const ChartState& state) {
 }
 
 bool reset_chart_view(ChartStore& store) {
-    auto state = store.state.borrow_mut();
+    auto state = store.state.borrow();
+    auto pointer = store.pointer.borrow_mut();
     ChartReaction reaction;
-    set_bounds(store, *state, default_view_bounds(*state), reaction);
-    if (reaction.view_changed)
-        state->hover = HoverReadout{};
+    set_bounds(*state, *pointer, default_view_bounds(*state), reaction);
+    if (reaction.view_changed) {
+        pointer->hover = HoverReadout{};
+        ++pointer->readout_revision;
+    }
     return reaction.view_changed;
+}
+
+bool follow_chart_view(ChartStore& store, const ChartLayout& layout) {
+    auto state = store.state.borrow();
+    auto pointer = store.pointer.borrow_mut();
+    const HoverReadout hover = compute_hover_readout(pointer->hover.pointer, layout, *state);
+    const auto same = [](const std::optional<PlotPoint>& a, const std::optional<PlotPoint>& b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    };
+    const HoverReadout& was = pointer->hover;
+    if (same(hover.in_widget, was.in_widget) && same(hover.in_plot, was.in_plot) &&
+        same(hover.frequency_magnitude, was.frequency_magnitude) &&
+        same(hover.frequency_phase, was.frequency_phase))
+        return false;
+    pointer->hover = hover;
+    ++pointer->readout_revision;
+    return true;
 }
 
 ChartReaction chart_update(ChartStore& store, const ChartLayout& layout, const ChartEvent& event,
                            bool popup_open) {
     ChartReaction reaction;
-    auto state = store.state.borrow_mut();
+    auto state = store.state.borrow();
+    auto pointer = store.pointer.borrow_mut();
     HoverReadout hover = compute_hover_readout(event.pointer, layout, *state);
 
     switch (event.kind) {
     case ChartEventKind::PointerMoved:
-        handle_move(store, *state, layout, event, reaction);
+        handle_move(*state, *pointer, layout, event, reaction);
         break;
     case ChartEventKind::LeftPressed:
-        handle_press(store, *state, layout, event, popup_open, reaction);
+        handle_press(*state, *pointer, layout, event, popup_open, reaction);
         break;
     case ChartEventKind::LeftReleased:
-        reaction.captured = state->interaction == ChartInteraction::Dragging;
-        state->interaction = ChartInteraction::Idle;
+        reaction.captured = pointer->interaction == ChartInteraction::Dragging;
+        pointer->interaction = ChartInteraction::Idle;
         break;
     case ChartEventKind::Wheel:
-        handle_wheel(store, *state, layout, event, popup_open, reaction);
+        handle_wheel(*state, *pointer, layout, event, popup_open, reaction);
         break;
     case ChartEventKind::WindowUnfocused:
-        state->interaction = ChartInteraction::Idle;
-        state->last_click.reset();
+        pointer->interaction = ChartInteraction::Idle;
+        pointer->last_click.reset();
         break;
     }
-    if (reaction.view_changed)
-        hover = compute_hover_readout(event.pointer, layout, *state);
 
-    const bool was_in = state->hover.in_plot.has_value();
+    const bool was_in = pointer->hover.in_plot.has_value();
     const bool hover_changed = was_in != hover.in_plot.has_value() ||
-                               (hover.in_plot && *hover.in_plot != *state->hover.in_plot);
+                               (hover.in_plot && *hover.in_plot != *pointer->hover.in_plot);
     if (hover_changed) {
-        store.readout_cache.borrow_mut()->clear();
+        ++pointer->readout_revision;
         reaction.redraw = true;
     }
-    state->hover = hover;
-    if (!state->paths_stale && (hover_changed || reaction.view_changed)) {
-        const Emphasised e = curve_under_pointer(*state);
-        const bool same = e.kind == state->highlight_kind &&
-                          (e.kind != highlight_item || e.index == state->highlight_index);
+    pointer->hover = hover;
+    // After a view change the curves are drawn anew before one is looked for.
+    if (!state->paths_stale && !reaction.view_changed && hover_changed) {
+        const Emphasised e = curve_under_pointer(*state, pointer->hover);
+        const bool asked = pointer->emphasis_request != state->applied_emphasis;
+        const std::int64_t kind = asked ? pointer->emphasis_kind : state->highlight_kind;
+        const std::uint64_t index = asked ? pointer->emphasis_index : state->highlight_index;
+        const bool same = e.kind == kind && (e.kind != highlight_item || e.index == index);
         if (!same) {
-            state->highlight_kind = e.kind;
-            state->highlight_index = e.index;
-            store.trace_cache.borrow_mut()->clear();
+            pointer->emphasis_kind = e.kind;
+            pointer->emphasis_index = e.index;
+            pointer->emphasis_request =
+                std::max(pointer->emphasis_request, state->applied_emphasis) + 1;
             reaction.redraw = true;
+            reaction.asked = true;
         }
     }
+    if (reaction.view_changed)
+        reaction.asked = true;
     return reaction;
 }
 

@@ -332,12 +332,15 @@ bool image_current(const ChartPaintCache::Key& key, const ChartPaintCache::Key& 
     return key == wanted;
 }
 
-// The key a layer of `size` (logical pixels) at `scale` is drawn for now.
-ChartPaintCache::Key layer_key(const BorrowCell<LayerCache>& cell, QSizeF size, ui::Scale scale) {
+// The key a layer of `size` (logical pixels) at `scale` is drawn for now;
+// `more` counts changes kept elsewhere (both only grow, so their sum moves
+// on with either).
+ChartPaintCache::Key layer_key(const BorrowCell<LayerCache>& cell, QSizeF size, ui::Scale scale,
+                               std::uint64_t more = 0) {
     auto c = cell.borrow();
     const QSize whole(dsp::saturating_cast<int>(std::round(size.width())),
                       dsp::saturating_cast<int>(std::round(size.height())));
-    return ChartPaintCache::Key{c->group(), c->revision(), whole, scale};
+    return ChartPaintCache::Key{c->group(), c->revision() + more, whole, scale};
 }
 
 // Makes `image` a transparent layer of the logical size at `scale`, one
@@ -517,9 +520,11 @@ ui::Damage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
         const LayoutRect& a = layout.plot_area;
         add(QRectF(a.x, a.y, a.width, a.height));
     }
-    if (!image_current(cache.readout_key, layer_key(store.readout_cache,
-                                                    QSizeF(layout.width, layout.height), scale))) {
-        const Canvas now = readout_layer(*state, layout, text);
+    auto pointer = store.pointer.borrow();
+    if (!image_current(cache.readout_key,
+                       layer_key(store.readout_cache, QSizeF(layout.width, layout.height), scale,
+                                 pointer->readout_revision))) {
+        const Canvas now = readout_layer(*state, pointer->hover, layout, text);
         if (now != cache.readout) {
             add(canvas_bounds(cache.readout));
             add(canvas_bounds(now));
@@ -590,9 +595,11 @@ void paint_chart(QPainter& p, const ChartStore& store, ChartPaintCache& cache,
             ++cache.trace_draws;
         }
     }
-    const ChartPaintCache::Key readout_key = key(store.readout_cache, chart_size);
+    auto pointer = store.pointer.borrow();
+    const ChartPaintCache::Key readout_key =
+        layer_key(store.readout_cache, chart_size, scale, pointer->readout_revision);
     if (!image_current(cache.readout_key, readout_key)) {
-        cache.readout = readout_layer(*state, layout, text);
+        cache.readout = readout_layer(*state, pointer->hover, layout, text);
         cache.readout_key = readout_key;
         ++cache.readout_draws;
     }

@@ -1,6 +1,8 @@
 #include "gui/widget/chart/chart_store.h"
 
+#include "gui/widget/chart/chart_layout.h"
 #include "gui/widget/chart/frequency_window.h"
+#include "gui/widget/chart/trace_path_upkeep.h"
 
 #include <atomic>
 #include <cmath>
@@ -56,6 +58,58 @@ void replace_chart_grid(ChartStore& store, dsp::Grid grid) {
         build_axis_transform(*s);
     }
     store.clear_caches();
+}
+
+bool apply_chart_requests(ChartStore& store) {
+    const ChartPointer asked = [&] {
+        auto p = store.pointer.borrow();
+        ChartPointer out;
+        out.plot_size = p->plot_size;
+        out.view_request = p->view_request;
+        out.view = p->view;
+        out.emphasis_request = p->emphasis_request;
+        out.emphasis_kind = p->emphasis_kind;
+        out.emphasis_index = p->emphasis_index;
+        return out;
+    }();
+    bool changed = false;
+    bool clear_all = false;
+    bool clear_traces = false;
+    {
+        auto s = store.state.borrow_mut();
+        // The axes and the read-out follow the transform a new size gives;
+        // the layers may have been drawn for the old one meanwhile.
+        if (asked.plot_size &&
+            apply_plot_size(*s, asked.plot_size->first, asked.plot_size->second)) {
+            changed = true;
+            clear_all = true;
+        }
+        if (asked.view_request != s->applied_view) {
+            s->applied_view = asked.view_request;
+            if (!(asked.view == s->frequency_bounds)) {
+                s->frequency_bounds = asked.view;
+                build_axis_transform(*s);
+                s->paths_stale = true;
+                clear_all = true;
+            }
+        }
+        if (asked.emphasis_request != s->applied_emphasis) {
+            s->applied_emphasis = asked.emphasis_request;
+            if (s->highlight_kind != asked.emphasis_kind ||
+                s->highlight_index != asked.emphasis_index) {
+                s->highlight_kind = asked.emphasis_kind;
+                s->highlight_index = asked.emphasis_index;
+                if (!s->paths_stale)
+                    refresh_trace_paths(*s);
+                clear_traces = true;
+            }
+        }
+    }
+    if (clear_all)
+        store.clear_caches();
+    else if (clear_traces)
+        store.trace_cache.borrow_mut()->clear();
+    return changed || clear_all || clear_traces;
 }
 
 } // namespace merovane::chart

@@ -30,10 +30,15 @@ ui::Arranged ChartCore::arrange(const Record& record, const ui::Arrangement& arr
     out.damage = lay_out(record);
     const LayoutRect& c = layout_.options_control;
     out.nested = {c.x, c.y, c.width, c.height};
+    // A new plot size is the application's to apply (the grid's density and
+    // the paths follow it): the update that follows this message does.
+    if (size_reported_ && record.on_view_change)
+        out.messages.push_back(record.on_view_change());
+    size_reported_ = false;
     return out;
 }
 
-ui::Damage ChartCore::lay_out(const Record& record, bool keep_paths) {
+ui::Damage ChartCore::lay_out(const Record& record) {
     if (!record.store)
         return ui::Damage::all();
     const auto max_w = static_cast<float>(arrangement_.size.width);
@@ -52,14 +57,16 @@ ui::Damage ChartCore::lay_out(const Record& record, bool keep_paths) {
     }
     layout_ = chart_layout(max_w, max_h, record.padding, show_phase, cw, ch);
     {
-        auto state = record.store->state.borrow_mut();
-        apply_plot_size(*state, layout_.plot_area.width, layout_.plot_area.height);
+        auto pointer = record.store->pointer.borrow_mut();
+        const std::pair<float, float> size{layout_.plot_area.width, layout_.plot_area.height};
+        if (pointer->plot_size != size) {
+            pointer->plot_size = size;
+            size_reported_ = true;
+        }
     }
-    if (keep_paths)
-        keep_trace_paths(*record.store);
+    (void)follow_chart_view(*record.store, layout_);
     return chart_damage(*record.store, cache_, layout_, record.text, arrangement_.scale);
 }
-
 void ChartCore::report(const ui::Damage& damage, ui::Shell& shell) const {
     if (damage.whole) {
         shell.redraw();
@@ -77,23 +84,19 @@ void ChartCore::handle(const ChartEvent& event, const Record& record, ui::Shell&
     if (reaction.captured)
         shell.capture();
     {
-        auto state = record.store->state.borrow();
-        shell.set_cursor(state->interaction == ChartInteraction::Dragging
+        auto pointer = record.store->pointer.borrow();
+        shell.set_cursor(pointer->interaction == ChartInteraction::Dragging
                              ? ui::CursorShape::Grabbing
                              : ui::CursorShape::None);
     }
-    // A view change the application hears of is followed by the trace
-    // refresh, which evaluates the rows on the new view's grid and builds
-    // their paths once; building them here first, for the old grid, would
-    // be thrown away unseen.
-    const bool refresh_follows = reaction.view_changed && record.on_view_change;
-    if (reaction.redraw) {
-        // The phase switch moves the plot's right edge; a view change makes
-        // the paths stale.
-        report(lay_out(record, !refresh_follows), shell);
-    }
-    if (reaction.view_changed && record.on_view_change)
+    if (reaction.redraw)
+        report(lay_out(record), shell);
+    // What the widget asked for (a view, an emphasis) is shown by the trace
+    // refresh after the update this message brings, which evaluates the
+    // rows on the new view's grid and builds their paths once.
+    if ((reaction.asked || size_reported_) && record.on_view_change)
         shell.publish(record.on_view_change());
+    size_reported_ = false;
 }
 
 void ChartCore::update(const ui::WidgetEvent& event, const Record& record, ui::Shell& shell) {
@@ -145,6 +148,7 @@ void ChartCore::nested_message(std::any message, const Record& record, ui::Shell
             report(lay_out(record), shell);
             if (record.on_view_change)
                 shell.publish(record.on_view_change());
+            size_reported_ = false;
         }
         return;
     }

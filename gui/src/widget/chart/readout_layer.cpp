@@ -59,9 +59,9 @@ std::string magnitude_readout_text(float db) {
     return fmt::format("{:.1f}", db);
 }
 
-Canvas readout_layer(const ChartState& state, const ChartLayout& layout, Colour text) {
+Canvas readout_layer(const ChartState& state, const HoverReadout& hover, const ChartLayout& layout,
+                     Colour text) {
     Canvas canvas;
-    const HoverReadout& hover = state.hover;
     if (!hover.in_plot || !hover.frequency_magnitude)
         return canvas;
     auto& items = canvas.items;

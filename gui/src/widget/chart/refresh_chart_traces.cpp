@@ -294,6 +294,7 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
                           dsp::FftPlans& plans, const RunSideBySide& run) {
     if (!request) {
         clear(model);
+        follow_chart_widget(model, run);
         return;
     }
     check_input_kind(*request);
@@ -310,6 +311,9 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         const float width = model.store->state.borrow()->width;
         model.store = std::make_shared<ChartStore>(width);
     }
+    // What the chart widget laid out and asked for since: its plot size,
+    // the view its pointer chose, the curve under the pointer.
+    (void)apply_chart_requests(*model.store);
     apply_options(*model.store, options, selection.editor);
 
     const bool same_selection = model.selection && *model.selection == selection;
@@ -378,6 +382,15 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         }
         if (changed)
             model.store->trace_cache.borrow_mut()->clear();
+    }
+}
+
+void follow_chart_widget(ChartModel& model, const RunSideBySide& run) {
+    (void)apply_chart_requests(*model.store);
+    auto s = model.store->state.borrow_mut();
+    if (s->paths_stale) {
+        rebuild_trace_paths(*s, run);
+        model.store->trace_cache.borrow_mut()->clear();
     }
 }
 

@@ -36,9 +36,18 @@ struct Chart {
     PlotPoint at(float x, float y) const {
         return {layout.plot_area.x + x, layout.plot_area.y + y};
     }
+    // One event, then what the widget asked for applied, as the update
+    // that follows it does.
     ChartReaction send(ChartEventKind kind, std::optional<PlotPoint> p, double dy = 0.0,
                        bool lines = true, bool popup = false) {
-        return chart_update(store, layout, {kind, p, dy, lines, now}, popup);
+        const ChartReaction r = chart_update(store, layout, {kind, p, dy, lines, now}, popup);
+        (void)apply_chart_requests(store);
+        return r;
+    }
+    bool reset() {
+        const bool moved = reset_chart_view(store);
+        (void)apply_chart_requests(store);
+        return moved;
     }
     ChartReaction wheel(PlotPoint p, double dy, bool lines = true, bool popup = false) {
         return send(ChartEventKind::Wheel, p, dy, lines, popup);
@@ -46,6 +55,8 @@ struct Chart {
     Bounds bounds() { return store.state.borrow()->frequency_bounds; }
     float width() { return store.state.borrow()->width; }
     std::uint64_t revision(BorrowCell<LayerCache>& c) { return c.borrow()->revision(); }
+    std::uint64_t readout() { return store.pointer.borrow()->readout_revision; }
+    ChartInteraction interaction() { return store.pointer.borrow()->interaction; }
 };
 
 double ln_span(Bounds b) {
@@ -82,6 +93,45 @@ TEST(ChartWheel, ZoomsAroundThePointer) {
     const double zoomed = ln_span(chart.bounds());
     (void)chart.wheel(chart.at(100, 50), -1.0);
     EXPECT_NEAR(ln_span(chart.bounds()) / zoomed, 1.25, 1e-4);
+}
+
+// The pointer writes only the widget's side of the store: a view or an
+// emphasis it chooses waits there until the update applies it, once.
+TEST(ChartRequests, ThePointerAsksAndTheUpdateAppliesOnce) {
+    Chart chart;
+    const Bounds before = chart.bounds();
+    const std::uint64_t axes = chart.revision(chart.store.axes_cache);
+    const ChartReaction r =
+        chart_update(chart.store, chart.layout,
+                     {ChartEventKind::Wheel, chart.at(100, 50), 1.0, true, chart.now}, false);
+    EXPECT_TRUE(r.view_changed);
+    EXPECT_TRUE(r.asked);
+    {
+        auto s = chart.store.state.borrow();
+        EXPECT_EQ(s->frequency_bounds, before);
+        EXPECT_FALSE(s->paths_stale);
+    }
+    EXPECT_EQ(chart.revision(chart.store.axes_cache), axes);
+    const Bounds asked = chart.store.pointer.borrow()->view;
+    EXPECT_NE(asked, before);
+    // A second notch before the update zooms on from the view asked for.
+    (void)chart_update(chart.store, chart.layout,
+                       {ChartEventKind::Wheel, chart.at(100, 50), 1.0, true, chart.now}, false);
+    const Bounds twice = chart.store.pointer.borrow()->view;
+    EXPECT_NEAR(ln_span(asked) / ln_span(twice), 1.25, 1e-4);
+
+    EXPECT_TRUE(apply_chart_requests(chart.store));
+    {
+        auto s = chart.store.state.borrow();
+        EXPECT_EQ(s->frequency_bounds, twice);
+        EXPECT_TRUE(s->paths_stale);
+    }
+    EXPECT_NE(chart.revision(chart.store.axes_cache), axes);
+    // Applied once: the view the state shows since (a range option, say)
+    // is not taken back by the old request.
+    chart.store.state.borrow_mut()->frequency_bounds = before;
+    EXPECT_FALSE(apply_chart_requests(chart.store));
+    EXPECT_EQ(chart.bounds(), before);
 }
 
 TEST(ChartWheel, IgnoredWheelsAreNotCaptured) {
@@ -135,7 +185,7 @@ TEST(ChartDrag, PansWithTheThreshold) {
     // Under 3 px nothing moves; vertical movement never does.
     EXPECT_FALSE(chart.send(ChartEventKind::PointerMoved, chart.at(302, 150)).view_changed);
     EXPECT_EQ(chart.bounds(), start);
-    EXPECT_EQ(chart.store.state.borrow()->interaction, ChartInteraction::Pressed);
+    EXPECT_EQ(chart.interaction(), ChartInteraction::Pressed);
     // Right by 60 px shows lower frequencies, by 60 px worth of span.
     const ChartReaction moved = chart.send(ChartEventKind::PointerMoved, chart.at(360, 50));
     EXPECT_TRUE(moved.view_changed);
@@ -145,7 +195,7 @@ TEST(ChartDrag, PansWithTheThreshold) {
     EXPECT_NEAR(std::log(start.lo / panned.lo), 60.0 / chart.width() * ln_span(start), 1e-4);
     // The release ends the drag even outside the plot, and is captured.
     EXPECT_TRUE(chart.send(ChartEventKind::LeftReleased, PlotPoint{1, 1}).captured);
-    EXPECT_EQ(chart.store.state.borrow()->interaction, ChartInteraction::Idle);
+    EXPECT_EQ(chart.interaction(), ChartInteraction::Idle);
 }
 
 TEST(ChartDrag, ClickWithoutMovingChangesNothing) {
@@ -201,16 +251,16 @@ TEST(ChartDoubleClick, ResetsTheViewWithinTimeAndDistance) {
 
 TEST(ChartReset, LowRangeAndAtHome) {
     Chart chart;
-    EXPECT_FALSE(reset_chart_view(chart.store)); // already at home
+    EXPECT_FALSE(chart.reset()); // already at home
     chart.store.state.borrow_mut()->range_full = false;
     const std::uint64_t axes = chart.revision(chart.store.axes_cache);
-    EXPECT_TRUE(reset_chart_view(chart.store));
+    EXPECT_TRUE(chart.reset());
     EXPECT_EQ(chart.bounds(), (Bounds{10.0F, 200.0F, 0}));
     EXPECT_NE(chart.revision(chart.store.axes_cache), axes);
     EXPECT_TRUE(chart.store.state.borrow()->paths_stale);
     Chart fast(true);
     fast.store.state.borrow_mut()->frequency_bounds = {100.0F, 1000.0F, 0};
-    EXPECT_TRUE(reset_chart_view(fast.store));
+    EXPECT_TRUE(fast.reset());
     EXPECT_EQ(fast.bounds(), (Bounds{20.0F, 96000.0F, 0}));
 }
 
@@ -218,43 +268,43 @@ TEST(ChartPress, IgnoredOutsideThePlotOrWithThePopupOpen) {
     Chart chart;
     EXPECT_FALSE(chart.send(ChartEventKind::LeftPressed, PlotPoint{3, 3}).captured);
     EXPECT_FALSE(chart.send(ChartEventKind::LeftPressed, chart.at(10, 10), 0, true, true).captured);
-    EXPECT_EQ(chart.store.state.borrow()->interaction, ChartInteraction::Idle);
+    EXPECT_EQ(chart.interaction(), ChartInteraction::Idle);
     // Losing the window's focus forgets the press.
     (void)chart.send(ChartEventKind::LeftPressed, chart.at(10, 10));
     (void)chart.send(ChartEventKind::WindowUnfocused, std::nullopt);
-    EXPECT_EQ(chart.store.state.borrow()->interaction, ChartInteraction::Idle);
-    EXPECT_FALSE(chart.store.state.borrow()->last_click.has_value());
+    EXPECT_EQ(chart.interaction(), ChartInteraction::Idle);
+    EXPECT_FALSE(chart.store.pointer.borrow()->last_click.has_value());
 }
 
 TEST(ChartHover, ReadoutPairsAndItsCache) {
     Chart chart;
-    const std::uint64_t readout = chart.revision(chart.store.readout_cache);
+    const std::uint64_t readout = chart.readout();
     const std::uint64_t traces = chart.revision(chart.store.trace_cache);
     const ChartReaction r = chart.send(ChartEventKind::PointerMoved, chart.at(0, 0));
     EXPECT_TRUE(r.redraw);
     EXPECT_FALSE(r.captured);
     {
-        auto s = chart.store.state.borrow();
+        auto s = chart.store.pointer.borrow();
         ASSERT_TRUE(s->hover.in_plot && s->hover.frequency_magnitude);
         EXPECT_NEAR(s->hover.frequency_magnitude->x, 20.0F, 1e-3);
         EXPECT_NEAR(s->hover.frequency_magnitude->y, 12.0F, 1e-3);
         EXPECT_NEAR(s->hover.frequency_phase->y, 180.0F, 1e-3);
     }
-    EXPECT_NE(chart.revision(chart.store.readout_cache), readout);
+    EXPECT_NE(chart.readout(), readout);
     EXPECT_EQ(chart.revision(chart.store.axes_cache), 0U);
     // Only the read-out: the flat 0 dB total is far away.
     EXPECT_EQ(chart.revision(chart.store.trace_cache), traces);
     // The right and bottom edges are outside.
     const float w = chart.width();
     (void)chart.send(ChartEventKind::PointerMoved, chart.at(w, 10));
-    EXPECT_FALSE(chart.store.state.borrow()->hover.in_plot);
+    EXPECT_FALSE(chart.store.pointer.borrow()->hover.in_plot);
     // The same place again redraws nothing.
     EXPECT_FALSE(chart.send(ChartEventKind::PointerMoved, chart.at(w, 10)).redraw);
     // Non-finite pointers fall outside the plot.
     for (const float v :
          {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         (void)chart.send(ChartEventKind::PointerMoved, PlotPoint{v, v});
-    EXPECT_FALSE(chart.store.state.borrow()->hover.in_plot);
+    EXPECT_FALSE(chart.store.pointer.borrow()->hover.in_plot);
 }
 
 Trace level_trace(const std::shared_ptr<const std::vector<float>>& f, float db, bool enabled) {

@@ -31,6 +31,7 @@ const Colour white{1.0F, 1.0F, 1.0F, 1.0F};
 // A chart laid out in `width` x `height` with a 200 x 30 options control.
 struct Laid {
     ChartState state = chart_state_new();
+    HoverReadout hover;
     ChartLayout layout;
     Laid(float width, float height, bool phase = false, std::uint8_t magnitude = 1) {
         state.show_phase = phase;
@@ -256,13 +257,13 @@ TEST(Readout, DecimalsFollowThePixelStep) {
 
 TEST(Readout, BoxesMarkersAndCovers) {
     Laid c(800, 500, true);
-    EXPECT_TRUE(readout_layer(c.state, c.layout, white).items.empty());
+    EXPECT_TRUE(readout_layer(c.state, c.hover, c.layout, white).items.empty());
     const float x = 200.0F;
     const float y = c.state.height - 2.0F; // on the bottom label
-    c.state.hover.in_plot = PlotPoint{x, y};
-    c.state.hover.frequency_magnitude = c.state.transform.screen_to_magnitude(x, y);
-    c.state.hover.frequency_phase = c.state.transform.screen_to_phase(x, y);
-    const Canvas canvas = readout_layer(c.state, c.layout, white);
+    c.hover.in_plot = PlotPoint{x, y};
+    c.hover.frequency_magnitude = c.state.transform.screen_to_magnitude(x, y);
+    c.hover.frequency_phase = c.state.transform.screen_to_phase(x, y);
+    const Canvas canvas = readout_layer(c.state, c.hover, c.layout, white);
     const auto boxes = canvas.all<CanvasRect>();
     std::vector<CanvasRect> value_boxes;
     std::size_t covers = 0;
@@ -281,7 +282,7 @@ TEST(Readout, BoxesMarkersAndCovers) {
     // Without phase shown there is no phase box even with a phase pair.
     c.state.show_phase = false;
     std::size_t outlined = 0;
-    for (const CanvasRect& r : readout_layer(c.state, c.layout, white).all<CanvasRect>())
+    for (const CanvasRect& r : readout_layer(c.state, c.hover, c.layout, white).all<CanvasRect>())
         outlined += r.outline ? 1 : 0;
     EXPECT_EQ(outlined, 2U);
 }
@@ -289,10 +290,10 @@ TEST(Readout, BoxesMarkersAndCovers) {
 TEST(Readout, NonFiniteHoverValuesDrawWithoutFaults) {
     Laid c(800, 500, true);
     for (const float v : {nan_f, inf_f, -inf_f, huge_f, -huge_f, tiny_f}) {
-        c.state.hover.in_plot = PlotPoint{v, v};
-        c.state.hover.frequency_magnitude = PlotPoint{v, v};
-        c.state.hover.frequency_phase = PlotPoint{v, v};
-        EXPECT_FALSE(readout_layer(c.state, c.layout, white).items.empty()) << v;
+        c.hover.in_plot = PlotPoint{v, v};
+        c.hover.frequency_magnitude = PlotPoint{v, v};
+        c.hover.frequency_phase = PlotPoint{v, v};
+        EXPECT_FALSE(readout_layer(c.state, c.hover, c.layout, white).items.empty()) << v;
     }
 }
 

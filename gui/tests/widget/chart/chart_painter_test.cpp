@@ -59,7 +59,7 @@ struct PaintedPeaks {
             apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
         }
         refresh_chart_traces(model, request, plans);
-        // As the widget does when it lays out.
+        // The plot size the widget lays out, as the update applies it.
         auto s = model.store->state.borrow_mut();
         apply_plot_size(*s, layout.plot_area.width, layout.plot_area.height);
         target.fill(Qt::black);
@@ -68,7 +68,7 @@ struct PaintedPeaks {
     void paint(double scale = 1.0) {
         target.fill(Qt::black);
         QPainter p(&target);
-        keep_trace_paths(*model.store); // as the widget does once laid out
+        keep_trace_paths(*model.store); // as the trace refresh leaves them
         paint_chart(p, *model.store, cache, layout, {1, 1, 1, 1}, ui::Scale(scale));
     }
 };
@@ -186,7 +186,7 @@ struct FlatTotal {
         target.fill(Qt::black);
         QPainter p(&target);
         ui::zoom_painter(p, ui::Scale(scale));
-        keep_trace_paths(*model.store); // as the widget does once laid out
+        keep_trace_paths(*model.store); // as the trace refresh leaves them
         paint_chart(p, *model.store, cache, layout, {1, 1, 1, 1}, ui::Scale(scale));
         return target;
     }
@@ -327,6 +327,7 @@ TEST(ChartPaintCache, AxesAreDrawnAgainOnlyWhenTheyChange) {
         *chart.model.store, chart.layout,
         {ChartEventKind::Wheel, PlotPoint{a.x + 200.0F, a.y + 100.0F}, 1.0, true, {}}, false);
     ASSERT_TRUE(zoom.view_changed);
+    (void)apply_chart_requests(*chart.model.store); // the update that follows
     chart.paint();
     EXPECT_EQ(chart.cache.axes_draws, 2U);
 }

@@ -49,6 +49,15 @@ struct State {
 ui::Program<State, Msg> program() {
     ui::Program<State, Msg> p;
     p.update = [](State& s, Msg m) {
+        // What the application's trace refresh does after every update.
+        const auto applied = [&s] {
+            (void)apply_chart_requests(*s.store);
+            keep_trace_paths(*s.store);
+        };
+        struct After {
+            std::function<void()> f;
+            ~After() { f(); }
+        } after{applied};
         if (std::holds_alternative<ViewChanged>(m)) {
             ++s.view_changes;
         } else if (std::holds_alternative<NewCurves>(m)) {
@@ -158,31 +167,55 @@ TEST(ChartWidget, WheelOverThePlotZoomsAndIsNotPassedOn) {
     ASSERT_NE(w.chart(), nullptr);
     const Bounds before = w.bounds();
     const int scrolled = w.scroll();
+    const int changes = w.h.state().view_changes; // the plot size laid out, so far
     w.wheel(w.plot_point(200, 100), {0, 120});
     EXPECT_NEAR(ln_span(before) / ln_span(w.bounds()), 1.25, 1e-4);
     EXPECT_EQ(w.scroll(), scrolled);
-    EXPECT_EQ(w.h.state().view_changes, 1);
+    EXPECT_EQ(w.h.state().view_changes, changes + 1);
     // A pixel delta of 50 is one line.
     const Bounds zoomed = w.bounds();
     w.wheel(w.plot_point(200, 100), {0, 0}, {0, -50});
     EXPECT_NEAR(ln_span(w.bounds()) / ln_span(zoomed), 1.25, 1e-4);
 }
 
+// The plot size the widget lays out reaches the state through the update
+// it asks for: the transform and the paths follow a narrower window.
+TEST(ChartWidget, ANewPlotSizeIsAppliedByTheUpdate) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    const auto plot = [&] { return w.chart()->core().chart_layout_now().plot_area; };
+    const auto state_size = [&] {
+        auto s = w.h.state().store->state.borrow();
+        return std::pair(s->width, s->height);
+    };
+    EXPECT_EQ(state_size(), std::pair(plot().width, plot().height));
+    const float wide = plot().width;
+    const int changes = w.h.state().view_changes;
+    w.win->resize(700, 600);
+    w.h.settle();
+    ASSERT_LT(plot().width, wide);
+    EXPECT_EQ(state_size(), std::pair(plot().width, plot().height));
+    EXPECT_EQ(w.h.state().view_changes, changes + 1);
+    EXPECT_FALSE(w.h.state().store->state.borrow()->paths_stale);
+}
+
 TEST(ChartWidget, IgnoredWheelScrollsThePage) {
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
     const Bounds before = w.bounds();
+    const int changes = w.h.state().view_changes;
     // In the left padding, beside the magnitude labels: not the plot.
     const QPoint beside = w.chart()->mapTo(w.win, QPoint(20, 200));
     w.wheel(beside, {0, -120});
     EXPECT_GT(w.scroll(), 0);
     EXPECT_EQ(w.bounds(), before);
-    EXPECT_EQ(w.h.state().view_changes, 0);
+    EXPECT_EQ(w.h.state().view_changes, changes);
 }
 
 TEST(ChartWidget, DragPansAndDoubleClickResets) {
     Window w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win));
+    const int laid_out = w.h.state().view_changes;
     w.wheel(w.plot_point(300, 100), {0, 360});
     const Bounds zoomed = w.bounds();
     w.press(w.plot_point(300, 100));
@@ -194,7 +227,7 @@ TEST(ChartWidget, DragPansAndDoubleClickResets) {
     w.release(w.plot_point(380, 140));
     EXPECT_EQ(w.chart()->cursor().shape(), Qt::ArrowCursor);
     const int changes = w.h.state().view_changes;
-    EXPECT_GE(changes, 2);
+    EXPECT_GE(changes, laid_out + 2);
 
     w.h.advance(1s);
     QTest::mouseDClick(w.win->windowHandle(), Qt::LeftButton, {}, w.plot_point(200, 100));
@@ -429,11 +462,11 @@ TEST(ChartPainter, ExtremeSizesPaintWithoutFaults) {
         layout.width = v;
         layout.height = v;
         {
-            auto s = store.state.borrow_mut();
-            apply_plot_size(*s, v, v);
-            s->hover.in_plot = PlotPoint{v, v};
-            s->hover.frequency_magnitude = PlotPoint{v, v};
-            s->hover.frequency_phase = PlotPoint{v, v};
+            apply_plot_size(*store.state.borrow_mut(), v, v);
+            auto pointer = store.pointer.borrow_mut();
+            pointer->hover.in_plot = PlotPoint{v, v};
+            pointer->hover.frequency_magnitude = PlotPoint{v, v};
+            pointer->hover.frequency_phase = PlotPoint{v, v};
         }
         ChartPaintCache cache;
         QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);

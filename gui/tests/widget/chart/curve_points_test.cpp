@@ -71,6 +71,7 @@ protected:
     std::int64_t emphasis_at(PlotPoint p) {
         const PlotPoint at{layout.plot_area.x + p.x, layout.plot_area.y + p.y};
         (void)chart_update(*model.store, layout, {ChartEventKind::PointerMoved, at}, false);
+        (void)apply_chart_requests(*model.store); // the update that follows
         return model.store->state.borrow()->highlight_kind;
     }
 

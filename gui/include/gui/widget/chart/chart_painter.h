@@ -82,9 +82,8 @@ void paint_trace_layer_in_columns(QImage& image, const ChartState& state);
 [[nodiscard]] ui::Damage chart_damage(const ChartStore& store, const ChartPaintCache& cache,
                                       const ChartLayout& layout, Colour text, ui::Scale scale);
 
-// Brings the store's trace paths up to date for its plot size: what the
-// widget does once it has laid out or handled an event, so painting reads
-// the store and never writes it.
+// Brings the store's trace paths up to date for its plot size, as the trace
+// refresh leaves them: for an update that changed the state without it.
 void keep_trace_paths(ChartStore& store);
 
 // The three layers composed from the store as it stands (paths kept up to

@@ -14,9 +14,12 @@
 // event goes through `on_options_event`, and is dropped without one.
 //
 // The chart is a core on the runtime's widget adaptor: it lays itself out
-// (and sizes the store's plot) when its record, size or zoom changes, and
-// when an event moved the view; it paints from what is laid out, and
-// reports as damage what its next paint draws otherwise than its last.
+// when its record, size or zoom changes, and after an event; it paints from
+// what is laid out, and reports as damage what its next paint draws
+// otherwise than its last. It writes only the store's pointer state: the
+// plot size it laid out, the view the wheel, a drag or a reset chose and
+// the curve under the pointer are requests, which the application's trace
+// refresh applies to the state after the update `on_view_change` brings.
 #pragma once
 
 #include "gui/widget/chart/chart_interaction.h"
@@ -39,7 +42,9 @@ struct ChartWidgetRecord {
     // An element publishing ChartOptionsEvent; none: no control.
     ui::detail::NodePtr options_control;
     ui::Handler<ChartOptionsEvent> on_options_event; // empty: events are dropped
-    ui::Handler<> on_view_change;                    // empty: nothing is published
+    // After every request (a plot size, a view, an emphasis); empty: nothing
+    // is published and the requests wait for whoever applies them.
+    ui::Handler<> on_view_change;
     ChartPadding padding;
     Colour text{1.0F, 1.0F, 1.0F, 1.0F}; // the theme's text on the base background
 };
@@ -64,16 +69,16 @@ public:
     [[nodiscard]] const ChartPaintCache& paint_cache() const { return cache_; }
 
 private:
-    // Lays out for the arrangement last given, sizing the store's plot and
-    // (with `keep_paths`) keeping its paths; then what the next paint draws
-    // anew.
-    [[nodiscard]] ui::Damage lay_out(const Record& record, bool keep_paths = true);
+    // Lays out for the arrangement last given, reporting the plot size in
+    // the store's pointer state; then what the next paint draws anew.
+    [[nodiscard]] ui::Damage lay_out(const Record& record);
     void handle(const ChartEvent& event, const Record& record, ui::Shell& shell);
     void report(const ui::Damage& damage, ui::Shell& shell) const;
 
     ui::Arrangement arrangement_;
     ChartLayout layout_;
     ChartPaintCache cache_;
+    bool size_reported_ = false; // a new plot size not yet published
 };
 
 // The realised chart, as tests and tools find it among a window's widgets.

@@ -40,7 +40,10 @@ struct ChartEvent {
 struct ChartReaction {
     bool captured = false;     // the event goes no further (an ignored wheel scrolls the page)
     bool redraw = false;       // something shown changed
-    bool view_changed = false; // the frequency bounds moved
+    bool view_changed = false; // other frequency bounds were asked for
+    // The widget asked the application for something (a view, an emphasis):
+    // the trace refresh that follows the next update applies it.
+    bool asked = false;
 };
 
 // Hover pairs for the pointer over a chart laid out as `layout`: the plot
@@ -58,12 +61,18 @@ struct ChartReaction {
 // 10 to 200 Hz.
 [[nodiscard]] Bounds default_view_bounds(const ChartState& state);
 
-// Shows the default view; returns whether the bounds moved (then the
-// transform is rebuilt, the paths marked stale and the caches cleared).
+// Asks for the default view; returns whether it differs from the one shown
+// (then the hover is forgotten). `apply_chart_requests` shows it.
 bool reset_chart_view(ChartStore& store);
 
-// One event. `popup_open`: an options pop-up is open, so presses and the
-// wheel belong to it.
+// Brings the hover read-out in line with the view the state shows now (the
+// application may have applied a view since the pointer last moved);
+// returns whether it reads otherwise.
+bool follow_chart_view(ChartStore& store, const ChartLayout& layout);
+
+// One event, written into the store's pointer state and requests, the
+// state only read. `popup_open`: an options pop-up is open, so presses and
+// the wheel belong to it.
 [[nodiscard]] ChartReaction chart_update(ChartStore& store, const ChartLayout& layout,
                                          const ChartEvent& event, bool popup_open);
 

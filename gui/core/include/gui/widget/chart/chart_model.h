@@ -117,4 +117,10 @@ struct ChartModel {
 void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& request,
                           dsp::FftPlans& plans, const RunSideBySide& run = run_in_order);
 
+// Applies what the chart widget asked for (its plot size, its view, the
+// curve under the pointer) and draws the paths of the traces held for it,
+// evaluating nothing: what the update does while it cannot evaluate (the
+// FFT plans are not ready yet), so the chart still fits its widget.
+void follow_chart_widget(ChartModel& model, const RunSideBySide& run = run_in_order);
+
 } // namespace merovane::chart

@@ -1,6 +1,7 @@
 // ChartState: everything the response chart shows (traces, their paths, the
-// grid, the visible ranges, the axis transform, pointer state and the options
-// last applied), and its default.
+// grid, the visible ranges, the axis transform and the options last
+// applied), and its default; ChartPointer: what the widget keeps of the
+// pointer and asks of the application.
 #pragma once
 
 #include "dsp/grid.h"
@@ -16,27 +17,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace merovane::chart {
-
-enum class ChartInteraction : std::uint8_t { Pressed = 0, Dragging = 1, Idle = 2 };
-
-// The last left press that was not a double click (window coordinates).
-struct LastClick {
-    std::chrono::steady_clock::time_point at;
-    float x = 0.0F;
-    float y = 0.0F;
-};
-
-// What lies under the pointer; recomputed on every pointer update.
-struct HoverReadout {
-    std::optional<PlotPoint> pointer;
-    std::optional<PlotPoint> in_widget;
-    std::optional<PlotPoint> in_plot;
-    std::optional<PlotPoint> frequency_magnitude; // (Hz, dB)
-    std::optional<PlotPoint> frequency_phase;     // (Hz, degrees)
-};
 
 // The emphasised curve.
 inline constexpr std::int64_t highlight_none = -1;
@@ -74,11 +58,9 @@ struct ChartState {
     Bounds frequency_bounds{20.0F, 96000.0F, 0};
     Bounds magnitude_bounds{-24.0F, 12.0F, 0};
     Bounds phase_bounds{-180.0F, 180.0F, 0};
-    ChartInteraction interaction = ChartInteraction::Idle;
-    float drag_anchor_x = 0.0F;
-    Bounds drag_start_bounds;
-    std::optional<LastClick> last_click;
-    HoverReadout hover;
+    // The widget's requests (see `ChartPointer`) already applied.
+    std::uint64_t applied_view = 0;
+    std::uint64_t applied_emphasis = 0;
     // The options as last applied by the trace refresh.
     bool show_chain = false;
     bool show_phase = true;
@@ -102,6 +84,47 @@ struct ChartState {
 
     // Whether the grid is for the 192 kHz rate (Nyquist 96 kHz).
     [[nodiscard]] bool rate_flag() const { return grid.rate() == dsp::SampleRate::Sr192; }
+};
+
+enum class ChartInteraction : std::uint8_t { Pressed = 0, Dragging = 1, Idle = 2 };
+
+// The last left press that was not a double click (window coordinates).
+struct LastClick {
+    std::chrono::steady_clock::time_point at;
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
+// What lies under the pointer; recomputed on every pointer update.
+struct HoverReadout {
+    std::optional<PlotPoint> pointer;
+    std::optional<PlotPoint> in_widget;
+    std::optional<PlotPoint> in_plot;
+    std::optional<PlotPoint> frequency_magnitude; // (Hz, dB)
+    std::optional<PlotPoint> frequency_phase;     // (Hz, degrees)
+};
+
+// What the chart widget writes: the pointer's state, the plot size it laid
+// out, and what it asks the application to show (a view the wheel, a drag
+// or a reset chose; the curve under the pointer to emphasise). The
+// application's trace refresh applies each request once, by its number.
+struct ChartPointer {
+    ChartInteraction interaction = ChartInteraction::Idle;
+    float drag_anchor_x = 0.0F;
+    Bounds drag_start_bounds;
+    std::optional<LastClick> last_click;
+    HoverReadout hover;
+    // Moves on whenever the read-out may read otherwise.
+    std::uint64_t readout_revision = 0;
+    // The plot area as last laid out; none before the first layout.
+    std::optional<std::pair<float, float>> plot_size;
+    // The frequency bounds asked for, numbered from 1 (0: none yet).
+    std::uint64_t view_request = 0;
+    Bounds view;
+    // The curve under the pointer asked to be emphasised, numbered likewise.
+    std::uint64_t emphasis_request = 0;
+    std::int64_t emphasis_kind = highlight_none;
+    std::uint64_t emphasis_index = 0;
 };
 
 // 1024-point grid at the 192 kHz rate from 20 Hz to 96 kHz, the default

@@ -1,5 +1,6 @@
 // ChartStore: the application's one ChartState and the chart's three layer
-// caches, each behind a checked borrow.
+// caches, written by the application's update alone, and the chart widget's
+// ChartPointer, written by the widget alone; each behind a checked borrow.
 #pragma once
 
 #include "dsp/grid.h"
@@ -31,10 +32,13 @@ class ChartStore {
 public:
     explicit ChartStore(float width);
 
+    // The update's: the widget only reads them.
     BorrowCell<ChartState> state;
     BorrowCell<LayerCache> axes_cache;
     BorrowCell<LayerCache> trace_cache;
     BorrowCell<LayerCache> readout_cache;
+    // The widget's: the update only reads it.
+    BorrowCell<ChartPointer> pointer;
 
     // Takes each cache exclusively and empties it: axes, traces, read-out.
     void clear_caches();
@@ -47,5 +51,13 @@ public:
 // Nyquist frequency, any other view is kept (clamped to it); then the
 // transform is rebuilt and the caches cleared.
 void replace_chart_grid(ChartStore& store, dsp::Grid grid);
+
+// Applies what the widget asked for and the state does not show yet: the
+// plot size it laid out (transform and paths follow, the caches are
+// cleared), the view (the transform follows, the paths are marked stale,
+// the caches cleared) and the emphasised curve (its path is built, the
+// trace cache cleared). The update's side of the widget's requests;
+// returns whether anything changed.
+bool apply_chart_requests(ChartStore& store);
 
 } // namespace merovane::chart

@@ -29,8 +29,9 @@ struct ReadoutDecimals {
 // The level text: one decimal.
 [[nodiscard]] std::string magnitude_readout_text(float db);
 
-// The read-out layer (chart coordinates); empty unless the hover holds a
+// The read-out layer (chart coordinates); empty unless `hover` holds a
 // plot position and a frequency-magnitude pair.
-[[nodiscard]] Canvas readout_layer(const ChartState& state, const ChartLayout& layout, Colour text);
+[[nodiscard]] Canvas readout_layer(const ChartState& state, const HoverReadout& hover,
+                                   const ChartLayout& layout, Colour text);
 
 } // namespace merovane::chart
