@@ -30,9 +30,7 @@ using namespace std::chrono_literals;
 const DeviceIdentity demo8_id = DeviceIdentity::demo(Model::Kestavo8);
 
 app::Message demo8_message(nm::NormalModeMessage m) {
-    return app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
-                              merovane::devices::device_message::NormalMode{std::move(m)}),
-                          demo8_id};
+    return merovane::devices::to_unit(demo8_id, std::move(m));
 }
 
 void new_demo(EmulatedApp& a) {

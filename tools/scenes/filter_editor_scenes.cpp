@@ -45,12 +45,12 @@ std::optional<ui::WindowId> filter_window(const app::AppState& s) {
 }
 
 void send(EmulatedApp& a, dv::DeviceMessage m) {
-    a.dispatch(app::ForDevice{std::make_shared<const dv::DeviceMessage>(std::move(m)), demo});
+    a.dispatch(dv::to_unit(demo, std::move(m)));
 }
 
 void edit_first_slot(EmulatedApp& a, ed::ProfileEdit e) {
-    send(a, dv::device_message::NormalMode{
-                nm::message::Editor{nm::profile_view::Edit{slot1, std::move(e)}}});
+    send(a,
+         nm::NormalModeMessage(nm::message::Editor{nm::profile_view::Edit{slot1, std::move(e)}}));
 }
 
 // Chooses the editor and the channel in the window's breadcrumb.

@@ -16,14 +16,12 @@ using dsp_protocol::Model;
 
 void edited_demo(EmulatedApp& a) {
     a.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
-    a.dispatch(app::ForDevice{
-        std::make_shared<const merovane::devices::DeviceMessage>(
-            merovane::devices::device_message::NormalMode{
-                nm::message::Editor{nm::profile_view::Edit{
-                    dsp_protocol::ProfileId::iter()[0],
-                    merovane::screen::editor::profile_edit::Profile{
-                        merovane::screen::editor::settings_edit::Name{"Living room"}}}}}),
-        merovane::devices::DeviceIdentity::demo(Model::Kestavo8)});
+    a.dispatch(merovane::devices::to_unit(
+        merovane::devices::DeviceIdentity::demo(Model::Kestavo8),
+        nm::NormalModeMessage(nm::message::Editor{nm::profile_view::Edit{
+            dsp_protocol::ProfileId::iter()[0],
+            merovane::screen::editor::profile_edit::Profile{
+                merovane::screen::editor::settings_edit::Name{"Living room"}}}})));
 }
 
 const Register demo_menu{

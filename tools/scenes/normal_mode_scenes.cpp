@@ -21,9 +21,8 @@ using dsp_protocol::Model;
 using dsp_protocol::ProfileId;
 
 void send_to_demo(EmulatedApp& a, Model model, nm::NormalModeMessage m) {
-    a.dispatch(app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
-                                  merovane::devices::device_message::NormalMode{std::move(m)}),
-                              merovane::devices::DeviceIdentity::demo(model)});
+    a.dispatch(
+        merovane::devices::to_unit(merovane::devices::DeviceIdentity::demo(model), std::move(m)));
 }
 
 void edit_demo_slot(EmulatedApp& a, Model model, ProfileId slot, ed::ProfileEdit e) {
@@ -153,11 +152,9 @@ const Register unreadable_slot{
          a.run_for(std::chrono::seconds(5));
          const auto id = merovane::devices::DeviceIdentity::physical(
              *dsp_protocol::parse_serial_number(unit_serial), Model::Kestavo8);
-         a.dispatch(
-             app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
-                                merovane::devices::device_message::NormalMode{nm::message::Editor{
-                                    nm::profile_view::SelectSlot{ProfileId::iter()[1]}}}),
-                            id});
+         a.dispatch(merovane::devices::to_unit(
+             id, nm::NormalModeMessage(
+                     nm::message::Editor{nm::profile_view::SelectSlot{ProfileId::iter()[1]}})));
          a.run_for(std::chrono::milliseconds(100));
      }}};
 

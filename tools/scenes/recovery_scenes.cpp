@@ -68,10 +68,10 @@ EmulatedUnit unit_with(Meta meta, std::uint8_t mode = 1) {
 }
 
 app::Message recovery(rm::RecoveryModeMessage m) {
-    return app::ForDevice{std::make_shared<const merovane::devices::DeviceMessage>(
-                              merovane::devices::device_message::RecoveryMode{
-                                  std::move(m), *dsp_protocol::parse_serial_number(serial_text)}),
-                          std::nullopt};
+    return merovane::devices::to_unit(
+        merovane::devices::DeviceIdentity::physical(*dsp_protocol::parse_serial_number(serial_text),
+                                                    dsp_protocol::Model::Kestavo8),
+        std::move(m));
 }
 
 app::Message recovery_modal(rm::DialogIndex d, std::uint8_t payload) {

@@ -86,10 +86,7 @@ void generator_read(EmulatedApp& a) {
     const auto id = merovane::devices::DeviceIdentity::physical(
         *dsp_protocol::parse_serial_number("00000000000000A1"), Model::Kestavo8);
     const nm::ControlsMessage open{nm::ControlsKind::OpenSignalGenerator, 0, {}};
-    a.dispatch(app::ForDevice{
-        std::make_shared<const merovane::devices::DeviceMessage>(
-            merovane::devices::device_message::NormalMode{nm::message::Controls{open}}),
-        id});
+    a.dispatch(merovane::devices::to_unit(id, nm::NormalModeMessage(nm::message::Controls{open})));
     a.run_for(std::chrono::milliseconds(300));
     a.dispatch(app::TelemetryTab{static_cast<std::uint8_t>(tm::TelemetryPage::SignalGenerator)});
 }

@@ -1,5 +1,6 @@
 #include "gui/app/file_dialog_owner.h"
 
+#include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "ui/effects.h"
@@ -7,9 +8,13 @@
 namespace merovane::app {
 
 std::optional<devices::DeviceIdentity> addressed_unit(const Message& message) {
-    if (const auto* m = std::get_if<ForDevice>(&message))
-        return m->identity;
-    return std::nullopt;
+    // A recovery-mode unit's export is not followed: its image was taken
+    // when the dialog opened, and the unit is in no normal-mode map.
+    const auto* m = std::get_if<ForDevice>(&message);
+    if (!m || !m->message ||
+        std::holds_alternative<screen::recovery_mode::RecoveryModeMessage>(m->message->value))
+        return std::nullopt;
+    return m->identity;
 }
 
 ui::Task<Message>

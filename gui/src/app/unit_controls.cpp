@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/overloaded.h"
+#include "gui/app/unit_messages.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/normal_mode/update.h"
@@ -16,7 +17,7 @@ using base::Overloaded;
 
 } // namespace
 
-Task handle_unit_control(AppState& state, const AppContext&, const UnitControl& message) {
+Task handle_unit_control(AppState& state, const AppContext& context, const UnitControl& message) {
     if (!nm::device_map_get(state.devices->units, message.identity)) {
         base::debug(target, "A unit control for a unit that has gone; ignoring");
         return {};
@@ -49,10 +50,9 @@ Task handle_unit_control(AppState& state, const AppContext&, const UnitControl& 
         message.control);
     if (!screen_message)
         return {};
-    return Task::done(
-        Message(ForDevice{std::make_shared<const devices::DeviceMessage>(
-                              devices::device_message::NormalMode{std::move(*screen_message)}),
-                          message.identity}));
+    // Handed to the unit in this same pass.
+    return hand_to_unit(state, context,
+                        devices::to_unit(message.identity, std::move(*screen_message)));
 }
 
 } // namespace merovane::app

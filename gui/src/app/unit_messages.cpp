@@ -23,14 +23,12 @@ Task hand_to_unit(AppState& state, const AppContext& context, const ForDevice& m
     if (!m.message)
         return {};
     // Copied out, so the message stays as it was and can be replayed.
-    HandlerResult r = devices::handle_device_message(*state.devices, *m.message, m.identity,
+    HandlerResult r = devices::handle_device_message(*state.devices, m.identity, *m.message,
                                                      state.file_dialog_open, context.now());
     Task task = carry_out_handler_result(state, context, std::move(r));
-    if (m.identity)
-        if (const auto* unit =
-                screen::normal_mode::device_map_get(state.devices->units, *m.identity);
-            unit && !unit->announced && !unit->unit.is_demo() && unit_is_ready(state, *m.identity))
-            on_unit_ready(state, context, *m.identity);
+    if (const auto* unit = screen::normal_mode::device_map_get(state.devices->units, m.identity);
+        unit && !unit->announced && !unit->unit.is_demo() && unit_is_ready(state, m.identity))
+        on_unit_ready(state, context, m.identity);
     follow_telemetry_unit(state);
     return task;
 }

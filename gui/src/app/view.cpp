@@ -147,10 +147,10 @@ ui::Element<Message> empty_state(const AppState& state) {
 // The recovery-mode screen of the selected unit; it has no unit controls.
 ui::Element<Message> recovery_screen(const AppState& state,
                                      const screen::recovery_mode::RecoveryModeState& unit) {
-    return map_recovery_element(
+    return map_element_with_key(
                screen::recovery_mode::recovery_mode_view(unit, state.config.window.scale_factor,
                                                          default_support_address),
-               unit.serial)
+               devices::DeviceIdentity::physical(unit.serial, unit.model))
         .key("recovery-mode");
 }
 
@@ -341,8 +341,7 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
         content =
             filter_editor::filter_editor_window_view(*state.devices, identity, *state.filter_chart)
                 .map([identity](devices::DeviceMessage m) {
-                    return Message(ForDevice{
-                        std::make_shared<const devices::DeviceMessage>(std::move(m)), identity});
+                    return Message(devices::to_unit(identity, std::move(m)));
                 });
     }
     content = E::container(content)

@@ -9,19 +9,15 @@ ui::Element<Message>
 map_element_with_key(const ui::Element<screen::normal_mode::NormalModeMessage>& element,
                      const devices::DeviceIdentity& identity) {
     return element.map([identity](screen::normal_mode::NormalModeMessage m) {
-        return Message(ForDevice{std::make_shared<const devices::DeviceMessage>(
-                                     devices::device_message::NormalMode{std::move(m)}),
-                                 identity});
+        return Message(devices::to_unit(identity, std::move(m)));
     });
 }
 
 ui::Element<Message>
-map_recovery_element(const ui::Element<screen::recovery_mode::RecoveryModeMessage>& element,
-                     dsp_protocol::SerialNumber serial) {
-    return element.map([serial](screen::recovery_mode::RecoveryModeMessage m) {
-        return Message(ForDevice{std::make_shared<const devices::DeviceMessage>(
-                                     devices::device_message::RecoveryMode{std::move(m), serial}),
-                                 std::nullopt});
+map_element_with_key(const ui::Element<screen::recovery_mode::RecoveryModeMessage>& element,
+                     const devices::DeviceIdentity& identity) {
+    return element.map([identity](screen::recovery_mode::RecoveryModeMessage m) {
+        return Message(devices::to_unit(identity, std::move(m)));
     });
 }
 

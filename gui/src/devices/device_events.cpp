@@ -44,11 +44,6 @@ std::optional<DeviceIdentity> normal_mode_identity(const Devices& d,
     return std::nullopt;
 }
 
-app::ForDevice to_unit(const DeviceIdentity& id, nm::NormalModeMessage message) {
-    return {std::make_shared<const DeviceMessage>(device_message::NormalMode{std::move(message)}),
-            id};
-}
-
 // A normal-mode message for an attached unit (whether or not it has a
 // normal-mode screen); logged and dropped for a serial not attached.
 DeviceEventResult forward_to_unit(const Devices& d, dsp_protocol::SerialNumber serial,
@@ -62,13 +57,18 @@ DeviceEventResult forward_to_unit(const Devices& d, dsp_protocol::SerialNumber s
     return {{}, to_unit(*id, std::move(message))};
 }
 
-// A recovery-mode unit's message, addressed by its serial number.
-DeviceEventResult to_recovery_unit(dsp_protocol::SerialNumber serial,
-                                   screen::recovery_mode::RecoveryModeMessage message) {
-    return {{},
-            app::ForDevice{std::make_shared<const DeviceMessage>(
-                               device_message::RecoveryMode{std::move(message), serial}),
-                           std::nullopt}};
+// A recovery-mode unit's message; none for a serial neither in recovery
+// mode nor attached, which no unit could take.
+DeviceEventResult to_recovery_unit(const Devices& d, dsp_protocol::SerialNumber serial,
+                                   rm::RecoveryModeMessage message) {
+    std::optional<dsp_protocol::Model> model;
+    if (auto r = d.recovery_units.find(serial); r != d.recovery_units.end())
+        model = r->second.model;
+    else if (auto a = d.attached.find(serial); a != d.attached.end())
+        model = a->second.capabilities.model;
+    if (!model)
+        return {};
+    return {{}, to_unit(DeviceIdentity::physical(serial, *model), std::move(message))};
 }
 
 HandlerResult detached(Devices& d, dsp_protocol::SerialNumber serial) {
@@ -134,7 +134,7 @@ DeviceEventResult loaded(Devices& d, dsp_protocol::SerialNumber serial, const ev
         connected.identity = id;
         DeviceEventResult r{{std::move(connected), {}}, std::nullopt};
         if (deferred)
-            r.for_unit = to_unit(id, nm::message::FlushDeferredCommand{});
+            r.for_unit = to_unit(id, nm::NormalModeMessage(nm::message::FlushDeferredCommand{}));
         return r;
     }
     auto recovery =
@@ -258,23 +258,27 @@ DeviceEventResult handle_device_event(Devices& d, dsp_protocol::SerialNumber ser
                                                          e.progress)));
                     return {};
                 }
-                return {{}, to_unit(*id, nm::message::UpgradePhase{e.progress})};
+                return {{},
+                        to_unit(*id, nm::NormalModeMessage(nm::message::UpgradePhase{e.progress}))};
             },
             [&](ev::CommandCompleted& e) -> DeviceEventResult {
                 nm::CommandOutcome outcome = nm::to_command_outcome(std::move(e.result));
                 if (auto id = normal_mode_identity(d, serial))
                     return answer_after_queued(
                         {{},
-                         to_unit(*id, nm::message::CommandResult{std::move(outcome), e.request})});
+                         to_unit(*id, nm::NormalModeMessage(nm::message::CommandResult{
+                                          std::move(outcome), e.request}))});
                 return answer_after_queued(
-                    to_recovery_unit(serial, rm::message::CommandResult{std::move(outcome)}));
+                    to_recovery_unit(d, serial, rm::message::CommandResult{std::move(outcome)}));
             },
             [&](ev::CommandRejected& e) -> DeviceEventResult {
                 if (auto id = normal_mode_identity(d, serial))
                     return answer_after_queued(
-                        {{}, to_unit(*id, nm::message::CommandRejected{e.reason, e.request})});
+                        {{},
+                         to_unit(*id, nm::NormalModeMessage(
+                                          nm::message::CommandRejected{e.reason, e.request}))});
                 return answer_after_queued(
-                    to_recovery_unit(serial, rm::message::CommandRejected{e.reason}));
+                    to_recovery_unit(d, serial, rm::message::CommandRejected{e.reason}));
             },
         },
         event);

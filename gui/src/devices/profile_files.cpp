@@ -55,10 +55,8 @@ app::Task start_profile_export(DeviceIdentity identity, dsp_protocol::ProfileId 
     return app::Task::perform(
         ExportProfileFile{identity.model, std::move(image), std::move(stem)},
         [identity, slot, snapshot](file_ops::ExportOutcome outcome) {
-            return app::Message(app::ForDevice{
-                std::make_shared<const DeviceMessage>(device_message::ProfileSavedToDisk{
-                    std::move(outcome), identity, slot, snapshot}),
-                std::nullopt});
+            return app::Message(to_unit(
+                identity, device_message::ProfileSavedToDisk{std::move(outcome), slot, snapshot}));
         });
 }
 

@@ -1,7 +1,12 @@
+#include "recovery_routing.h"
+
+#include "base/log.h"
 #include "base/overloaded.h"
+#include "gui/devices/device_message.h"
 #include "gui/devices/profile_files.h"
 #include "gui/devices/routing.h"
 #include "gui/screen/recovery_mode/update.h"
+#include "log_target.h"
 #include "ui/effects.h"
 
 namespace merovane::devices {
@@ -28,32 +33,34 @@ app::AppAction to_app_action(rm::RecoveryAction action) {
 
 // The save dialog and the write; the outcome returns to the same unit.
 app::Task export_task(rm::ExportJob job) {
-    const auto serial = job.serial;
+    const auto unit = DeviceIdentity::physical(job.serial, job.model);
     const auto slot = job.slot;
     return app::Task::perform(
         ExportProfileFile{job.model, std::move(job.image), std::move(job.stem)},
-        [serial, slot](file_ops::ExportOutcome outcome) {
-            return app::Message(app::ForDevice{
-                std::make_shared<const DeviceMessage>(device_message::RecoveryMode{
-                    rm::message::ProfileSavedToDisk{std::move(outcome), slot}, serial}),
-                std::nullopt});
+        [unit, slot](file_ops::ExportOutcome outcome) {
+            return app::Message(
+                to_unit(unit, rm::RecoveryModeMessage(
+                                  rm::message::ProfileSavedToDisk{std::move(outcome), slot})));
         });
 }
 
 } // namespace
 
-app::HandlerResult handle_recovery_message(Devices& d, device_message::RecoveryMode m,
-                                           bool& file_dialog_open,
-                                           std::chrono::steady_clock::time_point now) {
+app::HandlerResult recovery_mode_message(Devices& d, dsp_protocol::SerialNumber serial,
+                                         rm::RecoveryModeMessage message, bool& file_dialog_open,
+                                         std::chrono::steady_clock::time_point now) {
     // Cleared first: the unit may have left recovery mode meanwhile, and a
     // flag left set would ignore every later import and export.
-    if (std::holds_alternative<rm::message::ProfileSavedToDisk>(m.message))
+    if (std::holds_alternative<rm::message::ProfileSavedToDisk>(message))
         file_dialog_open = false;
-    auto it = d.recovery_units.find(m.serial);
-    if (it == d.recovery_units.end())
+    auto it = d.recovery_units.find(serial);
+    if (it == d.recovery_units.end()) {
+        base::debug(target, "A message for a unit that is not here; dropped",
+                    base::field("serial_number", dsp_protocol::format_serial_number(serial)));
         return {};
+    }
     rm::RecoveryUpdateResult r =
-        rm::recovery_mode_update(it->second, std::move(m.message), now, file_dialog_open);
+        rm::recovery_mode_update(it->second, std::move(message), now, file_dialog_open);
     app::HandlerResult out;
     if (r.action)
         out.action = to_app_action(std::move(*r.action));

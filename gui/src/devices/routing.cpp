@@ -7,6 +7,7 @@
 #include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/normal_mode/update.h"
 #include "log_target.h"
+#include "recovery_routing.h"
 
 namespace merovane::devices {
 namespace {
@@ -17,13 +18,11 @@ using app::HandlerResult;
 using base::Overloaded;
 
 // Every message of the screen's task comes back addressed to the unit.
-app::Task wrap(const nm::Task& task, const DeviceIdentity& identity) {
+app::Task addressed(const nm::Task& task, const DeviceIdentity& identity) {
     if (task.is_none())
         return {};
     return task.map([identity](nm::NormalModeMessage m) {
-        return app::Message(app::ForDevice{
-            std::make_shared<const DeviceMessage>(device_message::NormalMode{std::move(m)}),
-            identity});
+        return app::Message(to_unit(identity, std::move(m)));
     });
 }
 
@@ -109,26 +108,27 @@ HandlerResult carry_out_unit_action(Devices& d, const DeviceIdentity& identity,
         action);
 }
 
-HandlerResult normal_mode(Devices& d, nm::NormalModeMessage message,
-                          const std::optional<DeviceIdentity>& identity, bool& file_dialog_open,
-                          nm::Instant now) {
+HandlerResult normal_mode(Devices& d, const DeviceIdentity& identity, nm::NormalModeMessage message,
+                          bool& file_dialog_open, nm::Instant now) {
     // An import's outcome ends its file dialog even when the unit has gone.
     if (std::holds_alternative<nm::message::ProfileImported>(message) ||
         ends_filter_file_dialog(message))
         file_dialog_open = false;
-    nm::DeviceState* unit = identity ? find_unit(d.units, *identity) : nullptr;
+    nm::DeviceState* unit = find_unit(d.units, identity);
     if (!unit) {
         // A file chosen for a unit that has gone starts no read, so nothing
         // else would end its dialog.
         if (answers_filter_file_dialog(message))
             file_dialog_open = false;
+        base::debug(target, "A message for a unit that is not here; dropped",
+                    base::field("device", debug_text(identity)));
         return {};
     }
     nm::UpdateResult r = nm::normal_mode_update(*unit, std::move(message), file_dialog_open, now);
-    app::Task task = wrap(r.task, *identity);
+    app::Task task = addressed(r.task, identity);
     if (!r.action)
         return {std::nullopt, std::move(task)};
-    return carry_out_unit_action(d, *identity, std::move(*r.action), std::move(task),
+    return carry_out_unit_action(d, identity, std::move(*r.action), std::move(task),
                                  file_dialog_open);
 }
 
@@ -177,14 +177,12 @@ std::vector<app::ForDevice> animation_ticks(const Devices& d,
     std::vector<app::ForDevice> ticks;
     for (const auto& [identity, unit] : d.units)
         if (nm::is_animating(unit))
-            ticks.push_back({std::make_shared<const DeviceMessage>(
-                                 device_message::NormalMode{nm::message::AnimationTick{}}),
-                             identity});
+            ticks.push_back(to_unit(identity, nm::NormalModeMessage(nm::message::AnimationTick{})));
     for (const auto& [serial, unit] : d.recovery_units)
         if (unit.busy())
-            ticks.push_back({std::make_shared<const DeviceMessage>(device_message::RecoveryMode{
-                                 screen::recovery_mode::message::AnimationTick{now}, serial}),
-                             std::nullopt});
+            ticks.push_back(to_unit(DeviceIdentity::physical(serial, unit.model),
+                                    screen::recovery_mode::RecoveryModeMessage(
+                                        screen::recovery_mode::message::AnimationTick{now})));
     return ticks;
 }
 
@@ -199,23 +197,24 @@ nm::DeviceState* find_unit(nm::DeviceMap& units, const DeviceIdentity& identity)
     return nm::device_map_get(units, identity);
 }
 
-HandlerResult handle_device_message(Devices& d, DeviceMessage message,
-                                    const std::optional<DeviceIdentity>& identity,
+HandlerResult handle_device_message(Devices& d, const DeviceIdentity& unit, DeviceMessage message,
                                     bool& file_dialog_open,
                                     std::chrono::steady_clock::time_point now) {
+    // The one table: the message's kind picks the screen, the address the
+    // unit within it.
     return std::visit(
         Overloaded{
-            [&](device_message::NormalMode& m) {
-                return normal_mode(d, std::move(m.message), identity, file_dialog_open, now);
+            [&](nm::NormalModeMessage& m) {
+                return normal_mode(d, unit, std::move(m), file_dialog_open, now);
             },
-            [&](device_message::RecoveryMode& m) {
-                return handle_recovery_message(d, std::move(m), file_dialog_open, now);
+            [&](screen::recovery_mode::RecoveryModeMessage& m) {
+                return recovery_mode_message(d, unit.serial, std::move(m), file_dialog_open, now);
             },
             [&](device_message::FilterEditorSelection& m) { return filter_editor_selection(d, m); },
             [&](device_message::ProfileSavedToDisk& m) -> HandlerResult {
-                return {profile_saved_to_disk(d, m.outcome, m.identity, m.slot, m.snapshot,
-                                              file_dialog_open),
-                        {}};
+                return {
+                    profile_saved_to_disk(d, m.outcome, unit, m.slot, m.snapshot, file_dialog_open),
+                    {}};
             },
         },
         message.value);

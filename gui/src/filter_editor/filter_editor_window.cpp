@@ -23,8 +23,8 @@ using devices::EditorType;
 
 // The device message of an edit of the shown slot.
 DeviceMessage edit_message(dsp_protocol::ProfileId slot, ed::ProfileEdit edit) {
-    return devices::device_message::NormalMode{
-        nm::message::Editor{nm::profile_view::Edit{slot, std::move(edit)}}};
+    return nm::NormalModeMessage(
+        nm::message::Editor{nm::profile_view::Edit{slot, std::move(edit)}});
 }
 
 template <class Pane, class Field>
@@ -129,8 +129,7 @@ ui::Element<DeviceMessage> save_button(const SaveCell& cell) {
                       .padding(ui::Padding::xy(5, 10))
                       .style(ui::primary_button);
     if (cell.enabled)
-        button = button.on_press(
-            DeviceMessage(devices::device_message::NormalMode{nm::message::SaveChanges{}}));
+        button = button.on_press(DeviceMessage(nm::NormalModeMessage(nm::message::SaveChanges{})));
     ui::Element<DeviceMessage> content = button;
     if (!cell.violations.empty())
         content = hint_tooltip<DeviceMessage>(std::move(content), cell.violations, HintSide::Left);

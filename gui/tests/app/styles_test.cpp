@@ -120,8 +120,8 @@ TEST(ViewHelpers, AUnitsElementSendsItsMessagesToThatUnit) {
     const auto* f = std::get_if<ForDevice>(m);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->identity, id);
-    const auto& normal = std::get<devices::device_message::NormalMode>(f->message->value);
-    EXPECT_EQ(std::get<screen::normal_mode::message::SetVolume>(normal.message).level, 4);
+    const auto& normal = std::get<screen::normal_mode::NormalModeMessage>(f->message->value);
+    EXPECT_EQ(std::get<screen::normal_mode::message::SetVolume>(normal).level, 4);
 }
 
 } // namespace

@@ -97,9 +97,7 @@ screen::editor::field_edit::OpenEditor open_editor(screen::editor::FilterEditorK
 }
 
 Message for_unit(const DeviceIdentity& id, nm::NormalModeMessage m) {
-    return ForDevice{std::make_shared<const devices::DeviceMessage>(
-                         devices::device_message::NormalMode{std::move(m)}),
-                     id};
+    return devices::to_unit(id, std::move(m));
 }
 
 using apptest::toast_texts;
@@ -311,12 +309,10 @@ TEST(DeviceEvents, ARecoveryExportAnsweredAfterTheUnitLeftStillEndsTheFileDialog
             run(state, event(serial_a, ev::Detached{}));
             ASSERT_EQ(state.devices->recovery_units.count(serial_a), 0U);
         }
-        run(state, ForDevice{std::make_shared<const devices::DeviceMessage>(
-                                 devices::device_message::RecoveryMode{
-                                     screen::recovery_mode::message::ProfileSavedToDisk{
-                                         file_ops::ExportSaved{"/tmp/profile_1.dat"}, slot1},
-                                     serial_a}),
-                             std::nullopt});
+        run(state, devices::to_unit(DeviceIdentity::physical(serial_a, Model::Kestavo8),
+                                    screen::recovery_mode::RecoveryModeMessage(
+                                        screen::recovery_mode::message::ProfileSavedToDisk{
+                                            file_ops::ExportSaved{"/tmp/profile_1.dat"}, slot1})));
         // Left set, every later import and export would be ignored.
         EXPECT_FALSE(state.file_dialog_open);
     }
@@ -503,10 +499,8 @@ TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {
         return p;
     }());
     run(state,
-        ForDevice{std::make_shared<const devices::DeviceMessage>(
-                      devices::device_message::ProfileSavedToDisk{
-                          file_ops::ExportSaved{"/tmp/Living room.dat"}, id, slot1, snapshot}),
-                  std::nullopt});
+        devices::to_unit(id, devices::device_message::ProfileSavedToDisk{
+                                 file_ops::ExportSaved{"/tmp/Living room.dat"}, slot1, snapshot}));
     EXPECT_FALSE(state.file_dialog_open);
     EXPECT_EQ(toast_texts(state).back(), "Profile 1 saved to \"/tmp/Living room.dat\"");
     const auto& loaded = std::get<nm::slot::Loaded>(state.devices->units.at(id).profiles.at(slot1));
@@ -525,16 +519,12 @@ TEST(DemoUnits, AnExportStoresOnlyTheExportedSnapshot) {
 TEST(ProfileFiles, EveryOutcomeClearsTheFileDialogFlagEvenForAUnitThatHasGone) {
     const auto gone = DeviceIdentity::physical(serial_b, Model::Kestavo8);
     const std::vector<Message> outcomes{
-        ForDevice{std::make_shared<const devices::DeviceMessage>(
-                      devices::device_message::ProfileSavedToDisk{file_ops::ExportCancelled{}, gone,
-                                                                  slot1, nullptr}),
-                  std::nullopt},
-        ForDevice{
-            std::make_shared<const devices::DeviceMessage>(devices::device_message::RecoveryMode{
-                screen::recovery_mode::message::ProfileSavedToDisk{file_ops::ExportCancelled{},
-                                                                   slot1},
-                serial_b}),
-            std::nullopt},
+        devices::to_unit(gone,
+                         devices::device_message::ProfileSavedToDisk{file_ops::ExportCancelled{},
+                                                                     slot1, nullptr}),
+        devices::to_unit(gone, screen::recovery_mode::RecoveryModeMessage(
+                                   screen::recovery_mode::message::ProfileSavedToDisk{
+                                       file_ops::ExportCancelled{}, slot1})),
         for_unit(gone, nm::message::ProfileImported{slot1, file_ops::ImportCancelled{}, {}}),
     };
     for (const auto& m : outcomes) {
@@ -617,9 +607,7 @@ TEST(Routing, ChannelIndicesOutOfRangeAreIgnored) {
     EXPECT_EQ(state.devices->editor_channel, 3U);
 
     using Sel = devices::device_message::FilterEditorSelection;
-    auto select = [&](Sel s) {
-        run(state, ForDevice{std::make_shared<const devices::DeviceMessage>(s), std::nullopt});
-    };
+    auto select = [&](Sel s) { run(state, devices::to_unit(id, s)); };
     select(Sel{Sel::Kind::SetChannel, 0, 99});
     EXPECT_EQ(state.devices->editor_channel, 3U);
     select(Sel{Sel::Kind::SetEditorType, 9, 0});

@@ -132,9 +132,7 @@ TEST(EmulatedApp, AUnitUnpluggedMidReadLeavesTheOthersWorking) {
     // The unit left still answers commands.
     const auto before = unit_of(app.state(), serial_a)->outcomes_received;
     app.dispatch(
-        app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                           devices::device_message::NormalMode{nm::message::SetVolume{20}}),
-                       identity_of(serial_a)});
+        devices::to_unit(identity_of(serial_a), nm::NormalModeMessage(nm::message::SetVolume{20})));
     ASSERT_TRUE(app.run_until(
         [&](const app::AppState& s) { return unit_of(s, serial_a)->outcomes_received > before; }));
     EXPECT_EQ(app.state().devices->units.size(), 1U);

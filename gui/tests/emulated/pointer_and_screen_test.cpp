@@ -68,9 +68,7 @@ TEST_P(ChartGridOnAScrolledPage, KeepsItsGridlinesWhereAFreshRenderPutsThem) {
     o.zoom = static_cast<float>(c.zoom);
     o.real_text_measurer = true;
     EmulatedApp app(o);
-    const auto send = [&](dv::DeviceMessage m) {
-        app.dispatch(app::ForDevice{std::make_shared<const dv::DeviceMessage>(std::move(m)), demo});
-    };
+    const auto send = [&](dv::DeviceMessage m) { app.dispatch(dv::to_unit(demo, std::move(m))); };
     app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
     app.dispatch(app::DeviceSelector{app::selector::NewDemo{Model::Kestavo8}});
     const ui::WindowId editor = app.open_secondary(app::SecondaryWindowOpened::Which::FilterEditor);

@@ -252,10 +252,10 @@ std::vector<std::string> asked_for(const app::Message& m) {
     const auto* device = std::get_if<app::ForDevice>(&m);
     if (!device || !device->message)
         return out;
-    const auto* normal = std::get_if<devices::device_message::NormalMode>(&device->message->value);
+    const auto* normal = std::get_if<nm::NormalModeMessage>(&device->message->value);
     if (!normal)
         return out;
-    if (const auto* c = std::get_if<nm::message::Controls>(&normal->message)) {
+    if (const auto* c = std::get_if<nm::message::Controls>(normal)) {
         out.push_back("Controls:" + controls_name(c->controls.kind));
         if (c->controls.kind == ControlsKind::AppMenu)
             out.push_back(std::string("Menu:") + menu_names[c->controls.menu.index()]);

@@ -32,9 +32,7 @@ const dsp_protocol::SerialNumber recovery_serial =
 const DeviceIdentity recovery_unit_id = DeviceIdentity::physical(recovery_serial, Model::Kestavo8);
 
 app::Message recovery(rm::RecoveryModeMessage m) {
-    return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                              devices::device_message::RecoveryMode{std::move(m), recovery_serial}),
-                          std::nullopt};
+    return devices::to_unit(recovery_unit_id, std::move(m));
 }
 
 app::Message modal(rm::DialogIndex dialog, std::uint8_t payload) {

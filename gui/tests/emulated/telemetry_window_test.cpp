@@ -159,10 +159,8 @@ TEST(EmulatedTelemetryWindow, SignalGeneratorPageShowsWhatTheDialogRead) {
     const auto id = devices::DeviceIdentity::physical(
         *dsp_protocol::parse_serial_number(watched_unit_serial), Model::Kestavo8);
     app.dispatch(
-        app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                           devices::device_message::NormalMode{nm::message::Controls{
-                               nm::ControlsMessage{nm::ControlsKind::OpenSignalGenerator, 0, {}}}}),
-                       id});
+        devices::to_unit(id, nm::NormalModeMessage(nm::message::Controls{nm::ControlsMessage{
+                                 nm::ControlsKind::OpenSignalGenerator, 0, {}}})));
     app.run_for(300ms);
     EXPECT_FALSE(shows(app, window, tm::no_generator_state_text));
     EXPECT_TRUE(shows(app, window, "3 (48 kHz)"));

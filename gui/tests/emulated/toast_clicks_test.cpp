@@ -106,10 +106,8 @@ bool is_save(const app::Message& m) {
     namespace ed = screen::editor;
     const auto* unit = std::get_if<app::ForDevice>(&m);
     const auto* normal =
-        unit && unit->message
-            ? std::get_if<devices::device_message::NormalMode>(&unit->message->value)
-            : nullptr;
-    const auto* editor = normal ? std::get_if<nm::message::Editor>(&normal->message) : nullptr;
+        unit && unit->message ? std::get_if<nm::NormalModeMessage>(&unit->message->value) : nullptr;
+    const auto* editor = normal ? std::get_if<nm::message::Editor>(normal) : nullptr;
     const auto* edit = editor ? std::get_if<nm::profile_view::Edit>(&editor->message) : nullptr;
     const auto* profile = edit ? std::get_if<ed::profile_edit::Profile>(&edit->edit) : nullptr;
     return profile && std::holds_alternative<ed::settings_edit::Save>(profile->edit);

@@ -41,9 +41,7 @@ inline bool profiles_read(const app::AppState& s, const devices::DeviceIdentity&
 
 inline app::Message for_unit(const devices::DeviceIdentity& id,
                              screen::normal_mode::NormalModeMessage m) {
-    return app::ForDevice{std::make_shared<const devices::DeviceMessage>(
-                              devices::device_message::NormalMode{std::move(m)}),
-                          id};
+    return devices::to_unit(id, std::move(m));
 }
 
 // A Kestavo-8 an end-to-end test plugs, known by its serial.

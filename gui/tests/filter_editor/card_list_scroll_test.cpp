@@ -39,14 +39,14 @@ using Kind = dv::device_message::FilterEditorSelection::Kind;
 const auto demo = dv::DeviceIdentity::demo(Model::Kestavo8);
 
 void send(EmulatedApp& a, dv::DeviceMessage m) {
-    a.dispatch(app::ForDevice{std::make_shared<const dv::DeviceMessage>(std::move(m)), demo});
+    a.dispatch(dv::to_unit(demo, std::move(m)));
 }
 
 void new_filter(EmulatedApp& a, fe::NewFilterMessage m) {
     const auto slot = dsp_protocol::ProfileId::iter()[0];
-    send(a, dv::device_message::NormalMode{nm::message::Editor{nm::profile_view::Edit{
+    send(a, nm::NormalModeMessage(nm::message::Editor{nm::profile_view::Edit{
                 slot, ed::profile_edit::Output{0, ed::field_edit::EqFilters{
-                                                      fe::eq_filters::NewFilter{std::move(m)}}}}}});
+                                                      fe::eq_filters::NewFilter{std::move(m)}}}}}));
 }
 
 EmulatedAppOptions window_of_1024_by_768() {

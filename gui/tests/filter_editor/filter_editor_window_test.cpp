@@ -105,9 +105,9 @@ TEST(FilterEditorWindow, TheSaveCellExportsDemoUnitsAndSavesOnlyChangesOfPhysica
     EXPECT_EQ(buttons[0]->node->button_style(theme, ui::WidgetStatus::Idle),
               ui::primary_button(theme, ui::WidgetStatus::Idle));
     const auto sent = buttons[0]->sent<devices::DeviceMessage>(buttons[0]->node->on_press());
-    const auto* normal = std::get_if<devices::device_message::NormalMode>(&sent.value);
+    const auto* normal = std::get_if<nm::NormalModeMessage>(&sent.value);
     ASSERT_NE(normal, nullptr);
-    EXPECT_TRUE(std::holds_alternative<nm::message::SaveChanges>(normal->message));
+    EXPECT_TRUE(std::holds_alternative<nm::message::SaveChanges>(*normal));
 }
 
 TEST(FilterEditorWindow, AProfileOverALimitDisablesSavingAndTellsWhy) {
@@ -222,9 +222,9 @@ TEST(FilterEditorWindow, ChoicesSendSelectionAndEditMessages) {
             low_pass = &n;
     ASSERT_NE(low_pass, nullptr);
     const auto sent = low_pass->sent<devices::DeviceMessage>(low_pass->pick_list()->on_select(5));
-    const auto& normal = std::get<devices::device_message::NormalMode>(sent.value);
+    const auto& normal = std::get<nm::NormalModeMessage>(sent.value);
     const auto& edit =
-        std::get<nm::profile_view::Edit>(std::get<nm::message::Editor>(normal.message).message);
+        std::get<nm::profile_view::Edit>(std::get<nm::message::Editor>(normal).message);
     EXPECT_EQ(edit.slot, w.unit().profiles.shown_slot);
     EXPECT_EQ(edit.edit, ed::ProfileEdit(ed::profile_edit::Output{
                              2, ed::field_edit::Crossover{

@@ -10,7 +10,8 @@
 
 namespace merovane::app {
 
-// The unit a message is addressed to; none for the application's own.
+// The normal-mode unit a message is addressed to; none for the
+// application's own and a recovery-mode unit's.
 [[nodiscard]] std::optional<devices::DeviceIdentity> addressed_unit(const Message& message);
 
 // After an update: notes the unit `addressed` when the update opened the

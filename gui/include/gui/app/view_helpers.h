@@ -11,16 +11,13 @@
 
 namespace merovane::app {
 
-// Every message of the normal-mode element becomes ForDevice for the unit.
+// Every message of a unit screen's element becomes ForDevice for the unit.
 [[nodiscard]] ui::Element<Message>
 map_element_with_key(const ui::Element<screen::normal_mode::NormalModeMessage>& element,
                      const devices::DeviceIdentity& identity);
-
-// Every message of the recovery-mode element becomes ForDevice carrying
-// RecoveryMode with the unit's serial number.
 [[nodiscard]] ui::Element<Message>
-map_recovery_element(const ui::Element<screen::recovery_mode::RecoveryModeMessage>& element,
-                     dsp_protocol::SerialNumber serial);
+map_element_with_key(const ui::Element<screen::recovery_mode::RecoveryModeMessage>& element,
+                     const devices::DeviceIdentity& identity);
 
 // The dark theme the main window and its unit bar are drawn in.
 [[nodiscard]] const style::Theme& main_window_theme();

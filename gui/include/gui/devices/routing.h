@@ -1,9 +1,12 @@
-// Per-unit message routing: where every ForDevice message arrives. It finds
-// the unit, hands normal-mode messages to the unit's screen and carries out
-// what the screen asks, keeps the filter editor's selection, and passes
-// export outcomes and recovery-mode messages to their handlers. It returns
-// an AppAction for the application and a task whose messages come back to
-// the same unit; a message for a unit that has gone is dropped.
+// Per-unit message routing: the one place a ForDevice message reaches its
+// unit. The message's kind picks the screen and its address the unit: a
+// normal-mode message goes to the normal-mode state of that identity, a
+// recovery-mode one to the recovery-mode state of that serial number; what
+// the screen asks is carried out. It also keeps the filter editor's
+// selection and takes export outcomes. It returns an AppAction for the
+// application and a task whose messages come back addressed to the same
+// unit; a message for a unit that has gone (or is no longer in that mode)
+// is dropped and touches no other unit.
 #pragma once
 
 #include "gui/devices/device_message.h"
@@ -17,10 +20,10 @@
 namespace merovane::devices {
 
 // `now` is the time of messages that carry none of their own.
-[[nodiscard]] app::HandlerResult
-handle_device_message(Devices& devices, DeviceMessage message,
-                      const std::optional<DeviceIdentity>& identity, bool& file_dialog_open,
-                      std::chrono::steady_clock::time_point now);
+[[nodiscard]] app::HandlerResult handle_device_message(Devices& devices, const DeviceIdentity& unit,
+                                                       DeviceMessage message,
+                                                       bool& file_dialog_open,
+                                                       std::chrono::steady_clock::time_point now);
 
 // The application pushed a unit's newest command with this request number;
 // the unit's screen learns which answer belongs to what it waits for.
@@ -32,14 +35,6 @@ void note_command_request(Devices& devices, dsp_protocol::SerialNumber serial,
 [[nodiscard]] std::vector<app::ForDevice>
 animation_ticks(const Devices& devices, std::chrono::steady_clock::time_point now);
 [[nodiscard]] bool any_normal_unit_animating(const Devices& devices);
-
-// A recovery-mode unit's message: its screen's update, its command sent,
-// its export started. An export outcome clears the file-dialog flag even
-// when the unit has left recovery mode.
-[[nodiscard]] app::HandlerResult handle_recovery_message(Devices& devices,
-                                                         device_message::RecoveryMode message,
-                                                         bool& file_dialog_open,
-                                                         std::chrono::steady_clock::time_point now);
 
 // A recovery-mode unit has a command in flight: it animates, and quitting
 // waits for it.

@@ -158,11 +158,11 @@ struct Session {
     friend bool operator==(const Session& a, const Session& b) { return a.event == b.event; }
 };
 
-// A message for one unit's screen. `identity` names the unit for a
-// normal-mode message; the other kinds carry what they need.
+// A message for one unit, which `identity` names: the devices' routing
+// hands it to that unit alone (devices::to_unit builds one).
 struct ForDevice {
     std::shared_ptr<const devices::DeviceMessage> message;
-    std::optional<devices::DeviceIdentity> identity;
+    devices::DeviceIdentity identity;
     friend bool operator==(const ForDevice& a, const ForDevice& b) {
         return a.message == b.message && a.identity == b.identity;
     }
