@@ -70,9 +70,9 @@ bool Node::same_props(const Node& o) const {
            gap == o.gap && hover_delay_ms == o.hover_delay_ms && tip_padding == o.tip_padding &&
            max_width == o.max_width && min_width == o.min_width && max_height == o.max_height &&
            within_view == o.within_view && vertical_only == o.vertical_only &&
-           horizontal_only == o.horizontal_only && layer_identity == o.layer_identity &&
-           folds == o.folds && item_width == o.item_width && current_tab == o.current_tab &&
-           custom_tag == o.custom_tag &&
+           horizontal_only == o.horizontal_only && vertical_wheel == o.vertical_wheel &&
+           layer_identity == o.layer_identity && folds == o.folds && item_width == o.item_width &&
+           current_tab == o.current_tab && custom_tag == o.custom_tag &&
            static_cast<bool>(on_press) == static_cast<bool>(o.on_press) &&
            static_cast<bool>(on_change) == static_cast<bool>(o.on_change) &&
            static_cast<bool>(on_toggle) == static_cast<bool>(o.on_toggle) &&

@@ -133,6 +133,52 @@ TEST(Mount, AWheelOverASliderMovesIt) {
     EXPECT_GT(std::get<Slid>(mount.sent<Msg>().back()).value, 5.0);
 }
 
+// In a 300x500 window, an area 100 px tall scrolls a button 60 px tall of
+// which its top 24 px show (its middle lies below the area), and one wholly
+// below its view yet inside the window; under the area lies another button.
+ui::Element<Msg> scrolled_buttons() {
+    const auto button = [](const char* name, double height) {
+        return E::button(name)
+            .on_press(Pressed{name})
+            .width(ui::Length::fixed(120))
+            .height(ui::Length::fixed(height))
+            .key(name);
+    };
+    return E::column(
+        {E::scrollable(
+             E::column({E::space(ui::Length::shrink(), ui::Length::fixed(76)), button("half", 60),
+                        E::space(ui::Length::shrink(), ui::Length::fixed(200)),
+                        button("gone", 40)}))
+             .vertical()
+             .width(ui::Length::fill())
+             .height(ui::Length::fixed(100)),
+         button("below", 300)});
+}
+
+TEST(Mount, AControlPartlyScrolledOutIsPressedWhereItShows) {
+    ui::testing::Mount mount(ui::ScreenSize{300, 500});
+    mount.show(scrolled_buttons());
+    const auto half = mount.user().find(key("half"));
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->rect.height(), 60) << "the place measures the whole button";
+    EXPECT_EQ(half->shown, half->rect.adjusted(0, 0, 0, -36)) << "its top 24 px show";
+    ASSERT_TRUE(mount.user().click(key("half")));
+    EXPECT_EQ(mount.sent<Msg>(), std::vector<Msg>{Pressed{"half"}});
+}
+
+TEST(MountDeathTest, AControlWhollyScrolledOutCannotBePressed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ui::testing::Mount mount(ui::ScreenSize{300, 500});
+    mount.show(scrolled_buttons());
+    const auto gone = mount.user().find(key("gone"));
+    ASSERT_TRUE(gone) << "it lies inside the window";
+    EXPECT_TRUE(gone->shown.isEmpty());
+    EXPECT_DEATH((void)mount.user().click(key("gone")),
+                 "cannot press key \"gone\".*nothing of it shows");
+    EXPECT_DEATH((void)mount.user().scroll(key("gone"), -1), "cannot turn the wheel over");
+    EXPECT_TRUE(mount.sent_any().empty()) << "nothing else was pressed";
+}
+
 TEST(Mount, ATooltipShowsOnlyOnceThePointerRestedForItsDelay) {
     ui::testing::Mount mount(ui::ScreenSize{300, 200});
     mount.show(

@@ -1,7 +1,8 @@
 // A scroll area that scrolls sideways only: as tall as its content while
 // the content fits, taller by its bar once it does not (the content never
-// squeezed under the bar), and scrolled by the vertical wheel. A row of tabs
-// in it brings the tab the keys pick into view.
+// squeezed under the bar), and scrolled by the vertical wheel (on a page
+// that scrolls up and down, only where it is asked to, and then before the
+// page). A row of tabs in it brings the tab the keys pick into view.
 #include "ui/testing/mount.h"
 
 #include <QApplication>
@@ -85,6 +86,67 @@ TEST(SidewaysScroll, TheVerticalWheelScrollsItSideways) {
     for (int i = 0; i < 20 && !in_view(mount, 0); ++i)
         ASSERT_TRUE(mount.user().scroll(key("tabs"), 1));
     EXPECT_TRUE(in_view(mount, 0));
+}
+
+// The row of tabs 100 px down a page that scrolls up and down in a 400x200
+// window, 700 px tall.
+ui::Element<Pick> tabs_on_a_page(ui::VerticalWheel wheel) {
+    std::vector<ui::Element<Pick>> row;
+    for (int i = 0; i < 6; ++i)
+        row.push_back(E::container(E::text("Tab " + std::to_string(i)))
+                          .width(ui::Length::fixed(120))
+                          .height(ui::Length::fixed(30))
+                          .key("tab-" + std::to_string(i)));
+    return E::scrollable(E::column({E::space(ui::Length::fill(), ui::Length::fixed(100)),
+                                    E::scrollable(E::row(std::move(row)))
+                                        .horizontal(wheel)
+                                        .style(ui::ScrollableStyleFn(bars))
+                                        .width(ui::Length::fill())
+                                        .key("tabs"),
+                                    E::space(ui::Length::fill(), ui::Length::fixed(560))}))
+        .vertical()
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .key("page");
+}
+
+TEST(SidewaysScroll, OnAPageTheVerticalWheelScrollsTheRowFirstOnlyWhereItIsAskedTo) {
+    struct Case {
+        ui::VerticalWheel wheel;
+        bool row_first;
+    };
+    for (const Case c : {Case{ui::VerticalWheel::ToEnclosing, false},
+                         Case{ui::VerticalWheel::SidewaysFirst, true}}) {
+        SCOPED_TRACE(c.row_first ? "sideways first" : "to the page");
+        ui::testing::Mount mount(ui::ScreenSize{400, 200});
+        mount.show(tabs_on_a_page(c.wheel));
+        QScrollBar* row = mount.widget<QScrollArea>("tabs")->horizontalScrollBar();
+        QScrollBar* page = mount.widget<QScrollArea>("page")->verticalScrollBar();
+        ASSERT_GT(row->maximum(), 0);
+        ASSERT_GT(page->maximum(), 0);
+        ASSERT_TRUE(mount.user().scroll(key("tabs"), -1));
+        if (!c.row_first) {
+            EXPECT_EQ(row->value(), 0);
+            EXPECT_GT(page->value(), 0) << "the page scrolls on over the row";
+            continue;
+        }
+        // Notch by notch the row moves to its end, the page still.
+        EXPECT_GT(row->value(), 0);
+        for (int i = 0; i < 40 && row->value() < row->maximum(); ++i) {
+            EXPECT_EQ(page->value(), 0) << "the page moved while the row could";
+            ASSERT_TRUE(mount.user().scroll(key("tabs"), -1));
+        }
+        ASSERT_EQ(row->value(), row->maximum());
+        EXPECT_EQ(page->value(), 0);
+        ASSERT_TRUE(mount.user().scroll(key("tabs"), -1));
+        EXPECT_GT(page->value(), 0) << "at the row's end the wheel goes on to the page";
+        EXPECT_EQ(row->value(), row->maximum());
+        // Back up: the row sits at its right end, so up moves it first.
+        const int page_at = page->value();
+        ASSERT_TRUE(mount.user().scroll(key("tabs"), 1));
+        EXPECT_LT(row->value(), row->maximum());
+        EXPECT_EQ(page->value(), page_at);
+    }
 }
 
 TEST(SidewaysScroll, ARowOfTabsBringsTheTabPickedAndItsCurrentTabOnFocusIntoView) {

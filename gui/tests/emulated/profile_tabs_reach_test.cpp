@@ -6,6 +6,7 @@
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -132,6 +133,50 @@ TEST_P(ProfileTabsReach, TheWheelAndTheKeysBringEveryTabIntoView) {
     t.press(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), t.widget("profile-tab-row"));
     EXPECT_TRUE(t.in_view(4)) << "the current tab is brought in as the row takes the focus";
+}
+
+// At zoom 3 the window is too short for the unit's screen, which scrolls
+// under the menu bar: the wheel over the row still moves the tabs, and goes
+// on to the screen only once the row is at its end that way; over the editor
+// it scrolls the screen.
+TEST(ProfileTabsReachInAShortWindow, TheWheelOverTheRowBringsProfileFourBeforeTheScreenMoves) {
+    NarrowTabs t(Case{1.0F, true});
+    if (HasFatalFailure())
+        return;
+    for (int i = 0; i < 60 && t.app.state().config.window.scale_factor < 2.99F; ++i)
+        t.app.user().key(Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_NEAR(t.app.state().config.window.scale_factor, 3.0, 0.01);
+    ASSERT_TRUE(t.app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
+    auto* screen = qobject_cast<QAbstractScrollArea*>(t.widget("main-screen-scroll"));
+    ASSERT_NE(screen, nullptr) << "the screen does not scroll at zoom 3 in 600x600";
+    QScrollBar* page = screen->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    // The row shows at the top of the screen, Profile 4 out of view (Profile
+    // 1's long name makes its tab wider than the window).
+    for (int i = 0; i < 60 && page->value() > 0; ++i)
+        ASSERT_TRUE(t.app.user().scroll(key("profile-editor"), 1));
+    ASSERT_EQ(page->value(), 0);
+    ASSERT_FALSE(t.in_view(4));
+
+    EXPECT_TRUE(t.wheel_until_in_view(4, -1, 80)) << "the wheel down scrolls to Profile 4";
+    EXPECT_EQ(page->value(), 0) << "the screen scrolled while the row could move";
+    ASSERT_TRUE(t.app.user().click(key("profile-tab-4")));
+    t.app.run_for(50ms);
+    EXPECT_EQ(t.shown_slot(), 4);
+
+    // At the row's end the next notch scrolls the screen.
+    QScrollBar* row = t.area()->horizontalScrollBar();
+    for (int i = 0; i < 80 && row->value() < row->maximum(); ++i)
+        ASSERT_TRUE(t.app.user().scroll(key("profile-tabs"), -1));
+    ASSERT_EQ(row->value(), row->maximum());
+    ASSERT_TRUE(t.app.user().scroll(key("profile-tabs"), -1));
+    EXPECT_GT(page->value(), 0) << "the wheel at the row's end does not go on to the screen";
+    EXPECT_EQ(row->value(), row->maximum());
+
+    // Over the editor the wheel scrolls the screen down to its foot.
+    for (int i = 0; i < 80 && page->value() < page->maximum(); ++i)
+        ASSERT_TRUE(t.app.user().scroll(key("profile-editor"), -1));
+    EXPECT_EQ(page->value(), page->maximum()) << "the wheel over the editor scrolls no screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Narrow, ProfileTabsReach,

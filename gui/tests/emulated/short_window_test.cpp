@@ -50,7 +50,7 @@ TEST_P(ShortWindow, TheScreenScrollsUnderTheMenuBarAndKeepsTheEditorsRoom) {
     EXPECT_EQ(menu->rect.height(), widget("normal-mode-menu")->height());
 
     // The unit bar lies below the window's foot until the wheel scrolls the
-    // screen, over the unit bar once it shows, else over the tabs.
+    // screen, over the unit bar once it shows, else over the editor.
     QWidget* bar = widget("unit-bar");
     ASSERT_NE(bar, nullptr);
     const auto whole = [&] {
@@ -58,9 +58,9 @@ TEST_P(ShortWindow, TheScreenScrollsUnderTheMenuBarAndKeepsTheEditorsRoom) {
         return at.y() + bar->height() <= top->height() && at.y() >= menu->rect.bottom();
     };
     EXPECT_FALSE(whole());
-    for (int i = 0; i < 40 && !whole(); ++i)
+    for (int i = 0; i < 80 && !whole(); ++i)
         if (!app.user().scroll(key("unit-bar"), -1))
-            ASSERT_TRUE(app.user().scroll(key("profile-tabs"), -1));
+            ASSERT_TRUE(app.user().scroll(key("profile-editor"), -1));
     ASSERT_TRUE(whole()) << "the wheel does not bring the unit bar in";
     ASSERT_TRUE(app.user().click(key("active-profile")));
     app.run_for(100ms);

@@ -145,12 +145,16 @@ public:
     // Scrollable: sideways only. The content takes the view's height, and
     // the area is as tall as its content, its bar's width added while the
     // content is wider than the area (a row of tabs whose bar shows only
-    // in a narrow window, a hex dump's rows). The vertical wheel over it
-    // goes on to an area around it that scrolls up and down, and otherwise
-    // scrolls it sideways.
-    Element horizontal() const {
+    // in a narrow window, a hex dump's rows). The vertical wheel scrolls it
+    // sideways (wheel down moves on to the right) and goes on to the area
+    // around it at either end; inside an area that scrolls up and down it
+    // goes there at once unless `wheel` is SidewaysFirst.
+    Element horizontal(VerticalWheel wheel = VerticalWheel::ToEnclosing) const {
         expect({detail::Kind::Scrollable}, "horizontal");
-        return set([&](auto& n) { n.horizontal_only = true; });
+        return set([&](auto& n) {
+            n.horizontal_only = true;
+            n.vertical_wheel = wheel;
+        });
     }
     // Overlay: which dialog the layer shows. A dialog of another identity
     // (Licences opened from About) is a new layer: it opens at its top,

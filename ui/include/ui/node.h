@@ -44,6 +44,17 @@ enum class OverlayPlacement : std::uint8_t {
 }
 
 // The faces of a text's family that a run of it may be drawn in.
+// A sideways-only scroll area inside one that scrolls up and down: where the
+// vertical wheel over it goes.
+enum class VerticalWheel : std::uint8_t {
+    // To the area around it: the page scrolls on over content wider than it
+    // (a hex dump's rows), never held up by each row it passes.
+    ToEnclosing,
+    // Sideways while it can move that way, then to the area around it (the
+    // profile tabs, which a user reaches by the wheel over them).
+    SidewaysFirst,
+};
+
 enum class TextFace : std::uint8_t { Regular, SemiBold, Italic, SemiBoldItalic };
 
 // A piece of one paragraph and the face it is drawn in.
@@ -185,6 +196,9 @@ struct Node {
     bool vertical_only = false;
     // A scroll area: scrolls sideways only, as tall as its content and bar.
     bool horizontal_only = false;
+    // A sideways-only scroll area: where the vertical wheel over it goes
+    // while an area around it scrolls up and down.
+    VerticalWheel vertical_wheel = VerticalWheel::ToEnclosing;
     // An overlay: which dialog its layer shows (another one opens anew).
     std::string layer_identity;
     // A row: its children one under another when they do not fit side by side.

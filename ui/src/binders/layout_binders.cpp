@@ -211,6 +211,7 @@ void apply_scrollable(QWidget* w, QLayout*, const Node*, const Node& n, bool, co
     auto* area = static_cast<widgets::ScrollArea*>(w);
     area->set_vertical_only(n.vertical_only);
     area->set_horizontal_only(n.horizontal_only);
+    area->set_vertical_wheel(n.vertical_wheel);
 }
 
 void apply_space(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {

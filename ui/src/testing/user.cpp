@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <fmt/format.h>
 
 namespace ui::testing {
 
@@ -29,6 +30,15 @@ constexpr int notch = 120;
 
 QRect rect_in_window(const QWidget& widget, const QWidget& window) {
     return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+// What of `widget` shows: every widget around it clips it to its own
+// rectangle (a scroll area's view among them), and the window to its own.
+QRect shown_part(const QWidget& widget, const QWidget& window) {
+    QRect r = rect_in_window(widget, window);
+    for (const QWidget* p = widget.parentWidget(); p && p != &window; p = p->parentWidget())
+        r &= rect_in_window(*p, window);
+    return r & window.rect();
 }
 
 // Shown, with some of it inside the window.
@@ -110,14 +120,21 @@ namespace {
 
 struct Candidate {
     QRect rect;
+    QRect shown;
     const QWidget* widget;
 };
 
-// Whether the pointer at the candidate's centre would be over its own widget
-// (or one inside it), not over something laid above it.
+// Whether the pointer where an action at the candidate aims would be over
+// its own widget (or one inside it), not over something laid above it.
 bool uncovered(const QWidget& window, const Candidate& c) {
-    const QWidget* top = window.childAt(c.rect.center());
+    if (c.shown.isEmpty())
+        return false;
+    const QWidget* top = window.childAt(c.shown.center());
     return top && (top == c.widget || c.widget->isAncestorOf(top));
+}
+
+std::string described(const Target& target) {
+    return (target.by == Target::By::Key ? "key \"" : "text \"") + target.value + "\"";
 }
 
 // The stacking rank of the window's child that holds `w`: layers are the
@@ -148,19 +165,25 @@ std::optional<Place> User::find(const Target& target) const {
                                                                   e.node->text == target.value;
             if (match && e.widget && shown_in(*e.widget, *window)) {
                 const QRect r = rect_in_window(*e.widget, *window).intersected(window->rect());
+                const QRect part = shown_part(*e.widget, *window);
                 if (target.by == Target::By::Key && e.node && e.node->link_size > 0 &&
                     e.node->link_color)
-                    if (const auto link = link_place(*e.widget, *e.node->link_color))
-                        return Place{id, link->translated(e.widget->mapTo(window, QPoint(0, 0)))};
+                    if (const auto link = link_place(*e.widget, *e.node->link_color)) {
+                        const QRect words = link->translated(e.widget->mapTo(window, QPoint(0, 0)));
+                        return Place{id, words, words & part};
+                    }
                 if (target.by == Target::By::Key)
-                    return Place{id, r};
-                found.push_back({r, e.widget});
+                    return Place{id, r, part};
+                found.push_back({r, part, e.widget});
             }
         }
         if (target.by == Target::By::Text)
             for (const PaintedText& t : painted_texts(*window))
-                if (t.text == target.value && t.rect.intersects(window->rect()))
-                    found.push_back({t.rect.intersected(window->rect()), t.widget});
+                if (t.text == target.value && t.rect.intersects(window->rect())) {
+                    // A painted text's place is what shows of it already.
+                    const QRect r = t.rect.intersected(window->rect());
+                    found.push_back({r, r, t.widget});
+                }
         if (found.empty())
             continue;
         const auto better = [&](const Candidate& a, const Candidate& b) {
@@ -174,9 +197,21 @@ std::optional<Place> User::find(const Target& target) const {
         for (const Candidate& c : found)
             if (!better(*best, c))
                 best = &c;
-        return Place{id, best->rect};
+        return Place{id, best->rect, best->shown};
     }
     return std::nullopt;
+}
+
+std::optional<Place> User::reach(const Target& target, const char* action) const {
+    auto place = find(target);
+    if (place && place->shown.isEmpty()) {
+        const QRect& r = place->rect;
+        base::panic(fmt::format(
+            "A user cannot {} {}: it lies at {},{} {}x{} in window {}, but nothing of it "
+            "shows (scrolled or clipped out of view); bring it into view first",
+            action, described(target), r.x(), r.y(), r.width(), r.height(), place->window.value));
+    }
+    return place;
 }
 
 void User::activate(WindowId window) {
@@ -361,18 +396,18 @@ void User::send_wheel(WindowId window, QPoint at, QPoint angle) {
 }
 
 bool User::click(const Target& target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    const auto place = find(target);
+    const auto place = reach(target, "press");
     if (!place)
         return false;
-    click_at(place->window, place->centre(), button, modifiers);
+    click_at(place->window, place->aim(), button, modifiers);
     return true;
 }
 
 bool User::double_click(const Target& target) {
-    const auto place = find(target);
+    const auto place = reach(target, "double-click");
     if (!place)
         return false;
-    const QPoint at = place->centre();
+    const QPoint at = place->aim();
     move_to(place->window, at);
     press_at(place->window, at);
     // The second press follows at once: Qt takes it as a double click.
@@ -383,18 +418,18 @@ bool User::double_click(const Target& target) {
 }
 
 bool User::hover(const Target& target) {
-    const auto place = find(target);
+    const auto place = reach(target, "point at");
     if (!place)
         return false;
-    move_to(place->window, place->centre());
+    move_to(place->window, place->aim());
     return true;
 }
 
 bool User::scroll(const Target& target, int notches) {
-    const auto place = find(target);
+    const auto place = reach(target, "turn the wheel over");
     if (!place)
         return false;
-    scroll_at(place->window, place->centre(), notches);
+    scroll_at(place->window, place->aim(), notches);
     return true;
 }
 

@@ -633,8 +633,8 @@ bool ScrollArea::enclosing_scrolls_vertically() const {
 
 void ScrollArea::wheelEvent(QWheelEvent* e) {
     const QPoint angle = e->angleDelta();
-    if (horizontal_only_ && std::abs(angle.y()) > std::abs(angle.x()) &&
-        enclosing_scrolls_vertically()) {
+    if (horizontal_only_ && vertical_wheel_ == VerticalWheel::ToEnclosing &&
+        std::abs(angle.y()) > std::abs(angle.x()) && enclosing_scrolls_vertically()) {
         e->ignore();
         return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/metrics.h"
+#include "ui/node.h"
 #include "ui/widget_styles.h"
 #include "widgets/box_painter.h"
 
@@ -143,6 +144,9 @@ public:
     // for the content's height, with the bar's added while the content is
     // wider than the view (its least width).
     void set_horizontal_only(bool on);
+    // Sideways only, inside an area that scrolls up and down: whether the
+    // vertical wheel goes there at once or first scrolls this one.
+    void set_vertical_wheel(VerticalWheel wheel) { vertical_wheel_ = wheel; }
     // The content, in place of setWidget and takeWidget: taken, it is
     // unparented and left to the caller.
     void set_content(QWidget* content);
@@ -175,7 +179,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The vertical wheel over an area that scrolls sideways only moves it
     // sideways: a mouse has no other wheel. At either end it goes on to the
-    // enclosing area.
+    // enclosing area; inside one that scrolls up and down it goes there at
+    // once, unless the wheel is set to move this one first.
     void wheelEvent(QWheelEvent* event) override;
     // A focus that Tab moves is brought into view, as Qt's area does; one
     // handed on because the widget holding it hid (a view rebuilt under
@@ -198,6 +203,7 @@ private:
     [[nodiscard]] bool enclosing_scrolls_vertically() const;
     bool vertical_only_ = false;
     bool horizontal_only_ = false;
+    VerticalWheel vertical_wheel_ = VerticalWheel::ToEnclosing;
     QPointer<QWidget> content_;
     std::function<void()> on_view_moved_;
     // The corner as last asked to be drawn: Qt draws it as part of the area

@@ -202,12 +202,14 @@ ui::Element<NormalModeMessage> body(const DeviceState& unit) {
     panel.text = text_colour;
     // Each tab keeps its whole label and mark; a window too narrow for all
     // four scrolls them sideways, by the wheel or on the slim bar that then
-    // shows below them.
+    // shows below them. The wheel over the row moves it before the screen
+    // that scrolls around it in a short window: the user reaching for a tab
+    // out of view wheels where the tabs are.
     auto tab_row = E::scrollable(E::row(std::move(tabs))
                                      .tab_row(shown)
                                      .padding(ui::Padding{0, 0, profile_tab_foot, 0})
                                      .key("profile-tab-row"))
-                       .horizontal()
+                       .horizontal(ui::VerticalWheel::SidewaysFirst)
                        .width(ui::Length::fill())
                        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
                        .key("profile-tabs");

@@ -19,7 +19,16 @@
 // segment). Where several match, one that nothing covers wins over a covered
 // one, then one in a layer stacked higher (an open list, a dialog) over one
 // beneath, then the later one. Points are in the window's device-independent
-// pixels; a target's place is its centre.
+// pixels.
+//
+// Aim: a target's place measures its whole rectangle (cut only to the
+// window); an action aims at the centre of the part of it that shows, its
+// rectangle cut by every widget around it (a scroll area's view among them)
+// and the window, as a user presses a button half scrolled out of its area
+// where it can be seen. An action at a target found but with no part of it
+// showing (wholly scrolled out of its area) is a panic naming the target:
+// the user could not reach it, and a press at its centre would land on
+// whatever lies there instead.
 //
 // Every action lets the runtime settle afterwards (the settle function the
 // owner gave: the mount's, the harness's, or the emulated application's
@@ -84,8 +93,11 @@ struct Target {
 // Where a target was found: its window and its rectangle there.
 struct Place {
     WindowId window;
-    QRect rect; // in the window's pixels
+    QRect rect;  // in the window's pixels: the whole of it inside the window
+    QRect shown; // the part of `rect` that shows; empty when it is scrolled out
     [[nodiscard]] QPoint centre() const { return rect.center(); }
+    // Where an action at the target lands: the middle of what shows.
+    [[nodiscard]] QPoint aim() const { return shown.center(); }
     // A point of the target given from its top left corner.
     [[nodiscard]] QPoint at(QPoint local) const { return rect.topLeft() + local; }
     [[nodiscard]] QPoint at(int x, int y) const { return at(QPoint(x, y)); }
@@ -159,6 +171,9 @@ private:
     void settle_and_check_screen(const char* action, std::optional<WindowId> acted_on, QPoint at);
     [[nodiscard]] QWidget* window_widget(WindowId window) const;
     [[nodiscard]] std::optional<WindowId> key_window() const;
+    // Where the target is, for an action on it: none when it is not found;
+    // a panic when it is found with nothing of it showing.
+    [[nodiscard]] std::optional<Place> reach(const Target& target, const char* action) const;
     void activate(WindowId window);
     void send_wheel(WindowId window, QPoint at, QPoint angle);
     // Moves the pointer to `at` of `window` (crossing into it unless a press
