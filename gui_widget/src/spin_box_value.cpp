@@ -127,6 +127,8 @@ std::int64_t SpinBoxValue::step_up(StepSize size) const {
 }
 
 std::int64_t SpinBoxValue::parse_text() const {
+    if (text_is_value_)
+        return value_;
     const std::string t = text_.to_string();
     const bool negative = !t.empty() && t.front() == '-';
     const std::size_t first = t.find_first_not_of('-');
@@ -159,8 +161,10 @@ void SpinBoxValue::apply(SpinBoxChange change) {
     if (auto* v = std::get_if<SpinBoxChange::Value>(&change.change)) {
         value_ = clamp(v->number);
         text_ = Value(format_fixed_point(value_, n_));
+        text_is_value_ = true;
     } else {
         text_ = Value(std::get<SpinBoxChange::Text>(change.change).text);
+        text_is_value_ = false;
     }
 }
 

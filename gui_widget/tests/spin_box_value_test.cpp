@@ -81,8 +81,25 @@ TEST(SpinBoxValue, EveryCanonicalTextInRangeParsesBack) {
         for (std::int64_t x = -1500; x <= 1500; ++x) {
             v.apply(SpinBoxChange::value(x));
             ASSERT_EQ(v.parse_text(), x);
+            // The same text typed by the user reads as the same number.
+            ASSERT_EQ(with_text(v, v.text().to_string()).parse_text(), x);
         }
     }
+}
+
+TEST(SpinBoxValue, ReadsTheLatestChangeWhicheverKindItWas) {
+    const SpinBoxValue base = make(FractionDigits::One, 42, -1200, 300);
+    SpinBoxValue v = with_text(base, "12.3");
+    EXPECT_EQ(v.parse_text(), 123) << "an edit after the value";
+    v.apply(SpinBoxChange::value(-7));
+    EXPECT_EQ(v.parse_text(), -7) << "a value after an edit";
+    v.apply(SpinBoxChange::text("-0.7"));
+    EXPECT_EQ(v.parse_text(), -7);
+    EXPECT_EQ(v, make(FractionDigits::One, -7, -1200, 300))
+        << "the same text and value are equal however they came";
+    v.apply(SpinBoxChange::text("1"));
+    EXPECT_EQ(v.parse_text(), 10);
+    EXPECT_NE(v, make(FractionDigits::One, -7, -1200, 300));
 }
 
 TEST(SpinBoxValue, AcceptsTextByStructureAndIntegerBudget) {

@@ -149,9 +149,17 @@ bool eq_filters_equal(const std::vector<dsp::EqFilter>& a, const std::vector<dsp
 bool eq_filters_editor_has_unapplied_changes(const std::vector<EqFilterRow>& rows,
                                              const std::vector<dsp::EqFilter>& committed,
                                              ValueSource source) {
-    const auto current = eq_filters_from_editor(rows, source);
-    return current.size() != committed.size() ||
-           !eq_filters_equal(current, committed, current.size());
+    if (rows.size() != committed.size())
+        return true;
+    // Row by row, stopping at the first that differs: the views ask this
+    // of every channel, and an edit is usually found at once.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (!(eq_filter_from_editor(row.params, source, row.filter_type, row.enabled) ==
+              committed[i]))
+            return true;
+    }
+    return false;
 }
 
 void commit_eq_filter_spin_boxes(EqFilterParams& p) {

@@ -62,6 +62,40 @@ ui::Element<EqFiltersMessage> ok_dialog(std::string_view title, ui::Element<EqFi
     return screen::modal::modal_frame<EqFiltersMessage>(std::move(column), width);
 }
 
+// The list of every card's `CardShown`.
+struct CardsShown {
+    std::vector<CardShown> cards;
+    friend bool operator==(const CardsShown&, const CardsShown&) = default;
+};
+
+// Only the cards in view are realised, so a list of hundreds lands and
+// edits as fast as a short one.
+ui::Element<EqFiltersMessage> card_strip(const CardsShown& shown) {
+    std::vector<ui::Element<EqFiltersMessage>> cards;
+    cards.reserve(shown.cards.size());
+    for (const CardShown& card : shown.cards) {
+        // Each card is built from what it shows alone, so an edit of one
+        // card of a long list builds and visits that card only. The card's
+        // place is part of what it is built from, so its messages are lifted
+        // inside: a card out of view costs one element, not a chain of them.
+        cards.push_back(EqFiltersElements::lazy(card, [](const CardShown& c) {
+                            return eq_filter_row_view(c.face, c.index, c.supports_disabled_filters,
+                                                      c.finding)
+                                .map([i = c.index](FilterMessage m) {
+                                    return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});
+                                });
+                        }).key(eq_card_key(card.index)));
+    }
+    // The list takes the rest of the strip, scrolling only once its cards
+    // are wider than that; its 10 px bar lies 10 px below them.
+    return EqFiltersElements::strip(filter_card_width, std::move(cards))
+        .spacing(12)
+        .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
+        .key("eq_filters_scrollable")
+        .width(ui::Length::fill())
+        .height(ui::Length::fixed(filter_card_height + 20));
+}
+
 } // namespace
 
 BiquadCheck new_filter_biquad_check(const EqFiltersEditor& editor, std::size_t maximum) {
@@ -170,30 +204,19 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center)
             .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 0.2F}, 1, 4});
-    // Only the cards in view are realised, so a list of hundreds lands and
-    // edits as fast as a short one.
-    auto cards = EqFiltersElements::strip(filter_card_width).spacing(12);
+    // What every card shows, gathered without building any card: a view
+    // that leaves the list as it was (most of those an edit brings) costs
+    // this copy and one comparison, however many cards there are.
+    CardsShown shown;
+    shown.cards.reserve(editor.rows.size());
     for (std::size_t i = 0; i < editor.rows.size(); ++i) {
         const chart::StabilityEntry none;
         const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
-        // Each card is built from what it shows alone, so an edit of one
-        // card of a long list builds and visits that card only.
-        auto card = ui::Elements<FilterMessage>::lazy(
-            CardShown{eq_filter_card_face(editor.rows[i]), i, supports_disabled_filters, finding},
-            [](const CardShown& c) {
-                return eq_filter_row_view(c.face, c.index, c.supports_disabled_filters, c.finding);
-            });
-        cards = cards.push(card.map([i](FilterMessage m) {
-                                   return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});
-                               })
-                               .key(eq_card_key(i)));
+        shown.cards.push_back(
+            CardShown{eq_filter_card_face(editor.rows[i]), i, supports_disabled_filters, finding});
     }
-    // The list takes the rest of the strip, scrolling only once its cards
-    // are wider than that; its 10 px bar lies 10 px below them.
-    return cards.style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
-        .key("eq_filters_scrollable")
-        .width(ui::Length::fill())
-        .height(ui::Length::fixed(filter_card_height + 20));
+    return EqFiltersElements::lazy(std::move(shown),
+                                   [](const CardsShown& s) { return card_strip(s); });
 }
 
 std::optional<ui::Element<EqFiltersMessage>>

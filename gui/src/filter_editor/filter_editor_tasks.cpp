@@ -4,8 +4,6 @@
 #include "gui/file_ops/file_store.h"
 #include "gui/filter_import/import_task.h"
 
-#include <fmt/format.h>
-
 namespace merovane::filter_editor {
 namespace {
 
@@ -46,7 +44,8 @@ ui::FileDialogRequest fir_import_dialog() {
 }
 
 std::string eq_card_key(std::size_t index) {
-    return fmt::format("eq-card-{}", index);
+    // Made for every card of every view: short enough to need no allocation.
+    return "eq-card-" + std::to_string(index);
 }
 
 ui::Task<EqFiltersMessage> eq_filters_task(const EqFiltersTask& task, std::size_t cards) {

@@ -12,6 +12,7 @@
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/response_calculations.h"
 #include "gui_widget/spin_box_widget.h"
+#include "ui/testing/user.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,8 +22,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -272,6 +277,95 @@ TEST(EqCardList, TabWalksOnFromCardToCardPastTheOnesRealisedAtFirst) {
             << "the focused control of card " << reached << " is scrolled into view";
     }
     EXPECT_EQ(reached, beyond);
+}
+
+// The gain field of card `index`: the shown spin box beside its
+// "Gain (dB):" label.
+QWidget* gain_field(EqPane& pane, std::size_t index) {
+    QWidget* card = pane.keyed(fe::eq_card_key(index));
+    QWidget* win = pane.app.gui().core().window(pane.window);
+    if (!card || !win)
+        return nullptr;
+    const QRect card_rect(card->mapTo(win, QPoint(0, 0)), card->size());
+    std::optional<QRect> label;
+    for (const auto& t : ui::testing::painted_texts(*win))
+        if (t.text == "Gain (dB):" && card_rect.contains(t.rect.center()))
+            label = t.rect;
+    if (!label)
+        return nullptr;
+    for (QWidget* w : card->findChildren<QWidget*>())
+        if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w) &&
+            std::abs(pane.centre_of(w).y() - label->center().y()) < w->height() / 2)
+            return w;
+    return nullptr;
+}
+
+// The text card `index`'s gain field shows on the screen, or "" when the
+// card is not shown.
+std::string shown_gain(EqPane& pane, std::size_t index) {
+    QWidget* field = gain_field(pane, index);
+    QWidget* win = pane.app.gui().core().window(pane.window);
+    if (!field || !win)
+        return "";
+    const QRect at(field->mapTo(win, QPoint(0, 0)), field->size());
+    // The number, not the field's step arrows.
+    for (const auto& t : ui::testing::painted_texts(*win))
+        if (at.contains(t.rect.center()) && !t.text.empty() &&
+            std::string_view("-.0123456789").find(t.text.front()) != std::string_view::npos)
+            return t.text;
+    return "";
+}
+
+// A wheel notch on a card's gain changes what that card shows alone, and
+// every card shows its own value however far the list scrolled away from it
+// and back: the cards out of view are built from the filters as they are
+// when they come into view.
+TEST(EqCardList, AGainSteppedOnOneCardShowsThereAfterScrollingAwayAndBack) {
+    EqPane pane;
+    ASSERT_TRUE(pane.import_peaks(most_rows));
+    auto* area = qobject_cast<QScrollArea*>(pane.keyed("eq_filters_scrollable"));
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->horizontalScrollBar();
+    const auto drag_bar_to = [&](bool right) {
+        const int half = bar->width() / 2;
+        const QPoint from = pane.centre_of(bar) + QPoint(right ? -half + 2 : half - 2, 0);
+        const QPoint to = pane.centre_of(bar) + QPoint(right ? half + 20 : -half - 20, 0);
+        pane.app.user().press_at(pane.window, from);
+        pane.app.user().move_to(pane.window, to);
+        pane.app.user().release_at(pane.window, to);
+    };
+    const auto step_gain = [&](std::size_t index, int notches) {
+        QWidget* field = gain_field(pane, index);
+        ASSERT_NE(field, nullptr) << "card " << index << " shows its gain field";
+        pane.app.user().click_at(pane.window, pane.centre_of(field));
+        pane.app.user().scroll_at(pane.window, pane.centre_of(field), notches);
+    };
+    constexpr std::size_t last = most_rows - 1;
+    ASSERT_EQ(shown_gain(pane, 0), "1.0");
+    ASSERT_EQ(shown_gain(pane, 1), "1.0");
+
+    step_gain(0, 1);
+    EXPECT_EQ(shown_gain(pane, 0), "1.1");
+    EXPECT_EQ(shown_gain(pane, 1), "1.0") << "the card beside keeps its value";
+
+    drag_bar_to(true);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    ASSERT_FALSE(pane.keyed(fe::eq_card_key(0))) << "the first card has no widgets any more";
+    EXPECT_EQ(shown_gain(pane, last), "1.0");
+    step_gain(last, -2);
+    EXPECT_EQ(shown_gain(pane, last), "0.8");
+    EXPECT_EQ(shown_gain(pane, last - 1), "1.0");
+
+    drag_bar_to(false);
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_FALSE(pane.keyed(fe::eq_card_key(last))) << "the last card has no widgets any more";
+    EXPECT_EQ(shown_gain(pane, 0), "1.1") << "the first card comes back with its step";
+    EXPECT_EQ(shown_gain(pane, 1), "1.0");
+
+    drag_bar_to(true);
+    EXPECT_EQ(shown_gain(pane, last), "0.8") << "the last card comes back with its steps";
+    EXPECT_EQ(pane.eq_filters().rows.at(0).params.peq.gain.value(), 11);
+    EXPECT_EQ(pane.eq_filters().rows.at(last).params.peq.gain.value(), 8);
 }
 
 // The wheel scrolls the list under a still pointer: the card now under the

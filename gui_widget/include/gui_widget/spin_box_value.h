@@ -72,7 +72,11 @@ public:
     // canonical text; a Text replaces `text` and leaves `value` alone.
     void apply(SpinBoxChange change);
 
-    friend bool operator==(const SpinBoxValue&, const SpinBoxValue&) = default;
+    // Equal in bounds, step, digits, value and text.
+    friend bool operator==(const SpinBoxValue& a, const SpinBoxValue& b) {
+        return a.n_ == b.n_ && a.text_ == b.text_ && a.value_ == b.value_ && a.min_ == b.min_ &&
+               a.max_ == b.max_ && a.step_ == b.step_;
+    }
 
 private:
     SpinBoxValue() = default;
@@ -85,6 +89,10 @@ private:
     std::int64_t min_ = 0;
     std::int64_t max_ = 0;
     std::int64_t step_ = 0;
+    // `text` was written from `value` and not edited since, so it stands for
+    // `value` exactly: reading the number back needs no parsing (a profile
+    // of hundreds of filters is read back on every edit).
+    bool text_is_value_ = false;
 };
 
 // The number the edit text stands for becomes the value, as when the user
