@@ -26,15 +26,6 @@ using ui::testing::key;
 using ui::testing::Target;
 using ui::testing::text;
 
-// A 600x600 main window at `zoom`, its texts measured with the real fonts.
-EmulatedAppOptions narrow(float zoom) {
-    EmulatedAppOptions o;
-    o.window_size = ui::ScreenSize{600, 600};
-    o.zoom = zoom;
-    o.real_text_measurer = true;
-    return o;
-}
-
 // Steps the zoom with its keys, as a user does, until it is `factor`.
 void zoom_to(EmulatedApp& app, float factor) {
     for (int i = 0; i < 60; ++i) {

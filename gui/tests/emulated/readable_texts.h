@@ -6,6 +6,8 @@
 // cannot wrap may lie in an area that scrolls sideways only, as long as that area shows its bar.
 #pragma once
 
+#include "gui/testing/emulated_app.h"
+
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +58,15 @@ inline int longest_line(const QLabel& label) {
 }
 
 } // namespace readable_detail
+
+// A 600x600 main window at `zoom`, its texts measured with the real fonts.
+inline EmulatedAppOptions narrow(float zoom) {
+    EmulatedAppOptions o;
+    o.window_size = ui::ScreenSize{600, 600};
+    o.zoom = zoom;
+    o.real_text_measurer = true;
+    return o;
+}
 
 // The label showing exactly `t` in `window`, if any.
 inline const QLabel* label_showing(QWidget& window, const QString& t) {
@@ -108,8 +119,8 @@ inline std::vector<std::string> unreadable_parts(QWidget& root) {
         if (!button->isVisibleTo(top))
             continue;
         const std::string name = "button \"" + button->text().toStdString() + "\"";
-        // A label of several words wraps when it must: the least width is
-        // its longest word's, and the height is what its lines need.
+        // A label its view lets wrap does so when it must: the least width
+        // is its longest word's, and the height is what its lines need.
         QSize natural = button->sizeHint();
         natural.setWidth(std::min(natural.width(), button->minimumSizeHint().width()));
         if (button->hasHeightForWidth())

@@ -4,13 +4,18 @@
 // does: every label and value reads whole (a value goes under its label
 // where it does not fit beside it), each page's title shows on its first
 // screen, and the hex rows of the poll dump, which cannot wrap, scroll
-// sideways on their own.
+// sideways on their own. At zoom 3 in a narrow and in its smallest window
+// the page buttons above the page keep their labels on one line, and the
+// user reaches each through their row's sideways scroll.
+#include "gui/screen/telemetry/telemetry_window.h"
 #include "gui/testing/emulated_app.h"
 #include "readable_texts.h"
+#include "ui/testing/painted_lines.h"
 #include "unit_lookup.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -109,6 +114,80 @@ TEST_P(TelemetryReadable, EveryPageReadsWhole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TelemetryReadable, ::testing::ValuesIn(sizes),
                          [](const ::testing::TestParamInfo<Size>& i) {
                              return std::string(i.param.name);
+                         });
+
+// The shown button labelled `label`, if any.
+QPushButton* button_labelled(QWidget& window, const QString& label) {
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->isVisibleTo(&window) && b->text() == label)
+            return b;
+    return nullptr;
+}
+
+QRect rect_in(const QWidget& w, QWidget& top) {
+    return {w.mapTo(&top, QPoint(0, 0)), w.size()};
+}
+
+class TelemetryPageButtons : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(TelemetryPageButtons, KeepOneLineAndAreReachedThroughTheirRowsSidewaysScroll) {
+    EmulatedAppOptions options;
+    options.zoom = 3.0F;
+    options.real_text_measurer = true;
+    EmulatedApp app(options);
+    app.plug(emulated_kestavo8(watched.serial));
+    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return watched.ready(s); }));
+    ASSERT_TRUE(app.user().click(text("Debug")));
+    ASSERT_TRUE(app.user().click(text("Telemetry")));
+    app.run_for(300ms);
+    ASSERT_TRUE(app.state().telemetry_window);
+    const ui::WindowId window = *app.state().telemetry_window;
+    QWidget* top = app.gui().core().window(window);
+    ASSERT_NE(top, nullptr);
+    top->resize(GetParam());
+    app.run_for(200ms);
+
+    const auto row = app.user().find(ui::testing::key("telemetry-sidebar", window));
+    ASSERT_TRUE(row);
+    bool scrolled = false;
+    for (const auto& entry : screen::telemetry::telemetry_pages) {
+        const QString label =
+            QString::fromUtf8(entry.label.data(), static_cast<qsizetype>(entry.label.size()));
+        SCOPED_TRACE(label.toStdString());
+        QPushButton* button = button_labelled(*top, label);
+        ASSERT_NE(button, nullptr);
+        // The sideways wheel over the row brings the button into its view.
+        for (int i = 0; i < 40; ++i) {
+            const QRect at = rect_in(*button, *top);
+            if (at.left() >= row->rect.left() && at.right() <= row->rect.right())
+                break;
+            app.user().wheel_at(window, row->centre(),
+                                QPoint(at.right() > row->rect.right() ? -120 : 120, 0));
+            scrolled = true;
+            app.run_for(20ms);
+        }
+        const QRect at = rect_in(*button, *top);
+        EXPECT_GE(at.left(), row->rect.left());
+        EXPECT_LE(at.right(), row->rect.right()) << "the wheel does not bring the button in";
+        // Its label on one line, whole, the button as wide as that line.
+        const std::vector<QString> lines = ui::testing::painted_lines(*top, *button);
+        ASSERT_EQ(lines.size(), 1U) << "the label is wrapped";
+        EXPECT_EQ(lines.front().trimmed().toStdString(), label.toStdString());
+        EXPECT_GE(button->width() + 1, button->sizeHint().width()) << "the button is squeezed";
+        ASSERT_TRUE(app.user().click(text(label.toStdString(), window)));
+        app.run_for(100ms);
+        EXPECT_EQ(app.state().telemetry.page, entry.page) << "the press does not choose it";
+    }
+    EXPECT_TRUE(scrolled) << "the buttons all fit: the row's scroll is not tried";
+    const auto findings = unreadable_parts(*top);
+    EXPECT_TRUE(findings.empty()) << joined_findings(findings);
+}
+
+// A narrow window and the window's smallest.
+INSTANTIATE_TEST_SUITE_P(AtZoomThree, TelemetryPageButtons,
+                         ::testing::Values(QSize(600, 600), QSize(800, 500)),
+                         [](const ::testing::TestParamInfo<QSize>& i) {
+                             return fmt::format("{}x{}", i.param.width(), i.param.height());
                          });
 
 } // namespace

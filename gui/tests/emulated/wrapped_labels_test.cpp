@@ -3,6 +3,7 @@
 // 600 px window wraps between its words inside the dialog, the button
 // growing taller, and a press on it opens the licences.
 #include "gui/testing/emulated_app.h"
+#include "readable_texts.h"
 #include "ui/testing/painted_lines.h"
 
 #include <QAbstractScrollArea>
@@ -16,14 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using ui::testing::key;
 using ui::testing::text;
-
-EmulatedAppOptions narrow(float zoom) {
-    EmulatedAppOptions o;
-    o.window_size = ui::ScreenSize{600, 600};
-    o.zoom = zoom;
-    o.real_text_measurer = true;
-    return o;
-}
 
 QPushButton* button_labelled(QWidget& window, const QString& label) {
     for (QPushButton* b : window.findChildren<QPushButton*>())

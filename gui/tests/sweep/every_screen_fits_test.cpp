@@ -269,13 +269,7 @@ const std::vector<std::string> dialog_screens{
     "SafetyCaution",  "ApplicationUpdate", "DeviceModified",  "UnsavedChanges",
     "DeviceSettings", "CopyProfile",       "SignalGenerator", "FirmwareUpgrade"};
 const std::vector<StillToMend>& still_to_mend() {
-    static const std::vector<StillToMend> all{
-        // Not mended yet.
-        {"at zoom 3 in a 600 px window the support address, one word, is wider than the "
-         "recovery page",
-         "recovery-support-address is",
-         {"RecoveryMode", "RecoveryRestarted"}},
-    };
+    static const std::vector<StillToMend> all{};
     return all;
 }
 

@@ -42,6 +42,7 @@ struct Control {
     QWidget* widget = nullptr;
     std::string name;
     Kind kind = Kind::Button;
+    std::optional<ui::Color> link; // a text's link's colour: its words are pressed
 };
 
 bool pressable(const ui::ElementRef& e) {
@@ -118,7 +119,10 @@ std::vector<Control> controls_of(ui::RuntimeCore& core, ui::WindowId window,
         if (std::any_of(out.begin(), out.end(),
                         [&](const Control& c) { return c.widget == e.widget; }))
             continue;
-        out.push_back({e.widget, name_of(e), e.node->kind});
+        std::optional<ui::Color> link;
+        if (e.node->kind == Kind::Text && e.node->link_size > 0)
+            link = e.node->link_color.value_or(ui::Color::rgb8(110, 160, 250));
+        out.push_back({e.widget, name_of(e), e.node->kind, link});
     }
     return out;
 }
@@ -253,10 +257,53 @@ struct Part {
     QRect rect;
 };
 
+// Where a text's link shows, in the text's pixels: each band of rows drawn
+// in the link's colour (a line of its words), from its first such pixel to
+// its last. The whole text is drawn, shown or scrolled away.
+std::vector<QRect> link_lines(QWidget& text, ui::Color color) {
+    const QImage shot = text.grab().toImage();
+    const double dpr = shot.devicePixelRatio() > 0 ? shot.devicePixelRatio() : 1.0;
+    const QColor want = QColor::fromRgbF(color.r, color.g, color.b);
+    const auto near = [&](QRgb p) {
+        return std::abs(qRed(p) - want.red()) < 24 && std::abs(qGreen(p) - want.green()) < 24 &&
+               std::abs(qBlue(p) - want.blue()) < 24;
+    };
+    std::vector<QRect> out;
+    std::optional<QRect> band;
+    for (int y = 0; y <= shot.height(); ++y) {
+        int left = shot.width();
+        int right = -1;
+        for (int x = 0; y < shot.height() && x < shot.width(); ++x)
+            if (near(shot.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (right >= 0) {
+            const QRect row(QPoint(left, y), QPoint(right, y));
+            band = band ? band->united(row) : row;
+        } else if (band) {
+            out.emplace_back(
+                QPoint(static_cast<int>(band->left() / dpr), static_cast<int>(band->top() / dpr)),
+                QPoint(static_cast<int>(band->right() / dpr),
+                       static_cast<int>(band->bottom() / dpr)));
+            band.reset();
+        }
+    }
+    return out;
+}
+
 // A menu bar is read and pressed entry by entry, and scrolls sideways in a
 // narrow window: each entry must come in whole, not the whole bar at once.
-// Any other control is one part.
+// A text's link is pressed on its words, line by line, not on the paragraph
+// around them. Any other control is one part.
 std::vector<Part> pressed_parts(const Control& c, double zoom) {
+    if (c.link) {
+        std::vector<Part> out;
+        for (const QRect& line : link_lines(*c.widget, *c.link))
+            out.push_back({fmt::format("'s link (its line at {},{})", line.x(), line.y()), line});
+        if (!out.empty())
+            return out;
+    }
     using MenuBar = gui_widget::PlacedWidget<gui_widget::MenuCore>;
     auto* bar = dynamic_cast<MenuBar*>(c.widget);
     if (!bar)
@@ -308,8 +355,9 @@ std::optional<QSize> natural_size(const QWidget& w, Kind kind) {
         natural.setWidth(0);
     if (const auto* label = qobject_cast<const QLabel*>(&w); label && label->wordWrap())
         natural.setWidth(0); // its words are cut_texts' to judge
-    // A button's label of several words wraps when it must: its least width
-    // is its longest word's, and its hint is as tall as its lines.
+    // A button whose view lets its label wrap does so when it must: its
+    // least width is its longest word's, and its hint is as tall as its
+    // lines. Any other keeps its one line: its least width is its hint's.
     if (kind == Kind::Button)
         natural.setWidth(std::min(natural.width(), w.minimumSizeHint().width()));
     if (w.hasHeightForWidth())

@@ -155,6 +155,8 @@ struct Node {
     bool bold = false;
     bool italic = false;
     std::optional<Color> color;
+    // Text: wraps between words. Button: a label of several words may wrap
+    // between them where the button is given less than its line.
     bool wrap = false;
     // Text: the bytes [link_begin, link_begin + link_size) of `text` are a
     // link drawn in `link_color`; a click on them sends on_press.

@@ -51,6 +51,7 @@ void apply_button(QWidget* w, QLayout* layout, const Node*, const Node& n, bool,
     auto* btn = static_cast<widgets::Button*>(w);
     const QString t = QString::fromStdString(n.text);
     btn->set_label(t);
+    btn->set_wraps(n.wrap);
     btn->set_padding(n.padding, b.scale);
     const Scale s = b.scale;
     const QMargins m = n.children.empty() ? QMargins()

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ui::detail {
@@ -81,10 +82,26 @@ QString rich_html(const Node& n) {
     return html + QStringLiteral("</span>");
 }
 
-void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding&) {
+// The link's run of `n.text` (byte offsets) in the text's letters.
+std::optional<widgets::WrappedParagraphs::Tint> link_of(const Node& n) {
+    const std::size_t length = n.text.size();
+    const std::size_t begin = std::min(n.link_begin, length);
+    const std::size_t size = std::min(n.link_size, length - begin);
+    if (size == 0)
+        return std::nullopt;
+    const QString before = QString::fromUtf8(n.text.data(), static_cast<qsizetype>(begin));
+    const QString link = QString::fromUtf8(n.text.data() + begin, static_cast<qsizetype>(size));
+    return widgets::WrappedParagraphs::Tint{
+        before.size(), link.size(),
+        widgets::to_qcolor(n.link_color.value_or(Color::rgb8(110, 160, 250)))};
+}
+
+void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Binding& b) {
     auto* l = static_cast<widgets::TextLabel*>(w);
     const bool linked = n.link_size > 0;
-    const bool rich = linked || !n.runs.empty();
+    // A text of one face, link or not, is plain: our own breaking lays it
+    // out, and the label draws its link. Faces need Qt's rich text.
+    const bool rich = !n.runs.empty();
     const Qt::TextFormat format = rich ? Qt::RichText : Qt::PlainText;
     const bool reformatted = l->textFormat() != format;
     if (reformatted)
@@ -92,10 +109,12 @@ void apply_text(QWidget* w, QLayout*, const Node*, const Node& n, bool, const Bi
     // Tab reaches the link and Enter follows it, as a click does; a rich
     // text without one takes no presses, which belong to what holds it.
     const Qt::TextInteractionFlags flags =
-        linked ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard : Qt::NoTextInteraction;
+        rich && linked ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                       : Qt::NoTextInteraction;
     if ((reformatted || rich) && l->textInteractionFlags() != flags)
         l->setTextInteractionFlags(flags);
     l->set_text(rich ? rich_html(n) : QString::fromStdString(n.text));
+    l->set_link(rich ? std::nullopt : link_of(n), b.scale);
     if (l->wordWrap() != n.wrap)
         l->setWordWrap(n.wrap);
 }

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -101,7 +102,16 @@ int TextLabel::unbroken_width() const {
 }
 
 bool TextLabel::breaks_own_lines(int width) const {
-    return wordWrap() && textFormat() == Qt::PlainText && broken(width).differs_from_qt();
+    // Qt's plain label draws its text in one colour: a link is drawn here.
+    if (textFormat() != Qt::PlainText)
+        return false;
+    return link_.has_value() || (wordWrap() && broken(width).differs_from_qt());
+}
+
+int TextLabel::drawn_width() const {
+    // Unwrapped, each paragraph is one line however narrow the label is.
+    constexpr int unbounded = 1 << 24;
+    return wordWrap() ? width() : unbounded;
 }
 
 WrappedParagraphs& TextLabel::paragraphs() const {
@@ -124,7 +134,91 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     p.setPen(
         palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
     const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    broken(width()).draw(p, box, alignment(), event->rect());
+    broken(drawn_width()).draw(p, box, alignment(), event->rect(), link_);
+    // Reached by the keyboard, the link wears the focus ring.
+    if (link_ && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        const double ring = std::max(1.0, 2.0 * link_scale_.factor()) + 1;
+        for (const QRect& r : link_boxes())
+            paint_focus_ring(p, QRectF(r).adjusted(-ring, -ring / 2, ring, ring / 2),
+                             link_scale_.factor());
+    }
+}
+
+void TextLabel::set_link(std::optional<WrappedParagraphs::Tint> link, Scale scale) {
+    const auto same = [](const auto& a, const auto& b) {
+        return a.begin == b.begin && a.size == b.size && a.color == b.color;
+    };
+    if (link.has_value() == link_.has_value() && (!link || same(*link, *link_)) &&
+        scale == link_scale_)
+        return;
+    link_ = std::move(link);
+    link_scale_ = scale;
+    link_pressed_ = false;
+    setFocusPolicy(link_ ? Qt::StrongFocus : Qt::NoFocus);
+    setMouseTracking(link_.has_value());
+    if (!link_)
+        unsetCursor();
+    update();
+}
+
+std::vector<QRect> TextLabel::link_boxes() const {
+    if (!link_ || textFormat() != Qt::PlainText)
+        return {};
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    return broken(drawn_width())
+        .run_boxes(link_->begin, link_->size, box,
+                   QStyle::visualAlignment(layoutDirection(), alignment()));
+}
+
+bool TextLabel::on_link(QPoint at) const {
+    const std::vector<QRect> boxes = link_boxes();
+    return std::any_of(boxes.begin(), boxes.end(), [&](const QRect& r) { return r.contains(at); });
+}
+
+void TextLabel::mousePressEvent(QMouseEvent* event) {
+    if (link_ && event->button() == Qt::LeftButton && on_link(event->position().toPoint())) {
+        link_pressed_ = true;
+        event->accept();
+        return;
+    }
+    QLabel::mousePressEvent(event);
+}
+
+void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (link_pressed_ && event->button() == Qt::LeftButton) {
+        link_pressed_ = false;
+        event->accept();
+        // Released off the link's letters, the press is taken back.
+        if (on_link(event->position().toPoint()))
+            emit linkActivated(QString());
+        return;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+void TextLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (link_) {
+        const bool over = on_link(event->position().toPoint());
+        if (over !=
+            (testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::PointingHandCursor)) {
+            if (over)
+                setCursor(Qt::PointingHandCursor);
+            else
+                unsetCursor();
+        }
+    }
+    QLabel::mouseMoveEvent(event);
+}
+
+void TextLabel::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (link_ && enter && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            emit linkActivated(QString());
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 TextLabel::Footprint TextLabel::footprint(const Measured::Heights& asked) const {
@@ -337,10 +431,25 @@ void Button::set_label(const QString& label) {
     if (label == text())
         return;
     setText(label);
-    // Only a label of several words may be narrower than its line.
-    const bool words = label.trimmed().contains(QLatin1Char(' '));
+    follow_wrapping();
+}
+
+void Button::set_wraps(bool wraps) {
+    if (wraps == wraps_)
+        return;
+    wraps_ = wraps;
+    follow_wrapping();
+    updateGeometry();
+}
+
+bool Button::may_wrap() const {
+    return wraps_ && text().trimmed().contains(QLatin1Char(' '));
+}
+
+void Button::follow_wrapping() {
+    // Only a label that may wrap lets the button be narrower than its line.
     QSizePolicy policy = sizePolicy();
-    const auto across = words ? QSizePolicy::Preferred : QSizePolicy::Minimum;
+    const auto across = may_wrap() ? QSizePolicy::Preferred : QSizePolicy::Minimum;
     if (policy.horizontalPolicy() != across) {
         policy.setHorizontalPolicy(across);
         setSizePolicy(policy);
@@ -367,7 +476,7 @@ QSize Button::one_line_size() const {
 bool Button::wraps_at(int width) const {
     if (layout() && layout()->count() > 0)
         return false;
-    return width < one_line_size().width() && text().trimmed().contains(QLatin1Char(' '));
+    return width < one_line_size().width() && may_wrap();
 }
 
 WrappedParagraphs& Button::label_at(int width) const {
@@ -391,7 +500,7 @@ QSize Button::minimumSizeHint() const {
     if (layout() && layout()->count() > 0)
         return sizeHint();
     QSize s = sizeHint();
-    if (text().trimmed().contains(QLatin1Char(' ')))
+    if (may_wrap())
         s.setWidth(std::min(s.width(), label_at(width()).widest_run() + sides().width()));
     return s;
 }
@@ -407,8 +516,7 @@ int Button::heightForWidth(int width) const {
 void Button::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     // Its height follows its width once its label wraps.
-    if (event->size().width() != event->oldSize().width() &&
-        text().trimmed().contains(QLatin1Char(' ')))
+    if (event->size().width() != event->oldSize().width() && may_wrap())
         updateGeometry();
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui::widgets {
 
@@ -45,14 +46,33 @@ public:
     // new one takes other room (a reading ticking over at 10 Hz mostly does
     // not, and laying out the whole window for it is dear).
     void set_text(const QString& text);
+    // Makes a run of a plain text a link: drawn in its colour, broken into
+    // lines by our rule with the rest, and followed (linkActivated) by a
+    // click on its letters or by Enter once Tab has reached it. None: the
+    // text takes no presses and no focus. `scale` sizes the focus ring.
+    void set_link(std::optional<WrappedParagraphs::Tint> link, Scale scale);
+    // Where the link's letters lie in the label, one rectangle a line.
+    [[nodiscard]] std::vector<QRect> link_boxes() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    [[nodiscard]] bool on_link(QPoint at) const;
+    // The width the text is broken at: the label's when wrapped, else its
+    // paragraphs' own.
+    [[nodiscard]] int drawn_width() const;
+    std::optional<WrappedParagraphs::Tint> link_;
+    Scale link_scale_;
+    bool link_pressed_ = false;
+
     // A wrapped plain text lays itself out by our own breaking rule where
     // Qt's label would break it elsewhere: inside a word that fits ("S/" and
     // "PDIF"), or not at all inside a run longer than the line, which would
@@ -104,16 +124,21 @@ private:
     mutable Measured measured_;
 };
 
-// A push button whose size is its label plus a zoomed padding. Given less
-// width than its label takes on one line, it wraps the label between words
-// and grows taller; it is never narrower than its longest word and padding,
-// so its label is never drawn cut.
+// A push button whose size is its label plus a zoomed padding. Its label
+// stays on one line and the button keeps that width, so what holds it
+// scrolls. Where its view lets it wrap, given less width than its line, it
+// wraps a label of several words between them and grows taller; it is then
+// never narrower than its longest word and padding. Its label is never
+// drawn cut.
 class Button final : public QPushButton {
 public:
     explicit Button(QWidget* parent = nullptr) : QPushButton(parent) {}
     void set_padding(Padding padding, Scale scale);
-    // Sets the label; one of several words may wrap.
+    // Sets the label.
     void set_label(const QString& label);
+    // Whether a label of several words may wrap where the button is
+    // squeezed; off, it keeps its one line.
+    void set_wraps(bool wraps);
     // Draws the button itself by status; none: Qt's style draws it. Repaints
     // only when what it draws in its present status changed.
     void set_style(ButtonStyleFn fn, const Theme* theme);
@@ -134,9 +159,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Whether the label is wrapped at `width`: it has words to wrap, no
-    // content of its own, and less room than its line.
+    // Whether the label is wrapped at `width`: it may wrap, has words to
+    // wrap, no content of its own, and less room than its line.
     [[nodiscard]] bool wraps_at(int width) const;
+    // Whether the label may wrap: its view lets it, and it has words.
+    [[nodiscard]] bool may_wrap() const;
+    // Lets the button be laid narrower than its line only when it may wrap.
+    void follow_wrapping();
     [[nodiscard]] QSize one_line_size() const;
     // The padding and frame across and along.
     [[nodiscard]] QSize sides() const;
@@ -147,6 +176,7 @@ private:
 
     mutable WrappedParagraphs label_;
     bool cancels_ = false;
+    bool wraps_ = false;
     Padding padding_;
     Scale scale_;
     ButtonStyleFn style_;

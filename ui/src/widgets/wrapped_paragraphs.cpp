@@ -111,14 +111,34 @@ bool WrappedParagraphs::differs_from_qt() const {
     return differs_;
 }
 
-void WrappedParagraphs::draw(QPainter& painter, const QRect& box, Qt::Alignment alignment,
-                             const QRect& exposed) const {
+QPoint WrappedParagraphs::origin_in(const QRect& box, Qt::Alignment alignment) const {
     int dy = 0;
     if (alignment & Qt::AlignBottom)
         dy = box.height() - height_;
     else if (alignment & Qt::AlignVCenter)
         dy = (box.height() - height_) / 2;
-    const QPoint origin(box.left(), box.top() + std::max(0, dy));
+    return {box.left(), box.top() + std::max(0, dy)};
+}
+
+qsizetype WrappedParagraphs::drawn_end(const Paragraph& p, std::size_t k) const {
+    const QStringView text = text_of(p);
+    qsizetype end = k + 1 < p.starts.size() ? p.starts[k + 1] : p.size;
+    while (end > p.starts[k] + 1 && text[end - 1].isSpace())
+        --end;
+    return end;
+}
+
+qreal WrappedParagraphs::line_left(qreal natural, Qt::Alignment horizontal) const {
+    const qreal free = width_ - natural;
+    const qreal x = horizontal & Qt::AlignRight     ? free
+                    : horizontal & Qt::AlignHCenter ? free / 2
+                                                    : 0;
+    return std::max<qreal>(0, x);
+}
+
+void WrappedParagraphs::draw(QPainter& painter, const QRect& box, Qt::Alignment alignment,
+                             const QRect& exposed, const std::optional<Tint>& tint) const {
+    const QPoint origin = origin_in(box, alignment);
     const int from = exposed.top() - origin.y();
     const int to = exposed.bottom() - origin.y();
     // The first paragraph that ends below the exposed top.
@@ -136,30 +156,63 @@ void WrappedParagraphs::draw(QPainter& painter, const QRect& box, Qt::Alignment 
             continue;
         QTextLayout layout(text_.mid(it->begin, it->size), font_);
         layout.setTextOption(option);
+        if (tint) {
+            const qsizetype b = std::max(tint->begin, it->begin);
+            const qsizetype e = std::min(tint->begin + tint->size, it->begin + it->size);
+            if (e > b) {
+                QTextLayout::FormatRange range;
+                range.start = static_cast<int>(b - it->begin);
+                range.length = static_cast<int>(e - b);
+                range.format.setForeground(tint->color);
+                layout.setFormats({range});
+            }
+        }
         layout.beginLayout();
         qreal y = 0;
-        const QStringView text = text_of(*it);
         for (std::size_t k = 0; k < it->starts.size(); ++k) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             // Unbounded, so the line takes its letters whole; Qt adds the
             // spaces that end it. Placed in the width as the alignment asks.
-            qsizetype end = k + 1 < it->starts.size() ? it->starts[k + 1] : it->size;
-            while (end > line.textStart() + 1 && text[end - 1].isSpace())
-                --end;
-            line.setNumColumns(static_cast<int>(end - line.textStart()));
-            const qreal free = width_ - line.naturalTextWidth();
-            const qreal x = horizontal & Qt::AlignRight     ? free
-                            : horizontal & Qt::AlignHCenter ? free / 2
-                                                            : 0;
+            line.setNumColumns(static_cast<int>(drawn_end(*it, k) - line.textStart()));
             y += leading_;
-            line.setPosition(QPointF(std::max<qreal>(0, x), y));
+            line.setPosition(QPointF(line_left(line.naturalTextWidth(), horizontal), y));
             y += it->line_height;
         }
         layout.endLayout();
         layout.draw(&painter, QPointF(origin.x(), origin.y() + it->top));
     }
+}
+
+std::vector<QRect> WrappedParagraphs::run_boxes(qsizetype begin, qsizetype size, const QRect& box,
+                                                Qt::Alignment alignment) const {
+    std::vector<QRect> out;
+    const QPoint origin = origin_in(box, alignment);
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    for (const Paragraph& p : paragraphs_) {
+        if (p.size == 0)
+            continue;
+        qreal y = origin.y() + p.top;
+        for (std::size_t k = 0; k < p.starts.size(); ++k) {
+            y += leading_;
+            const qsizetype start = p.starts[k];
+            const qsizetype end = drawn_end(p, k);
+            const qsizetype b = std::max(begin - p.begin, start);
+            const qsizetype e = std::min(begin + size - p.begin, end);
+            if (e > b) {
+                const auto at = [&](qsizetype i) { return p.x[static_cast<std::size_t>(i)]; };
+                const qreal left =
+                    origin.x() + line_left(at(end) - at(start), horizontal) - at(start);
+                out.emplace_back(QPoint(static_cast<int>(std::floor(left + at(b))),
+                                        static_cast<int>(std::floor(y))),
+                                 QPoint(static_cast<int>(std::ceil(left + at(e))) - 1,
+                                        static_cast<int>(std::ceil(y + p.line_height)) - 1));
+            }
+            y += p.line_height;
+        }
+    }
+    return out;
 }
 
 std::vector<QString> WrappedParagraphs::lines() const {

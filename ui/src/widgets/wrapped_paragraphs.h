@@ -7,9 +7,11 @@
 // library) scrolls without laying out all of it on each frame.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -18,6 +20,13 @@ namespace ui::widgets {
 
 class WrappedParagraphs {
 public:
+    // A run of the text drawn in a colour of its own (a link's words).
+    struct Tint {
+        qsizetype begin = 0;
+        qsizetype size = 0;
+        QColor color;
+    };
+
     // Takes `text` in `font`, unless it already has them.
     void set_text(const QString& text, const QFont& font);
     // Breaks the text into lines `width` pixels wide, unless it already is.
@@ -34,9 +43,15 @@ public:
     // or not at all inside one longer than the line.
     [[nodiscard]] bool differs_from_qt() const;
     // Draws the paragraphs that meet `exposed` inside `box`, placed in it by
-    // `alignment` as Qt's labels place their text, in the painter's pen.
-    void draw(QPainter& painter, const QRect& box, Qt::Alignment alignment,
-              const QRect& exposed) const;
+    // `alignment` as Qt's labels place their text, in the painter's pen
+    // (`tint`'s run in its colour).
+    void draw(QPainter& painter, const QRect& box, Qt::Alignment alignment, const QRect& exposed,
+              const std::optional<Tint>& tint = std::nullopt) const;
+    // Where the letters [begin, begin + size) lie as draw places them in
+    // `box` by the visual `alignment`: one rectangle for each line they
+    // are on, top to bottom.
+    [[nodiscard]] std::vector<QRect> run_boxes(qsizetype begin, qsizetype size, const QRect& box,
+                                               Qt::Alignment alignment) const;
     // Each line's text at the measured width, its ending spaces kept.
     [[nodiscard]] std::vector<QString> lines() const;
 
@@ -53,6 +68,12 @@ private:
     [[nodiscard]] QStringView text_of(const Paragraph& p) const {
         return QStringView(text_).mid(p.begin, p.size);
     }
+    // Where the paragraphs' top left lies in `box` by `alignment`.
+    [[nodiscard]] QPoint origin_in(const QRect& box, Qt::Alignment alignment) const;
+    // Where line `k` of `p` ends, its ending spaces left out.
+    [[nodiscard]] qsizetype drawn_end(const Paragraph& p, std::size_t k) const;
+    // The left of a line `natural` pixels wide by the horizontal alignment.
+    [[nodiscard]] qreal line_left(qreal natural, Qt::Alignment horizontal) const;
 
     QString text_;
     QFont font_;

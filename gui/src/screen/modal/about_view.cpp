@@ -256,7 +256,10 @@ ui::Element<app::AboutMessage> about_view(const app::modal::About& state,
                                 .style(plain_button_style)
                                 .key("about-copy")
                                 .on_press(am::CopyReport{system_info_text(summaries, system)}),
+                            // Wider than a narrow dialog at a large zoom,
+                            // its label wraps between its words.
                             AboutElements::button("View Third-Party Licenses")
+                                .wrap()
                                 .padding(ui::Padding::xy(5, 10))
                                 .style(plain_button_style)
                                 .key("show-licenses")
