@@ -55,24 +55,38 @@ constexpr Size sizes[] = {{"default", {900, 700}},
                           {"OneAndAHalfNarrow", {600, 600}, 1.5F, true},
                           {"OneAndAHalfSmallest", {800, 500}, 1.5F, true}};
 
+EmulatedAppOptions at_zoom(float zoom) {
+    EmulatedAppOptions options;
+    options.zoom = zoom;
+    options.real_text_measurer = true;
+    return options;
+}
+
+// Opens Debug > Telemetry on the watched unit as a user does and gives the
+// window `size`; null where any step fails.
+QWidget* opened_telemetry(EmulatedApp& app, QSize size) {
+    app.plug(emulated_kestavo8(watched.serial));
+    if (!app.run_until([](const app::AppState& s) { return watched.ready(s); }) ||
+        !app.user().click(text("Debug")) || !app.user().click(text("Telemetry")))
+        return nullptr;
+    app.run_for(300ms);
+    if (!app.state().telemetry_window)
+        return nullptr;
+    QWidget* top = app.gui().core().window(*app.state().telemetry_window);
+    if (top == nullptr)
+        return nullptr;
+    top->resize(size);
+    app.run_for(200ms);
+    return top;
+}
+
 class TelemetryReadable : public ::testing::TestWithParam<Size> {};
 
 TEST_P(TelemetryReadable, EveryPageReadsWhole) {
-    EmulatedAppOptions options;
-    options.zoom = GetParam().zoom;
-    options.real_text_measurer = true;
-    EmulatedApp app(options);
-    app.plug(emulated_kestavo8(watched.serial));
-    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return watched.ready(s); }));
-    ASSERT_TRUE(app.user().click(text("Debug")));
-    ASSERT_TRUE(app.user().click(text("Telemetry")));
-    app.run_for(300ms);
-    ASSERT_TRUE(app.state().telemetry_window);
+    EmulatedApp app(at_zoom(GetParam().zoom));
+    QWidget* top = opened_telemetry(app, GetParam().size);
+    ASSERT_NE(top, nullptr) << "the telemetry window does not open";
     const ui::WindowId window = *app.state().telemetry_window;
-    QWidget* top = app.gui().core().window(window);
-    ASSERT_NE(top, nullptr);
-    top->resize(GetParam().size);
-    app.run_for(200ms);
 
     for (const Page& page : pages) {
         if (GetParam().first_page_only && &page != &pages[0])
@@ -131,21 +145,10 @@ QRect rect_in(const QWidget& w, QWidget& top) {
 class TelemetryPageButtons : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(TelemetryPageButtons, KeepOneLineAndAreReachedThroughTheirRowsSidewaysScroll) {
-    EmulatedAppOptions options;
-    options.zoom = 3.0F;
-    options.real_text_measurer = true;
-    EmulatedApp app(options);
-    app.plug(emulated_kestavo8(watched.serial));
-    ASSERT_TRUE(app.run_until([](const app::AppState& s) { return watched.ready(s); }));
-    ASSERT_TRUE(app.user().click(text("Debug")));
-    ASSERT_TRUE(app.user().click(text("Telemetry")));
-    app.run_for(300ms);
-    ASSERT_TRUE(app.state().telemetry_window);
+    EmulatedApp app(at_zoom(3.0F));
+    QWidget* top = opened_telemetry(app, GetParam());
+    ASSERT_NE(top, nullptr) << "the telemetry window does not open";
     const ui::WindowId window = *app.state().telemetry_window;
-    QWidget* top = app.gui().core().window(window);
-    ASSERT_NE(top, nullptr);
-    top->resize(GetParam());
-    app.run_for(200ms);
 
     const auto row = app.user().find(ui::testing::key("telemetry-sidebar", window));
     ASSERT_TRUE(row);
