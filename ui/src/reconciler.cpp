@@ -596,8 +596,12 @@ void Reconciler::match_children(Realized& r, std::span<const NodePtr> items, con
         // A lazy element built from an equal dependency keeps its content
         // unbuilt and untouched.
         if (const LazyAhead ahead = lazy_ahead(items[i], chain); ahead.lazy && !scale_changed) {
-            std::unique_ptr<Realized>* was = i < old.size() && old[i] && old[i]->key == ahead.key
-                                                 ? &old[i]
+            // A keyless lazy element is realised under its content's key,
+            // which only a build would tell: in its place, an old lazy one
+            // of the same builder and dependency is the same content.
+            const bool in_place = i < old.size() && old[i] &&
+                                  (old[i]->key == ahead.key || (ahead.key.empty() && old[i]->lazy));
+            std::unique_ptr<Realized>* was = in_place             ? &old[i]
                                              : !ahead.key.empty() ? keyed_old(ahead.key)
                                                                   : nullptr;
             if (was && (*was)->lazy && !(*was)->boundary->sent &&

@@ -433,6 +433,45 @@ TEST_F(ReconcilerTest, ALazyElementIsBuiltAndVisitedOnlyWhenItsDependencyChanges
     EXPECT_EQ(reconciler->stats().unbuilt, 0U);
 }
 
+// Whichever of the lazy element and its content carries the key, an
+// unchanged dependency leaves the content unbuilt: a long list behind one
+// lazy element costs a comparison, not a build of every item.
+TEST_F(ReconcilerTest, ALazyElementIsUnbuiltWhateverCarriesItsKey) {
+    struct Case {
+        const char* lazy_key;
+        const char* content_key;
+    };
+    for (const Case c :
+         {Case{"", ""}, Case{"", "list"}, Case{"outer", ""}, Case{"outer", "list"}}) {
+        SCOPED_TRACE(std::string("lazy key \"") + c.lazy_key + "\", content key \"" +
+                     c.content_key + "\"");
+        int builds = 0;
+        const auto view = [&](int count) {
+            auto list = E::lazy(count, [&builds, c](int n) {
+                ++builds;
+                auto column = E::column({});
+                for (int i = 0; i < n; ++i)
+                    column = column.push(E::text("Filter " + std::to_string(i + 1))
+                                             .key("filter" + std::to_string(i)));
+                auto shown = E::scrollable(column);
+                return std::string(c.content_key).empty() ? shown : shown.key(c.content_key);
+            });
+            if (!std::string(c.lazy_key).empty())
+                list = list.key(c.lazy_key);
+            return E::column({E::text("Filters"), list});
+        };
+        render(view(3));
+        show();
+        ASSERT_EQ(builds, 1);
+        render(view(3));
+        EXPECT_EQ(builds, 1) << "an equal dependency builds nothing";
+        EXPECT_EQ(reconciler->stats().unbuilt, 1U);
+        render(view(4));
+        EXPECT_EQ(builds, 2) << "a changed one builds the content again";
+        EXPECT_EQ(keyed<QLabel>("filter3")->text(), "Filter 4");
+    }
+}
+
 TEST_F(ReconcilerTest, AnUnbuiltLazyElementsMessagesGoThroughTheNewestMapsAndBuildItAgain) {
     const std::vector<std::string> names{"Low", "Mid", "High"};
     int builds = 0;
