@@ -22,6 +22,9 @@ inline void walk(const Node& n, const std::function<void(const Node&)>& visit) {
         walk(*n.lazy->content(), visit);
     for (const auto& c : n.children)
         walk(*c, visit);
+    if (n.strip_items)
+        for (std::size_t i = 0; i < n.strip_items->count; ++i)
+            walk(*n.strip_items->item(i), visit);
 }
 
 inline const Node* find_key(const Node& root, std::string_view key) {

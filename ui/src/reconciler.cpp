@@ -560,7 +560,7 @@ void Reconciler::children(Realized& r, const Node& now, const ChainPtr& chain, b
         return;
     if (layout == ChildLayout::Strip) {
         strip_children(r, now, chain, scale_changed);
-        stats_.unrealised += now.children.size() - r.kids.size();
+        stats_.unrealised += (now.strip_items ? now.strip_items->count : 0) - r.kids.size();
         return;
     }
     const std::size_t count = r.kind == Kind::Overlay
@@ -755,6 +755,14 @@ void Reconciler::place_children(Realized& r) {
 }
 
 namespace {
+std::size_t strip_count(const Node& n) {
+    return n.strip_items ? n.strip_items->count : 0;
+}
+
+const NodePtr& strip_item(const Node& n, std::size_t i) {
+    return n.strip_items->item(i);
+}
+
 int strip_stride(const Node& n, Scale s) {
     return s.px(n.item_width) + s.px(n.spacing);
 }
@@ -772,7 +780,7 @@ void Reconciler::strip_children(Realized& r, const Node& now, const ChainPtr& ch
                                 bool scale_changed) {
     auto* area = static_cast<widgets::ScrollArea*>(r.widget);
     QWidget* content = area->content();
-    const std::size_t count = now.children.size();
+    const std::size_t count = strip_count(now);
     const int stride = strip_stride(now, scale_);
     const int item_width = scale_.px(now.item_width);
     // The bar spans every item, realised or not.
@@ -801,7 +809,7 @@ void Reconciler::strip_children(Realized& r, const Node& now, const ChainPtr& ch
         std::vector<NodePtr> items;
         items.reserve(wanted.size());
         for (const std::size_t i : wanted)
-            items.push_back(now.children[i]);
+            items.push_back(strip_item(now, i));
         match_children(r, items, chain, scale_changed);
         r.strip_items = std::move(wanted);
         int tallest = 0;
@@ -917,7 +925,7 @@ bool Reconciler::reveal_beside(const QWidget* from, const QWidget* to, bool forw
     if (to && (to == holder || holder->isAncestorOf(to)))
         return false; // Tab stays inside the item
     const std::size_t item = strip->strip_items[kid];
-    const std::size_t count = strip->slot->node->children.size();
+    const std::size_t count = strip_count(*strip->slot->node);
     if (forward ? item + 1 >= count : item == 0)
         return false;
     const std::size_t beside = forward ? item + 1 : item - 1;
@@ -935,9 +943,9 @@ namespace {
 Reconciler::Realized* strip_holding(Reconciler::Realized& r, std::string_view key,
                                     std::size_t& item) {
     if (r.kind == Kind::Strip) {
-        const auto& items = r.slot->node->children;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (item_key(items[i].get()) == key) {
+        const Node& strip = *r.slot->node;
+        for (std::size_t i = 0; i < strip_count(strip); ++i)
+            if (item_key(strip_item(strip, i).get()) == key) {
                 item = i;
                 return &r;
             }

@@ -27,19 +27,30 @@ using E = ui::Elements<Pressed>;
 constexpr int items = 200;
 constexpr double item_width = 50;
 
-ui::Element<Pressed> strip() {
-    std::vector<ui::Element<Pressed>> buttons;
-    for (int i = 0; i < items; ++i)
-        buttons.push_back(E::button(std::to_string(i))
-                              .on_press(Pressed{i})
-                              .width(ui::Length::fixed(item_width))
-                              .key("item-" + std::to_string(i)));
-    return E::column({E::strip(item_width, std::move(buttons))
-                          .spacing(10)
-                          .key("strip")
-                          .width(ui::Length::fill())
-                          .height(ui::Length::fixed(60)),
-                      E::button("after").on_press(Pressed{-1}).key("after")});
+ui::Element<Pressed> item_button(int i) {
+    return E::button(std::to_string(i))
+        .on_press(Pressed{i})
+        .width(ui::Length::fixed(item_width))
+        .key("item-" + std::to_string(i));
+}
+
+// The strip of `items` buttons; with `builds`, each item is built when the
+// strip asks for it and counted there.
+ui::Element<Pressed> strip(int* builds = nullptr) {
+    const auto list = [builds] {
+        if (builds)
+            return E::strip(item_width, static_cast<std::size_t>(items), [builds](std::size_t i) {
+                ++*builds;
+                return item_button(static_cast<int>(i));
+            });
+        std::vector<ui::Element<Pressed>> buttons;
+        for (int i = 0; i < items; ++i)
+            buttons.push_back(item_button(i));
+        return E::strip(item_width, std::move(buttons));
+    }();
+    return E::column(
+        {list.spacing(10).key("strip").width(ui::Length::fill()).height(ui::Length::fixed(60)),
+         E::button("after").on_press(Pressed{-1}).key("after")});
 }
 
 std::vector<int> realised(const ui::testing::Mount& mount) {
@@ -89,6 +100,26 @@ TEST(Strip, OnlyTheItemsInViewHaveWidgetsWhileTheBarSpansThemAll) {
     ASSERT_TRUE(in_view(mount, 40));
     EXPECT_FALSE(mount.find_key("item-0").has_value());
     EXPECT_LE(realised(mount).size(), most_realised(mount));
+    ASSERT_TRUE(mount.user().click(text("40")));
+    EXPECT_EQ(mount.sent<Pressed>(), std::vector<Pressed>{Pressed{40}});
+}
+
+// Built on demand, a strip builds the items it realises and no others: a
+// view of hundreds of items costs the few in view.
+TEST(Strip, ItBuildsOnlyTheItemsItRealises) {
+    ui::testing::Mount mount(ui::ScreenSize{300, 120});
+    int builds = 0;
+    mount.show(strip(&builds));
+    const auto first = realised(mount);
+    ASSERT_FALSE(first.empty());
+    // The first placing may look wider than the view it settles on.
+    EXPECT_LE(static_cast<std::size_t>(builds), 2 * most_realised(mount));
+
+    for (int notch = 0; notch < 20 && !in_view(mount, 40); ++notch)
+        ASSERT_TRUE(mount.user().scroll(key("strip"), -3));
+    ASSERT_TRUE(in_view(mount, 40));
+    EXPECT_LE(builds, 40 + static_cast<int>(most_realised(mount)))
+        << "only the items the wheel brought past are built";
     ASSERT_TRUE(mount.user().click(text("40")));
     EXPECT_EQ(mount.sent<Pressed>(), std::vector<Pressed>{Pressed{40}});
 }

@@ -15,6 +15,7 @@
 #include "ui/style.h"
 
 #include <fmt/format.h>
+#include <memory>
 
 namespace merovane::filter_editor {
 namespace {
@@ -62,33 +63,38 @@ ui::Element<EqFiltersMessage> ok_dialog(std::string_view title, ui::Element<EqFi
     return screen::modal::modal_frame<EqFiltersMessage>(std::move(column), width);
 }
 
-// The list of every card's `CardShown`.
+// The list of every card's `CardShown`, shared by the cards built from it
+// and compared by what it holds.
 struct CardsShown {
-    std::vector<CardShown> cards;
-    friend bool operator==(const CardsShown&, const CardsShown&) = default;
+    std::shared_ptr<const std::vector<CardShown>> cards;
+    friend bool operator==(const CardsShown& a, const CardsShown& b) {
+        return a.cards == b.cards || (a.cards && b.cards && *a.cards == *b.cards);
+    }
 };
 
-// Only the cards in view are realised, so a list of hundreds lands and
-// edits as fast as a short one.
+// Only the cards in view are built and realised, so a list of hundreds
+// lands and edits as fast as a short one.
 ui::Element<EqFiltersMessage> card_strip(const CardsShown& shown) {
-    std::vector<ui::Element<EqFiltersMessage>> cards;
-    cards.reserve(shown.cards.size());
-    for (const CardShown& card : shown.cards) {
+    const auto card_at = [cards = shown.cards](std::size_t i) {
         // Each card is built from what it shows alone, so an edit of one
         // card of a long list builds and visits that card only. The card's
         // place is part of what it is built from, so its messages are lifted
         // inside: a card out of view costs one element, not a chain of them.
-        cards.push_back(EqFiltersElements::lazy(card, [](const CardShown& c) {
-                            return eq_filter_row_view(c.face, c.index, c.supports_disabled_filters,
-                                                      c.finding)
-                                .map([i = c.index](FilterMessage m) {
-                                    return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});
-                                });
-                        }).key(eq_card_key(card.index)));
-    }
+        const CardShown& card = (*cards)[i];
+        return EqFiltersElements::lazy(
+                   card,
+                   [](const CardShown& c) {
+                       return eq_filter_row_view(c.face, c.index, c.supports_disabled_filters,
+                                                 c.finding)
+                           .map([i = c.index](FilterMessage m) {
+                               return EqFiltersMessage(eq_filters::Filter{i, std::move(m)});
+                           });
+                   })
+            .key(eq_card_key(card.index));
+    };
     // The list takes the rest of the strip, scrolling only once its cards
     // are wider than that; its 10 px bar lies 10 px below them.
-    return EqFiltersElements::strip(filter_card_width, std::move(cards))
+    return EqFiltersElements::strip(filter_card_width, shown.cards->size(), card_at)
         .spacing(12)
         .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
         .key("eq_filters_scrollable")
@@ -207,15 +213,15 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
     // What every card shows, gathered without building any card: a view
     // that leaves the list as it was (most of those an edit brings) costs
     // this copy and one comparison, however many cards there are.
-    CardsShown shown;
-    shown.cards.reserve(editor.rows.size());
+    auto cards = std::make_shared<std::vector<CardShown>>();
+    cards->reserve(editor.rows.size());
     for (std::size_t i = 0; i < editor.rows.size(); ++i) {
         const chart::StabilityEntry none;
         const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
-        shown.cards.push_back(
+        cards->push_back(
             CardShown{eq_filter_card_face(editor.rows[i]), i, supports_disabled_filters, finding});
     }
-    return EqFiltersElements::lazy(std::move(shown),
+    return EqFiltersElements::lazy(CardsShown{std::move(cards)},
                                    [](const CardsShown& s) { return card_strip(s); });
 }
 

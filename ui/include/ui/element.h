@@ -193,10 +193,9 @@ public:
         return set([&](auto& n) { n.tip_padding = px; });
     }
 
-    // Adds a child to a column, row, stack or strip.
+    // Adds a child to a column, row or stack.
     Element push(Element child) const {
-        expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Stack, detail::Kind::Strip},
-               "push");
+        expect({detail::Kind::Column, detail::Kind::Row, detail::Kind::Stack}, "push");
         node_->children.push_back(std::move(child.node_));
         return *this;
     }
@@ -410,11 +409,28 @@ struct Elements {
     // an item out of view is found by its key only once scrolled to (the
     // ScrollTo effect scrolls to it).
     static El strip(double item_width, std::vector<El> items = {}) {
+        auto nodes = std::make_shared<std::vector<std::shared_ptr<const detail::Node>>>();
+        nodes->reserve(items.size());
+        for (const auto& item : items)
+            nodes->push_back(item.node());
         auto n = make(detail::Kind::Strip);
         n->item_width = item_width;
-        n->children.reserve(items.size());
-        for (const auto& item : items)
-            n->children.push_back(item.node());
+        auto shared = std::make_shared<detail::StripItems>();
+        shared->count = nodes->size();
+        shared->build = [nodes](std::size_t i) { return (*nodes)[i]; };
+        n->strip_items = std::move(shared);
+        return El(std::move(n));
+    }
+    // The same with `count` items, item i being what `item(i)` gives: only
+    // the items the strip realises are built, so a list of hundreds costs a
+    // view the few in view. `item` reads nothing but what it holds.
+    static El strip(double item_width, std::size_t count, std::function<El(std::size_t)> item) {
+        auto n = make(detail::Kind::Strip);
+        n->item_width = item_width;
+        auto items = std::make_shared<detail::StripItems>();
+        items->count = count;
+        items->build = [item = std::move(item)](std::size_t i) { return item(i).node(); };
+        n->strip_items = std::move(items);
         return El(std::move(n));
     }
     // Hears the pointer over `child`: on_enter, on_exit, on_move, on_press

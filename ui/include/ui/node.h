@@ -127,6 +127,25 @@ struct LazyContent {
 private:
     mutable std::shared_ptr<const Node> built_;
 };
+// A strip's items, each built the first time it is asked for: a strip of
+// hundreds builds the few in view, however many it holds.
+struct StripItems {
+    std::size_t count = 0;
+    std::function<std::shared_ptr<const Node>(std::size_t)> build;
+
+    // Item `index` (< count), built once and then kept, so whoever reads
+    // the tree reads one item.
+    [[nodiscard]] const std::shared_ptr<const Node>& item(std::size_t index) const {
+        if (built_.size() != count)
+            built_.resize(count);
+        if (!built_[index])
+            built_[index] = build(index);
+        return built_[index];
+    }
+
+private:
+    mutable std::vector<std::shared_ptr<const Node>> built_;
+};
 using CustomFactory = std::function<std::unique_ptr<QWidget>(std::shared_ptr<WidgetContext>)>;
 
 // One element. Every field has a meaning for some kinds only; the builders
@@ -205,8 +224,9 @@ struct Node {
     std::string layer_identity;
     // A row: its children one under another when they do not fit side by side.
     bool folds = false;
-    // A strip: the width of each item (logical pixels).
+    // A strip: the width of each item (logical pixels), and the items.
     double item_width = 0;
+    std::shared_ptr<const StripItems> strip_items;
 
     // Custom widgets.
     std::optional<std::type_index> custom_tag;
