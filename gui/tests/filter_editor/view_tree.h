@@ -133,6 +133,9 @@ private:
         }
         for (const auto& c : node->children)
             walk(c, tip, lift);
+        if (node->strip_items)
+            for (std::size_t i = 0; i < node->strip_items->count; ++i)
+                walk(node->strip_items->item(i), tip, lift);
     }
 
     std::vector<ViewNode> nodes_;
