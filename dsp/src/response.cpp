@@ -58,15 +58,20 @@ cascade_blocks(const Section* sections, std::size_t section_count, const ZBlock*
 } // namespace
 
 Response cascade_response(const std::vector<Section>& sections, const Grid& grid) {
+    Response out;
+    cascade_response_into(sections, grid, out);
+    return out;
+}
+
+void cascade_response_into(const std::vector<Section>& sections, const Grid& grid, Response& out) {
     const auto& z1 = grid.z1();
     const auto& z2 = grid.z2();
     const std::size_t blocks = std::min(z1.size(), z2.size());
     const std::size_t m = std::min(grid.size(), 4 * blocks);
-    Response out(m);
+    out.resize(m);
     // std::complex<double> is an array of its two parts, so its storage takes pairs.
     cascade_blocks(sections.data(), sections.size(), z1.data(), z2.data(), m,
                    reinterpret_cast<double*>(out.data()));
-    return out;
 }
 
 namespace {
@@ -137,14 +142,19 @@ bool same_z(const std::vector<ZBlock>& a, std::size_t i, const std::vector<ZBloc
 
 DbPhase response_to_db_phase(const Response& response) {
     DbPhase out;
-    out.magnitude_db.resize(response.size());
-    out.phase_deg.resize(response.size());
+    response_to_db_phase_into(response, out.magnitude_db, out.phase_deg);
+    return out;
+}
+
+void response_to_db_phase_into(const Response& response, std::vector<float>& magnitude_db,
+                               std::vector<float>& phase_deg) {
+    magnitude_db.resize(response.size());
+    phase_deg.resize(response.size());
     for (std::size_t i = 0; i < response.size(); ++i) {
         const DbPhasePoint p = db_phase_of(response[i]);
-        out.magnitude_db[i] = p.magnitude_db;
-        out.phase_deg[i] = p.phase_deg;
+        magnitude_db[i] = p.magnitude_db;
+        phase_deg[i] = p.phase_deg;
     }
-    return out;
 }
 
 DbPhase response_to_db_phase_reusing(const Response& response,
@@ -272,6 +282,21 @@ void cascade_response_into(const std::vector<Section>& sections, const GatheredP
             magnitude_db[i] = p.magnitude_db;
             phase_deg[i] = p.phase_deg;
         }
+    }
+}
+
+void cascade_response_into(const std::vector<Section>& sections, const GatheredPoints& points,
+                           Response& response) {
+    constexpr std::size_t chunk_blocks = 32;
+    double values[2 * 4 * chunk_blocks];
+    const std::size_t count = points.indices.size();
+    for (std::size_t first = 0; first < count; first += 4 * chunk_blocks) {
+        const std::size_t n = std::min(count - first, 4 * chunk_blocks);
+        cascade_blocks(sections.data(), sections.size(), points.z1.data() + first / 4,
+                       points.z2.data() + first / 4, n, values);
+        for (std::size_t k = 0; k < n; ++k)
+            response[points.indices[first + k]] =
+                std::complex<double>(values[2 * k], values[2 * k + 1]);
     }
 }
 

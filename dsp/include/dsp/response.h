@@ -18,6 +18,9 @@ using Response = std::vector<std::complex<double>>;
 // an empty list gives 1 everywhere. No trigonometry: the grid's z powers are
 // used, four points at a time.
 [[nodiscard]] Response cascade_response(const std::vector<Section>& sections, const Grid& grid);
+// The same into `out`, resized to it: within the storage `out` already has,
+// this allocates nothing.
+void cascade_response_into(const std::vector<Section>& sections, const Grid& grid, Response& out);
 
 // cascade_response(sections, grid) at the grid points `indices` alone (in
 // any order, each below the grid's size), to the last bit: every point is
@@ -45,6 +48,9 @@ struct GatheredPoints {
 void cascade_response_into(const std::vector<Section>& sections, const GatheredPoints& points,
                            Response& response, std::vector<float>& magnitude_db,
                            std::vector<float>& phase_deg);
+// The same for the response alone.
+void cascade_response_into(const std::vector<Section>& sections, const GatheredPoints& points,
+                           Response& response);
 
 // For each point of `grid`, the index of the point of `before` at the same
 // frequency with the same powers of z, where every response takes the very
@@ -70,6 +76,10 @@ struct DbPhase {
 // doubles when both are finite, else 0); otherwise 20 log10 |H| in single
 // precision, clamped to -10000 dB from below, and the phase in -180..180.
 [[nodiscard]] DbPhase response_to_db_phase(const Response& response);
+// The same into the two vectors, resized to the response: within the
+// storage they already have, this allocates nothing.
+void response_to_db_phase_into(const Response& response, std::vector<float>& magnitude_db,
+                               std::vector<float>& phase_deg);
 // The same, copied from `before` (of the response on the grid `shared`
 // maps onto) at the shared points.
 [[nodiscard]] DbPhase response_to_db_phase_reusing(const Response& response,

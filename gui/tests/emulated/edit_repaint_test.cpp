@@ -275,7 +275,12 @@ TEST(EditRepaint, GainStepsAmongManyCardsChartWhatAFreshChartWould) {
     for (std::size_t i = 0; i < s->traces.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->traces[i].response, r->traces[i].response);
-        EXPECT_EQ(s->traces[i].magnitude_db, r->traces[i].magnitude_db);
+        // A row nobody draws holds no dB: compared as the chart derives them.
+        chart::Trace shown_row = s->traces[i];
+        chart::Trace fresh_row = r->traces[i];
+        chart::derive_db_phase(shown_row);
+        chart::derive_db_phase(fresh_row);
+        EXPECT_EQ(shown_row.magnitude_db, fresh_row.magnitude_db);
     }
     EXPECT_FALSE(r->total_values.magnitude_db.empty());
     EXPECT_EQ(s->total_values.magnitude_db, r->total_values.magnitude_db);

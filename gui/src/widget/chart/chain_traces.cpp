@@ -75,10 +75,13 @@ Trace moved_row_trace(const ChainStage& stage, const dsp::Grid& grid,
     Trace trace;
     trace.response =
         dsp::cascade_response_reusing(stage.sections, grid, shared, on_before.response);
-    dsp::DbPhase db_phase = dsp::response_to_db_phase_reusing(
-        trace.response, shared, on_before.magnitude_db, on_before.phase_deg);
-    trace.magnitude_db = std::move(db_phase.magnitude_db);
-    trace.phase_deg = std::move(db_phase.phase_deg);
+    // The dB and degrees follow only where they were held.
+    if (has_db_phase(on_before) && !on_before.response.empty()) {
+        dsp::DbPhase db_phase = dsp::response_to_db_phase_reusing(
+            trace.response, shared, on_before.magnitude_db, on_before.phase_deg);
+        trace.magnitude_db = std::move(db_phase.magnitude_db);
+        trace.phase_deg = std::move(db_phase.phase_deg);
+    }
     trace.frequencies = grid.frequencies();
     trace.colour = colour;
     trace.enabled = stage.enabled;
@@ -140,19 +143,26 @@ void shift_in_place(std::vector<T>& v, const GridPatch& patch, std::size_t size)
 }
 
 // `trace`, a row's trace on the grid before, made its trace on `grid` in
-// place: only the new points are evaluated. False, with the trace
-// untouched, when its values do not span the grid before.
+// place: only the new points are evaluated, and their dB and degrees only
+// when the trace holds those. False, with the trace untouched, when its
+// response does not span the grid before.
 bool patch_row_trace(Trace& trace, const ChainStage& stage, const dsp::Grid& grid,
                      const GridPatch& patch, Colour colour) {
     const std::size_t n = grid.size();
     const std::size_t m = patch.before_size;
-    if (trace.response.size() != m || trace.magnitude_db.size() != m || trace.phase_deg.size() != m)
+    if (trace.response.size() != m)
         return false;
+    const bool with_db_phase = m > 0 && has_db_phase(trace);
     shift_in_place(trace.response, patch, n);
-    shift_in_place(trace.magnitude_db, patch, n);
-    shift_in_place(trace.phase_deg, patch, n);
-    dsp::cascade_response_into(stage.sections, patch.fresh, trace.response, trace.magnitude_db,
-                               trace.phase_deg);
+    if (with_db_phase) {
+        shift_in_place(trace.magnitude_db, patch, n);
+        shift_in_place(trace.phase_deg, patch, n);
+        dsp::cascade_response_into(stage.sections, patch.fresh, trace.response, trace.magnitude_db,
+                                   trace.phase_deg);
+    } else {
+        drop_db_phase(trace);
+        dsp::cascade_response_into(stage.sections, patch.fresh, trace.response);
+    }
     trace.frequencies = grid.frequencies();
     trace.colour = colour;
     trace.enabled = stage.enabled;
@@ -232,8 +242,21 @@ bool moved_on(const Evaluator& eval, const Trace& trace) {
 constexpr std::size_t most_row_groups = 8;
 constexpr std::size_t least_rows_for_groups = 16;
 
-ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
-                     const std::vector<RowRecord>& row_cache, std::vector<Trace>& previous) {
+// A row evaluated afresh, in the storage of `reused` (its trace before,
+// whatever it held); its dB and degrees are left to whoever reads them.
+// Only reads its other arguments: rows are evaluated side by side.
+Trace fresh_row_trace(Trace reused, const ChainStage& stage, const dsp::Grid& grid, Colour colour) {
+    dsp::cascade_response_into(stage.sections, grid, reused.response);
+    drop_db_phase(reused);
+    reused.label.reset();
+    reused.frequencies = grid.frequencies();
+    reused.colour = colour;
+    reused.enabled = stage.enabled;
+    return reused;
+}
+
+ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<RowRecord>& row_cache,
+                     std::vector<Trace>& previous) {
     ItemTraces out;
     EqStabilityReport report;
     const auto& freqs = eval.grid.frequencies();
@@ -281,8 +304,8 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
                 return;
             }
             fresh_stability[i] = stage_stability(stage, grid.rate());
-            out.traces[i] = make_trace(dsp::cascade_response(stage.sections, grid), freqs,
-                                       item_colour(i), stage.enabled);
+            out.traces[i] = fresh_row_trace(i < previous.size() ? std::move(previous[i]) : Trace{},
+                                            stage, grid, item_colour(i));
         });
     eval.evaluations += work.size();
 
@@ -297,12 +320,14 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input,
         const ChainStage& stage = input.rows[i];
         switch (sources[i]) {
         case Source::Kept:
-            out.row_cache.push_back(row_cache[i]);
+            out.row_cache.push_back(std::move(row_cache[i]));
             out.traces[i] = std::move(previous[i]);
             out.carry.kept[i] = true;
             break;
         case Source::Moved:
-            out.row_cache.push_back({stage, freqs, row_cache[i].stability});
+            // The record's stage equals the row's: only its grid moved on.
+            out.row_cache.push_back(std::move(row_cache[i]));
+            out.row_cache.back().frequencies = freqs;
             out.carry.moved[i] = true;
             break;
         case Source::Fresh:
@@ -375,13 +400,14 @@ ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
                        const std::vector<RowRecord>& row_cache,
                        const std::vector<Trace>& previous) {
     if (!std::holds_alternative<EqChainInput>(input))
-        return item_traces(eval, input, row_cache, std::vector<Trace>{});
+        return item_traces(eval, input, std::vector<RowRecord>{}, std::vector<Trace>{});
+    std::vector<RowRecord> records = row_cache;
     std::vector<Trace> copy = previous;
-    return item_traces(eval, input, row_cache, std::move(copy));
+    return item_traces(eval, input, std::move(records), std::move(copy));
 }
 
-ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
-                       const std::vector<RowRecord>& row_cache, std::vector<Trace>&& previous) {
+ItemTraces item_traces(Evaluator& eval, const ChainInput& input, std::vector<RowRecord>&& row_cache,
+                       std::vector<Trace>&& previous) {
     if (const auto* eq = std::get_if<EqChainInput>(&input))
         return eq_traces(eval, *eq, row_cache, previous);
     if (const auto* crossover = std::get_if<CrossoverChainInput>(&input))

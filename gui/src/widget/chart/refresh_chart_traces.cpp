@@ -230,13 +230,24 @@ void store_traces(ChartModel& model, ItemTraces items, std::optional<Trace> chai
             paths.reserve(s->traces.size());
             for (std::size_t i = 0; i < s->traces.size(); ++i) {
                 const bool kept = i < items.carry.kept.size() && items.carry.kept[i];
+                Trace& trace = s->traces[i];
                 if (i < old_traces.size() && i < old_paths.size() && old_paths[i].built &&
-                    (kept || compare_trace(old_traces[i], s->traces[i])))
+                    (kept || compare_trace(old_traces[i], trace))) {
+                    // The same response: the values the path was drawn from
+                    // go with it.
+                    const Trace& old = old_traces[i];
+                    if (!has_db_phase(trace) && !old.response.empty() && has_db_phase(old)) {
+                        trace.magnitude_db = std::move(old_traces[i].magnitude_db);
+                        trace.phase_deg = std::move(old_traces[i].phase_deg);
+                    }
+                    derive_db_phase(trace);
                     paths.push_back(std::move(old_paths[i]));
-                else if (trace_needs_path(*s, i))
-                    paths.push_back(build_trace_path(*s, s->traces[i]));
-                else
+                } else if (trace_needs_path(*s, i)) {
+                    paths.push_back(build_item_path(*s, i));
+                } else {
+                    drop_db_phase(trace);
                     paths.emplace_back();
+                }
             }
             s->trace_paths = std::move(paths);
             rebuild_total_path(*s, run, &items.carry);
@@ -346,7 +357,8 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
             // The row cache belongs with the traces the store holds; the
             // rows reused are taken out of the store, which these replace.
             auto s = model.store->state.borrow_mut();
-            return item_traces(eval, request->input, model.row_cache, std::move(s->traces));
+            return item_traces(eval, request->input, std::move(model.row_cache),
+                               std::move(s->traces));
         }();
         eval.items = &items;
         std::optional<Trace> chain_curve;

@@ -10,7 +10,9 @@ namespace {
 
 // Products are formed in runs of this many neighbouring points (every
 // factor read once per run), in at most this many groups of runs at once.
-constexpr std::size_t run_points = 256;
+// A run streams each factor's values whole: short runs leave the reads
+// waiting on memory, while a run's product stays in the nearest cache.
+constexpr std::size_t run_points = 2048;
 constexpr std::size_t most_groups = 8;
 constexpr std::size_t least_runs_for_groups = 2;
 

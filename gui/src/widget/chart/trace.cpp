@@ -1,5 +1,7 @@
 #include "gui/widget/chart/trace.h"
 
+#include "dsp/response.h"
+
 #include <fmt/format.h>
 #include <string_view>
 
@@ -19,10 +21,29 @@ constexpr std::array<std::string_view, 4> source_names{"Left input", "Right inpu
 
 } // namespace
 
+bool has_db_phase(const Trace& trace) {
+    return trace.response.empty() || (trace.magnitude_db.size() == trace.response.size() &&
+                                      trace.phase_deg.size() == trace.response.size());
+}
+
+void derive_db_phase(Trace& trace) {
+    if (!has_db_phase(trace))
+        dsp::response_to_db_phase_into(trace.response, trace.magnitude_db, trace.phase_deg);
+}
+
+void drop_db_phase(Trace& trace) {
+    if (trace.response.empty())
+        return;
+    trace.magnitude_db.clear();
+    trace.phase_deg.clear();
+}
+
 bool compare_trace(const Trace& a, const Trace& b) {
-    return a.response == b.response && a.magnitude_db == b.magnitude_db &&
-           a.phase_deg == b.phase_deg && a.label == b.label && a.colour == b.colour &&
-           a.enabled == b.enabled && a.frequencies == b.frequencies;
+    const bool both_hold = has_db_phase(a) && has_db_phase(b);
+    return a.response == b.response &&
+           (!both_hold || (a.magnitude_db == b.magnitude_db && a.phase_deg == b.phase_deg)) &&
+           a.label == b.label && a.colour == b.colour && a.enabled == b.enabled &&
+           a.frequencies == b.frequencies;
 }
 
 Colour item_colour(std::size_t index) {

@@ -5,6 +5,13 @@
 #include <algorithm>
 
 namespace merovane::chart {
+namespace {
+
+// Rows whose dB are derived are handed out in groups only when there are
+// enough of them to outweigh starting the groups.
+constexpr std::size_t least_rows_for_groups = 16;
+
+} // namespace
 
 bool trace_needs_path(const ChartState& state, std::size_t index) {
     if (state.highlight_kind == highlight_item && state.highlight_index == index)
@@ -12,11 +19,16 @@ bool trace_needs_path(const ChartState& state, std::size_t index) {
     return state.show_all_traces && index < state.traces.size() && state.traces[index].enabled;
 }
 
+TracePath build_item_path(ChartState& state, std::size_t index) {
+    derive_db_phase(state.traces[index]);
+    return build_trace_path(state, state.traces[index]);
+}
+
 void refresh_trace_paths(ChartState& state) {
     const std::size_t n = std::min(state.traces.size(), state.trace_paths.size());
     for (std::size_t i = 0; i < n; ++i)
         if (!state.trace_paths[i].built && trace_needs_path(state, i))
-            state.trace_paths[i] = build_trace_path(state, state.traces[i]);
+            state.trace_paths[i] = build_item_path(state, i);
 }
 
 void rebuild_trace_paths(ChartState& state) {
@@ -26,11 +38,19 @@ void rebuild_trace_paths(ChartState& state) {
 void rebuild_trace_paths(ChartState& state, const RunSideBySide& run, const TraceCarry* carry) {
     std::vector<const Trace*> curves;
     std::vector<std::size_t> items;
-    for (std::size_t i = 0; i < state.traces.size(); ++i)
+    for (std::size_t i = 0; i < state.traces.size(); ++i) {
         if (trace_needs_path(state, i)) {
             curves.push_back(&state.traces[i]);
             items.push_back(i);
+        } else {
+            // Nothing reads a hidden row's dB: a view change would only carry
+            // them along.
+            drop_db_phase(state.traces[i]);
         }
+    }
+    // Each row's values depend on its response alone.
+    for_each_side_by_side(items.size(), most_path_groups, least_rows_for_groups, run,
+                          [&](std::size_t k) { derive_db_phase(state.traces[items[k]]); });
     const bool new_filter = state.new_filter_trace.has_value();
     if (new_filter)
         curves.push_back(&*state.new_filter_trace);

@@ -283,6 +283,8 @@ void rebuild_total_path(ChartState& state, const RunSideBySide& run, const Trace
         }
     } else if (enabled.size() == 1 && !state.new_filter_path) {
         const std::size_t first = enabled.front();
+        // The hit test and the readouts read the total's values from the row.
+        derive_db_phase(state.traces[first]);
         total = first < state.trace_paths.size() && state.trace_paths[first].built
                     ? copy_of(state.trace_paths[first])
                     : build_trace_path(state, state.traces[first]);

@@ -4,6 +4,7 @@
 
 #include "dsp/eq_filter.h"
 #include "gui/widget/chart/chain_input.h"
+#include "gui/widget/chart/trace.h"
 
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,13 @@ inline constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float inf_f = std::numeric_limits<float>::infinity();
 inline constexpr double nan_d = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double inf_d = std::numeric_limits<double>::infinity();
+
+// `trace` with its dB and degrees as the chart derives them where it reads
+// them: a row nobody draws leaves them out.
+inline Trace with_db_phase(Trace trace) {
+    derive_db_phase(trace);
+    return trace;
+}
 
 inline ChainStage peak(std::uint32_t tenths_hz, std::int16_t tenths_db, bool enabled = true,
                        dsp::SampleRate rate = dsp::SampleRate::Sr192) {

@@ -100,7 +100,8 @@ TEST_F(ChainTraces, EqRowsMatchTheLibraryAndCycleThePalette) {
         EXPECT_EQ(t.enabled, i != 2);
         EXPECT_EQ(t.frequencies, grid.frequencies());
         EXPECT_EQ(t.response, dsp::cascade_response(input.rows[i].sections, grid));
-        EXPECT_EQ(t.magnitude_db, dsp::response_to_db_phase(t.response).magnitude_db);
+        EXPECT_EQ(with_db_phase(t).magnitude_db,
+                  dsp::response_to_db_phase(t.response).magnitude_db);
     }
     ASSERT_TRUE(items.new_filter.has_value());
     EXPECT_EQ(items.new_filter->colour, new_filter_colour());

@@ -1,5 +1,6 @@
 #include "base/panic.h"
 #include "chain_fixtures.h"
+#include "dsp/response.h"
 #include "gui/widget/chart/chart_store.h"
 #include "gui/widget/chart/frequency_window.h"
 
@@ -276,6 +277,23 @@ TEST(CompareTrace, ValuesAndIdentity) {
     c = a;
     c.label = "Signal chain";
     EXPECT_FALSE(compare_trace(a, c));
+
+    // Without its dB and degrees a trace equals one holding them when the
+    // responses are equal, and differs when they are not.
+    Trace bare = a;
+    drop_db_phase(bare);
+    EXPECT_FALSE(has_db_phase(bare));
+    EXPECT_TRUE(compare_trace(a, bare));
+    EXPECT_TRUE(compare_trace(bare, a));
+    bare.response[1] = {0.5, -0.5};
+    EXPECT_FALSE(compare_trace(a, bare));
+    EXPECT_FALSE(compare_trace(bare, a));
+    // Derived, they are the library's.
+    bare = a;
+    drop_db_phase(bare);
+    derive_db_phase(bare);
+    EXPECT_EQ(bare.magnitude_db, dsp::response_to_db_phase(a.response).magnitude_db);
+    EXPECT_EQ(bare.phase_deg, dsp::response_to_db_phase(a.response).phase_deg);
 }
 
 } // namespace

@@ -92,8 +92,8 @@ void expect_same_traces(const std::vector<Trace>& got, const std::vector<Trace>&
     for (std::size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(got[i].response, want[i].response);
-        EXPECT_EQ(got[i].magnitude_db, want[i].magnitude_db);
-        EXPECT_EQ(got[i].phase_deg, want[i].phase_deg);
+        EXPECT_EQ(with_db_phase(got[i]).magnitude_db, with_db_phase(want[i]).magnitude_db);
+        EXPECT_EQ(with_db_phase(got[i]).phase_deg, with_db_phase(want[i]).phase_deg);
         EXPECT_EQ(got[i].colour, want[i].colour);
         EXPECT_EQ(got[i].enabled, want[i].enabled);
     }
@@ -196,6 +196,67 @@ TEST_F(Refresh, AViewChangeReusesEveryRowsBuffersAndGivesTheTracesMadeFromNothin
         EXPECT_EQ(s->total_values.magnitude_db, dsp::response_to_db_phase(total).magnitude_db);
     }
     EXPECT_TRUE(size_changed) << "no view changed the grid's size";
+}
+
+// A row is drawn from the values a chart made from nothing on the view
+// holds, however it came to be drawn: emphasised or all traces shown after
+// a view change moved every row onto a new grid, or emphasised throughout.
+TEST_F(Refresh, ARowDrawnAfterAViewChangeShowsTheValuesOfAChartMadeFromNothing) {
+    const struct {
+        const char* name;
+        Emphasis before;
+        Emphasis after;
+        bool show_all_after;
+    } cases[] = {
+        {"emphasised after the view change", {}, {highlight_item, 7}, false},
+        {"emphasised throughout", {highlight_item, 7}, {highlight_item, 7}, false},
+        {"all traces shown after the view change", {}, {}, true},
+    };
+    std::vector<ChainStage> rows;
+    for (std::uint32_t i = 0; i < 24; ++i)
+        rows.push_back(
+            peak(300 + 900 * i * i, static_cast<std::int16_t>(i % 2 == 0 ? 60 : -40), i != 11));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = ChartModel{};
+        set_width(700.0F);
+        model.store->state.borrow_mut()->height = 300.0F;
+        ChartRequest request = eq_request(rows);
+        request.emphasis = c.before;
+        refresh(request);
+        {
+            auto s = model.store->state.borrow_mut();
+            s->frequency_bounds = {200.0F, 3000.0F, 0};
+            build_axis_transform(*s);
+            s->paths_stale = true;
+        }
+        refresh(request);
+        request.emphasis = c.after;
+        request.options.show_all_traces = c.show_all_after;
+        refresh(request);
+
+        const auto s = model.store->state.borrow();
+        ChartState alone = *s;
+        std::size_t drawn = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const bool emphasised = c.after.kind == highlight_item && c.after.index == i;
+            if (!emphasised && !(c.show_all_after && rows[i].enabled))
+                continue;
+            SCOPED_TRACE(i);
+            ++drawn;
+            const Trace& t = s->traces[i];
+            const dsp::Response want = dsp::cascade_response(rows[i].sections, model.grid);
+            const dsp::DbPhase db = dsp::response_to_db_phase(want);
+            // Read as the hit test and the readouts read them.
+            EXPECT_EQ(t.magnitude_db, db.magnitude_db);
+            EXPECT_EQ(t.phase_deg, db.phase_deg);
+            const Trace made =
+                make_trace(want, model.grid.frequencies(), item_colour(i), rows[i].enabled);
+            ASSERT_TRUE(s->trace_paths[i].built);
+            EXPECT_EQ(s->trace_paths[i], build_trace_path(alone, made));
+        }
+        EXPECT_EQ(drawn, c.show_all_after ? rows.size() - 1 : 1U);
+    }
 }
 
 // Runs the tasks on threads of their own, started last to first, so a

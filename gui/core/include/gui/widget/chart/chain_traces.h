@@ -117,10 +117,12 @@ struct ItemTraces {
 [[nodiscard]] ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
                                      const std::vector<RowRecord>& row_cache,
                                      const std::vector<Trace>& previous);
-// The same, taking the traces it reuses out of `previous` (left empty there)
-// instead of copying them: a long list's rows are most of the chart's memory.
+// The same, taking the records and traces it reuses out of `row_cache` and
+// `previous` (left empty there) instead of copying them: a long list's rows
+// are most of the chart's memory. A row evaluated afresh is made in the
+// storage its trace in `previous` had.
 [[nodiscard]] ItemTraces item_traces(Evaluator& eval, const ChainInput& input,
-                                     const std::vector<RowRecord>& row_cache,
+                                     std::vector<RowRecord>&& row_cache,
                                      std::vector<Trace>&& previous);
 
 // Whether the chain plays nothing: an input by its flag; an output with a

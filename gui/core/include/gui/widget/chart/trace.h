@@ -16,17 +16,34 @@ namespace merovane::chart {
 // Red, green, blue, alpha in 0..1.
 using Colour = std::array<float, 4>;
 
+// A trace with a response may leave its dB and degrees out until something
+// reads them (see derive_db_phase): among hundreds of EQ rows few are drawn,
+// and the logarithms cost more than the responses. A trace without a
+// response carries its own.
 struct Trace {
     std::vector<std::complex<double>> response;
-    std::vector<float> magnitude_db;
-    std::vector<float> phase_deg;                          // -180..180
+    std::vector<float> magnitude_db;                       // empty, or one per response value
+    std::vector<float> phase_deg;                          // -180..180, as magnitude_db
     std::optional<std::string> label;                      // only on the signal-chain trace
     std::shared_ptr<const std::vector<float>> frequencies; // the grid's, shared
     Colour colour{1.0F, 1.0F, 1.0F, 1.0F};
     bool enabled = true;
 };
 
-// Equal values (a NaN never equals) on the very same frequency array.
+// Whether the trace holds its dB and degrees: derived from its response, or
+// its own values when it has none.
+[[nodiscard]] bool has_db_phase(const Trace& trace);
+// Derives the dB and degrees of the response when the trace does not hold
+// them, value by value as dsp::response_to_db_phase does, in the storage
+// the vectors already have.
+void derive_db_phase(Trace& trace);
+// Leaves the dB and degrees of a trace with a response out again, keeping
+// their storage for the next derivation.
+void drop_db_phase(Trace& trace);
+
+// Equal values (a NaN never equals) on the very same frequency array. Equal
+// responses give equal dB and degrees, so those are compared only where
+// both hold them.
 [[nodiscard]] bool compare_trace(const Trace& a, const Trace& b);
 
 // Item `index` takes palette entry index mod 5.

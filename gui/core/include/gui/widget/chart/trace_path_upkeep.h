@@ -12,12 +12,16 @@ namespace merovane::chart {
 // Item i is drawn when it is emphasised, or enabled while all traces show.
 [[nodiscard]] bool trace_needs_path(const ChartState& state, std::size_t index);
 
+// The path of item `index` (below the trace count), its dB and degrees
+// derived first: a drawn row holds them, for the hit test and the readouts.
+[[nodiscard]] TracePath build_item_path(ChartState& state, std::size_t index);
+
 // Builds the paths that are needed and not yet built; built paths, the new
 // filter's, the chain's and the total are left alone.
 void refresh_trace_paths(ChartState& state);
 
 // Rebuilds every path (items, new filter, chain, total) and clears
-// `paths_stale`.
+// `paths_stale`; the rows drawn no more leave their dB and degrees out.
 void rebuild_trace_paths(ChartState& state);
 
 // The same, the curves built through `run` (see `build_trace_paths`);
