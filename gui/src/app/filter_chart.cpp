@@ -1,6 +1,7 @@
 #include "gui/app/filter_chart.h"
 
 #include "base/panic.h"
+#include "dsp_device/session/session_event.h"
 #include "gui/filter_editor/filter_chart_request.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/widget/chart/serial_fill.h"
@@ -46,6 +47,17 @@ void check_kept_request(const AppState& state) {
 #else
     (void)state;
 #endif
+}
+
+// Readings arrive many times a second while a unit is plugged and touch no
+// profile: counted as changes, each would build the chart's request again.
+bool is_live_reading(const Message& message) {
+    namespace ev = dsp_device::session::event;
+    const auto* session = std::get_if<Session>(&message);
+    const auto* unit = session && session->event ? session->event->unit() : nullptr;
+    return unit && (std::holds_alternative<ev::Telemetry>(unit->event) ||
+                    std::holds_alternative<ev::AdspStatus>(unit->event) ||
+                    std::holds_alternative<ev::TelemetryPresence>(unit->event));
 }
 
 } // namespace
@@ -95,7 +107,7 @@ bool may_change_units(const Message& message) {
              std::holds_alternative<BoxedMessage<UpdateDownload>>(message) ||
              std::holds_alternative<BoxedMessage<UpdateStaged>>(message) ||
              std::holds_alternative<DownloadsPageOpened>(message) ||
-             std::holds_alternative<BrowserOpened>(message));
+             std::holds_alternative<BrowserOpened>(message) || is_live_reading(message));
 }
 
 void refresh_filter_chart(AppState& state) {
@@ -104,6 +116,7 @@ void refresh_filter_chart(AppState& state) {
     if (!kept.source || !(*kept.source == source)) {
         kept.request = filter_chart_request(state);
         kept.source = std::move(source);
+        ++kept.builds;
     }
     check_kept_request(state);
     if (!state.filter_chart)

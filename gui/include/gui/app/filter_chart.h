@@ -36,14 +36,19 @@ struct FilterChartSource {
 struct KeptChartRequest {
     std::optional<FilterChartSource> source;
     std::optional<chart::ChartRequest> request;
+    // How many times the request was built: each build walks the whole
+    // shown editor.
+    std::uint64_t builds = 0;
 };
 
 // What the chart should show now; none while the window is closed, no unit
 // is selected, the shown slot is not loaded or the channel is missing.
 [[nodiscard]] std::optional<chart::ChartRequest> filter_chart_request(const AppState& state);
 
-// False for the messages that never reach a unit's state, which leave the
-// units revision as it is; every other message may change a profile.
+// False for the messages that never reach a unit's state and for a unit's
+// live readings (telemetry, the DSP's status, telemetry's presence), which
+// leave the units revision as it is; every other message may change a
+// profile.
 [[nodiscard]] bool may_change_units(const Message& message);
 
 // Builds the kept request again when its source has changed, then

@@ -89,8 +89,9 @@ struct AppState {
     // The request that chart was last given, built again only when what it
     // is built from changes (filter_chart.h).
     Boxed<KeptChartRequest> filter_chart_request;
-    // Bumped by every message that may change a unit's state, never reset:
-    // a unit that goes and comes back gets a number no earlier state had.
+    // Bumped by every message that may change a unit's profiles (a unit's
+    // live readings do not; filter_chart.h), never reset: a unit that goes
+    // and comes back gets a number no earlier state had.
     std::uint64_t units_revision = 0;
     // The application's end of the device session, from its SessionReady.
     std::shared_ptr<const dsp_device::session::SessionHandle> session;

@@ -178,6 +178,36 @@ bool answers_file_dialog(const ProfileEdit& edit) {
     return false;
 }
 
+bool changes_only_the_look(const ProfileEdit& edit) {
+    auto look = [](const auto& field) {
+        if (const auto* eq = std::get_if<field_edit::EqFilters>(&field)) {
+            if (const auto* row = std::get_if<fed::eq_filters::Filter>(&eq->message))
+                return std::holds_alternative<fed::filter_row::Hover>(row->message);
+            return std::holds_alternative<fed::eq_filters::DismissToast>(eq->message) ||
+                   std::holds_alternative<fed::eq_filters::DismissImportReport>(eq->message) ||
+                   std::holds_alternative<fed::eq_filters::ChartOptions>(eq->message) ||
+                   std::holds_alternative<fed::eq_filters::ChartViewChanged>(eq->message);
+        }
+        if (const auto* fir = std::get_if<field_edit::Fir>(&field))
+            return std::holds_alternative<fed::fir::DismissToast>(fir->message) ||
+                   std::holds_alternative<fed::fir::ChartOptions>(fir->message) ||
+                   std::holds_alternative<fed::fir::ChartViewChanged>(fir->message);
+        return false;
+    };
+    if (const auto* in = std::get_if<profile_edit::Input>(&edit))
+        return look(in->edit);
+    const auto* out = std::get_if<profile_edit::Output>(&edit);
+    if (!out)
+        return false;
+    if (const auto* crossover = std::get_if<field_edit::Crossover>(&out->edit)) {
+        const auto& payload = crossover->message.payload;
+        return std::holds_alternative<fed::crossover::Hover>(payload) ||
+               std::holds_alternative<fed::crossover::ChartOptions>(payload) ||
+               std::holds_alternative<fed::crossover::ChartViewChanged>(payload);
+    }
+    return look(out->edit);
+}
+
 FilterEditResult apply_filter_edit(ProfileEditor& editor, ProfileEdit edit,
                                    FilterEditContext& context) {
     if (auto* in = std::get_if<profile_edit::Input>(&edit))

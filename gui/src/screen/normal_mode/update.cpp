@@ -1,6 +1,7 @@
 #include "gui/screen/normal_mode/update.h"
 
 #include "dsp_protocol/default_profile.h"
+#include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/normal_mode/import_profile_file.h"
 #include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/screen/telemetry/audio_io_page.h"
@@ -270,9 +271,15 @@ bool may_change_profile(const NormalModeMessage& message) {
         return std::holds_alternative<modal_message::CopyProfile>(m->message) ||
                std::holds_alternative<modal_message::UnstableFilters>(m->message) ||
                std::holds_alternative<modal_message::UnappliedChanges>(m->message);
+    if (const auto* e = std::get_if<message::Editor>(&message))
+        if (const auto* edit = std::get_if<profile_view::Edit>(&e->message))
+            return !editor::changes_only_the_look(edit->edit);
+    // A setting or the signal generator applied touches no profile.
+    if (const auto* r = std::get_if<message::CommandResult>(&message))
+        return !std::holds_alternative<outcome::SettingsApplied>(r->outcome) &&
+               !std::holds_alternative<outcome::SignalGeneratorState>(r->outcome);
     return std::holds_alternative<message::ProfileRead>(message) ||
            std::holds_alternative<message::ProfileReadFailed>(message) ||
-           std::holds_alternative<message::CommandResult>(message) ||
            std::holds_alternative<message::Editor>(message) ||
            std::holds_alternative<message::ProfileImported>(message);
 }
@@ -293,9 +300,18 @@ bool filter_editor_inert(const DeviceState& state) {
 namespace {
 UpdateResult handle_message(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
                             Instant now);
+
+// The answer to the active slot's reload after a save: the unit loads what
+// it already holds, and the save's own answer has checked that already.
+bool answers_reload(const DeviceState& s, const NormalModeMessage& message) {
+    const auto* r = std::get_if<message::CommandResult>(&message);
+    return r && s.pending && s.pending->request == r->request &&
+           std::holds_alternative<pending::ReloadActive>(s.pending->kind);
+}
 } // namespace
 
 void refresh_profile_checks(DeviceState& s, bool on_device_kept) {
+    ++s.profile_checks;
     s.load_estimates = estimate_dsp_load(s.profiles, s.unit.capabilities.model,
                                          on_device_kept ? &s.load_estimates : nullptr);
     const auto* loaded = std::get_if<slot::Loaded>(&s.profiles.at(s.profiles.shown_slot));
@@ -306,7 +322,7 @@ void refresh_profile_checks(DeviceState& s, bool on_device_kept) {
 
 UpdateResult normal_mode_update(DeviceState& s, NormalModeMessage message, bool& file_dialog_open,
                                 Instant now) {
-    const bool profiles_change = may_change_profile(message);
+    const bool profiles_change = may_change_profile(message) && !answers_reload(s, message);
     const bool on_device_kept = keeps_profiles_on_device(message);
     UpdateResult r = handle_message(s, std::move(message), file_dialog_open, now);
     if (profiles_change)

@@ -44,6 +44,11 @@ struct FilterEditResult {
 // it holds: refused, it must still end the dialog.
 [[nodiscard]] bool answers_file_dialog(const ProfileEdit& edit);
 
+// Whether `edit` changes only how a pane looks (a card hovered, a notice
+// dismissed, the chart's view or options), leaving every value of the
+// profile as it was.
+[[nodiscard]] bool changes_only_the_look(const ProfileEdit& edit);
+
 // Applies a filter pane's edit. Any other edit, or a channel past the
 // editor's lists, changes nothing.
 [[nodiscard]] FilterEditResult apply_filter_edit(ProfileEditor& editor, ProfileEdit edit,

@@ -108,6 +108,8 @@ struct DeviceState {
     // views (refresh_profile_checks).
     std::vector<editor::ProfileLimitError> limit_errors;
     DspLoadEstimates load_estimates;
+    // How many times those were worked out: each walks the whole editor.
+    std::uint64_t profile_checks = 0;
     UnitSettings settings;
     bool muted = false;
     std::uint8_t volume = 0;
