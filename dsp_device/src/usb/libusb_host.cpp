@@ -110,6 +110,18 @@ public:
         loop_->closing.push_back({handle, interface_number});
     }
 
+    // Returns once the event thread has come back from the events it was
+    // handling when called, so that no completion that was running then is
+    // still touching what it woke; false when it has not within `limit`.
+    bool wait_for_running_completions(std::chrono::milliseconds limit) {
+        if (on_event_thread())
+            return true;
+        std::unique_lock lock(loop_->mutex);
+        const auto seen = loop_->rounds;
+        libusb_interrupt_event_handler(ctx_);
+        return loop_->round_done.wait_for(lock, limit, [&] { return loop_->rounds != seen; });
+    }
+
 private:
     struct Closing {
         libusb_device_handle* handle;
@@ -119,9 +131,13 @@ private:
         std::atomic<int> stop{0};
         std::mutex mutex;
         std::vector<Closing> closing;
+        // Counts the returns from libusb's event handling.
+        std::uint64_t rounds = 0;
+        std::condition_variable round_done;
     };
 
-    static void close_pending(Loop& loop) {
+    // Runs between two rounds of event handling.
+    static void after_round(Loop& loop) {
         std::vector<Closing> closing;
         {
             std::lock_guard lock(loop.mutex);
@@ -131,20 +147,25 @@ private:
             libusb_release_interface(c.handle, c.interface_number);
             libusb_close(c.handle);
         }
+        {
+            std::lock_guard lock(loop.mutex);
+            ++loop.rounds;
+        }
+        loop.round_done.notify_all();
     }
 
     static void run(libusb_context* ctx, Loop& loop) {
         while (loop.stop.load() == 0) {
             int completed = 0;
             const int rc = libusb_handle_events_completed(ctx, &completed);
-            close_pending(loop);
+            after_round(loop);
             if (rc != LIBUSB_SUCCESS && rc != LIBUSB_ERROR_INTERRUPTED) {
                 base::warn(log_target, "libusb event handling failed",
                            base::field("error", std::string_view(libusb_strerror(rc))));
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
-        close_pending(loop);
+        after_round(loop);
     }
 
     libusb_context* ctx_;
@@ -614,6 +635,15 @@ private:
 class LibusbHost final : public UsbHost {
 public:
     explicit LibusbHost(std::shared_ptr<Context> context) : context_(std::move(context)) {}
+    // A completion may still be running on the event thread, past the wake
+    // of the task that waited for it: whoever ends the tasks' runtime after
+    // the host is sure the event thread no longer reaches into it.
+    ~LibusbHost() override {
+        if (!context_->wait_for_running_completions(std::chrono::seconds(10)))
+            base::warn(log_target, "the USB event thread is still in a completion");
+    }
+    LibusbHost(const LibusbHost&) = delete;
+    LibusbHost& operator=(const LibusbHost&) = delete;
 
     base::Result<std::vector<EnumerationRecord>, HostError> list_devices() override {
         libusb_device** list = nullptr;
