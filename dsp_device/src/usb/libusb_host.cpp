@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace dsp_device::usb {
 namespace {
@@ -74,16 +75,15 @@ public:
         return std::make_shared<Context>(raw);
     }
 
-    explicit Context(libusb_context* ctx)
-        : ctx_(ctx), stop_(std::make_shared<std::atomic<int>>(0)) {
+    explicit Context(libusb_context* ctx) : ctx_(ctx), loop_(std::make_shared<Loop>()) {
         // The thread owns what it reads, so that the context may be released
         // from inside a completion on this very thread.
-        thread_ = std::thread([ctx, stop = stop_] { run(ctx, *stop); });
+        thread_ = std::thread([ctx, loop = loop_] { run(ctx, *loop); });
     }
     ~Context() {
-        stop_->store(1);
+        loop_->stop.store(1);
         libusb_interrupt_event_handler(ctx_);
-        if (thread_.get_id() == std::this_thread::get_id()) {
+        if (on_event_thread()) {
             // The last holder let go inside a completion: libusb_exit must
             // wait until the event loop has returned, so a helper does both.
             std::thread([ctx = ctx_, t = std::move(thread_)]() mutable {
@@ -100,21 +100,76 @@ public:
 
     libusb_context* get() const { return ctx_; }
 
+    bool on_event_thread() const { return thread_.get_id() == std::this_thread::get_id(); }
+
+    // Gives the interface back and closes the handle once the event loop
+    // has returned from the completions it is running: libusb_close inside
+    // one waits for a lock the loop holds, and the event thread would hang.
+    void close_after_completions(libusb_device_handle* handle, std::uint8_t interface_number) {
+        std::lock_guard lock(loop_->mutex);
+        loop_->closing.push_back({handle, interface_number});
+    }
+
+    // Returns once the event thread has come back from the events it was
+    // handling when called, so that no completion that was running then is
+    // still touching what it woke; false when it has not within `limit`.
+    bool wait_for_running_completions(std::chrono::milliseconds limit) {
+        if (on_event_thread())
+            return true;
+        std::unique_lock lock(loop_->mutex);
+        const auto seen = loop_->rounds;
+        libusb_interrupt_event_handler(ctx_);
+        return loop_->round_done.wait_for(lock, limit, [&] { return loop_->rounds != seen; });
+    }
+
 private:
-    static void run(libusb_context* ctx, std::atomic<int>& stop) {
-        while (stop.load() == 0) {
+    struct Closing {
+        libusb_device_handle* handle;
+        std::uint8_t interface_number;
+    };
+    struct Loop {
+        std::atomic<int> stop{0};
+        std::mutex mutex;
+        std::vector<Closing> closing;
+        // Counts the returns from libusb's event handling.
+        std::uint64_t rounds = 0;
+        std::condition_variable round_done;
+    };
+
+    // Runs between two rounds of event handling.
+    static void after_round(Loop& loop) {
+        std::vector<Closing> closing;
+        {
+            std::lock_guard lock(loop.mutex);
+            closing.swap(loop.closing);
+        }
+        for (const auto& c : closing) {
+            libusb_release_interface(c.handle, c.interface_number);
+            libusb_close(c.handle);
+        }
+        {
+            std::lock_guard lock(loop.mutex);
+            ++loop.rounds;
+        }
+        loop.round_done.notify_all();
+    }
+
+    static void run(libusb_context* ctx, Loop& loop) {
+        while (loop.stop.load() == 0) {
             int completed = 0;
             const int rc = libusb_handle_events_completed(ctx, &completed);
+            after_round(loop);
             if (rc != LIBUSB_SUCCESS && rc != LIBUSB_ERROR_INTERRUPTED) {
                 base::warn(log_target, "libusb event handling failed",
                            base::field("error", std::string_view(libusb_strerror(rc))));
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
+        after_round(loop);
     }
 
     libusb_context* ctx_;
-    std::shared_ptr<std::atomic<int>> stop_;
+    std::shared_ptr<Loop> loop_;
     std::thread thread_;
 };
 
@@ -126,6 +181,12 @@ public:
                  std::uint8_t interface_number)
         : context_(std::move(context)), handle_(handle), interface_(interface_number) {}
     ~DeviceHandle() {
+        // The last transfer on a handle the program has let go of is freed
+        // inside its completion, on the event thread.
+        if (context_->on_event_thread()) {
+            context_->close_after_completions(handle_, interface_);
+            return;
+        }
         libusb_release_interface(handle_, interface_);
         libusb_close(handle_);
     }
@@ -574,6 +635,15 @@ private:
 class LibusbHost final : public UsbHost {
 public:
     explicit LibusbHost(std::shared_ptr<Context> context) : context_(std::move(context)) {}
+    // A completion may still be running on the event thread, past the wake
+    // of the task that waited for it: whoever ends the tasks' runtime after
+    // the host is sure the event thread no longer reaches into it.
+    ~LibusbHost() override {
+        if (!context_->wait_for_running_completions(std::chrono::seconds(10)))
+            base::warn(log_target, "the USB event thread is still in a completion");
+    }
+    LibusbHost(const LibusbHost&) = delete;
+    LibusbHost& operator=(const LibusbHost&) = delete;
 
     base::Result<std::vector<EnumerationRecord>, HostError> list_devices() override {
         libusb_device** list = nullptr;

@@ -73,8 +73,11 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
         GObjectRef<UMockdevIoctlData> buffer;
         std::shared_ptr<usb::Transfer> transfer;
     };
-    // One open file of the node.
+    // One open file of the node. The record holds the client object, so
+    // that no later file is given its address (and taken for it) while the
+    // record lasts.
     struct Client {
+        GObjectRef<UMockdevIoctlClient> ref;
         std::uint64_t id = 0;
         std::shared_ptr<Device> device;
         bool claimed = false;
@@ -101,9 +104,20 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
         static_cast<State*>(self)->vanished(client);
     }
 
+    // umockdev (0.17) tells of a closed file neither by "client-vanished"
+    // nor by a notice of its client's "connected": the records of the files
+    // closed since are dropped as the next file comes.
     void connected(UMockdevIoctlClient* client) {
-        std::lock_guard lock(mutex);
-        client_of(client);
+        std::vector<UMockdevIoctlClient*> closed;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [c, record] : clients)
+                if (!umockdev_ioctl_client_get_connected(c))
+                    closed.push_back(c);
+            client_of(client);
+        }
+        for (auto* c : closed)
+            vanished(c);
     }
 
     // Callers hold the lock.
@@ -116,6 +130,7 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
                 device->gone = true;
             }
             Client fresh;
+            fresh.ref = GObjectRef<UMockdevIoctlClient>::share(client);
             fresh.id = next_client++;
             fresh.device = std::move(device);
             it = clients.emplace(client, std::move(fresh)).first;
@@ -128,11 +143,14 @@ struct UsbfsNode::State : std::enable_shared_from_this<UsbfsNode::State> {
     void vanished(UMockdevIoctlClient* client) {
         std::vector<std::shared_ptr<usb::Transfer>> transfers;
         std::shared_ptr<emulator::Unit> release;
+        // Let go of after the lock: the last reference finalises the client.
+        GObjectRef<UMockdevIoctlClient> closed;
         {
             std::lock_guard lock(mutex);
             const auto it = clients.find(client);
             if (it == clients.end())
                 return;
+            closed = std::move(it->second.ref);
             for (auto& [address, urb] : it->second.in_flight)
                 if (urb.transfer)
                     transfers.push_back(urb.transfer);

@@ -135,6 +135,31 @@ TEST_F(Faults, AUnitThatLeavesAsATransferArrivesFailsItAsDisconnected) {
     EXPECT_FALSE(testbed->address_of(unit));
 }
 
+TEST_F(Faults, ARequestInFlightWhenTheProgramLetsGoOfAUnitLeavesTheOtherUnitsAnswering) {
+    auto unit = Unit::kestavo8({1, 9});
+    {
+        auto device = open(unit);
+        ASSERT_TRUE(device);
+        unit->add_fault(emulator::on_request(0x1C, emulator::fault::Timeout{}));
+        const usb::ControlSetup setup{transport::request_type_in, 0x1C, 0, transport::request_index,
+                                      113};
+        // The unit holds the request until it leaves.
+        (void)device->interface->submit_control(setup, {}, [](usb::TransferResult) {});
+    }
+    // Only the request holds the handle now: its completion, on the USB
+    // event thread, lets go of it last.
+    testbed->unplug(unit);
+    EXPECT_TRUE(testbed->wait_until_released(unit, 10s));
+
+    // The host still hears the bus and completes transfers: another unit
+    // opens.
+    auto other = Unit::kestavo8({1, 9});
+    auto identity = other->identity();
+    identity.serial_number = "00000000000000B2";
+    other->set_identity(identity);
+    EXPECT_TRUE(open(other));
+}
+
 TEST_F(Faults, ANodeThisUserMayNotOpenFailsTheOpenAsAccessDenied) {
     auto unit = Unit::kestavo8({1, 9});
     const auto record = listed(testbed->plug(unit, PlugOptions{.refuse_open = true}));

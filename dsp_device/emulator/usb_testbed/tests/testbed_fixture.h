@@ -22,11 +22,13 @@ protected:
         host = *made;
     }
     void TearDown() override {
+        // The host goes first: it waits for the completion still returning
+        // on the USB event thread from the wake of a task of the runtime.
         // The tasks left waiting on a transfer cancel it as they go, which
         // needs the test bed; then the host closes its files of the test
         // bed's nodes, before the test bed goes.
-        runtime.reset();
         host.reset();
+        runtime.reset();
         testbed.reset();
     }
 
