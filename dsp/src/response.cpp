@@ -266,22 +266,11 @@ Response cascade_response_at(const std::vector<Section>& sections, const Grid& g
 void cascade_response_into(const std::vector<Section>& sections, const GatheredPoints& points,
                            Response& response, std::vector<float>& magnitude_db,
                            std::vector<float>& phase_deg) {
-    // A chunk of points at a time through a buffer on the stack.
-    constexpr std::size_t chunk_blocks = 32;
-    double values[2 * 4 * chunk_blocks];
-    const std::size_t count = points.indices.size();
-    for (std::size_t first = 0; first < count; first += 4 * chunk_blocks) {
-        const std::size_t n = std::min(count - first, 4 * chunk_blocks);
-        cascade_blocks(sections.data(), sections.size(), points.z1.data() + first / 4,
-                       points.z2.data() + first / 4, n, values);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t i = points.indices[first + k];
-            const std::complex<double> value(values[2 * k], values[2 * k + 1]);
-            const DbPhasePoint p = db_phase_of(value);
-            response[i] = value;
-            magnitude_db[i] = p.magnitude_db;
-            phase_deg[i] = p.phase_deg;
-        }
+    cascade_response_into(sections, points, response);
+    for (const std::size_t i : points.indices) {
+        const DbPhasePoint p = db_phase_of(response[i]);
+        magnitude_db[i] = p.magnitude_db;
+        phase_deg[i] = p.phase_deg;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gui/vocabulary/response_calculations.h"
 #include "gui_widget/spin_box_widget.h"
 #include "output_filter_buttons.h"
+#include "peak_unit.h"
 #include "unit_lookup.h"
 
 #include <QWidget>
@@ -22,37 +23,12 @@ using dsp_protocol::Model;
 
 const PluggedKestavo8 charted_unit{"00000000000000E9"};
 
-// Output 1 of slot 1 holds one peak filter: 100 Hz, -3.0 dB, Q 1.41.
-EmulatedUnit unit_with_a_peak() {
-    EmulatedUnit unit = emulated_kestavo8(charted_unit.serial);
-    auto profile = *dsp_protocol::parse_profile(unit.firmware->slots[0], Model::Kestavo8);
-    profile.outputs[0].eq_filters = {dsp::eq::Peak{true, 1000, -30, 1410}};
-    unit.firmware->slots[0] =
-        *dsp_protocol::serialise_profile(profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
-    return unit;
-}
-
-// The centre of the visible spin box the second from the top of the
-// window: the card's gain, below its frequency.
-std::optional<QPoint> gain_field(QWidget& window) {
-    std::vector<QRect> boxes;
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
-            boxes.emplace_back(w->mapTo(&window, QPoint(0, 0)), w->size());
-    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) {
-        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
-    });
-    if (boxes.size() < 3)
-        return std::nullopt;
-    return boxes[1].center();
-}
-
 std::uint64_t builds(const EmulatedApp& app) {
     return app.state().filter_chart_request->builds;
 }
 
 TEST(ChartRequestBuilds, TelemetryBuildsNothingAndAGainStepBuildsOnce) {
-    EmulatedUnit unit = unit_with_a_peak();
+    EmulatedUnit unit = unit_with_a_peak(charted_unit.serial);
     EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     app.dispatch(app::ResponsesPrepared{app::prepare_response_calculations()});
     app.plug(unit);

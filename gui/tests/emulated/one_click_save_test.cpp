@@ -10,6 +10,7 @@
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/spin_box_widget.h"
 #include "output_filter_buttons.h"
+#include "peak_unit.h"
 #include "unit_lookup.h"
 
 #include <QWidget>
@@ -24,30 +25,8 @@ namespace nm = screen::normal_mode;
 
 const PluggedKestavo8 saved_unit{"00000000000000E2"};
 
-// Output 1 of slot 1 holds one peak filter: 100 Hz, -3.0 dB, Q 1.41.
-EmulatedUnit unit_with_a_peak() {
-    EmulatedUnit unit = emulated_kestavo8(saved_unit.serial);
-    auto profile = *dsp_protocol::parse_profile(unit.firmware->slots[0], Model::Kestavo8);
-    profile.outputs[0].eq_filters = {dsp::eq::Peak{true, 1000, -30, 1410}};
-    unit.firmware->slots[0] =
-        *dsp_protocol::serialise_profile(profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
-    return unit;
-}
-
-// The visible spin boxes of a window, top to bottom, left to right.
-std::vector<QRect> spin_boxes(QWidget& window) {
-    std::vector<QRect> out;
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
-            out.emplace_back(w->mapTo(&window, QPoint(0, 0)), w->size());
-    std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) {
-        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
-    });
-    return out;
-}
-
 TEST(OneClickSave, AValueTypedButNotEnteredInTheFilterEditorIsSavedByOneClick) {
-    EmulatedUnit unit = unit_with_a_peak();
+    EmulatedUnit unit = unit_with_a_peak(saved_unit.serial);
     EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return saved_unit.ready(s); }));
@@ -93,7 +72,7 @@ struct MainWindowSave {
 class TypedInTheEditorSavedFromTheMainWindow : public ::testing::TestWithParam<MainWindowSave> {};
 
 TEST_P(TypedInTheEditorSavedFromTheMainWindow, SavesTheTypedValue) {
-    EmulatedUnit unit = unit_with_a_peak();
+    EmulatedUnit unit = unit_with_a_peak(saved_unit.serial);
     EmulatedApp app(EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}});
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return saved_unit.ready(s); }));

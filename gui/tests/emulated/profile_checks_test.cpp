@@ -7,6 +7,7 @@
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/spin_box_widget.h"
 #include "output_filter_buttons.h"
+#include "peak_unit.h"
 #include "unit_lookup.h"
 
 #include <QWidget>
@@ -44,30 +45,6 @@ TEST(ProfileChecks, ASettingTheUnitAppliedChecksNoProfile) {
     EXPECT_EQ(checks(app), before);
 }
 
-// Output 1 of slot 1 holds one peak filter: 100 Hz, -3.0 dB, Q 1.41.
-EmulatedUnit unit_with_a_peak() {
-    EmulatedUnit unit = emulated_kestavo8(checked_unit.serial);
-    auto profile = *dsp_protocol::parse_profile(unit.firmware->slots[0], Model::Kestavo8);
-    profile.outputs[0].eq_filters = {dsp::eq::Peak{true, 1000, -30, 1410}};
-    unit.firmware->slots[0] =
-        *dsp_protocol::serialise_profile(profile, dsp_protocol::FormatVersion::V2, Model::Kestavo8);
-    return unit;
-}
-
-// The centre of the card's gain, the second visible spin box from the top.
-std::optional<QPoint> gain_field(QWidget& window) {
-    std::vector<QRect> boxes;
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->isVisible() && dynamic_cast<ui::CoreWidget<gui_widget::SpinBoxCore>*>(w))
-            boxes.emplace_back(w->mapTo(&window, QPoint(0, 0)), w->size());
-    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) {
-        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
-    });
-    if (boxes.size() < 3)
-        return std::nullopt;
-    return boxes[1].center();
-}
-
 bool reloading(const app::AppState& s) {
     const auto* unit = checked_unit.state(s);
     return unit && unit->pending &&
@@ -77,7 +54,7 @@ bool reloading(const app::AppState& s) {
 // Output 1's EQ filters open in the filter-editor window, opened by a click
 // on the main window.
 struct ProfileChecksInTheEqEditor : ::testing::Test {
-    EmulatedUnit unit = unit_with_a_peak();
+    EmulatedUnit unit = unit_with_a_peak(checked_unit.serial);
     EmulatedApp app{EmulatedAppOptions{.window_size = ui::ScreenSize{1280, 800}}};
     ui::WindowId editor{};
     QPoint gain;
