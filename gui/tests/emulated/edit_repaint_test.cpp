@@ -274,12 +274,14 @@ TEST(EditRepaint, GainStepsAmongManyCardsChartWhatAFreshChartWould) {
     ASSERT_EQ(s->traces.size(), r->traces.size());
     for (std::size_t i = 0; i < s->traces.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(s->traces[i].response, r->traces[i].response);
-        // A row nobody draws holds no dB: compared as the chart derives them.
+        // A row nobody draws holds neither its response nor its dB:
+        // compared as the chart works them out where it reads them.
         chart::Trace shown_row = s->traces[i];
         chart::Trace fresh_row = r->traces[i];
         chart::derive_db_phase(shown_row);
         chart::derive_db_phase(fresh_row);
+        EXPECT_FALSE(shown_row.response.empty());
+        EXPECT_EQ(shown_row.response, fresh_row.response);
         EXPECT_EQ(shown_row.magnitude_db, fresh_row.magnitude_db);
     }
     EXPECT_FALSE(r->total_values.magnitude_db.empty());

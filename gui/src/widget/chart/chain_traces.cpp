@@ -61,7 +61,8 @@ const dsp::Response* Evaluator::row_response(const ChainStage& stage, std::size_
     if (!items || index >= items->row_cache.size() || index >= items->traces.size())
         return nullptr;
     const Trace& row = items->traces[index];
-    if (row.frequencies != grid.frequencies() || !(items->row_cache[index].stage == stage))
+    if (row.pending || row.frequencies != grid.frequencies() ||
+        !(items->row_cache[index].stage == stage))
         return nullptr;
     return &row.response;
 }
@@ -171,6 +172,12 @@ bool patch_row_trace(Trace& trace, const ChainStage& stage, const dsp::Grid& gri
 
 } // namespace
 
+const std::shared_ptr<const dsp::Grid>& Evaluator::shared_grid() {
+    if (!grid_shared || grid_shared->frequencies() != grid.frequencies())
+        grid_shared = std::make_shared<const dsp::Grid>(grid);
+    return grid_shared;
+}
+
 const std::vector<std::size_t>& Evaluator::shared_with_before() {
     if (!shared)
         shared = dsp::shared_points(grid, *before);
@@ -242,17 +249,25 @@ bool moved_on(const Evaluator& eval, const Trace& trace) {
 constexpr std::size_t most_row_groups = 8;
 constexpr std::size_t least_rows_for_groups = 16;
 
-// A row evaluated afresh, in the storage of `reused` (its trace before,
-// whatever it held); its dB and degrees are left to whoever reads them.
-// Only reads its other arguments: rows are evaluated side by side.
-Trace fresh_row_trace(Trace reused, const ChainStage& stage, const dsp::Grid& grid, Colour colour) {
-    dsp::cascade_response_into(stage.sections, grid, reused.response);
-    drop_db_phase(reused);
+// A row whose stage changed, its response left to whoever reads it, in the
+// storage of `reused` (its trace before, whatever it held).
+Trace fresh_row_trace(Trace reused, const ChainStage& stage,
+                      const std::shared_ptr<const dsp::Grid>& grid, Colour colour) {
+    defer_response(reused, std::make_shared<const std::vector<dsp::Section>>(stage.sections), grid);
     reused.label.reset();
-    reused.frequencies = grid.frequencies();
     reused.colour = colour;
     reused.enabled = stage.enabled;
     return reused;
+}
+
+// A row left out on the grid before, left out on `grid`: nothing to work out.
+Trace moved_pending_row(Trace trace, const std::shared_ptr<const dsp::Grid>& grid, Colour colour,
+                        bool enabled) {
+    trace.pending->grid = grid;
+    trace.frequencies = grid->frequencies();
+    trace.colour = colour;
+    trace.enabled = enabled;
+    return trace;
 }
 
 ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<RowRecord>& row_cache,
@@ -291,12 +306,16 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<Row
     out.traces.resize(rows);
     std::vector<StabilityEntry> fresh_stability(rows);
     const dsp::Grid& grid = eval.grid;
+    const std::shared_ptr<const dsp::Grid>& shared_grid = eval.shared_grid();
     for_each_side_by_side(
         work.size(), most_row_groups, least_rows_for_groups, eval.run, [&](std::size_t k) {
             const std::size_t i = work[k];
             const ChainStage& stage = input.rows[i];
             if (sources[i] == Source::Moved) {
-                if (patch && patch_row_trace(previous[i], stage, grid, *patch, item_colour(i)))
+                if (previous[i].pending)
+                    out.traces[i] = moved_pending_row(std::move(previous[i]), shared_grid,
+                                                      item_colour(i), stage.enabled);
+                else if (patch && patch_row_trace(previous[i], stage, grid, *patch, item_colour(i)))
                     out.traces[i] = std::move(previous[i]);
                 else
                     out.traces[i] =
@@ -305,7 +324,7 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<Row
             }
             fresh_stability[i] = stage_stability(stage, grid.rate());
             out.traces[i] = fresh_row_trace(i < previous.size() ? std::move(previous[i]) : Trace{},
-                                            stage, grid, item_colour(i));
+                                            stage, shared_grid, item_colour(i));
         });
     eval.evaluations += work.size();
 

@@ -1,26 +1,34 @@
 #include "gui/widget/chart/total_product.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <utility>
 
 namespace merovane::chart {
 namespace {
 
-// Products are formed in runs of this many neighbouring points (every
-// factor read once per run), in at most this many groups of runs at once.
-// A run streams each factor's values whole: short runs leave the reads
-// waiting on memory, while a run's product stays in the nearest cache.
-constexpr std::size_t run_points = 2048;
+// Blocks are made in at most this many groups at once.
 constexpr std::size_t most_groups = 8;
-constexpr std::size_t least_runs_for_groups = 2;
+constexpr std::size_t least_blocks_for_groups = 2;
 
-// `product` over [lo, hi): the first factor times the others in order, in
-// plain complex products (no special recovery of infinite parts), so each
-// point's value depends only on its factors and their order. A factor
-// shorter than the range leaves the points past its end alone.
-void multiply_out(dsp::Response& product, const std::vector<const dsp::Response*>& factors,
+// One complex product as every block forms it (no special recovery of
+// infinite parts), so each point's value depends only on its factors and
+// their order.
+std::complex<double> times(std::complex<double> p, std::complex<double> f) {
+    const double a = p.real();
+    const double b = p.imag();
+    const double c = f.real();
+    const double d = f.imag();
+    return {a * c - b * d, a * d + b * c};
+}
+
+// The blocks' products are multiplied together in runs of this many
+// neighbouring points, every block read once per run.
+constexpr std::size_t run_points = 2048;
+
+// `product` over [lo, hi): the first factor times the others in order. A
+// factor shorter than the range leaves the points past its end alone.
+void multiply_run(dsp::Response& product, const std::vector<const dsp::Response*>& factors,
                   std::size_t lo, std::size_t hi) {
     const dsp::Response& first = *factors.front();
     std::copy(first.begin() + static_cast<std::ptrdiff_t>(lo),
@@ -29,54 +37,89 @@ void multiply_out(dsp::Response& product, const std::vector<const dsp::Response*
     for (std::size_t k = 1; k < factors.size(); ++k) {
         const dsp::Response& factor = *factors[k];
         const std::size_t end = std::min(hi, factor.size());
-        for (std::size_t i = lo; i < end; ++i) {
-            const double a = product[i].real();
-            const double b = product[i].imag();
-            const double c = factor[i].real();
-            const double d = factor[i].imag();
-            product[i] = {a * c - b * d, a * d + b * c};
-        }
+        for (std::size_t i = lo; i < end; ++i)
+            product[i] = times(product[i], factor[i]);
     }
 }
 
-// `product` over [lo, hi) of a block moved onto a new grid: the points the
-// grid kept take their value from `before`; the new ones are multiplied
-// out as a made block would, factor after factor (a factor read once for
-// all of them rather than once a point).
-void multiply_moved(dsp::Response& product, const std::vector<const dsp::Response*>& factors,
+// The values of `item` at every point of its grid: its own, or worked out
+// into `scratch` when it left them out.
+const dsp::Response& values_of(const Trace& item, dsp::Response& scratch) {
+    if (!item.pending)
+        return item.response;
+    dsp::cascade_response_into(*item.pending->sections, *item.pending->grid, scratch);
+    return scratch;
+}
+
+// `product`, `size` points: the first factor times the others in order. A
+// factor shorter than the product leaves the points past its end alone.
+// The factors are taken one after the other, so one left out is worked out
+// into one scratch buffer, which stays in the nearest caches.
+void multiply_out(dsp::Response& product, const std::vector<const Trace*>& factors,
+                  std::size_t size) {
+    dsp::Response scratch;
+    const Trace& first = *factors.front();
+    if (first.pending) {
+        dsp::cascade_response_into(*first.pending->sections, *first.pending->grid, product);
+    } else {
+        product.assign(first.response.begin(),
+                       first.response.begin() +
+                           static_cast<std::ptrdiff_t>(std::min(size, first.response.size())));
+    }
+    product.resize(size);
+    for (std::size_t k = 1; k < factors.size(); ++k) {
+        const dsp::Response& factor = values_of(*factors[k], scratch);
+        const std::size_t end = std::min(size, factor.size());
+        for (std::size_t i = 0; i < end; ++i)
+            product[i] = times(product[i], factor[i]);
+    }
+}
+
+// The values of `item` at the gathered points, at their grid indices of
+// `scratch` (which spans the grid): read from the item, or worked out.
+const dsp::Response& values_at(const Trace& item, const dsp::GatheredPoints& points,
+                               dsp::Response& scratch) {
+    if (!item.pending)
+        return item.response;
+    dsp::cascade_response_into(*item.pending->sections, points, scratch);
+    return scratch;
+}
+
+// The points of a grid the one before lacks, gathered once for every block
+// moved onto it whose items left their values out.
+struct FreshPoints {
+    std::vector<std::size_t> indices;
+    std::optional<dsp::GatheredPoints> gathered;
+};
+
+// Mostly new points: a block made whole streams its items' values, and its
+// kept points come out as they were, each from the same factors.
+bool mostly_new(const FreshPoints& fresh, const TraceCarry& carry) {
+    return 4 * fresh.indices.size() > carry.shared.size();
+}
+
+// `product` of a block moved onto a new grid: the points the grid kept
+// take their value from `before`; the new ones are multiplied out as a made
+// block would, factor after factor.
+void multiply_moved(dsp::Response& product, const std::vector<const Trace*>& factors,
                     const dsp::Response& before, const std::vector<std::size_t>& shared,
-                    std::size_t lo, std::size_t hi) {
-    std::array<std::size_t, run_points> fresh;
-    std::size_t count = 0;
-    for (std::size_t i = lo; i < hi; ++i) {
-        const std::size_t j = shared[i];
-        if (j != dsp::no_shared_point)
+                    const FreshPoints& fresh, std::size_t size) {
+    product.resize(size);
+    for (std::size_t i = 0; i < size; ++i)
+        if (const std::size_t j = shared[i]; j != dsp::no_shared_point)
             product[i] = before[j];
-        else
-            fresh[count++] = i;
-    }
-    if (count == 0)
+    if (fresh.indices.empty())
         return;
-    // Mostly new points: the run is multiplied out whole, which streams
-    // (the kept points come out as they were, each from the same factors).
-    if (4 * count > hi - lo) {
-        multiply_out(product, factors, lo, hi);
-        return;
-    }
-    const dsp::Response& first = *factors.front();
-    for (std::size_t k = 0; k < count; ++k)
-        product[fresh[k]] = first[fresh[k]];
-    for (std::size_t f = 1; f < factors.size(); ++f) {
-        const dsp::Response& factor = *factors[f];
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t i = fresh[k];
+    dsp::Response scratch(size);
+    const auto& at = fresh.indices;
+    for (std::size_t f = 0; f < factors.size(); ++f) {
+        const dsp::Response& factor = factors[f]->pending
+                                          ? values_at(*factors[f], *fresh.gathered, scratch)
+                                          : factors[f]->response;
+        for (const std::size_t i : at) {
             if (i >= factor.size())
                 break;
-            const double a = product[i].real();
-            const double b = product[i].imag();
-            const double c = factor[i].real();
-            const double d = factor[i].imag();
-            product[i] = {a * c - b * d, a * d + b * c};
+            product[i] = f == 0 ? factor[i] : times(product[i], factor[i]);
         }
     }
 }
@@ -86,7 +129,7 @@ enum class Plan : std::uint8_t { Empty, Keep, Move, Make };
 struct Block {
     std::size_t first = 0;
     std::size_t last = 0;
-    std::vector<const dsp::Response*> factors; // its enabled items, in order
+    std::vector<const Trace*> factors; // its enabled items, in order
     Plan plan = Plan::Make;
 };
 
@@ -97,6 +140,19 @@ bool all_of(const std::vector<bool>& flags, std::size_t first, std::size_t last)
         if (!flags[i])
             return false;
     return true;
+}
+
+// How many values `item` has on `grid`: a response left out has the size
+// of its grid when that is `grid`, and none otherwise.
+std::size_t size_on(const Trace& item, const std::shared_ptr<const std::vector<float>>& grid) {
+    if (!item.pending)
+        return item.response.size();
+    return item.pending->grid->frequencies() == grid ? item.pending->grid->size() : 0;
+}
+
+// How many values `item` has: a response left out has its grid's size.
+std::size_t values_size(const Trace& item) {
+    return item.pending ? item.pending->grid->size() : item.response.size();
 }
 
 // How block `b` is brought up to date.
@@ -115,8 +171,8 @@ Plan plan_of(const Block& block, std::size_t b, const TotalBlocks& blocks,
                     blocks.enabled.begin() + static_cast<std::ptrdiff_t>(block.first)))
         return Plan::Make;
     const std::size_t size = grid ? grid->size() : 0;
-    for (const dsp::Response* factor : block.factors)
-        if (factor->size() != size)
+    for (const Trace* factor : block.factors)
+        if (size_on(*factor, grid) != size)
             return Plan::Make;
     const dsp::Response& held = *blocks.products[b];
     if (blocks.frequencies == grid && held.size() == size &&
@@ -129,8 +185,17 @@ Plan plan_of(const Block& block, std::size_t b, const TotalBlocks& blocks,
     return Plan::Make;
 }
 
-bool block_made(const Block& block) {
-    return block.plan == Plan::Make;
+// The points of the grid `carry` moved onto that the grid before lacks,
+// gathered on `grid` (the grid the moved blocks' items left out lie on, if
+// any).
+FreshPoints fresh_points(const TraceCarry& carry, const dsp::Grid* grid) {
+    FreshPoints fresh;
+    for (std::size_t i = 0; i < carry.shared.size(); ++i)
+        if (carry.shared[i] == dsp::no_shared_point)
+            fresh.indices.push_back(i);
+    if (grid != nullptr)
+        fresh.gathered = dsp::gather_points(*grid, fresh.indices);
+    return fresh;
 }
 
 } // namespace
@@ -146,65 +211,77 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
 
     const std::size_t count = (n + total_block_items - 1) / total_block_items;
     std::vector<Block> plan(count);
+    bool any_moved = false;
     for (std::size_t b = 0; b < count; ++b) {
         Block& block = plan[b];
         block.first = b * total_block_items;
         block.last = std::min(n, block.first + total_block_items);
         for (std::size_t i = block.first; i < block.last; ++i)
             if (enabled[i])
-                block.factors.push_back(&items[i].response);
+                block.factors.push_back(&items[i]);
         block.plan = plan_of(block, b, blocks, enabled, grid, carry);
+        any_moved = any_moved || block.plan == Plan::Move;
+    }
+    FreshPoints fresh;
+    if (any_moved) {
+        const dsp::Grid* on = nullptr;
+        for (const Block& block : plan)
+            for (const Trace* factor : block.factors)
+                if (block.plan == Plan::Move && factor->pending)
+                    on = factor->pending->grid.get();
+        fresh = fresh_points(*carry, on);
+        // Values held are read at scattered points from memory, which costs
+        // more than streaming them once most points are new; values worked
+        // out at the new points alone stay in the nearest caches.
+        if (mostly_new(fresh, *carry))
+            for (Block& block : plan)
+                if (block.plan == Plan::Move &&
+                    std::any_of(block.factors.begin(), block.factors.end(),
+                                [](const Trace* factor) { return !factor->pending; }))
+                    block.plan = Plan::Make;
     }
 
     // The blocks made or moved, each with storage of its own to write: a
     // made block takes over its old storage (nothing reads it), a moved
     // one storage set aside before.
     std::vector<std::optional<dsp::Response>> products(count);
-    const auto storage = [&](std::size_t b, std::size_t size) {
+    const auto storage = [&](std::size_t b) {
         dsp::Response r;
-        if (block_made(plan[b]) && b < blocks.products.size() && blocks.products[b]) {
+        if (plan[b].plan == Plan::Make && b < blocks.products.size() && blocks.products[b]) {
             r = std::move(*blocks.products[b]);
             blocks.products[b].reset();
         } else if (!blocks.spare.empty()) {
             r = std::move(blocks.spare.back());
             blocks.spare.pop_back();
         }
-        r.resize(size);
         return r;
     };
-    std::vector<std::pair<std::size_t, std::size_t>> tasks; // (block, run)
+    std::vector<std::size_t> tasks;
     for (std::size_t b = 0; b < count; ++b) {
-        const Block& block = plan[b];
-        std::size_t size = 0;
-        switch (block.plan) {
+        switch (plan[b].plan) {
         case Plan::Empty:
             continue;
         case Plan::Keep:
             products[b] = std::move(blocks.products[b]);
             continue;
         case Plan::Move:
-            size = grid->size();
-            break;
         case Plan::Make:
-            size = block.factors.front()->size();
+            products[b].emplace(storage(b));
+            tasks.push_back(b);
             break;
         }
-        products[b].emplace(storage(b, size));
-        for (std::size_t lo = 0; lo < size; lo += run_points)
-            tasks.emplace_back(b, lo);
     }
     const std::vector<std::optional<dsp::Response>>& held = blocks.products;
     for_each_side_by_side(
-        tasks.size(), most_groups, least_runs_for_groups, run, [&](std::size_t t) {
-            const auto [b, lo] = tasks[t];
+        tasks.size(), most_groups, least_blocks_for_groups, run, [&](std::size_t t) {
+            const std::size_t b = tasks[t];
             const Block& block = plan[b];
             dsp::Response& product = *products[b];
-            const std::size_t hi = std::min(product.size(), lo + run_points);
             if (block.plan == Plan::Make) {
-                multiply_out(product, block.factors, lo, hi);
+                multiply_out(product, block.factors, values_size(*block.factors.front()));
                 return;
             }
-            multiply_moved(product, block.factors, *held[b], carry->shared, lo, hi);
+            multiply_moved(product, block.factors, *held[b], carry->shared, fresh, grid->size());
         });
 
     for (auto& product : blocks.products)
@@ -224,9 +301,9 @@ dsp::Response total_product(TotalBlocks& blocks, const std::vector<Trace>& items
         return {};
     dsp::Response total(factors.front()->size());
     const std::size_t runs = (total.size() + run_points - 1) / run_points;
-    for_each_side_by_side(runs, most_groups, least_runs_for_groups, run, [&](std::size_t r) {
+    for_each_side_by_side(runs, most_groups, least_blocks_for_groups, run, [&](std::size_t r) {
         const std::size_t lo = r * run_points;
-        multiply_out(total, factors, lo, std::min(total.size(), lo + run_points));
+        multiply_run(total, factors, lo, std::min(total.size(), lo + run_points));
     });
     return total;
 }

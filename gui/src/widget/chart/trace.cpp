@@ -21,12 +21,32 @@ constexpr std::array<std::string_view, 4> source_names{"Left input", "Right inpu
 
 } // namespace
 
+void defer_response(Trace& trace, std::shared_ptr<const std::vector<dsp::Section>> sections,
+                    std::shared_ptr<const dsp::Grid> grid) {
+    trace.response.clear();
+    trace.magnitude_db.clear();
+    trace.phase_deg.clear();
+    trace.frequencies = grid->frequencies();
+    trace.pending = PendingResponse{std::move(sections), std::move(grid)};
+}
+
+void resolve_response(Trace& trace) {
+    if (!trace.pending)
+        return;
+    const PendingResponse pending = std::move(*trace.pending);
+    trace.pending.reset();
+    dsp::cascade_response_into(*pending.sections, *pending.grid, trace.response);
+}
+
 bool has_db_phase(const Trace& trace) {
+    if (trace.pending)
+        return false;
     return trace.response.empty() || (trace.magnitude_db.size() == trace.response.size() &&
                                       trace.phase_deg.size() == trace.response.size());
 }
 
 void derive_db_phase(Trace& trace) {
+    resolve_response(trace);
     if (!has_db_phase(trace))
         dsp::response_to_db_phase_into(trace.response, trace.magnitude_db, trace.phase_deg);
 }
@@ -39,6 +59,11 @@ void drop_db_phase(Trace& trace) {
 }
 
 bool compare_trace(const Trace& a, const Trace& b) {
+    if (a.pending.has_value() != b.pending.has_value())
+        return false;
+    if (a.pending && !(a.pending->sections == b.pending->sections ||
+                       *a.pending->sections == *b.pending->sections))
+        return false;
     const bool both_hold = has_db_phase(a) && has_db_phase(b);
     return a.response == b.response &&
            (!both_hold || (a.magnitude_db == b.magnitude_db && a.phase_deg == b.phase_deg)) &&

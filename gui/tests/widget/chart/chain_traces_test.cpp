@@ -99,9 +99,11 @@ TEST_F(ChainTraces, EqRowsMatchTheLibraryAndCycleThePalette) {
         EXPECT_EQ(t.colour, expected[i]);
         EXPECT_EQ(t.enabled, i != 2);
         EXPECT_EQ(t.frequencies, grid.frequencies());
-        EXPECT_EQ(t.response, dsp::cascade_response(input.rows[i].sections, grid));
+        // Left out until read, then worked out to the last bit.
+        EXPECT_TRUE(t.pending.has_value());
+        EXPECT_EQ(with_db_phase(t).response, dsp::cascade_response(input.rows[i].sections, grid));
         EXPECT_EQ(with_db_phase(t).magnitude_db,
-                  dsp::response_to_db_phase(t.response).magnitude_db);
+                  dsp::response_to_db_phase(with_db_phase(t).response).magnitude_db);
     }
     ASSERT_TRUE(items.new_filter.has_value());
     EXPECT_EQ(items.new_filter->colour, new_filter_colour());
@@ -116,7 +118,8 @@ TEST_F(ChainTraces, EqRowsMatchTheLibraryAndCycleThePalette) {
     evaluations = 0;
     const ItemTraces again = item_traces(eval, edited, items.row_cache, items.traces);
     EXPECT_EQ(evaluations, 2U);
-    EXPECT_EQ(again.traces[4].response, dsp::cascade_response(edited.rows[4].sections, grid));
+    EXPECT_EQ(with_db_phase(again.traces[4]).response,
+              dsp::cascade_response(edited.rows[4].sections, grid));
     for (std::size_t i : {0U, 1U, 2U, 3U, 5U})
         EXPECT_TRUE(compare_trace(again.traces[i], items.traces[i])) << i;
 

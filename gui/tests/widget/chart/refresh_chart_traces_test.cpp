@@ -65,9 +65,14 @@ TEST_F(Refresh, UnchangedInputsEvaluateNothing) {
     ASSERT_EQ(first.size(), 3U);
     EXPECT_EQ(first[0].frequencies->size(), model.grid.size());
     EXPECT_EQ(model.grid_points, 1536U);
-    EXPECT_EQ(first[1].response, dsp::cascade_response(peak(5000, -30).sections, model.grid));
+    EXPECT_EQ(with_db_phase(first[1]).response,
+              dsp::cascade_response(peak(5000, -30).sections, model.grid));
 
+    // Worked out where it lies, as a drawn row is: an unchanged refresh
+    // keeps it as it is.
+    resolve_response(model.store->state.borrow_mut()->traces[0]);
     const auto* data = model.store->state.borrow()->traces[0].response.data();
+    ASSERT_NE(data, nullptr);
     EXPECT_EQ(evaluate(request), 0U);
     EXPECT_EQ(evaluate(request), 0U);
     EXPECT_EQ(model.store->state.borrow()->traces[0].response.data(), data);
@@ -82,7 +87,7 @@ TEST_F(Refresh, UnchangedInputsEvaluateNothing) {
     // A new gain moves the row's forced points: a new grid, every row again.
     std::get<EqChainInput>(edited.input).rows[1] = peak(5000, -60);
     EXPECT_EQ(evaluate(edited), 3U);
-    EXPECT_EQ(model.store->state.borrow()->traces[1].response,
+    EXPECT_EQ(with_db_phase(model.store->state.borrow()->traces[1]).response,
               dsp::cascade_response(peak(5000, -60).sections, model.grid));
 }
 
@@ -91,7 +96,8 @@ void expect_same_traces(const std::vector<Trace>& got, const std::vector<Trace>&
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].response, want[i].response);
+        EXPECT_FALSE(with_db_phase(got[i]).response.empty());
+        EXPECT_EQ(with_db_phase(got[i]).response, with_db_phase(want[i]).response);
         EXPECT_EQ(with_db_phase(got[i]).magnitude_db, with_db_phase(want[i]).magnitude_db);
         EXPECT_EQ(with_db_phase(got[i]).phase_deg, with_db_phase(want[i]).phase_deg);
         EXPECT_EQ(got[i].colour, want[i].colour);
@@ -117,6 +123,8 @@ TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     set_width(700.0F);
     refresh(request_with(-30));
     const auto before = model.grid.frequencies();
+    // Worked out, as a drawn row is.
+    resolve_response(model.store->state.borrow_mut()->traces[2]);
     const auto* row_storage = model.store->state.borrow()->traces[2].response.data();
     const ChartRequest stepped = request_with(-60);
     refresh(stepped);

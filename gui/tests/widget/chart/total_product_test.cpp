@@ -1,3 +1,5 @@
+#include "chain_fixtures.h"
+#include "dsp/response.h"
 #include "gui/widget/chart/total_product.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@ namespace merovane::chart {
 namespace {
 
 using Frequencies = std::shared_ptr<const std::vector<float>>;
+using testing::peak;
 
 // 600 points, 20 Hz up by a fixed ratio.
 std::vector<float> log_points() {
@@ -197,6 +200,72 @@ TEST(TotalProduct, BlocksMovedOntoANewGridEqualAProductMadeFromNothing) {
         EXPECT_EQ(total_product(elsewhere, items, nullptr, grid, &carry, run_in_order),
                   from_nothing(items, grid));
     }
+}
+
+// Rows that left their responses out are worked out as their blocks are
+// multiplied: made, kept and moved onto a grid with one more point, the
+// total equals the one of the same rows worked out, bit for bit, and the
+// rows stay left out.
+TEST(TotalProduct, RowsLeftOutGiveTheTotalOfTheRowsWorkedOut) {
+    const dsp::SampleRate rate = dsp::SampleRate::Sr192;
+    const auto stages = [&](std::int16_t step) {
+        std::vector<ChainStage> rows;
+        for (std::uint32_t i = 0; i < 40; ++i)
+            rows.push_back(peak(300 + 700 * i * i, static_cast<std::int16_t>(i % 3 == 0 ? 60 : -40),
+                                i % 7 != 3, rate));
+        rows[21] = peak(300 + 700 * 21 * 21, step, true, rate);
+        return rows;
+    };
+    const std::vector<dsp::ForcedPoint> forced{{1234.5, 1}};
+    const auto before =
+        std::make_shared<const dsp::Grid>(dsp::log_grid(1024, forced, rate, 20.0F, 96000.0F));
+    std::vector<dsp::ForcedPoint> more = forced;
+    more.push_back({4321.5, 1});
+    const auto grid =
+        std::make_shared<const dsp::Grid>(dsp::log_grid(1024, more, rate, 20.0F, 96000.0F));
+    const auto rows_on = [&](const std::shared_ptr<const dsp::Grid>& on,
+                             const std::vector<ChainStage>& rows, bool left_out) {
+        std::vector<Trace> items(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            defer_response(items[i],
+                           std::make_shared<const std::vector<dsp::Section>>(rows[i].sections), on);
+            items[i].enabled = rows[i].enabled;
+            // Some rows are drawn, and so hold their values.
+            if (!left_out || i % 5 == 0)
+                resolve_response(items[i]);
+        }
+        return items;
+    };
+    const auto worked_out = [&](const std::shared_ptr<const dsp::Grid>& on,
+                                const std::vector<ChainStage>& rows) {
+        return from_nothing(rows_on(on, rows, false), on->frequencies());
+    };
+
+    TotalBlocks blocks;
+    std::vector<Trace> items = rows_on(before, stages(-30), true);
+    EXPECT_EQ(
+        total_product(blocks, items, nullptr, before->frequencies(), nullptr, ReversedThreads{}),
+        worked_out(before, stages(-30)));
+    EXPECT_TRUE(items[1].pending.has_value()) << "the total worked the row out in place";
+
+    // One row stepped on the same grid: its block is made again.
+    TraceCarry carry = all_kept(40);
+    carry.kept[21] = false;
+    items = rows_on(before, stages(-60), true);
+    EXPECT_EQ(total_product(blocks, items, nullptr, before->frequencies(), &carry, run_in_order),
+              worked_out(before, stages(-60)));
+
+    // Every row carried onto a grid with one more point.
+    carry = TraceCarry{};
+    carry.before = before->frequencies();
+    carry.shared = dsp::shared_points(*grid, *before);
+    carry.kept.assign(40, false);
+    carry.moved.assign(40, true);
+    ASSERT_EQ(std::count(carry.shared.begin(), carry.shared.end(), dsp::no_shared_point), 1);
+    items = rows_on(grid, stages(-60), true);
+    EXPECT_EQ(total_product(blocks, items, nullptr, grid->frequencies(), &carry, ReversedThreads{}),
+              worked_out(grid, stages(-60)));
+    EXPECT_EQ(blocks.frequencies, grid->frequencies());
 }
 
 } // namespace

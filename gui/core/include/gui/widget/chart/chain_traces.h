@@ -69,6 +69,11 @@ struct Evaluator {
     std::optional<std::vector<std::size_t>> shared;
     // Runs independent evaluations, such as the rows of an EQ editor.
     RunSideBySide run = run_in_order;
+    // `grid`, shared by the rows whose responses are left out until read;
+    // made when first needed unless the caller keeps one across refreshes.
+    std::shared_ptr<const dsp::Grid> grid_shared;
+
+    [[nodiscard]] const std::shared_ptr<const dsp::Grid>& shared_grid();
 
     // shared_points(grid, *before); `before` must be set.
     [[nodiscard]] const std::vector<std::size_t>& shared_with_before();

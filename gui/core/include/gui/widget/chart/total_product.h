@@ -41,7 +41,9 @@ struct TraceCarry {
 };
 
 // The product of the responses of the enabled `items`, in their order within
-// each block, the blocks in their order, then `last` when given. `blocks` is
+// each block, the blocks in their order, then `last` when given. An item
+// that left its response out is worked out as its block is multiplied,
+// point for point as resolve_response would, and stays left out. `blocks` is
 // brought up to date: a block whose items `carry` says are unchanged is
 // reused (moved onto the grid with only its new points multiplied);
 // without `carry` every block is made again. Equal to a product made from

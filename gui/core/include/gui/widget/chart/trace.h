@@ -2,6 +2,9 @@
 // shared grid frequencies), its colours and the signal-chain legend text.
 #pragma once
 
+#include "dsp/grid.h"
+#include "dsp/section.h"
+
 #include <array>
 #include <complex>
 #include <cstddef>
@@ -20,6 +23,16 @@ using Colour = std::array<float, 4>;
 // reads them (see derive_db_phase): among hundreds of EQ rows few are drawn,
 // and the logarithms cost more than the responses. A trace without a
 // response carries its own.
+//
+// An EQ row may leave even its response out: it then holds the sections
+// and the grid to work it out on (see resolve_response). A view change
+// among hundreds of rows would otherwise write every row's values, most of
+// which nothing reads; the total multiplies such rows out as it goes.
+struct PendingResponse {
+    std::shared_ptr<const std::vector<dsp::Section>> sections;
+    std::shared_ptr<const dsp::Grid> grid; // its frequencies are the trace's
+};
+
 struct Trace {
     std::vector<std::complex<double>> response;
     std::vector<float> magnitude_db;                       // empty, or one per response value
@@ -28,14 +41,23 @@ struct Trace {
     std::shared_ptr<const std::vector<float>> frequencies; // the grid's, shared
     Colour colour{1.0F, 1.0F, 1.0F, 1.0F};
     bool enabled = true;
+    std::optional<PendingResponse> pending; // when set, `response` is not yet worked out
 };
+
+// A response left out until read, on `grid`; the trace keeps the storage its
+// response had for when it is worked out, and holds no dB or degrees.
+void defer_response(Trace& trace, std::shared_ptr<const std::vector<dsp::Section>> sections,
+                    std::shared_ptr<const dsp::Grid> grid);
+// Works out a response left out, in the storage the trace already has, to
+// the last bit as dsp::cascade_response gives it. Does nothing otherwise.
+void resolve_response(Trace& trace);
 
 // Whether the trace holds its dB and degrees: derived from its response, or
 // its own values when it has none.
 [[nodiscard]] bool has_db_phase(const Trace& trace);
 // Derives the dB and degrees of the response when the trace does not hold
-// them, value by value as dsp::response_to_db_phase does, in the storage
-// the vectors already have.
+// them (working out a response left out first), value by value as
+// dsp::response_to_db_phase does, in the storage the vectors already have.
 void derive_db_phase(Trace& trace);
 // Leaves the dB and degrees of a trace with a response out again, keeping
 // their storage for the next derivation.
@@ -43,7 +65,8 @@ void drop_db_phase(Trace& trace);
 
 // Equal values (a NaN never equals) on the very same frequency array. Equal
 // responses give equal dB and degrees, so those are compared only where
-// both hold them.
+// both hold them. Two responses left out are equal when their sections
+// are; one left out never equals one worked out.
 [[nodiscard]] bool compare_trace(const Trace& a, const Trace& b);
 
 // Item `index` takes palette entry index mod 5.
