@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t max_fir_points = 64;
 constexpr std::uint8_t fir_point_tag = 2;
+// Rows are freed or worked out side by side only when there are enough of
+// them to outweigh starting the groups.
 constexpr std::size_t most_disposal_groups = 8;
 constexpr std::size_t least_traces_for_groups = 16;
 
@@ -362,8 +364,14 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
         }();
         eval.items = &items;
         std::optional<Trace> chain_curve;
-        if (chain)
+        if (chain) {
+            // The chain takes its EQ stages from the rows: they are worked
+            // out side by side first, rather than one by one in the chain.
+            for_each_side_by_side(items.traces.size(), most_disposal_groups,
+                                  least_traces_for_groups, run,
+                                  [&](std::size_t i) { resolve_response(items.traces[i]); });
             chain_curve = chain_trace(eval, *chain);
+        }
         store_traces(model, std::move(items), std::move(chain_curve), run);
         model.last_input = EvaluatedInput{
             request->input, chain != nullptr ? std::optional<SignalChain>(*chain) : std::nullopt};

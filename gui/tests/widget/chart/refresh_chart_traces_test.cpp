@@ -141,6 +141,9 @@ TEST_F(Refresh, AGainStepGivesTheTracesAFreshModelComputes) {
     const auto s = model.store->state.borrow();
     const auto f = fresh.store->state.borrow();
     expect_same_traces(s->traces, f->traces);
+    // The chain read its EQ stages from the rows, which it worked out.
+    for (const Trace& row : s->traces)
+        EXPECT_FALSE(row.pending.has_value());
     ASSERT_TRUE(s->chain_trace && f->chain_trace);
     EXPECT_EQ(s->chain_trace->response, f->chain_trace->response);
     EXPECT_EQ(s->chain_trace->magnitude_db, f->chain_trace->magnitude_db);
