@@ -48,10 +48,11 @@ TEST(ChartRequestBuilds, TelemetryBuildsNothingAndAGainStepBuildsOnce) {
     app.run_for(50ms);
 
     // The window stays open while the unit reports itself.
-    const auto* frame = charted_unit.state(app.state())->telemetry.get();
+    // Held, so that a new reading cannot take the old one's address.
+    const auto frame = charted_unit.state(app.state())->telemetry;
     const std::uint64_t before_telemetry = builds(app);
     app.run_for(1s);
-    ASSERT_NE(charted_unit.state(app.state())->telemetry.get(), frame)
+    ASSERT_NE(charted_unit.state(app.state())->telemetry, frame)
         << "telemetry came meanwhile";
     EXPECT_EQ(builds(app), before_telemetry) << "telemetry changes no filter";
 
