@@ -62,7 +62,11 @@ bool is_live_reading(const Message& message) {
 
 } // namespace
 
-std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
+namespace {
+
+// What the chart should show now, its EQ stages through `memo`.
+std::optional<chart::ChartRequest> build_request(const AppState& state,
+                                                 filter_editor::EqStageMemo& memo) {
     if (!state.filter_editor_window || !state.selected_device)
         return std::nullopt;
     const devices::Devices& d = *state.devices;
@@ -86,7 +90,14 @@ std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
     facts.slot = slot.value();
     facts.options = d.chart_settings.chart_options(facts.editor);
     facts.show_chain = facts.options.show_chain;
-    return filter_editor::filter_chart_request(loaded->editor, facts);
+    return filter_editor::filter_chart_request(loaded->editor, facts, memo);
+}
+
+} // namespace
+
+std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
+    filter_editor::EqStageMemo fresh;
+    return build_request(state, fresh);
 }
 
 bool may_change_units(const Message& message) {
@@ -114,7 +125,7 @@ void refresh_filter_chart(AppState& state) {
     KeptChartRequest& kept = *state.filter_chart_request;
     FilterChartSource source = filter_chart_source(state);
     if (!kept.source || !(*kept.source == source)) {
-        kept.request = filter_chart_request(state);
+        kept.request = build_request(state, kept.stages);
         kept.source = std::move(source);
         ++kept.builds;
     }
