@@ -137,6 +137,10 @@ TEST(ChartRequestBuilds, AStepOfOneCardOfManyDesignsThatCardAlone) {
         app.run_for(200ms);
         EXPECT_EQ(designed(app), before + 1) << "one band stepped, one designed";
         expect_chart_follows_the_editor(app);
+        // The window's cards are the kept ones, one per row.
+        const auto& cards = app.state().filter_chart_request->eq_cards;
+        ASSERT_TRUE(cards && cards->cards);
+        EXPECT_EQ(cards->cards->size(), static_cast<std::size_t>(peaks));
     }
 
     // The first card removed: every band after it moves up a place.
