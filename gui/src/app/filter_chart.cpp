@@ -49,6 +49,58 @@ void check_kept_request(const AppState& state) {
 #endif
 }
 
+// The EQ editor the window shows for the selected unit's shown slot, and
+// whether that unit switches filters one by one; none when it shows another
+// editor or none.
+const filter_editor::EqFiltersEditor* shown_eq_editor(const AppState& state, bool& supports) {
+    if (!state.filter_editor_window || !state.selected_device)
+        return nullptr;
+    const devices::Devices& d = *state.devices;
+    const auto& identity = *state.selected_device;
+    if (d.editor_type != devices::EditorType::EqFilters ||
+        (!identity.is_demo() && d.recovery_units.contains(identity.serial)))
+        return nullptr;
+    const auto* unit = screen::normal_mode::device_map_get(d.units, identity);
+    if (!unit)
+        return nullptr;
+    const auto* loaded = std::get_if<screen::normal_mode::slot::Loaded>(
+        &unit->profiles.at(unit->profiles.shown_slot));
+    if (!loaded)
+        return nullptr;
+    supports = unit->profiles.per_channel_enable;
+    const auto& e = loaded->editor;
+    const std::size_t c = d.editor_channel;
+    if (d.editor_output)
+        return c < e.outputs.size() ? &e.outputs[c].eq_filters : nullptr;
+    return c < e.inputs.size() ? &e.inputs[c].eq_filters : nullptr;
+}
+
+// The cards follow the rows and the chart's findings; a row left as it was
+// keeps its card, so an edit of one card of hundreds gathers that one.
+void refresh_eq_cards(AppState& state) {
+    auto& kept = state.filter_chart_request->eq_cards;
+    bool supports = false;
+    const auto* eq = state.filter_chart ? shown_eq_editor(state, supports) : nullptr;
+    if (!eq) {
+        kept.reset();
+        return;
+    }
+    std::optional<chart::EqStabilityReport> report;
+    if (const auto* r = std::get_if<chart::EqStabilityReport>(&state.filter_chart->stability))
+        report = *r;
+    else
+        report = chart::EqStabilityReport{};
+    if (!kept)
+        kept.emplace();
+    filter_editor::refresh_eq_cards_shown(*kept, *eq, supports, report);
+#ifndef NDEBUG
+    // Debug builds check the kept cards against cards gathered afresh: a
+    // change the refresh missed would leave a card behind its row.
+    if (!(*kept == filter_editor::eq_cards_shown(*eq, supports, report)))
+        base::panic("internal error: the kept EQ cards are behind the rows they show");
+#endif
+}
+
 // Readings arrive many times a second while a unit is plugged and touch no
 // profile: counted as changes, each would build the chart's request again.
 bool is_live_reading(const Message& message) {
@@ -62,7 +114,11 @@ bool is_live_reading(const Message& message) {
 
 } // namespace
 
-std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
+namespace {
+
+// What the chart should show now, its EQ stages through `memo`.
+std::optional<chart::ChartRequest> build_request(const AppState& state,
+                                                 filter_editor::EqStageMemo& memo) {
     if (!state.filter_editor_window || !state.selected_device)
         return std::nullopt;
     const devices::Devices& d = *state.devices;
@@ -86,7 +142,14 @@ std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
     facts.slot = slot.value();
     facts.options = d.chart_settings.chart_options(facts.editor);
     facts.show_chain = facts.options.show_chain;
-    return filter_editor::filter_chart_request(loaded->editor, facts);
+    return filter_editor::filter_chart_request(loaded->editor, facts, memo);
+}
+
+} // namespace
+
+std::optional<chart::ChartRequest> filter_chart_request(const AppState& state) {
+    filter_editor::EqStageMemo fresh;
+    return build_request(state, fresh);
 }
 
 bool may_change_units(const Message& message) {
@@ -114,21 +177,24 @@ void refresh_filter_chart(AppState& state) {
     KeptChartRequest& kept = *state.filter_chart_request;
     FilterChartSource source = filter_chart_source(state);
     if (!kept.source || !(*kept.source == source)) {
-        kept.request = filter_chart_request(state);
+        kept.request = build_request(state, kept.stages);
         kept.source = std::move(source);
         ++kept.builds;
     }
     check_kept_request(state);
-    if (!state.filter_chart)
+    if (!state.filter_chart) {
+        refresh_eq_cards(state);
         return;
+    }
     if (!state.responses.fft_plans) {
         // Nothing is evaluated before the plans come, but the chart takes
         // its widget's size and view meanwhile.
         chart::follow_chart_widget(*state.filter_chart, chart::paint_side_by_side);
-        return;
+    } else {
+        chart::refresh_chart_traces(*state.filter_chart, kept.request, *state.responses.fft_plans,
+                                    chart::paint_side_by_side);
     }
-    chart::refresh_chart_traces(*state.filter_chart, kept.request, *state.responses.fft_plans,
-                                chart::paint_side_by_side);
+    refresh_eq_cards(state);
 }
 
 } // namespace merovane::app

@@ -3,6 +3,7 @@
 #include "gui/app/app_dialogs.h"
 #include "gui/app/context.h"
 #include "gui/app/device_selector.h"
+#include "gui/app/filter_chart.h"
 #include "gui/app/style_bridge.h"
 #include "gui/app/telemetry_window_view.h"
 #include "gui/app/unit_bar.h"
@@ -339,7 +340,8 @@ ui::Element<Message> filter_editor_window(const AppState& state) {
     if (state.selected_device && state.filter_chart) {
         const devices::DeviceIdentity identity = *state.selected_device;
         content =
-            filter_editor::filter_editor_window_view(*state.devices, identity, *state.filter_chart)
+            filter_editor::filter_editor_window_view(*state.devices, identity, *state.filter_chart,
+                                                     state.filter_chart_request->eq_cards)
                 .map([identity](devices::DeviceMessage m) {
                     return Message(devices::to_unit(identity, std::move(m)));
                 });

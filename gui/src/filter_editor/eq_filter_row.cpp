@@ -237,6 +237,46 @@ FilterTypeParams eq_filter_row_type_params(const EqFilterParams& params, EqFilte
     return type_params_of(params, type);
 }
 
+namespace {
+
+template <std::size_t I, class Params>
+bool holds_equal(const FilterTypeParams& held, const Params& p) {
+    return held.index() == I && std::get<I>(held) == p;
+}
+
+} // namespace
+
+bool eq_filter_row_type_params_equal(const FilterTypeParams& held, const EqFilterParams& p,
+                                     EqFilterType type) {
+    switch (type) {
+    case EqFilterType::Peak:
+        return holds_equal<0>(held, p.peq);
+    case EqFilterType::Notch:
+        return holds_equal<1>(held, p.notch);
+    case EqFilterType::HighShelf:
+        return holds_equal<2>(held, p.high_shelf);
+    case EqFilterType::LowShelf:
+        return holds_equal<3>(held, p.low_shelf);
+    case EqFilterType::HighShelfRbj:
+        return holds_equal<4>(held, p.high_shelf_rbj);
+    case EqFilterType::LowShelfRbj:
+        return holds_equal<5>(held, p.low_shelf_rbj);
+    case EqFilterType::HighShelfQ:
+        return holds_equal<6>(held, p.high_shelf_q);
+    case EqFilterType::LowShelfQ:
+        return holds_equal<7>(held, p.low_shelf_q);
+    case EqFilterType::AllPass:
+        return holds_equal<8>(held, p.all_pass);
+    case EqFilterType::AllPassQ:
+        return holds_equal<9>(held, p.all_pass_q);
+    case EqFilterType::LinkwitzTransform:
+        return holds_equal<10>(held, p.linkwitz_transform);
+    case EqFilterType::Custom:
+        return holds_equal<11>(held, p.custom);
+    }
+    base::panic("EqFilterType out of range");
+}
+
 std::size_t eq_filter_row_section_count(const EqFilterRow& row) {
     switch (row.filter_type) {
     case EqFilterType::HighShelf:

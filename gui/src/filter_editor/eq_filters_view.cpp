@@ -22,15 +22,6 @@ namespace {
 
 using EqFiltersElements = ui::Elements<EqFiltersMessage>;
 
-// What a filter's card shows.
-struct CardShown {
-    EqFilterCardFace face;
-    std::size_t index = 0;
-    bool supports_disabled_filters = false;
-    chart::StabilityEntry finding;
-    friend bool operator==(const CardShown&, const CardShown&) = default;
-};
-
 constexpr ui::Color add_colour{0.0941176F, 1.0F, 0.0901961F, 0.8F};
 constexpr ui::Color add_colour_disabled{0.0941176F, 1.0F, 0.0901961F, 0.4F};
 
@@ -63,27 +54,18 @@ ui::Element<EqFiltersMessage> ok_dialog(std::string_view title, ui::Element<EqFi
     return screen::modal::modal_frame<EqFiltersMessage>(std::move(column), width);
 }
 
-// The list of every card's `CardShown`, shared by the cards built from it
-// and compared by what it holds.
-struct CardsShown {
-    std::shared_ptr<const std::vector<CardShown>> cards;
-    friend bool operator==(const CardsShown& a, const CardsShown& b) {
-        return a.cards == b.cards || (a.cards && b.cards && *a.cards == *b.cards);
-    }
-};
-
 // Only the cards in view are built and realised, so a list of hundreds
 // lands and edits as fast as a short one.
-ui::Element<EqFiltersMessage> card_strip(const CardsShown& shown) {
+ui::Element<EqFiltersMessage> card_strip(const EqCardsShown& shown) {
     const auto card_at = [cards = shown.cards](std::size_t i) {
         // Each card is built from what it shows alone, so an edit of one
         // card of a long list builds and visits that card only. The card's
         // place is part of what it is built from, so its messages are lifted
         // inside: a card out of view costs one element, not a chain of them.
-        const CardShown& card = (*cards)[i];
+        const EqCardShown& card = *(*cards)[i];
         return EqFiltersElements::lazy(
                    card,
-                   [](const CardShown& c) {
+                   [](const EqCardShown& c) {
                        return eq_filter_row_view(c.face, c.index, c.supports_disabled_filters,
                                                  c.finding)
                            .map([i = c.index](FilterMessage m) {
@@ -199,10 +181,8 @@ new_filter_card(const EqFiltersEditor& editor, std::size_t maximum,
         .on_exit(M(new_filter::Hover{false}));
 }
 
-ui::Element<EqFiltersMessage>
-eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
-                const std::optional<chart::EqStabilityReport>& report) {
-    if (editor.rows.empty())
+ui::Element<EqFiltersMessage> eq_filter_cards(const EqCardsShown& shown) {
+    if (!shown.cards || shown.cards->empty())
         return EqFiltersElements::container(EqFiltersElements::text("No filters")
                                                 .color(gui_widget::Theme::dark().base().text))
             .width(ui::Length::fill())
@@ -210,19 +190,15 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center)
             .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 0.2F}, 1, 4});
-    // What every card shows, gathered without building any card: a view
-    // that leaves the list as it was (most of those an edit brings) costs
-    // this copy and one comparison, however many cards there are.
-    auto cards = std::make_shared<std::vector<CardShown>>();
-    cards->reserve(editor.rows.size());
-    for (std::size_t i = 0; i < editor.rows.size(); ++i) {
-        const chart::StabilityEntry none;
-        const auto& finding = report && i < report->rows.size() ? report->rows[i] : none;
-        cards->push_back(
-            CardShown{eq_filter_card_face(editor.rows[i]), i, supports_disabled_filters, finding});
-    }
-    return EqFiltersElements::lazy(CardsShown{std::move(cards)},
-                                   [](const CardsShown& s) { return card_strip(s); });
+    // A view that leaves the list as it was (most of those an edit brings)
+    // costs one comparison of the kept list, however many cards there are.
+    return EqFiltersElements::lazy(shown, [](const EqCardsShown& s) { return card_strip(s); });
+}
+
+ui::Element<EqFiltersMessage>
+eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
+                const std::optional<chart::EqStabilityReport>& report) {
+    return eq_filter_cards(eq_cards_shown(editor, supports_disabled_filters, report));
 }
 
 std::optional<ui::Element<EqFiltersMessage>>
@@ -255,7 +231,7 @@ import_notice_dialog(const filter_import::ImportNotice& notice) {
 
 ui::Element<EqFiltersMessage>
 eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
-                 const std::optional<chart::EqStabilityReport>& report) {
+                 const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards) {
     auto card = new_filter_card(editor, maximum, report).map([](NewFilterMessage m) {
         return EqFiltersMessage(eq_filters::NewFilter{std::move(m)});
     });
@@ -264,27 +240,31 @@ eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, 
                     .width(ui::Length::fixed(2))
                     .height(ui::Length::fill())
                     .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0});
-    return EqFiltersElements::container(
-               EqFiltersElements::row(
-                   {card, rule, eq_filter_cards(editor, supports_disabled_filters, report)})
-                   .spacing(20)
-                   .width(ui::Length::fill())
-                   .height(ui::Length::fixed(filter_card_height + 20)))
+    return EqFiltersElements::container(EqFiltersElements::row({card, rule, eq_filter_cards(cards)})
+                                            .spacing(20)
+                                            .width(ui::Length::fill())
+                                            .height(ui::Length::fixed(filter_card_height + 20)))
         .width(ui::Length::fill());
 }
 
 ui::Element<EqFiltersMessage>
-eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_filters,
-                       std::size_t maximum, const std::shared_ptr<chart::ChartStore>& chart,
-                       const chart::ChartOptions& options,
-                       const std::optional<chart::EqStabilityReport>& report) {
+eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+                 const std::optional<chart::EqStabilityReport>& report) {
+    return eq_filters_strip(editor, supports_disabled_filters, maximum, report,
+                            eq_cards_shown(editor, supports_disabled_filters, report));
+}
+
+ui::Element<EqFiltersMessage> eq_filters_editor_view(
+    const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+    const std::shared_ptr<chart::ChartStore>& chart, const chart::ChartOptions& options,
+    const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards) {
     auto chart_area = chart::editor_chart<EqFiltersMessage>(
         chart, options, chart::EditorType::Eq,
         [](chart::ChartOptions o) { return EqFiltersMessage(eq_filters::ChartOptions{o}); },
         EqFiltersMessage(eq_filters::ChartViewChanged{}));
     auto content =
-        EqFiltersElements::column(
-            {chart_area, eq_filters_strip(editor, supports_disabled_filters, maximum, report)})
+        EqFiltersElements::column({chart_area, eq_filters_strip(editor, supports_disabled_filters,
+                                                                maximum, report, cards)})
             .spacing(24)
             .align_x(ui::Align::Center)
             .width(ui::Length::fill())
@@ -297,6 +277,16 @@ eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_fil
     return with_toasts<EqFiltersMessage>(
         std::move(with_notice), editor.toasts,
         [](const app::ToastId& id) { return EqFiltersMessage(eq_filters::DismissToast{id}); });
+}
+
+ui::Element<EqFiltersMessage>
+eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_filters,
+                       std::size_t maximum, const std::shared_ptr<chart::ChartStore>& chart,
+                       const chart::ChartOptions& options,
+                       const std::optional<chart::EqStabilityReport>& report) {
+    return eq_filters_editor_view(editor, supports_disabled_filters, maximum, chart, options,
+                                  report,
+                                  eq_cards_shown(editor, supports_disabled_filters, report));
 }
 
 } // namespace merovane::filter_editor

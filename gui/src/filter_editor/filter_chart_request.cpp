@@ -22,15 +22,27 @@ std::optional<chart::ChainStage> crossover_stage(const CrossoverEditor& side, ds
                                         pass, rate, side.enabled);
 }
 
-chart::OutputChain output_chain(const ed::ProfileEditor& e, const ed::OutputChannelEditor& out) {
+chart::InputChain input_chain(const ed::InputChannelEditor& in, dsp::SampleRate rate,
+                              EqStageMemo& memo) {
+    chart::InputChain chain;
+    chain.eq = eq_row_chain_stages(in.eq_filters.rows, rate, memo);
+    chain.gain_db = gain_db(in.gain);
+    chain.inverted = in.inverted;
+    chain.muted = in.muted;
+    chain.fir = fir_stage(in.fir);
+    return chain;
+}
+
+chart::OutputChain output_chain(const ed::ProfileEditor& e, const ed::OutputChannelEditor& out,
+                                EqStageMemo& memo) {
     const dsp::SampleRate rate = e.sample_rate;
     std::vector<chart::InputChain> inputs;
     for (const auto& in : e.inputs)
-        inputs.push_back(input_chain_from_editor(in, rate));
+        inputs.push_back(input_chain(in, rate, memo));
     chart::OutputChain chain;
     chain.source = static_cast<std::uint8_t>(out.source);
     chain.inputs = chart::source_inputs(inputs, chain.source);
-    chain.eq = eq_row_chain_stages(out.eq_filters.rows, rate);
+    chain.eq = eq_row_chain_stages(out.eq_filters.rows, rate, memo);
     chain.high_pass = crossover_stage(out.high_pass, dsp::FilterPass::HighPass, rate);
     chain.low_pass = crossover_stage(out.low_pass, dsp::FilterPass::LowPass, rate);
     chain.gain_db = gain_db(out.gain);
@@ -42,11 +54,11 @@ chart::OutputChain output_chain(const ed::ProfileEditor& e, const ed::OutputChan
     return chain;
 }
 
-chart::EqChainInput eq_input(const EqFiltersEditor& eq, dsp::SampleRate rate) {
+chart::EqChainInput eq_input(const EqFiltersEditor& eq, dsp::SampleRate rate, EqStageMemo& memo) {
     chart::EqChainInput input;
-    input.rows = eq_row_chain_stages(eq.rows, rate);
+    input.rows = eq_row_chain_stages(eq.rows, rate, memo);
     if (eq.new_filter_type)
-        input.new_filter = chart::eq_chain_stage(
+        input.new_filter = memo.stage(
             eq_filter_from_editor(eq.new_filter, ValueSource::Committed, *eq.new_filter_type, true),
             rate);
     return input;
@@ -70,17 +82,18 @@ chart::Emphasis eq_emphasis(const EqFiltersEditor& eq) {
 } // namespace
 
 chart::InputChain input_chain_from_editor(const ed::InputChannelEditor& in, dsp::SampleRate rate) {
-    chart::InputChain chain;
-    chain.eq = eq_row_chain_stages(in.eq_filters.rows, rate);
-    chain.gain_db = gain_db(in.gain);
-    chain.inverted = in.inverted;
-    chain.muted = in.muted;
-    chain.fir = fir_stage(in.fir);
-    return chain;
+    EqStageMemo fresh;
+    return input_chain(in, rate, fresh);
 }
 
 std::optional<chart::ChartRequest> filter_chart_request(const ed::ProfileEditor& e,
                                                         const FilterChartFacts& facts) {
+    EqStageMemo fresh;
+    return filter_chart_request(e, facts, fresh);
+}
+
+std::optional<chart::ChartRequest>
+filter_chart_request(const ed::ProfileEditor& e, const FilterChartFacts& facts, EqStageMemo& memo) {
     const std::size_t count = facts.output ? e.outputs.size() : e.inputs.size();
     if (facts.channel >= count || (!facts.output && facts.editor == chart::EditorType::Crossover))
         return std::nullopt;
@@ -100,7 +113,7 @@ std::optional<chart::ChartRequest> filter_chart_request(const ed::ProfileEditor&
         facts.output ? e.outputs[facts.channel].fir : e.inputs[facts.channel].fir;
     switch (facts.editor) {
     case chart::EditorType::Eq:
-        r.input = eq_input(eq, rate);
+        r.input = eq_input(eq, rate, memo);
         r.emphasis = eq_emphasis(eq);
         break;
     case chart::EditorType::Fir:
@@ -118,10 +131,11 @@ std::optional<chart::ChartRequest> filter_chart_request(const ed::ProfileEditor&
     }
     if (facts.show_chain) {
         if (facts.output)
-            r.chain = output_chain(e, e.outputs[facts.channel]);
+            r.chain = output_chain(e, e.outputs[facts.channel], memo);
         else
-            r.chain = input_chain_from_editor(e.inputs[facts.channel], rate);
+            r.chain = input_chain(e.inputs[facts.channel], rate, memo);
     }
+    memo.finish_build();
     return r;
 }
 

@@ -72,13 +72,21 @@ ui::Element<CrossoverMessage> crossover_panel(const ed::OutputChannelEditor& out
 std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
                                                       const nm::DeviceState& unit,
                                                       const ed::ProfileEditor& profile,
-                                                      chart::ChartModel& model) {
+                                                      chart::ChartModel& model,
+                                                      const std::optional<EqCardsShown>& eq_cards) {
     const bool supports = unit.profiles.per_channel_enable;
     const auto slot = unit.profiles.shown_slot;
     const std::size_t c = d.editor_channel;
     const auto options = d.chart_settings.chart_options(devices::chart_editor_type(d.editor_type));
     const auto firmware = std::optional<dsp_protocol::FwVersion>(unit.profiles.firmware);
     const dsp_protocol::Model model_kind = unit.profiles.model;
+    const auto eq_view = [&](const EqFiltersEditor& eq, std::size_t maximum) {
+        const auto report = report_of<chart::EqStabilityReport>(model);
+        return eq_cards
+                   ? eq_filters_editor_view(eq, supports, maximum, model.store, options, report,
+                                            *eq_cards)
+                   : eq_filters_editor_view(eq, supports, maximum, model.store, options, report);
+    };
     // A selection left past the shown lists (another unit, another slot)
     // shows no editor rather than someone else's channel.
     if (!d.editor_output) {
@@ -88,9 +96,7 @@ std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
         switch (d.editor_type) {
         case EditorType::EqFilters:
             return as_input_edit<EqFiltersMessage, fe::EqFilters>(
-                eq_filters_editor_view(in.eq_filters, supports, input_biquad_limit, model.store,
-                                       options, report_of<chart::EqStabilityReport>(model)),
-                slot, c);
+                eq_view(in.eq_filters, input_biquad_limit), slot, c);
         case EditorType::Fir:
             return as_input_edit<FirEditorMessage, fe::Fir>(
                 fir_editor_view(in.fir, supports,
@@ -108,9 +114,7 @@ std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
     switch (d.editor_type) {
     case EditorType::EqFilters:
         return as_output_edit<EqFiltersMessage, fe::EqFilters>(
-            eq_filters_editor_view(out.eq_filters, supports, output_biquad_limit, model.store,
-                                   options, report_of<chart::EqStabilityReport>(model)),
-            slot, c);
+            eq_view(out.eq_filters, output_biquad_limit), slot, c);
     case EditorType::Fir:
         return as_output_edit<FirEditorMessage, fe::Fir>(
             fir_editor_view(out.fir, supports,
@@ -176,7 +180,7 @@ bool shows_unit_dialog(const nm::NormalModeModal& dialog) {
 
 ui::Element<DeviceMessage>
 filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdentity& identity,
-                          chart::ChartModel& chart,
+                          chart::ChartModel& chart, const std::optional<EqCardsShown>& eq_cards,
                           std::optional<ui::Element<DeviceMessage>> dialog) {
     // Every text of the window in the theme's text colour, on the dark
     // window; the buttons Qt draws keep their own label colour.
@@ -203,7 +207,7 @@ filter_editor_window_view(const devices::Devices& d, const devices::DeviceIdenti
                        .width(ui::Length::fill());
     std::optional<ui::Element<DeviceMessage>> area;
     if (profile)
-        area = editor_area(d, *unit, *profile, chart);
+        area = editor_area(d, *unit, *profile, chart, eq_cards);
     auto content = WindowElements::column(
                        {top_bar, WindowElements::container(area ? *area : WindowElements::space())
                                      .width(ui::Length::fill())

@@ -3,7 +3,9 @@
 // switched on again by a click on its switch under the card's dimming, and
 // a list of the most filters a file brings has widgets for the cards in view
 // alone, yet scrolls to its last card, which acts as any other, and Tab
-// walks on from card to card, wherever the wheel scrolled the list.
+// walks on from card to card, wherever the wheel scrolled the list. A card
+// far down the list shows its row's values after a step and after a file
+// brought in over it.
 #include "../emulated/peaks_file.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
@@ -366,6 +368,38 @@ TEST(EqCardList, AGainSteppedOnOneCardShowsThereAfterScrollingAwayAndBack) {
     EXPECT_EQ(shown_gain(pane, last), "0.8") << "the last card comes back with its steps";
     EXPECT_EQ(pane.eq_filters().rows.at(0).params.peq.gain.value(), 11);
     EXPECT_EQ(pane.eq_filters().rows.at(last).params.peq.gain.value(), 8);
+}
+
+TEST(EqCardList, TheLastCardShowsTheRowsOfAFileImportedOverItsStep) {
+    EqPane pane;
+    ASSERT_TRUE(pane.import_peaks(most_rows));
+    auto* area = qobject_cast<QScrollArea*>(pane.keyed("eq_filters_scrollable"));
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->horizontalScrollBar();
+    const auto drag_bar_right = [&] {
+        const int half = bar->width() / 2;
+        const QPoint from = pane.centre_of(bar) + QPoint(-half + 2, 0);
+        const QPoint to = pane.centre_of(bar) + QPoint(half + 20, 0);
+        pane.app.user().press_at(pane.window, from);
+        pane.app.user().move_to(pane.window, to);
+        pane.app.user().release_at(pane.window, to);
+    };
+    constexpr std::size_t last = most_rows - 1;
+    drag_bar_right();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    QWidget* field = gain_field(pane, last);
+    ASSERT_NE(field, nullptr);
+    pane.app.user().click_at(pane.window, pane.centre_of(field));
+    pane.app.user().scroll_at(pane.window, pane.centre_of(field), -2);
+    ASSERT_EQ(shown_gain(pane, last), "0.8");
+
+    // The same file again: every row as it came, the stepped one too.
+    ASSERT_TRUE(pane.import_peaks(most_rows));
+    ASSERT_EQ(pane.eq_filters().rows.at(last).params.peq.gain.value(), 10);
+    if (bar->value() != bar->maximum())
+        drag_bar_right();
+    EXPECT_EQ(shown_gain(pane, last), "1.0");
+    EXPECT_EQ(shown_gain(pane, last - 1), "1.0");
 }
 
 // The wheel scrolls the list under a still pointer: the card now under the

@@ -8,6 +8,8 @@
 #include "gui/config/chart_settings.h"
 #include "gui/devices/device_identity.h"
 #include "gui/devices/devices.h"
+#include "gui/filter_editor/eq_cards_shown.h"
+#include "gui/filter_editor/eq_row_chain.h"
 #include "gui/vocabulary/message.h"
 #include "gui/widget/chart/chart_model.h"
 
@@ -36,6 +38,12 @@ struct FilterChartSource {
 struct KeptChartRequest {
     std::optional<FilterChartSource> source;
     std::optional<chart::ChartRequest> request;
+    // The EQ stages of the last build, which the next one takes for the
+    // bands it finds unchanged.
+    filter_editor::EqStageMemo stages;
+    // What the cards of the EQ editor the window shows show, brought in line
+    // after every update; none when it shows no EQ editor.
+    std::optional<filter_editor::EqCardsShown> eq_cards;
     // How many times the request was built: each build walks the whole
     // shown editor.
     std::uint64_t builds = 0;

@@ -167,6 +167,10 @@ void commit_eq_filter_spin_boxes(EqFilterParams& params);
 // A copy of the parameters of `type` alone; the other types' are not copied.
 [[nodiscard]] FilterTypeParams eq_filter_row_type_params(const EqFilterParams& params,
                                                          EqFilterType type);
+// `held` is what `eq_filter_row_type_params(params, type)` gives, compared
+// without copying `params`.
+[[nodiscard]] bool eq_filter_row_type_params_equal(const FilterTypeParams& held,
+                                                   const EqFilterParams& params, EqFilterType type);
 
 // Biquad sections the row occupies: ceil((slope + 1) / 2) for a slope shelf,
 // the section count for a custom row, else 1.

@@ -3,6 +3,7 @@
 // cards, the notice of the last import and the pane's toasts.
 #pragma once
 
+#include "gui/filter_editor/eq_cards_shown.h"
 #include "gui/filter_editor/eq_filters_update.h"
 #include "gui/widget/chart/chain_stability.h"
 #include "gui/widget/chart/chart_store.h"
@@ -35,6 +36,8 @@ new_filter_card(const EqFiltersEditor& editor, std::size_t maximum,
                 const std::optional<chart::EqStabilityReport>& report);
 
 // The cards (or "No filters"), each card's messages as Filter{i, ...}.
+[[nodiscard]] ui::Element<EqFiltersMessage> eq_filter_cards(const EqCardsShown& cards);
+// The same from the rows, every card's face gathered now.
 [[nodiscard]] ui::Element<EqFiltersMessage>
 eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
                 const std::optional<chart::EqStabilityReport>& report);
@@ -43,11 +46,20 @@ eq_filter_cards(const EqFiltersEditor& editor, bool supports_disabled_filters,
 [[nodiscard]] std::optional<ui::Element<EqFiltersMessage>>
 import_notice_dialog(const filter_import::ImportNotice& notice);
 
-// The strip of cards under the chart, without the chart and the toasts.
+// The strip of cards under the chart, without the chart and the toasts;
+// `cards` is what the rows' cards show (eq_cards_shown of the same editor,
+// flag and report), gathered now when not given.
+[[nodiscard]] ui::Element<EqFiltersMessage>
+eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+                 const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards);
 [[nodiscard]] ui::Element<EqFiltersMessage>
 eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
                  const std::optional<chart::EqStabilityReport>& report);
 
+[[nodiscard]] ui::Element<EqFiltersMessage> eq_filters_editor_view(
+    const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+    const std::shared_ptr<chart::ChartStore>& chart, const chart::ChartOptions& options,
+    const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards);
 [[nodiscard]] ui::Element<EqFiltersMessage>
 eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_filters,
                        std::size_t maximum, const std::shared_ptr<chart::ChartStore>& chart,

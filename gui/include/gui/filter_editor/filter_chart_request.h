@@ -3,6 +3,7 @@
 // and, when asked for, the channel's whole signal chain.
 #pragma once
 
+#include "gui/filter_editor/eq_row_chain.h"
 #include "gui/screen/editor/profile_editor.h"
 #include "gui/widget/chart/chart_model.h"
 
@@ -29,5 +30,12 @@ input_chain_from_editor(const screen::editor::InputChannelEditor& in, dsp::Sampl
 // lists, or the crossover editor is asked of an input.
 [[nodiscard]] std::optional<chart::ChartRequest>
 filter_chart_request(const screen::editor::ProfileEditor& editor, const FilterChartFacts& facts);
+
+// The same, the EQ stages through `memo`, which the build then leaves
+// holding its own: the request built again after an edit designs only the
+// bands that changed.
+[[nodiscard]] std::optional<chart::ChartRequest>
+filter_chart_request(const screen::editor::ProfileEditor& editor, const FilterChartFacts& facts,
+                     EqStageMemo& memo);
 
 } // namespace merovane::filter_editor

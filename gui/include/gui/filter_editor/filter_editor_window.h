@@ -7,6 +7,7 @@
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/channel_selector.h"
+#include "gui/filter_editor/eq_cards_shown.h"
 #include "gui/widget/chart/chart_model.h"
 #include "ui/element.h"
 
@@ -38,10 +39,13 @@ struct SaveCell {
 
 // `dialog` is the unit's dialog as the main window draws it, laid over the
 // content when `shows_unit_dialog` holds; without one the content is still
-// covered, so nothing is edited meanwhile.
+// covered, so nothing is edited meanwhile. `eq_cards`, when given, is what
+// the open EQ editor's cards show, kept by the application; without it the
+// cards are gathered from the rows.
 [[nodiscard]] ui::Element<devices::DeviceMessage>
 filter_editor_window_view(const devices::Devices& devices, const devices::DeviceIdentity& identity,
                           chart::ChartModel& chart,
+                          const std::optional<EqCardsShown>& eq_cards = std::nullopt,
                           std::optional<ui::Element<devices::DeviceMessage>> dialog = std::nullopt);
 
 } // namespace merovane::filter_editor
