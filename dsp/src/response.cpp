@@ -150,7 +150,12 @@ void response_to_db_phase_into(const Response& response, std::vector<float>& mag
                                std::vector<float>& phase_deg) {
     magnitude_db.resize(response.size());
     phase_deg.resize(response.size());
-    for (std::size_t i = 0; i < response.size(); ++i) {
+    response_to_db_phase_range(response, 0, response.size(), magnitude_db, phase_deg);
+}
+
+void response_to_db_phase_range(const Response& response, std::size_t lo, std::size_t hi,
+                                std::vector<float>& magnitude_db, std::vector<float>& phase_deg) {
+    for (std::size_t i = lo; i < hi; ++i) {
         const DbPhasePoint p = db_phase_of(response[i]);
         magnitude_db[i] = p.magnitude_db;
         phase_deg[i] = p.phase_deg;

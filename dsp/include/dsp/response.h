@@ -80,6 +80,10 @@ struct DbPhase {
 // storage they already have, this allocates nothing.
 void response_to_db_phase_into(const Response& response, std::vector<float>& magnitude_db,
                                std::vector<float>& phase_deg);
+// The same over the values [lo, hi) alone, into vectors at least `hi` long:
+// parts of one response may be worked out side by side.
+void response_to_db_phase_range(const Response& response, std::size_t lo, std::size_t hi,
+                                std::vector<float>& magnitude_db, std::vector<float>& phase_deg);
 // The same, copied from `before` (of the response on the grid `shared`
 // maps onto) at the shared points.
 [[nodiscard]] DbPhase response_to_db_phase_reusing(const Response& response,

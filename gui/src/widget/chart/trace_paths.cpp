@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view log_target = "merovane::widget::chart";
 constexpr std::size_t most_reported = 32;
+// The total's dB and degrees are worked out in runs of this many points,
+// side by side: a long list's grid has thousands.
+constexpr std::size_t total_db_run_points = 1024;
 
 // Identifies a curve by its values and grid, whichever object holds it.
 std::uint64_t fingerprint(const Trace& trace) {
@@ -294,9 +297,17 @@ void rebuild_total_path(ChartState& state, const RunSideBySide& run, const Trace
             state.new_filter_trace ? &state.new_filter_trace->response : nullptr;
         const dsp::Response product = total_product(state.total_blocks, state.traces, last,
                                                     state.grid.frequencies(), carry, run);
-        dsp::DbPhase db_phase = dsp::response_to_db_phase(product);
-        own.magnitude_db = std::move(db_phase.magnitude_db);
-        own.phase_deg = std::move(db_phase.phase_deg);
+        // Each point's dB and degrees depend on its value alone.
+        const std::size_t n = product.size();
+        own.magnitude_db.resize(n);
+        own.phase_deg.resize(n);
+        for_each_side_by_side((n + total_db_run_points - 1) / total_db_run_points, most_path_groups,
+                              2, run, [&](std::size_t r) {
+                                  const std::size_t lo = r * total_db_run_points;
+                                  dsp::response_to_db_phase_range(
+                                      product, lo, std::min(n, lo + total_db_run_points),
+                                      own.magnitude_db, own.phase_deg);
+                              });
         own.frequencies = state.grid.frequencies();
         own.colour = total_colour();
         // The total's curve bends at every filter: its lines cost the most.
