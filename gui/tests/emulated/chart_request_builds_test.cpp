@@ -38,14 +38,9 @@ TEST(ChartRequestBuilds, TelemetryBuildsNothingAndAGainStepBuildsOnce) {
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return charted_unit.ready(s); }));
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
-    const auto at = output_filter_button_at(app, 0, "EQ Filters");
-    ASSERT_TRUE(at);
-    app.user().click_at(app.state().main_window, *at);
-    app.run_for(50ms);
-    ASSERT_TRUE(app.state().filter_editor_window);
-    const ui::WindowId editor = *app.state().filter_editor_window;
-    QWidget* window = app.gui().runtime().core().window(editor);
+    QWidget* window = open_output_eq_editor(app);
     ASSERT_NE(window, nullptr);
+    const ui::WindowId editor = *app.state().filter_editor_window;
     const auto gain = gain_field(*window);
     ASSERT_TRUE(gain);
     app.user().click_at(editor, *gain);
@@ -56,8 +51,7 @@ TEST(ChartRequestBuilds, TelemetryBuildsNothingAndAGainStepBuildsOnce) {
     const auto frame = charted_unit.state(app.state())->telemetry;
     const std::uint64_t before_telemetry = builds(app);
     app.run_for(1s);
-    ASSERT_NE(charted_unit.state(app.state())->telemetry, frame)
-        << "telemetry came meanwhile";
+    ASSERT_NE(charted_unit.state(app.state())->telemetry, frame) << "telemetry came meanwhile";
     EXPECT_EQ(builds(app), before_telemetry) << "telemetry changes no filter";
 
     const std::uint64_t before_step = builds(app);
@@ -117,14 +111,9 @@ TEST(ChartRequestBuilds, AStepOfOneCardOfManyDesignsThatCardAlone) {
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return charted_unit.ready(s); }));
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
-    const auto at = output_filter_button_at(app, 0, "EQ Filters");
-    ASSERT_TRUE(at);
-    app.user().click_at(app.state().main_window, *at);
-    app.run_for(50ms);
-    ASSERT_TRUE(app.state().filter_editor_window);
-    const ui::WindowId editor = *app.state().filter_editor_window;
-    QWidget* window = app.gui().runtime().core().window(editor);
+    QWidget* window = open_output_eq_editor(app);
     ASSERT_NE(window, nullptr);
+    const ui::WindowId editor = *app.state().filter_editor_window;
     const auto gain = gain_field(*window);
     ASSERT_TRUE(gain);
     app.user().click_at(editor, *gain);

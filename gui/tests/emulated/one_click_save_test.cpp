@@ -31,14 +31,9 @@ TEST(OneClickSave, AValueTypedButNotEnteredInTheFilterEditorIsSavedByOneClick) {
     app.plug(unit);
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return saved_unit.ready(s); }));
     app.run_for(100ms);
-    const auto at = output_filter_button_at(app, 0, "EQ Filters");
-    ASSERT_TRUE(at);
-    app.user().click_at(app.state().main_window, *at);
-    app.run_for(50ms);
-    ASSERT_TRUE(app.state().filter_editor_window);
-    const ui::WindowId editor = *app.state().filter_editor_window;
-    QWidget* window = app.gui().runtime().core().window(editor);
+    QWidget* window = open_output_eq_editor(app);
     ASSERT_NE(window, nullptr);
+    const ui::WindowId editor = *app.state().filter_editor_window;
     // Frequency, gain and Q of the one card; the gain is the second.
     const auto boxes = spin_boxes(*window);
     ASSERT_GE(boxes.size(), 3U);
@@ -80,14 +75,9 @@ TEST_P(TypedInTheEditorSavedFromTheMainWindow, SavesTheTypedValue) {
     // window's foot, and a press there would be the toast's.
     ASSERT_TRUE(app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
     app.run_for(100ms);
-    const auto at = output_filter_button_at(app, 0, "EQ Filters");
-    ASSERT_TRUE(at);
-    app.user().click_at(app.state().main_window, *at);
-    app.run_for(50ms);
-    ASSERT_TRUE(app.state().filter_editor_window);
-    const ui::WindowId editor = *app.state().filter_editor_window;
-    QWidget* window = app.gui().runtime().core().window(editor);
+    QWidget* window = open_output_eq_editor(app);
     ASSERT_NE(window, nullptr);
+    const ui::WindowId editor = *app.state().filter_editor_window;
     const auto boxes = spin_boxes(*window);
     ASSERT_GE(boxes.size(), 3U);
     app.user().click_at(editor, boxes[1].center());

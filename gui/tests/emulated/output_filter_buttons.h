@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,19 @@ inline std::optional<QPoint> output_filter_button_at(EmulatedApp& app, std::size
             QPoint(e.widget->width() / 2, e.widget->height() * (2 * segment + 1) / (2 * count)));
     }
     return std::nullopt;
+}
+
+// The filter-editor window, opened by a click on output `index`'s "EQ
+// Filters" button in the main window; none when it did not open.
+inline QWidget* open_output_eq_editor(EmulatedApp& app, std::size_t index = 0) {
+    const auto at = output_filter_button_at(app, index, "EQ Filters");
+    if (!at)
+        return nullptr;
+    app.user().click_at(app.state().main_window, *at);
+    app.run_for(std::chrono::milliseconds(50));
+    if (!app.state().filter_editor_window)
+        return nullptr;
+    return app.gui().runtime().core().window(*app.state().filter_editor_window);
 }
 
 } // namespace merovane::testing

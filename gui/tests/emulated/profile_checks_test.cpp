@@ -63,14 +63,9 @@ struct ProfileChecksInTheEqEditor : ::testing::Test {
         app.plug(unit);
         ASSERT_TRUE(app.run_until([](const app::AppState& s) { return checked_unit.ready(s); }));
         ASSERT_TRUE(app.run_until([](const app::AppState& s) { return s.toasts.empty(); }));
-        const auto at = output_filter_button_at(app, 0, "EQ Filters");
-        ASSERT_TRUE(at);
-        app.user().click_at(app.state().main_window, *at);
-        app.run_for(50ms);
-        ASSERT_TRUE(app.state().filter_editor_window);
-        editor = *app.state().filter_editor_window;
-        QWidget* window = app.gui().runtime().core().window(editor);
+        QWidget* window = open_output_eq_editor(app);
         ASSERT_NE(window, nullptr);
+        editor = *app.state().filter_editor_window;
         const auto field = gain_field(*window);
         ASSERT_TRUE(field);
         gain = *field;
