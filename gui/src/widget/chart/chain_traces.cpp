@@ -297,9 +297,14 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<Row
     std::optional<GridPatch> patch;
     if (std::find(sources.begin(), sources.end(), Source::Moved) != sources.end()) {
         shared = &eval.shared_with_before();
-        // The other rows are patched where they lie: a step of one filter
-        // moves a few points, a view change most of them.
-        patch = grid_patch(eval.grid, *shared, eval.before->size());
+        // The rows that hold their values are patched where they lie: a step
+        // of one filter moves a few points, a view change most of them. Rows
+        // that left theirs out only move on.
+        bool any_held = false;
+        for (std::size_t i = 0; i < rows && !any_held; ++i)
+            any_held = sources[i] == Source::Moved && !previous[i].pending;
+        if (any_held)
+            patch = grid_patch(eval.grid, *shared, eval.before->size());
     }
 
     // Each row's trace and stability depend on that row alone.
