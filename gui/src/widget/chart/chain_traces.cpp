@@ -291,7 +291,10 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<Row
         // A new grid, mostly the old points: only the new ones are evaluated.
         if (unchanged && moved_on(eval, previous[i]))
             sources[i] = Source::Moved;
-        work.push_back(i);
+        // A row that left its values out only moves on, which is too little
+        // work to hand to another thread.
+        if (sources[i] != Source::Moved || !previous[i].pending)
+            work.push_back(i);
     }
     const std::vector<std::size_t>* shared = nullptr;
     std::optional<GridPatch> patch;
@@ -312,15 +315,20 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<Row
     std::vector<StabilityEntry> fresh_stability(rows);
     const dsp::Grid& grid = eval.grid;
     const std::shared_ptr<const dsp::Grid>& shared_grid = eval.shared_grid();
+    std::size_t moved_on_alone = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (sources[i] == Source::Moved && previous[i].pending) {
+            out.traces[i] = moved_pending_row(std::move(previous[i]), shared_grid, item_colour(i),
+                                              input.rows[i].enabled);
+            ++moved_on_alone;
+        }
+    }
     for_each_side_by_side(
         work.size(), most_row_groups, least_rows_for_groups, eval.run, [&](std::size_t k) {
             const std::size_t i = work[k];
             const ChainStage& stage = input.rows[i];
             if (sources[i] == Source::Moved) {
-                if (previous[i].pending)
-                    out.traces[i] = moved_pending_row(std::move(previous[i]), shared_grid,
-                                                      item_colour(i), stage.enabled);
-                else if (patch && patch_row_trace(previous[i], stage, grid, *patch, item_colour(i)))
+                if (patch && patch_row_trace(previous[i], stage, grid, *patch, item_colour(i)))
                     out.traces[i] = std::move(previous[i]);
                 else
                     out.traces[i] =
@@ -331,7 +339,7 @@ ItemTraces eq_traces(Evaluator& eval, const EqChainInput& input, std::vector<Row
             out.traces[i] = fresh_row_trace(i < previous.size() ? std::move(previous[i]) : Trace{},
                                             stage, shared_grid, item_colour(i));
         });
-    eval.evaluations += work.size();
+    eval.evaluations += work.size() + moved_on_alone;
 
     out.row_cache.reserve(rows);
     out.carry.kept.assign(rows, false);

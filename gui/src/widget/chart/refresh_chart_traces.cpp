@@ -41,6 +41,7 @@ void clear(ChartModel& model) {
     model.store = std::make_shared<ChartStore>(width);
     model.stability = EqStabilityReport{};
     model.row_cache.clear();
+    model.eq_row_points.clear();
     model.fir_cache = dsp::FirSpectrumCache{model.fir_cache.log_target()};
     model.chain_cache.clear();
     model.previous_grid.reset();
@@ -92,6 +93,24 @@ void add_stage_points(std::vector<dsp::ForcedPoint>& points, const ChainStage& s
     points.insert(points.end(), found.begin(), found.end());
 }
 
+// The rows' points in order, each worked out again only when its sections
+// or the rate changed; a NaN coefficient never equals, so such a row is
+// always worked out.
+void add_eq_row_points(std::vector<dsp::ForcedPoint>& points, std::vector<StagePoints>& memo,
+                       const std::vector<ChainStage>& rows, dsp::SampleRate rate) {
+    memo.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        StagePoints& kept = memo[i];
+        if (kept.rate != rate || kept.sections != rows[i].sections) {
+            kept.sections = rows[i].sections;
+            kept.rate = rate;
+            kept.points =
+                dsp::section_frequencies(kept.sections, rate, dsp::chart_step_ratio(rate));
+        }
+        points.insert(points.end(), kept.points.begin(), kept.points.end());
+    }
+}
+
 void add_fir_points(std::vector<dsp::ForcedPoint>& points, ChartModel& model, const FirStage& fir,
                     dsp::SampleRate rate, dsp::FftPlans& plans) {
     if (fir.size() == 0)
@@ -136,8 +155,7 @@ std::vector<dsp::ForcedPoint> collect_forced_points(ChartModel& model, const Cha
                 add_fir_points(points, model, *fir, rate, plans);
     }
     if (const auto* eq = std::get_if<EqChainInput>(&request.input)) {
-        for (const ChainStage& stage : eq->rows)
-            add_stage_points(points, stage, rate);
+        add_eq_row_points(points, model.eq_row_points, eq->rows, rate);
         if (eq->new_filter)
             add_stage_points(points, *eq->new_filter, rate);
     } else if (const auto* crossover = std::get_if<CrossoverChainInput>(&request.input)) {
@@ -373,8 +391,15 @@ void refresh_chart_traces(ChartModel& model, const std::optional<ChartRequest>& 
             chain_curve = chain_trace(eval, *chain);
         }
         store_traces(model, std::move(items), std::move(chain_curve), run);
-        model.last_input = EvaluatedInput{
-            request->input, chain != nullptr ? std::optional<SignalChain>(*chain) : std::nullopt};
+        // Assigned over the input before, whose storage a step of one row of
+        // hundreds mostly fits.
+        if (!model.last_input)
+            model.last_input.emplace();
+        model.last_input->input = request->input;
+        if (chain != nullptr)
+            model.last_input->chain = *chain;
+        else
+            model.last_input->chain.reset();
         model.selection = selection;
     }
 

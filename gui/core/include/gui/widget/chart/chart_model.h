@@ -84,6 +84,13 @@ struct EvaluatedInput {
 // (a FIR too long to show, say).
 inline constexpr std::string_view derived_log_target = "merovane::screen::filter_editor::derived";
 
+// The forced points of one stage's sections at one rate.
+struct StagePoints {
+    std::vector<dsp::Section> sections;
+    dsp::SampleRate rate = dsp::SampleRate::Sr96;
+    std::vector<dsp::ForcedPoint> points;
+};
+
 struct ChartModel {
     ChartModel();
 
@@ -95,6 +102,9 @@ struct ChartModel {
     // shown lie: rows unchanged since are evaluated at the new points alone.
     std::optional<dsp::Grid> previous_grid;
     std::vector<dsp::ForcedPoint> forced_points;
+    // Each EQ row's forced points with the sections and rate they came from:
+    // a step of one row of hundreds finds the points of one row again.
+    std::vector<StagePoints> eq_row_points;
     dsp::FirSpectrumCache fir_cache{std::string(derived_log_target)};
     ChainResponseCache chain_cache;
     std::optional<EvaluatedInput> last_input; // none: cleared
