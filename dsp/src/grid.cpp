@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fmt/format.h>
 
 namespace dsp {
@@ -15,6 +16,7 @@ namespace {
 struct Candidate {
     double frequency;
     std::uint8_t tag;
+    std::uint32_t index = 0; // of a forced point, in the list given
 };
 
 // Shortest text that reads back as the same float, with a fractional digit.
@@ -51,12 +53,75 @@ std::shared_ptr<const std::vector<double>> log_spaced(std::size_t points, double
     return out;
 }
 
-// The candidates in ascending order, merged: of points closer than one part
-// in a million the one with the higher tag is kept. Candidates of one
-// frequency may come in any order, as the one with the highest tag is kept
-// of them.
+} // namespace
+
+struct Grid::ForcedOrder {
+    std::vector<ForcedPoint> given;
+    std::vector<Candidate> in_order; // those inside the range, ascending
+};
+
+namespace {
+
+// IEEE total order on the frequencies.
+bool by_frequency(const Candidate& a, const Candidate& b) {
+    return total_order_key(a.frequency) < total_order_key(b.frequency);
+}
+
+Candidate forced_candidate(const ForcedPoint& p, std::size_t index) {
+    return {p.frequency, static_cast<std::uint8_t>(p.tag == 255 ? 255 : p.tag + 1),
+            static_cast<std::uint32_t>(index)};
+}
+
+// The forced points inside the range, in order. When a previous order of
+// as many points over the same range is given and only a few of them
+// changed, the unchanged keep their order and only the changed are sorted
+// and merged in: ties may come in another order than a full sort's, which
+// the merge of candidates allows.
+std::vector<Candidate> forced_in_order(const std::vector<ForcedPoint>& forced, double lo_f,
+                                       double hi_f, const std::vector<ForcedPoint>* previous_given,
+                                       const std::vector<Candidate>* previous_in_order) {
+    const auto inside = [&](const ForcedPoint& p) {
+        return std::isfinite(p.frequency) && p.frequency >= lo_f && p.frequency <= hi_f;
+    };
+    std::vector<Candidate> out;
+    out.reserve(forced.size());
+    if (previous_given != nullptr && previous_given->size() == forced.size()) {
+        std::vector<Candidate> changed;
+        for (std::size_t k = 0; k < forced.size() && changed.size() * 8 <= forced.size(); ++k)
+            if (!(forced[k] == (*previous_given)[k]))
+                changed.push_back(forced_candidate(forced[k], k));
+        if (changed.size() * 8 <= forced.size()) {
+            std::vector<bool> is_changed(forced.size(), false);
+            for (const Candidate& c : changed)
+                is_changed[c.index] = true;
+            std::erase_if(changed, [&](const Candidate& c) { return !inside(forced[c.index]); });
+            std::sort(changed.begin(), changed.end(), by_frequency);
+            auto next = changed.begin();
+            for (const Candidate& c : *previous_in_order) {
+                if (is_changed[c.index])
+                    continue;
+                while (next != changed.end() && by_frequency(*next, c))
+                    out.push_back(*next++);
+                out.push_back(c);
+            }
+            out.insert(out.end(), next, changed.end());
+            return out;
+        }
+    }
+    for (std::size_t k = 0; k < forced.size(); ++k)
+        if (inside(forced[k]))
+            out.push_back(forced_candidate(forced[k], k));
+    if (!std::is_sorted(out.begin(), out.end(), by_frequency))
+        std::sort(out.begin(), out.end(), by_frequency);
+    return out;
+}
+
+// The log-spaced candidates and the forced ones (in order) merged: of
+// points closer than one part in a million the one with the higher tag is
+// kept. Candidates of one frequency may come in any order, as the one with
+// the highest tag is kept of them.
 std::vector<double> kept_frequencies(const std::vector<double>& log_points,
-                                     const std::vector<ForcedPoint>& forced, double lo_f,
+                                     const std::vector<Candidate>& forced_in_order, double lo_f,
                                      double hi_f) {
     const std::size_t points = log_points.size();
     std::vector<Candidate> from_log;
@@ -65,29 +130,18 @@ std::vector<double> kept_frequencies(const std::vector<double>& log_points,
     for (std::size_t k = 1; k + 1 < points; ++k)
         from_log.push_back({log_points[k], 0});
     from_log.push_back({hi_f, 4});
-    std::vector<Candidate> from_forced;
-    from_forced.reserve(forced.size());
-    for (const auto& p : forced) {
-        if (std::isfinite(p.frequency) && p.frequency >= lo_f && p.frequency <= hi_f) {
-            const auto tag = static_cast<std::uint8_t>(p.tag == 255 ? 255 : p.tag + 1);
-            from_forced.push_back({p.frequency, tag});
-        }
-    }
-    const auto by_frequency = [](const Candidate& a, const Candidate& b) {
-        return total_order_key(a.frequency) < total_order_key(b.frequency);
-    };
-    // The log-spaced points come in order: only the forced ones are sorted
-    // (when they are not in order already) and merged in.
+    // The log-spaced points come in order, unless the range is too narrow
+    // for them to part.
+    const std::vector<Candidate> none;
+    const std::vector<Candidate>* from_forced = &forced_in_order;
     if (!std::is_sorted(from_log.begin(), from_log.end(), by_frequency)) {
-        from_log.insert(from_log.end(), from_forced.begin(), from_forced.end());
-        from_forced.clear();
+        from_log.insert(from_log.end(), forced_in_order.begin(), forced_in_order.end());
+        from_forced = &none;
         std::sort(from_log.begin(), from_log.end(), by_frequency);
-    } else if (!std::is_sorted(from_forced.begin(), from_forced.end(), by_frequency)) {
-        std::sort(from_forced.begin(), from_forced.end(), by_frequency);
     }
 
     std::vector<double> kept;
-    kept.reserve(from_log.size() + from_forced.size());
+    kept.reserve(from_log.size() + from_forced->size());
     std::uint8_t kept_tag = 0;
     const auto keep = [&](const Candidate& c) {
         if (!kept.empty() && c.frequency <= kept.back() * 1.000001) {
@@ -101,9 +155,9 @@ std::vector<double> kept_frequencies(const std::vector<double>& log_points,
         }
     };
     auto a = from_log.begin();
-    auto b = from_forced.begin();
-    while (a != from_log.end() || b != from_forced.end()) {
-        if (b == from_forced.end() || (a != from_log.end() && !by_frequency(*b, *a)))
+    auto b = from_forced->begin();
+    while (a != from_log.end() || b != from_forced->end()) {
+        if (b == from_forced->end() || (a != from_log.end() && !by_frequency(*b, *a)))
             keep(*a++);
         else
             keep(*b++);
@@ -149,8 +203,21 @@ Grid Grid::build(std::size_t points, const std::vector<ForcedPoint>& forced, Sam
         grid.log_spaced_ = log_spaced(points, lo_f, hi_f);
         grid.step_ratio_ = std::pow(hi_f / lo_f, 1.0 / last);
     }
+    const ForcedOrder* previous_order = nullptr;
+    if (previous != nullptr && previous->forced_order_ != nullptr && previous->f_min_ == f_min &&
+        previous->f_max_ == f_max)
+        previous_order = previous->forced_order_.get();
+    auto order = std::make_shared<ForcedOrder>();
+    order->in_order =
+        forced_in_order(forced, lo_f, hi_f, previous_order ? &previous_order->given : nullptr,
+                        previous_order ? &previous_order->in_order : nullptr);
     const auto exact = std::make_shared<std::vector<double>>(
-        kept_frequencies(*grid.log_spaced_, forced, lo_f, hi_f));
+        kept_frequencies(*grid.log_spaced_, order->in_order, lo_f, hi_f));
+    // Indices are kept in 32 bits: a longer list is sorted whole each time.
+    if (forced.size() <= UINT32_MAX) {
+        order->given = forced;
+        grid.forced_order_ = std::move(order);
+    }
     grid.exact_frequencies_ = exact;
 
     const std::vector<double>* reusable = nullptr;

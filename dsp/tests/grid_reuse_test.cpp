@@ -74,6 +74,19 @@ TEST(LogGridFromPrevious, EqualsTheGridBuiltAloneBitForBit) {
     auto stepped = peak_points(96, 60, r96);
     const auto step = peak_points(1, 75, r96); // the first peak's gain stepped
     std::copy(step.begin(), step.end(), stepped.begin());
+    auto several_moved = peaks;
+    for (std::size_t k = 7; k < several_moved.size(); k += 40)
+        several_moved[k].frequency *= 0.995;
+    auto many_moved = peaks;
+    for (std::size_t k = 0; k < many_moved.size(); k += 3)
+        many_moved[k].frequency *= 1.0001;
+    auto out_and_in = peaks;
+    out_and_in[5].frequency = 30000.0; // out of the range
+    out_and_in[9].frequency = 19.0;    // out of the range
+    auto retagged = peaks;
+    retagged[100].tag = 3;
+    auto reordered = peaks;
+    std::reverse(reordered.begin(), reordered.end());
     auto added_removed = peaks;
     added_removed.erase(added_removed.begin() + 10, added_removed.begin() + 25);
     added_removed.push_back({1234.5, 2});
@@ -90,6 +103,11 @@ TEST(LogGridFromPrevious, EqualsTheGridBuiltAloneBitForBit) {
                                                {19999.999, 255},        {20.000002, 0}};
     auto near_log_moved = near_log;
     near_log_moved[1].frequency = p11 * (1.0 - 3e-7);
+    // Among many others, so that the previous grid's order is drawn on.
+    auto near_log_among_peaks = peaks;
+    near_log_among_peaks.insert(near_log_among_peaks.end(), near_log.begin(), near_log.end());
+    auto near_log_retagged = near_log_among_peaks;
+    near_log_retagged[peaks.size() + 2].tag = 5; // now wins over its neighbour
 
     const struct {
         std::string name;
@@ -101,6 +119,21 @@ TEST(LogGridFromPrevious, EqualsTheGridBuiltAloneBitForBit) {
          {2048, peaks, r96, 20, 24000},
          {2048, one_moved, r96, 20, 24000}},
         {"one gain stepped", {2048, peaks, r96, 20, 24000}, {2048, stepped, r96, 20, 24000}},
+        {"several forced points moved",
+         {2048, peaks, r96, 20, 24000},
+         {2048, several_moved, r96, 20, 24000}},
+        {"many forced points moved",
+         {2048, peaks, r96, 20, 24000},
+         {2048, many_moved, r96, 20, 24000}},
+        {"forced points moved out of the range (and back in)",
+         {2048, peaks, r96, 20, 24000},
+         {2048, out_and_in, r96, 20, 24000}},
+        {"a forced point's tag changed",
+         {2048, peaks, r96, 20, 24000},
+         {2048, retagged, r96, 20, 24000}},
+        {"the same forced points in another order",
+         {2048, peaks, r96, 20, 24000},
+         {2048, reordered, r96, 20, 24000}},
         {"points added and removed",
          {2048, peaks, r96, 20, 24000},
          {2048, added_removed, r96, 20, 24000}},
@@ -125,6 +158,10 @@ TEST(LogGridFromPrevious, EqualsTheGridBuiltAloneBitForBit) {
         {"a merged point moved",
          {256, near_log, r96, 20, 20000},
          {256, near_log_moved, r96, 20, 20000}},
+        {"a merged point's tag changed",
+         {256, near_log_among_peaks, r96, 20, 20000},
+         {256, near_log_retagged, r96, 20, 20000}},
+        {"a higher bottom", {2048, peaks, r96, 20, 24000}, {2048, peaks, r96, 1000, 24000}},
         {"a two-point grid", {2, {}, r96, 20, 20000}, {2, {{1000.0, 1}}, r96, 20, 20000}},
     };
     for (const auto& c : cases) {

@@ -54,6 +54,10 @@ private:
     std::vector<ZBlock> z1_;
     std::vector<ZBlock> z2_;
     std::shared_ptr<const std::vector<float>> frequencies_;
+    // The forced points as given, and those inside the range in order, so
+    // that a later grid sorts only the ones that changed.
+    struct ForcedOrder;
+    std::shared_ptr<const ForcedOrder> forced_order_;
     // The kept frequencies as computed (ascending), and the log-spaced ones
     // before the bounds replace the ends, with the range they span.
     std::shared_ptr<const std::vector<double>> exact_frequencies_;
@@ -74,9 +78,10 @@ private:
 
 // The same grid, bit for bit, built from the grid it replaces: the powers of
 // z of every frequency `previous` holds exactly (the same double) at the same
-// rate are copied rather than computed, and its log-spaced points are reused
-// when it spans the same points over the same range. Any grid may be passed;
-// the less it shares, the less is saved.
+// rate are copied rather than computed, its log-spaced points are reused
+// when it spans the same points over the same range, and over the same range
+// only the forced points that changed place (index by index) are sorted. Any
+// grid may be passed; the less it shares, the less is saved.
 [[nodiscard]] Grid log_grid(std::size_t points, const std::vector<ForcedPoint>& forced,
                             SampleRate rate, float f_min, float f_max, const Grid& previous);
 
