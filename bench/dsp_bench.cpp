@@ -68,6 +68,40 @@ void log_grid_4096_points_with_forced_points(benchmark::State& state) {
 }
 BENCHMARK(log_grid_4096_points_with_forced_points)->Unit(benchmark::kMicrosecond);
 
+// What a wheel notch on one filter's gain costs the chart's grid with 288
+// peaks (~1,700 forced points): one forced point moves, and the grid is
+// rebuilt, from scratch (0) or from the grid it replaces (1).
+void log_grid_2048_points_one_of_1700_forced_points_moved(benchmark::State& state) {
+    const bool from_previous = state.range(0) != 0;
+    std::vector<Section> sections;
+    for (std::size_t i = 0; i < 288; ++i) {
+        const auto f = static_cast<std::uint32_t>(30.0 * std::pow(1.0275, static_cast<double>(i)));
+        const auto s =
+            eq_filter_design(eq::Peak{true, f, static_cast<std::int16_t>(i % 2 ? 30 : -30), 2000},
+                             SampleRate::Sr192);
+        sections.insert(sections.end(), s.begin(), s.end());
+    }
+    std::vector<ForcedPoint> forced[2];
+    forced[0] =
+        section_frequencies(sections, SampleRate::Sr192, chart_step_ratio(SampleRate::Sr192));
+    forced[1] = forced[0];
+    forced[1][600].frequency *= 1.002;
+    state.SetLabel(std::to_string(forced[0].size()) + " forced points" +
+                   (from_previous ? ", from the previous grid" : ", from scratch"));
+    Grid grid = log_grid(2048, forced[0], SampleRate::Sr192, 20.0f, 96000.0f);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        const auto& points = forced[next++ % 2];
+        grid = from_previous ? log_grid(2048, points, SampleRate::Sr192, 20.0f, 96000.0f, grid)
+                             : log_grid(2048, points, SampleRate::Sr192, 20.0f, 96000.0f);
+        benchmark::DoNotOptimize(grid.z1().data());
+    }
+}
+BENCHMARK(log_grid_2048_points_one_of_1700_forced_points_moved)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
 std::vector<double> long_taps(std::size_t count) {
     std::vector<double> taps(count);
     for (std::size_t n = 0; n < count; ++n)

@@ -48,9 +48,12 @@ TEST(LogGrid, ForcedPointsReplaceNearbyLogPointsByTag) {
     const Grid plain = log_grid(64, {}, SampleRate::Sr96, 20.0f, 20000.0f);
     const double p10 = (*plain.frequencies())[10];
     const double p20 = (*plain.frequencies())[20];
+    const double p30 = (*plain.frequencies())[30];
     const Grid g = log_grid(64,
                             {{p10 * (1.0 + 5e-7), 0},  // within 1e-6 above: replaces
                              {p20 * (1.0 - 5e-7), 1},  // within 1e-6 below: replaces
+                             {p30 * (1.0 + 3e-7), 2},  // replaces
+                             {p30 * (1.0 + 6e-7), 1},  // merges into the one above and loses
                              {1234.5, 2},              // a new point
                              {1234.5 * 1.0000001, 0}}, // merges into 1234.5 and loses
                             SampleRate::Sr96, 20.0f, 20000.0f);
@@ -58,6 +61,7 @@ TEST(LogGrid, ForcedPointsReplaceNearbyLogPointsByTag) {
     EXPECT_EQ(f.size(), 65u);
     EXPECT_EQ(f[10], static_cast<float>(p10 * (1.0 + 5e-7)));
     EXPECT_EQ(f[20], static_cast<float>(p20 * (1.0 - 5e-7)));
+    EXPECT_EQ(f[30], static_cast<float>(p30 * (1.0 + 3e-7)));
     EXPECT_NE(std::find(f.begin(), f.end(), 1234.5f), f.end());
 }
 

@@ -203,13 +203,13 @@ bool update_grid(ChartModel& model, bool rate_192, bool forced) {
         model.grid = std::move(next);
     };
     if (rebuild)
-        replace(dsp::log_grid(n, model.forced_points, rate, target.lo, target.hi));
+        replace(dsp::log_grid(n, model.forced_points, rate, target.lo, target.hi, model.grid));
     if (rebuild || !chart_on_working_grid)
         replace_chart_grid(*model.store, model.grid);
     bool rebuilt = rebuild;
     const Bounds shown = model.store->state.borrow()->frequency_bounds;
     if (!same_bounds(shown, target)) {
-        replace(dsp::log_grid(n, model.forced_points, rate, shown.lo, shown.hi));
+        replace(dsp::log_grid(n, model.forced_points, rate, shown.lo, shown.hi, model.grid));
         replace_chart_grid(*model.store, model.grid);
         rebuilt = true;
     }
