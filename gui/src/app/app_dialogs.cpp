@@ -3,13 +3,13 @@
 #include "gui/app/device_selector.h"
 #include "gui/app/ui_styles.h"
 #include "gui/app/update_dialog_view.h"
-#include "gui/check_for_application_updates/version.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/about_view.h"
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/third_party_notices.h"
-#include "gui/update/update_dialog_content.h"
+#include "gui/self_update/update_dialog_content.h"
+#include "gui/self_update/version.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 
@@ -83,7 +83,7 @@ std::vector<AboutUnit> about_units(const app::AppState& state) {
     return units;
 }
 
-ui::Element<app::ModalMessage> update_dialog(const update::UpdateDialogState& state) {
+ui::Element<app::ModalMessage> update_dialog(const self_update::UpdateDialogState& state) {
     using Msg = app_modal::ApplicationUpdate;
     using E = ui::Elements<Msg>;
     auto column = modal_header<Msg>(E::column().width(ui::Length::fill()), "Merovane Update",

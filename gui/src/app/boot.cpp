@@ -132,7 +132,7 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
     tasks.push_back(std::move(prepare));
     // Its answer without the dialog open raises the new-version notice.
     if (state.config.app.check_for_updates_on_startup) {
-        update::HandOffEffects check;
+        self_update::HandOffEffects check;
         check.start_check = true;
         tasks.push_back(update_tasks<Message>(check));
     }

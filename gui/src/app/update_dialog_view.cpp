@@ -1,8 +1,8 @@
 #include "gui/app/update_dialog_view.h"
 
 #include "gui/app/styles.h"
-#include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/dialog_look.h"
+#include "gui/self_update/version.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 #include "gui_widget/style.h"
@@ -67,7 +67,7 @@ El command_block(const std::string& lead_in, const std::string& command) {
                              .size(13)
                              .padding(ui::Padding::xy(4, 6))
                              .style(copy_button_style)
-                             .key(std::string(update::copy_upgrade_command_id))
+                             .key(std::string(self_update::copy_upgrade_command_id))
                              .on_press(update_dialog_message::CopyUpgradeCommand{command}),
                          "Copy to clipboard"))})
                     .spacing(6)
@@ -78,7 +78,7 @@ El command_block(const std::string& lead_in, const std::string& command) {
 }
 
 // What follows the version rows, all of it from the dialog's content.
-std::optional<El> status_block(const update::UpdateDialogContent& c) {
+std::optional<El> status_block(const self_update::UpdateDialogContent& c) {
     std::vector<El> parts;
     if (c.download_fraction)
         parts.push_back(DialogElements::progress_bar(0.0, 1.0, *c.download_fraction)
@@ -116,8 +116,8 @@ std::optional<El> status_block(const update::UpdateDialogContent& c) {
 
 } // namespace
 
-ui::Element<UpdateDialogMessage> update_dialog_view(const update::UpdateDialogState& dialog) {
-    const auto content = update::update_dialog_content(dialog);
+ui::Element<UpdateDialogMessage> update_dialog_view(const self_update::UpdateDialogState& dialog) {
+    const auto content = self_update::update_dialog_content(dialog);
     const auto label = [](std::string l) {
         return DialogElements::text(std::move(l))
             .color(look::dialog_text_color())

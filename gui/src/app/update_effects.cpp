@@ -4,16 +4,16 @@
 
 namespace merovane::app {
 
-void register_update_effects(ui::EffectRegistry& registry, update::UpdateService service) {
-    auto shared = std::make_shared<const update::UpdateService>(std::move(service));
+void register_update_effects(ui::EffectRegistry& registry, self_update::UpdateService service) {
+    auto shared = std::make_shared<const self_update::UpdateService>(std::move(service));
     registry.on<CheckForUpdates>(ui::Affinity::Background, [shared](const CheckForUpdates&) {
-        return check_for_application_updates::check_for_updates(*shared);
+        return self_update::check_for_updates(*shared);
     });
     registry.on<DownloadUpdate>(ui::Affinity::Background, [shared](const DownloadUpdate& d) {
-        return update::download_update(d.offered, *shared);
+        return self_update::download_update(d.offered, *shared);
     });
     registry.on<StageUpdate>(ui::Affinity::Background, [](const StageUpdate& s) {
-        return update::stage_update(s.path, s.version);
+        return self_update::stage_update(s.path, s.version);
     });
 }
 

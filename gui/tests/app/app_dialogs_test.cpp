@@ -14,7 +14,7 @@
 #include "gui/devices/routing.h"
 #include "gui/screen/modal/third_party_notices.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
-#include "gui/update/update_dialog_content.h"
+#include "gui/self_update/update_dialog_content.h"
 #include "gui/vocabulary/modal_message.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_value.h"
@@ -169,8 +169,8 @@ TEST(ModalActions, CautionCheckBoxAndPreferencesWriteOneSetting) {
 
 TEST(ModalActions, CopyingTheUpgradeCommandKeepsTheDialog) {
     AppState state;
-    state.modal =
-        modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})};
+    state.modal = modal::ApplicationUpdate{
+        Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})};
     auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
                                   update_dialog_message::CopyUpgradeCommand{"sudo apt"})}));
     ASSERT_EQ(count_effects<ui::effect::WriteClipboard>(effects), 1U);
@@ -459,8 +459,8 @@ TEST(ModalActions, TheDownloadsLinkOpensOnlyWebPages) {
     };
     for (const Case& c : cases) {
         AppState state;
-        state.modal =
-            modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})};
+        state.modal = modal::ApplicationUpdate{
+            Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})};
         base::ScopedLogCapture logs;
         auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
                                       update_dialog_message::OpenDownloadsPage{c.url})}));
@@ -572,7 +572,8 @@ TEST(DialogViews, CloseButtonsWhereTheDialogsAllowThem) {
         {"unsaved", modal::UnsavedChanges{{DeviceIdentity::demo(Model::Kestavo8)}}, false, 400},
         {"about", modal::About{}, true, 450},
         {"update",
-         modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})},
+         modal::ApplicationUpdate{
+             Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})},
          true, 400},
     };
     const AppState state;

@@ -1,6 +1,6 @@
 #include "element_tree.h"
 #include "gui/app/update_dialog_view.h"
-#include "gui/check_for_application_updates/version.h"
+#include "gui/self_update/version.h"
 
 #include <algorithm>
 #include <any>
@@ -32,12 +32,13 @@ std::optional<UpdateDialogMessage> press_key(const ui::Element<UpdateDialogMessa
     return sent;
 }
 
-update::UpdateDialogState newer(update::InstallMethod method) {
-    update::UpdateDialogState d;
+self_update::UpdateDialogState newer(self_update::InstallMethod method) {
+    self_update::UpdateDialogState d;
     d.install_method = method;
-    d.check = update::check_state::Checked{
-        update::VersionResponse{{26, 10, 0}, *update::parse_absolute_url("https://example.com/dl")},
-        update::download_state::NotStarted{}};
+    d.check = self_update::check_state::Checked{
+        self_update::VersionResponse{{26, 10, 0},
+                                     *self_update::parse_absolute_url("https://example.com/dl")},
+        self_update::download_state::NotStarted{}};
     return d;
 }
 
@@ -50,22 +51,22 @@ const Node* find(const ui::Element<UpdateDialogMessage>& e, std::string_view key
     return found;
 }
 
-update::UpdateDialogState found(check_for_application_updates::Version v,
-                                update::DownloadState download = {}) {
-    update::UpdateDialogState d;
-    d.check = update::check_state::Checked{
-        update::VersionResponse{v, *update::parse_absolute_url("https://example.com/dl")},
+self_update::UpdateDialogState found(self_update::Version v,
+                                     self_update::DownloadState download = {}) {
+    self_update::UpdateDialogState d;
+    d.check = self_update::check_state::Checked{
+        self_update::VersionResponse{v, *self_update::parse_absolute_url("https://example.com/dl")},
         std::move(download)};
     return d;
 }
 
 TEST(UpdateDialogView, WaitingAndFailed) {
-    update::UpdateDialogState waiting;
+    self_update::UpdateDialogState waiting;
     EXPECT_EQ(
         dialog_texts(update_dialog_view(waiting)),
         (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "pending..."}));
-    update::UpdateDialogState failed;
-    failed.check = update::check_state::CheckFailed{"Connection failed"};
+    self_update::UpdateDialogState failed;
+    failed.check = self_update::check_state::CheckFailed{"Connection failed"};
     const auto view = update_dialog_view(failed);
     EXPECT_EQ(dialog_texts(view),
               (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "n/a",
@@ -78,7 +79,7 @@ TEST(UpdateDialogView, WaitingAndFailed) {
 
 TEST(UpdateDialogView, NotNewerIsUpToDateAndNewerIsEmphasised) {
     struct Case {
-        check_for_application_updates::Version found;
+        self_update::Version found;
         bool newer;
     };
     for (const Case& c :
@@ -87,7 +88,7 @@ TEST(UpdateDialogView, NotNewerIsUpToDateAndNewerIsEmphasised) {
         const auto view = update_dialog_view(found(c.found));
         const Node* latest = find(view, "latest-version");
         ASSERT_NE(latest, nullptr);
-        EXPECT_EQ(latest->text, check_for_application_updates::version_text(c.found));
+        EXPECT_EQ(latest->text, self_update::version_text(c.found));
         EXPECT_EQ(latest->bold, c.newer);
         const Node* status = find(view, "update-status");
         ASSERT_NE(status, nullptr);
@@ -97,12 +98,12 @@ TEST(UpdateDialogView, NotNewerIsUpToDateAndNewerIsEmphasised) {
 
 TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
     struct Case {
-        update::InstallMethod method;
+        self_update::InstallMethod method;
         const char* command;
     };
-    for (const Case& c : {Case{update::InstallMethod::Apt,
+    for (const Case& c : {Case{self_update::InstallMethod::Apt,
                                "sudo apt update && sudo apt install --only-upgrade merovane"},
-                          Case{update::InstallMethod::Dnf, "sudo dnf upgrade merovane"}}) {
+                          Case{self_update::InstallMethod::Dnf, "sudo dnf upgrade merovane"}}) {
         auto view = update_dialog_view(newer(c.method));
         auto t = dialog_texts(view);
         EXPECT_EQ(t[4], "Updates for Merovane arrive through your package manager:");
@@ -123,7 +124,7 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
 }
 
 TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
-    auto view = update_dialog_view(newer(update::InstallMethod::SelfManaged));
+    auto view = update_dialog_view(newer(self_update::InstallMethod::SelfManaged));
     auto t = dialog_texts(view);
     // One line of prose with the link inside it: no gaps around the link.
     EXPECT_EQ(t[4], "Download the latest version from our website.");
@@ -137,7 +138,7 @@ TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
 }
 
 TEST(UpdateDialogView, DownloadStates) {
-    namespace ds = update::download_state;
+    namespace ds = self_update::download_state;
     struct Case {
         float fraction;
         double bar;

@@ -2,7 +2,7 @@
 // user reads and presses in it.
 #include "app_support.h"
 #include "gui/app/app_dialogs.h"
-#include "gui/update/update_dialog_content.h"
+#include "gui/self_update/update_dialog_content.h"
 #include "gui/vocabulary/modal.h"
 #include "ui/qt_services.h"
 #include "ui/testing/mount.h"
@@ -19,12 +19,13 @@ namespace {
 using ui::testing::key;
 using ui::testing::text;
 
-update::UpdateDialogState offered_update(update::InstallMethod method,
-                                         update::DownloadState download = {}) {
-    update::UpdateDialogState d;
+self_update::UpdateDialogState offered_update(self_update::InstallMethod method,
+                                              self_update::DownloadState download = {}) {
+    self_update::UpdateDialogState d;
     d.install_method = method;
-    d.check = update::check_state::Checked{
-        update::VersionResponse{{26, 10, 0}, *update::parse_absolute_url("https://example.com/dl")},
+    d.check = self_update::check_state::Checked{
+        self_update::VersionResponse{{26, 10, 0},
+                                     *self_update::parse_absolute_url("https://example.com/dl")},
         std::move(download)};
     return d;
 }
@@ -35,10 +36,10 @@ public:
         : mount_(ui::testing::MountOptions{
               ui::ScreenSize{640, 480}, {}, std::make_shared<ui::QtTextMeasurer>()}) {}
 
-    void show(const update::UpdateDialogState& dialog) {
+    void show(const self_update::UpdateDialogState& dialog) {
         const AppState s = apptest::plain_state();
         mount_.show(screen::modal::app_modal_view(
-            modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(dialog)}, s));
+            modal::ApplicationUpdate{Boxed<self_update::UpdateDialogState>(dialog)}, s));
     }
     ui::testing::Mount& mount() { return mount_; }
     ui::testing::User& user() { return mount_.user(); }
@@ -48,10 +49,10 @@ private:
 };
 
 TEST(UpdateDialogWindow, TheUpgradeCommandIsAReadOnlyFieldCopiedByItsButton) {
-    for (const auto method : {update::InstallMethod::Apt, update::InstallMethod::Dnf}) {
+    for (const auto method : {self_update::InstallMethod::Apt, self_update::InstallMethod::Dnf}) {
         UpdateDialogWindow w;
         w.show(offered_update(method));
-        const auto content = update::update_dialog_content(offered_update(method));
+        const auto content = self_update::update_dialog_content(offered_update(method));
         ASSERT_TRUE(content.upgrade_command);
         const std::string command = *content.upgrade_command;
         SCOPED_TRACE(command);
@@ -60,7 +61,7 @@ TEST(UpdateDialogWindow, TheUpgradeCommandIsAReadOnlyFieldCopiedByItsButton) {
         // line of the command that typing does not change.
         const auto frame = w.user().find(key("modal-frame"));
         const auto field = w.user().find(key("upgrade-command"));
-        const auto copy = w.user().find(key(std::string(update::copy_upgrade_command_id)));
+        const auto copy = w.user().find(key(std::string(self_update::copy_upgrade_command_id)));
         ASSERT_TRUE(frame && field && copy);
         EXPECT_TRUE(frame->rect.contains(field->rect)) << field->rect.width();
         EXPECT_TRUE(frame->rect.contains(copy->rect));
@@ -71,10 +72,10 @@ TEST(UpdateDialogWindow, TheUpgradeCommandIsAReadOnlyFieldCopiedByItsButton) {
         // The glyph button says what it does after a second's hover, and
         // copies exactly the shown command.
         EXPECT_FALSE(w.user().shown(text("Copy to clipboard")));
-        ASSERT_TRUE(w.user().hover(key(std::string(update::copy_upgrade_command_id))));
+        ASSERT_TRUE(w.user().hover(key(std::string(self_update::copy_upgrade_command_id))));
         w.mount().advance(std::chrono::milliseconds(1100));
         EXPECT_TRUE(w.user().shown(text("Copy to clipboard")));
-        ASSERT_TRUE(w.user().click(key(std::string(update::copy_upgrade_command_id))));
+        ASSERT_TRUE(w.user().click(key(std::string(self_update::copy_upgrade_command_id))));
         const std::vector<ModalMessage> want{modal_message::ApplicationUpdate{
             UpdateDialogMessage{update_dialog_message::CopyUpgradeCommand{command}}}};
         EXPECT_EQ(w.mount().sent<ModalMessage>(), want);
@@ -82,8 +83,8 @@ TEST(UpdateDialogWindow, TheUpgradeCommandIsAReadOnlyFieldCopiedByItsButton) {
 }
 
 TEST(UpdateDialogWindow, AFailedCheckReadsNotAvailableWithTheReasonBelow) {
-    update::UpdateDialogState failed;
-    failed.check = update::check_state::CheckFailed{"Connection failed"};
+    self_update::UpdateDialogState failed;
+    failed.check = self_update::check_state::CheckFailed{"Connection failed"};
     UpdateDialogWindow w;
     w.show(failed);
     const auto latest = w.user().find(key("latest-version"));
@@ -98,13 +99,13 @@ TEST(UpdateDialogWindow, AFailedCheckReadsNotAvailableWithTheReasonBelow) {
 }
 
 TEST(UpdateDialogWindow, DownloadStatesShowTheTextsOfTheDialogsContent) {
-    namespace ds = update::download_state;
-    const update::DownloadState states[] = {
+    namespace ds = self_update::download_state;
+    const self_update::DownloadState states[] = {
         ds::Downloading{0.5F}, ds::Downloaded{}, ds::Installing{}, ds::DeviceBusy{},
         ds::Failed{"Merovane cannot update itself on this platform"}};
     for (const auto& state : states) {
-        const auto dialog = offered_update(update::InstallMethod::SelfManaged, state);
-        const auto content = update::update_dialog_content(dialog);
+        const auto dialog = offered_update(self_update::InstallMethod::SelfManaged, state);
+        const auto content = self_update::update_dialog_content(dialog);
         ASSERT_TRUE(content.download_status);
         SCOPED_TRACE(*content.download_status);
         UpdateDialogWindow w;
@@ -117,8 +118,8 @@ TEST(UpdateDialogWindow, DownloadStatesShowTheTextsOfTheDialogsContent) {
 
 TEST(UpdateDialogWindow, ASpinnerTurnsBesideInstallingTheUpdate) {
     UpdateDialogWindow w;
-    w.show(
-        offered_update(update::InstallMethod::SelfManaged, update::download_state::Installing{}));
+    w.show(offered_update(self_update::InstallMethod::SelfManaged,
+                          self_update::download_state::Installing{}));
     const auto spinner = w.user().find(key("installing-spinner"));
     const auto line = w.user().find(text("Installing the update..."));
     ASSERT_TRUE(spinner && line);

@@ -1,5 +1,5 @@
 #include "gui/app/update_effects.h"
-#include "update/https_test_server.h"
+#include "self_update/https_test_server.h"
 
 #include <any>
 #include <future>
@@ -19,11 +19,11 @@ typename E::Output perform_and_wait(const ui::EffectRegistry& registry, E effect
 }
 
 TEST(UpdateEffects, PerformTheCheckDownloadAndStaging) {
-    update::testing::HttpsTestServer server;
+    self_update::testing::HttpsTestServer server;
     server.route(
         "/get-latest-version",
         {200, {}, R"({"version":{"major":27,"minor":0,"patch":0},"url":"https://e.com"})"});
-    update::UpdateService service;
+    self_update::UpdateService service;
     service.api_base = server.base_url();
     service.download_base = server.base_url();
     service.https.trusted_pem_for_tests = server.certificate_pem();
@@ -31,13 +31,13 @@ TEST(UpdateEffects, PerformTheCheckDownloadAndStaging) {
     register_update_effects(registry, service);
 
     auto checked = perform_and_wait(registry, CheckForUpdates{});
-    ASSERT_TRUE(std::holds_alternative<check_for_application_updates::VersionResponse>(checked));
-    EXPECT_EQ(std::get<check_for_application_updates::VersionResponse>(checked).version,
-              (update::Version{27, 0, 0}));
+    ASSERT_TRUE(std::holds_alternative<self_update::VersionResponse>(checked));
+    EXPECT_EQ(std::get<self_update::VersionResponse>(checked).version,
+              (self_update::Version{27, 0, 0}));
 
     // No manifest is published: the run ends at the first request.
     auto event = perform_and_wait(registry, DownloadUpdate{{27, 0, 0}});
-    EXPECT_TRUE(std::get<update::download_event::Failed>(event).text.starts_with(
+    EXPECT_TRUE(std::get<self_update::download_event::Failed>(event).text.starts_with(
         "the update could not be downloaded: "));
 
     auto staged = perform_and_wait(registry, StageUpdate{"/tmp/x", {27, 0, 0}});

@@ -9,10 +9,10 @@ using TestMessage = std::variant<UpdateCheckFinished, UpdateDownload, UpdateStag
 
 TEST(UpdateTasks, OneEffectPerRequestedTask) {
     EXPECT_TRUE(update_tasks<TestMessage>({}).is_none());
-    update::HandOffEffects effects;
+    self_update::HandOffEffects effects;
     effects.start_check = true;
-    effects.start_download = update::Version{26, 10, 0};
-    effects.start_staging = update::DownloadedUpdate{"/u/m.tar", {26, 10, 0}};
+    effects.start_download = self_update::Version{26, 10, 0};
+    effects.start_staging = self_update::DownloadedUpdate{"/u/m.tar", {26, 10, 0}};
     auto task = update_tasks<TestMessage>(effects);
     EXPECT_TRUE(task.find_effect<CheckForUpdates>());
     EXPECT_EQ(task.find_effect<DownloadUpdate>(), (DownloadUpdate{{26, 10, 0}}));

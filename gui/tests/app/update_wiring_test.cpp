@@ -5,7 +5,7 @@
 #include "gui/app/boot.h"
 #include "gui/app/update.h"
 #include "gui/app/update_messages.h"
-#include "gui/update/url.h"
+#include "gui/self_update/url.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@ using apptest::ctx;
 
 using apptest::plain_state;
 
-update::UpdateDialogState* open_dialog(AppState& s) {
+self_update::UpdateDialogState* open_dialog(AppState& s) {
     if (!s.modal)
         return nullptr;
     auto* d = std::get_if<modal::ApplicationUpdate>(&*s.modal);
     return d ? &*d->dialog : nullptr;
 }
 
-check_for_application_updates::VersionResponse response(update::Version v) {
-    return {v, *update::parse_absolute_url("https://velmora.example/downloads")};
+self_update::VersionResponse response(self_update::Version v) {
+    return {v, *self_update::parse_absolute_url("https://velmora.example/downloads")};
 }
 
 TEST(UpdateWiring, CheckForUpdatesOpensTheWaitingDialogAndStartsTheCheck) {
@@ -33,13 +33,13 @@ TEST(UpdateWiring, CheckForUpdatesOpensTheWaitingDialogAndStartsTheCheck) {
     Task t = update(s, ctx, AppMenu{menu::CheckForUpdates{}});
     auto* dialog = open_dialog(s);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(std::holds_alternative<update::check_state::Checking>(dialog->check));
+    EXPECT_TRUE(std::holds_alternative<self_update::check_state::Checking>(dialog->check));
     EXPECT_TRUE(t.find_effect<CheckForUpdates>());
     EXPECT_EQ(t.effects().size(), 1U);
     // Copies of the state keep their own dialog.
     AppState copy = s;
     EXPECT_EQ(*copy.modal, *s.modal);
-    open_dialog(copy)->check = update::check_state::CheckFailed{"x"};
+    open_dialog(copy)->check = self_update::check_state::CheckFailed{"x"};
     EXPECT_NE(*copy.modal, *s.modal);
 }
 
@@ -49,7 +49,7 @@ TEST(UpdateWiring, CheckResultsFillTheDialogOrRaiseTheNotice) {
     EXPECT_TRUE(update(s, ctx, UpdateCheckFinished{std::string("offline")}).is_none());
     ASSERT_NE(open_dialog(s), nullptr);
     EXPECT_EQ(open_dialog(s)->check,
-              (update::UpdateCheckState{update::check_state::CheckFailed{"offline"}}));
+              (self_update::UpdateCheckState{self_update::check_state::CheckFailed{"offline"}}));
     EXPECT_TRUE(s.toasts.empty());
 
     // Without the dialog: a newer release is a kind-0 notice, a failure is
@@ -69,25 +69,25 @@ TEST(UpdateWiring, DownloadAndStagingOutcomesReachTheDialogOrBecomeToasts) {
     AppState s = plain_state();
     (void)update(s, ctx, AppMenu{menu::CheckForUpdates{}});
     (void)update(s, ctx, UpdateCheckFinished{response({999, 0, 0})});
-    (void)update(s, ctx, UpdateDownload{update::download_event::Progress{0.5F}});
-    const auto* checked = std::get_if<update::check_state::Checked>(&open_dialog(s)->check);
+    (void)update(s, ctx, UpdateDownload{self_update::download_event::Progress{0.5F}});
+    const auto* checked = std::get_if<self_update::check_state::Checked>(&open_dialog(s)->check);
     ASSERT_NE(checked, nullptr);
     EXPECT_EQ(checked->download,
-              (update::DownloadState{update::download_state::Downloading{0.5F}}));
+              (self_update::DownloadState{self_update::download_state::Downloading{0.5F}}));
 
     AppState closed = plain_state();
-    (void)update(closed, ctx, UpdateDownload{update::download_event::Failed{"no artefact"}});
+    (void)update(closed, ctx, UpdateDownload{self_update::download_event::Failed{"no artefact"}});
     ASSERT_EQ(closed.toasts.size(), 1U);
     EXPECT_EQ(closed.toasts[0].text, "The update could not be installed. no artefact");
     EXPECT_EQ(closed.toasts[0].kind, ToastKind::Notice);
 
     // A finished download is kept in the state.
-    const update::DownloadedUpdate got{"/downloads/merovane.tar", {999, 0, 0}};
-    (void)update(closed, ctx, UpdateDownload{update::download_event::Finished{got}});
+    const self_update::DownloadedUpdate got{"/downloads/merovane.tar", {999, 0, 0}};
+    (void)update(closed, ctx, UpdateDownload{self_update::download_event::Finished{got}});
     EXPECT_EQ(closed.self_update->downloaded_update, got);
     // A staging that fails without a dialog clears the flag.
     closed.self_update->staging_update = true;
-    (void)update(closed, ctx, UpdateStaged{update::StageResult(std::string("cannot stage"))});
+    (void)update(closed, ctx, UpdateStaged{self_update::StageResult(std::string("cannot stage"))});
     EXPECT_FALSE(closed.self_update->staging_update);
 }
 

@@ -2,13 +2,13 @@
 // row, close button) wraps it.
 #pragma once
 
-#include "gui/update/update_dialog_content.h"
+#include "gui/self_update/update_dialog_content.h"
 #include "gui/vocabulary/update_dialog_message.h"
 #include "ui/element.h"
 
 namespace merovane::app {
 
 [[nodiscard]] ui::Element<UpdateDialogMessage>
-update_dialog_view(const update::UpdateDialogState& dialog);
+update_dialog_view(const self_update::UpdateDialogState& dialog);
 
 } // namespace merovane::app

@@ -3,9 +3,9 @@
 // staging task. Their outputs come back as the application's messages.
 #pragma once
 
-#include "gui/check_for_application_updates/check_for_updates.h"
-#include "gui/update/download.h"
-#include "gui/update/update_service.h"
+#include "gui/self_update/download.h"
+#include "gui/self_update/update_service.h"
+#include "gui/self_update/version_check.h"
 #include "ui/executor.h"
 
 #include <filesystem>
@@ -16,7 +16,7 @@ namespace merovane::app {
 // check_for_updates against the build's update service; the result is the
 // UpdateCheckFinished message's payload.
 struct CheckForUpdates {
-    using Output = check_for_application_updates::CheckResult;
+    using Output = self_update::CheckResult;
     static constexpr std::string_view name = "check for updates";
     friend bool operator==(const CheckForUpdates&, const CheckForUpdates&) = default;
 };
@@ -24,24 +24,25 @@ struct CheckForUpdates {
 // The download task for the offered release; its one event is the
 // UpdateDownload message's payload.
 struct DownloadUpdate {
-    using Output = update::DownloadEvent;
+    using Output = self_update::DownloadEvent;
     static constexpr std::string_view name = "download update";
-    update::Version offered;
+    self_update::Version offered;
     friend bool operator==(const DownloadUpdate&, const DownloadUpdate&) = default;
 };
 
 // The staging task; its result is the UpdateStaged message's payload.
 struct StageUpdate {
-    using Output = update::StageResult;
+    using Output = self_update::StageResult;
     static constexpr std::string_view name = "stage update";
     std::filesystem::path path;
-    update::Version version;
+    self_update::Version version;
     friend bool operator==(const StageUpdate&, const StageUpdate&) = default;
 };
 
 // Registers the three performers, all on the background executor, against
 // `service` (the build's own in the application, a loopback one in tests).
-void register_update_effects(ui::EffectRegistry& registry,
-                             update::UpdateService service = update::built_in_update_service());
+void register_update_effects(
+    ui::EffectRegistry& registry,
+    self_update::UpdateService service = self_update::built_in_update_service());
 
 } // namespace merovane::app

@@ -4,7 +4,7 @@
 
 #include "gui/app/update_dialog_view.h"
 #include "gui/app/update_effects.h"
-#include "gui/update/hand_off.h"
+#include "gui/self_update/hand_off.h"
 #include "ui/task.h"
 
 #include <vector>
@@ -13,19 +13,19 @@ namespace merovane::app {
 
 // The result of one check_for_updates run.
 struct UpdateCheckFinished {
-    check_for_application_updates::CheckResult result;
+    self_update::CheckResult result;
     friend bool operator==(const UpdateCheckFinished&, const UpdateCheckFinished&) = default;
 };
 
 // One event of the download task.
 struct UpdateDownload {
-    update::DownloadEvent event;
+    self_update::DownloadEvent event;
     friend bool operator==(const UpdateDownload&, const UpdateDownload&) = default;
 };
 
 // The end of staging a downloaded update.
 struct UpdateStaged {
-    update::StageResult result;
+    self_update::StageResult result;
     friend bool operator==(const UpdateStaged&, const UpdateStaged&) = default;
 };
 
@@ -39,7 +39,7 @@ struct UpdateDialogInput {
 // outputs arriving as the three messages above. The toasts are the
 // caller's to push.
 template <class Msg>
-[[nodiscard]] ui::Task<Msg> update_tasks(const update::HandOffEffects& effects) {
+[[nodiscard]] ui::Task<Msg> update_tasks(const self_update::HandOffEffects& effects) {
     std::vector<ui::Task<Msg>> tasks;
     if (effects.start_check)
         tasks.push_back(ui::Task<Msg>::perform(CheckForUpdates{}, [](auto result) {

@@ -13,7 +13,7 @@ struct CopyUpgradeCommand {
     friend bool operator==(const CopyUpgradeCommand&, const CopyUpgradeCommand&) = default;
 };
 // The link "our website": the handler opens it only when
-// update::downloads_page_to_open allows it.
+// self_update::downloads_page_to_open allows it.
 struct OpenDownloadsPage {
     std::string url;
     friend bool operator==(const OpenDownloadsPage&, const OpenDownloadsPage&) = default;
