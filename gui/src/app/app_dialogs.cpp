@@ -1,8 +1,8 @@
 #include "gui/app/app_dialogs.h"
 
 #include "gui/app/device_selector.h"
+#include "gui/app/self_update_dialog_view.h"
 #include "gui/app/ui_styles.h"
-#include "gui/app/update_dialog_view.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/about_view.h"
 #include "gui/screen/modal/dialog_buttons.h"
@@ -88,8 +88,8 @@ ui::Element<app::ModalMessage> update_dialog(const self_update::UpdateDialogStat
     using E = ui::Elements<Msg>;
     auto column = modal_header<Msg>(E::column().width(ui::Length::fill()), "Merovane Update",
                                     Msg{app::UpdateDialogClose{}});
-    column.push(app::update_dialog_view(state).map(
-        [](app::UpdateDialogMessage m) { return Msg{std::move(m)}; }));
+    column.push(app::self_update_dialog_view(state).map(
+        [](app::SelfUpdateDialogMessage m) { return Msg{std::move(m)}; }));
     return modal_frame<Msg>(column.spacing(24), standard_width).map([](Msg m) {
         return app::ModalMessage(std::move(m));
     });

@@ -11,11 +11,11 @@
 #include "gui/app/filter_chart.h"
 #include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
+#include "gui/app/self_update_messages.h"
 #include "gui/app/session_events.h"
 #include "gui/app/telemetry_window_view.h"
 #include "gui/app/unit_controls.h"
 #include "gui/app/unit_messages.h"
-#include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
 #include "gui/logger/panic_handler.h"
@@ -298,7 +298,7 @@ Task carry_out_hand_off(AppState& state, const AppContext& context,
                         const self_update::HandOffEffects& effects) {
     for (const std::string& text : effects.toasts)
         (void)push_toast(state.toasts, text, context.new_toast_id);
-    return update_tasks<Message>(effects);
+    return self_update_tasks<Message>(effects);
 }
 
 Task open_update_dialog(AppState& state, const AppContext& context) {
@@ -316,14 +316,14 @@ Task update_dialog_input(AppState& state, const AppContext& context,
                          const UpdateDialogInput& input) {
     return std::visit(
         Overloaded{
-            [](const update_dialog_message::CopyUpgradeCommand& m) -> Task {
+            [](const self_update_dialog_message::CopyUpgradeCommand& m) -> Task {
                 return Task::perform(
                     ui::effect::WriteClipboard{m.command},
                     [](const base::Result<void, std::string>& r) {
                         return Message(ClipboardWritten{"Upgrade command", r.has_value()});
                     });
             },
-            [&](const update_dialog_message::OpenDownloadsPage& m) -> Task {
+            [&](const self_update_dialog_message::OpenDownloadsPage& m) -> Task {
                 auto url = self_update::parse_absolute_url(m.url);
                 std::optional<std::string> page;
                 if (!url)

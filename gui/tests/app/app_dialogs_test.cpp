@@ -92,8 +92,8 @@ TEST(ModalMessages, ActOnlyForTheirOwnDialog) {
              DeviceIdentity::physical(not_reconnected_serial, Model::Kestavo8)}},
          false},
         {"the downloads link after the update dialog closed", modal::Preferences{},
-         mm::ApplicationUpdate{
-             UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://x.example"})},
+         mm::ApplicationUpdate{SelfUpdateDialogMessage(
+             self_update_dialog_message::OpenDownloadsPage{"https://x.example"})},
          false},
     };
     for (const Case& c : cases) {
@@ -171,8 +171,8 @@ TEST(ModalActions, CopyingTheUpgradeCommandKeepsTheDialog) {
     AppState state;
     state.modal = modal::ApplicationUpdate{
         Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})};
-    auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
-                                  update_dialog_message::CopyUpgradeCommand{"sudo apt"})}));
+    auto effects = run(state, modal_msg(mm::ApplicationUpdate{SelfUpdateDialogMessage(
+                                  self_update_dialog_message::CopyUpgradeCommand{"sudo apt"})}));
     ASSERT_EQ(count_effects<ui::effect::WriteClipboard>(effects), 1U);
     EXPECT_TRUE(state.modal);
     run(state, ClipboardWritten{std::string(upgrade_command_label), true});
@@ -462,8 +462,8 @@ TEST(ModalActions, TheDownloadsLinkOpensOnlyWebPages) {
         state.modal = modal::ApplicationUpdate{
             Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})};
         base::ScopedLogCapture logs;
-        auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
-                                      update_dialog_message::OpenDownloadsPage{c.url})}));
+        auto effects = run(state, modal_msg(mm::ApplicationUpdate{SelfUpdateDialogMessage(
+                                      self_update_dialog_message::OpenDownloadsPage{c.url})}));
         ASSERT_EQ(count_effects<ui::effect::OpenUrl>(effects), c.opens ? 1U : 0U) << c.url;
         if (c.opens) {
             EXPECT_EQ(effects[0].as<ui::effect::OpenUrl>()->url, c.url);

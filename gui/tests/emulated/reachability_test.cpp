@@ -11,7 +11,7 @@
 // The kinds are enumerated, so a new one without a path fails here.
 #include "base/overloaded.h"
 #include "dsp_device/session/session_event.h"
-#include "gui/app/update_effects.h"
+#include "gui/app/self_update_effects.h"
 #include "gui/devices/device_message.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/app_action.h"
@@ -181,8 +181,8 @@ std::string dialog_name(const app::ModalMessage& m) {
             [](const mm::ApplicationUpdate& u) -> std::string {
                 if (std::holds_alternative<app::UpdateDialogClose>(u.message))
                     return "Update:Close";
-                return std::holds_alternative<app::update_dialog_message::CopyUpgradeCommand>(
-                           std::get<app::UpdateDialogMessage>(u.message))
+                return std::holds_alternative<app::self_update_dialog_message::CopyUpgradeCommand>(
+                           std::get<app::SelfUpdateDialogMessage>(u.message))
                            ? "Update:CopyUpgradeCommand"
                            : "Update:OpenDownloadsPage";
             },
@@ -229,7 +229,7 @@ const std::vector<std::string>& every_dialog_control() {
     static_assert(std::variant_size_v<app::ModalMessage> == 9);
     static_assert(std::variant_size_v<app::PreferencesMessage> == 4);
     static_assert(std::variant_size_v<app::AboutMessage> == 5);
-    static_assert(std::variant_size_v<app::UpdateDialogMessage> == 2);
+    static_assert(std::variant_size_v<app::SelfUpdateDialogMessage> == 2);
     return all;
 }
 

@@ -1,4 +1,4 @@
-#include "gui/app/update_effects.h"
+#include "gui/app/self_update_effects.h"
 #include "self_update/https_test_server.h"
 
 #include <any>
@@ -28,7 +28,7 @@ TEST(UpdateEffects, PerformTheCheckDownloadAndStaging) {
     service.download_base = server.base_url();
     service.https.trusted_pem_for_tests = server.certificate_pem();
     ui::EffectRegistry registry;
-    register_update_effects(registry, service);
+    register_self_update_effects(registry, service);
 
     auto checked = perform_and_wait(registry, CheckForUpdates{});
     ASSERT_TRUE(std::holds_alternative<self_update::VersionResponse>(checked));
@@ -46,7 +46,7 @@ TEST(UpdateEffects, PerformTheCheckDownloadAndStaging) {
 
 TEST(UpdateEffects, TheBuiltInServiceIsNotConfigured) {
     ui::EffectRegistry registry;
-    register_update_effects(registry);
+    register_self_update_effects(registry);
     auto checked = perform_and_wait(registry, CheckForUpdates{});
     EXPECT_EQ(std::get<std::string>(checked), "Updates are not configured in this build");
 }

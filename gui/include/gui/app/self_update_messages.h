@@ -2,8 +2,8 @@
 // tasks a hand-off step asks for, for any message type that holds them.
 #pragma once
 
-#include "gui/app/update_dialog_view.h"
-#include "gui/app/update_effects.h"
+#include "gui/app/self_update_dialog_view.h"
+#include "gui/app/self_update_effects.h"
 #include "gui/self_update/hand_off.h"
 #include "ui/task.h"
 
@@ -31,7 +31,7 @@ struct UpdateStaged {
 
 // What the update dialog's content sent.
 struct UpdateDialogInput {
-    UpdateDialogMessage message;
+    SelfUpdateDialogMessage message;
     friend bool operator==(const UpdateDialogInput&, const UpdateDialogInput&) = default;
 };
 
@@ -39,7 +39,7 @@ struct UpdateDialogInput {
 // outputs arriving as the three messages above. The toasts are the
 // caller's to push.
 template <class Msg>
-[[nodiscard]] ui::Task<Msg> update_tasks(const self_update::HandOffEffects& effects) {
+[[nodiscard]] ui::Task<Msg> self_update_tasks(const self_update::HandOffEffects& effects) {
     std::vector<ui::Task<Msg>> tasks;
     if (effects.start_check)
         tasks.push_back(ui::Task<Msg>::perform(CheckForUpdates{}, [](auto result) {

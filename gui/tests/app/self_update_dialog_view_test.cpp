@@ -1,5 +1,5 @@
 #include "element_tree.h"
-#include "gui/app/update_dialog_view.h"
+#include "gui/app/self_update_dialog_view.h"
 #include "gui/self_update/version.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 using testing::Node;
 using testing::walk;
 
-std::vector<std::string> dialog_texts(const ui::Element<UpdateDialogMessage>& e) {
+std::vector<std::string> dialog_texts(const ui::Element<SelfUpdateDialogMessage>& e) {
     std::vector<std::string> out;
     walk(*e.node(), [&](const Node& n) {
         if (n.kind == ui::detail::Kind::Text || n.kind == ui::detail::Kind::Button)
@@ -22,12 +22,12 @@ std::vector<std::string> dialog_texts(const ui::Element<UpdateDialogMessage>& e)
     return out;
 }
 
-std::optional<UpdateDialogMessage> press_key(const ui::Element<UpdateDialogMessage>& e,
-                                             std::string_view key) {
-    std::optional<UpdateDialogMessage> sent;
+std::optional<SelfUpdateDialogMessage> press_key(const ui::Element<SelfUpdateDialogMessage>& e,
+                                                 std::string_view key) {
+    std::optional<SelfUpdateDialogMessage> sent;
     walk(*e.node(), [&](const Node& n) {
         if (n.key == key && n.on_press)
-            sent = std::any_cast<UpdateDialogMessage>(n.on_press());
+            sent = std::any_cast<SelfUpdateDialogMessage>(n.on_press());
     });
     return sent;
 }
@@ -42,7 +42,7 @@ self_update::UpdateDialogState newer(self_update::InstallMethod method) {
     return d;
 }
 
-const Node* find(const ui::Element<UpdateDialogMessage>& e, std::string_view key) {
+const Node* find(const ui::Element<SelfUpdateDialogMessage>& e, std::string_view key) {
     const Node* found = nullptr;
     walk(*e.node(), [&](const Node& n) {
         if (!found && n.key == key)
@@ -63,11 +63,11 @@ self_update::UpdateDialogState found(self_update::Version v,
 TEST(UpdateDialogView, WaitingAndFailed) {
     self_update::UpdateDialogState waiting;
     EXPECT_EQ(
-        dialog_texts(update_dialog_view(waiting)),
+        dialog_texts(self_update_dialog_view(waiting)),
         (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "pending..."}));
     self_update::UpdateDialogState failed;
     failed.check = self_update::check_state::CheckFailed{"Connection failed"};
-    const auto view = update_dialog_view(failed);
+    const auto view = self_update_dialog_view(failed);
     EXPECT_EQ(dialog_texts(view),
               (std::vector<std::string>{"Current version:", "26.9.1", "Latest version:", "n/a",
                                         "Error fetching the latest version:\nConnection failed"}));
@@ -85,7 +85,7 @@ TEST(UpdateDialogView, NotNewerIsUpToDateAndNewerIsEmphasised) {
     for (const Case& c :
          {Case{{26, 9, 1}, false}, Case{{26, 9, 0}, false}, Case{{25, 99, 99}, false},
           Case{{26, 9, 2}, true}, Case{{27, 0, 0}, true}}) {
-        const auto view = update_dialog_view(found(c.found));
+        const auto view = self_update_dialog_view(found(c.found));
         const Node* latest = find(view, "latest-version");
         ASSERT_NE(latest, nullptr);
         EXPECT_EQ(latest->text, self_update::version_text(c.found));
@@ -104,7 +104,7 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
     for (const Case& c : {Case{self_update::InstallMethod::Apt,
                                "sudo apt update && sudo apt install --only-upgrade merovane"},
                           Case{self_update::InstallMethod::Dnf, "sudo dnf upgrade merovane"}}) {
-        auto view = update_dialog_view(newer(c.method));
+        auto view = self_update_dialog_view(newer(c.method));
         auto t = dialog_texts(view);
         EXPECT_EQ(t[4], "Updates for Merovane arrive through your package manager:");
         const Node* field = find(view, "upgrade-command");
@@ -117,23 +117,24 @@ TEST(UpdateDialogView, PackageManagerCommandIsCopied) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->text, "\uF0C5");
         EXPECT_EQ(copy->font_family, "icons");
-        EXPECT_EQ(press_key(view, "copy-upgrade-command"),
-                  UpdateDialogMessage(update_dialog_message::CopyUpgradeCommand{c.command}));
+        EXPECT_EQ(
+            press_key(view, "copy-upgrade-command"),
+            SelfUpdateDialogMessage(self_update_dialog_message::CopyUpgradeCommand{c.command}));
         EXPECT_EQ(press_key(view, "downloads-page"), std::nullopt);
     }
 }
 
 TEST(UpdateDialogView, SelfManagedLinksTheDownloadsPage) {
-    auto view = update_dialog_view(newer(self_update::InstallMethod::SelfManaged));
+    auto view = self_update_dialog_view(newer(self_update::InstallMethod::SelfManaged));
     auto t = dialog_texts(view);
     // One line of prose with the link inside it: no gaps around the link.
     EXPECT_EQ(t[4], "Download the latest version from our website.");
     const Node* line = find(view, "downloads-page");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text.substr(line->link_begin, line->link_size), "our website");
-    EXPECT_EQ(
-        press_key(view, "downloads-page"),
-        UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://example.com/dl"}));
+    EXPECT_EQ(press_key(view, "downloads-page"),
+              SelfUpdateDialogMessage(
+                  self_update_dialog_message::OpenDownloadsPage{"https://example.com/dl"}));
     EXPECT_EQ(press_key(view, "copy-upgrade-command"), std::nullopt);
 }
 
@@ -144,20 +145,21 @@ TEST(UpdateDialogView, DownloadStates) {
         double bar;
     };
     for (const Case& c : {Case{-0.5F, 0.0}, Case{0.25F, 0.25}, Case{1.5F, 1.0}}) {
-        const auto view = update_dialog_view(found({27, 0, 0}, ds::Downloading{c.fraction}));
+        const auto view = self_update_dialog_view(found({27, 0, 0}, ds::Downloading{c.fraction}));
         const Node* bar = find(view, "download-progress");
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->value, c.bar);
         EXPECT_EQ(dialog_texts(view).back(), "Downloading the update...");
     }
     // No in-app install is offered, and no consent note of another platform.
-    const auto downloaded = dialog_texts(update_dialog_view(found({27, 0, 0}, ds::Downloaded{})));
+    const auto downloaded =
+        dialog_texts(self_update_dialog_view(found({27, 0, 0}, ds::Downloaded{})));
     EXPECT_EQ(downloaded.back(),
               "The new version has been downloaded. Restart Merovane for the update to be "
               "applied.");
     for (const auto& t : downloaded)
         EXPECT_EQ(t.find("administrator"), std::string::npos);
-    const auto failed = update_dialog_view(found({27, 0, 0}, ds::Failed{"disk full"}));
+    const auto failed = self_update_dialog_view(found({27, 0, 0}, ds::Failed{"disk full"}));
     const auto ft = dialog_texts(failed);
     EXPECT_NE(std::find(ft.begin(), ft.end(), "The update could not be installed.\n\ndisk full"),
               ft.end());

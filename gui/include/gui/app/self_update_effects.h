@@ -41,7 +41,7 @@ struct StageUpdate {
 
 // Registers the three performers, all on the background executor, against
 // `service` (the build's own in the application, a loopback one in tests).
-void register_update_effects(
+void register_self_update_effects(
     ui::EffectRegistry& registry,
     self_update::UpdateService service = self_update::built_in_update_service());
 

@@ -1,4 +1,4 @@
-#include "gui/app/update_dialog_view.h"
+#include "gui/app/self_update_dialog_view.h"
 
 #include "gui/app/styles.h"
 #include "gui/screen/modal/dialog_look.h"
@@ -15,8 +15,8 @@ namespace merovane::app {
 
 namespace {
 
-using DialogElements = ui::Elements<UpdateDialogMessage>;
-using El = ui::Element<UpdateDialogMessage>;
+using DialogElements = ui::Elements<SelfUpdateDialogMessage>;
+using El = ui::Element<SelfUpdateDialogMessage>;
 namespace look = screen::modal;
 
 El paragraph(std::string t) {
@@ -37,7 +37,7 @@ El website_line(const std::string& lead_in, const std::string& url) {
     return DialogElements::container(
                DialogElements::text_with_link(lead_in, "our website", ".",
                                               ui::Color::rgb8(110, 160, 250),
-                                              update_dialog_message::OpenDownloadsPage{url})
+                                              self_update_dialog_message::OpenDownloadsPage{url})
                    .wrap()
                    .color(look::dialog_text_color())
                    .width(ui::Length::fill())
@@ -61,14 +61,14 @@ El command_block(const std::string& lead_in, const std::string& command) {
                          .style(style::ui_text_input_style(style::read_only_field_style,
                                                            style::Theme::dark()))
                          .key("upgrade-command"),
-                     DialogElements::container(gui_widget::tooltip<UpdateDialogMessage>(
+                     DialogElements::container(gui_widget::tooltip<SelfUpdateDialogMessage>(
                          DialogElements::button("\uF0C5")
                              .font("icons")
                              .size(13)
                              .padding(ui::Padding::xy(4, 6))
                              .style(copy_button_style)
                              .key(std::string(self_update::copy_upgrade_command_id))
-                             .on_press(update_dialog_message::CopyUpgradeCommand{command}),
+                             .on_press(self_update_dialog_message::CopyUpgradeCommand{command}),
                          "Copy to clipboard"))})
                     .spacing(6)
                     .align_y(ui::Align::Center)
@@ -89,7 +89,7 @@ std::optional<El> status_block(const self_update::UpdateDialogContent& c) {
         if (c.installing)
             parts.push_back(
                 DialogElements::row(
-                    {gui_widget::placed_widget<gui_widget::SpinnerCore, UpdateDialogMessage>(
+                    {gui_widget::placed_widget<gui_widget::SpinnerCore, SelfUpdateDialogMessage>(
                          gui_widget::SpinnerRecord{})
                          .key("installing-spinner"),
                      paragraph(*c.download_status)})
@@ -116,7 +116,8 @@ std::optional<El> status_block(const self_update::UpdateDialogContent& c) {
 
 } // namespace
 
-ui::Element<UpdateDialogMessage> update_dialog_view(const self_update::UpdateDialogState& dialog) {
+ui::Element<SelfUpdateDialogMessage>
+self_update_dialog_view(const self_update::UpdateDialogState& dialog) {
     const auto content = self_update::update_dialog_content(dialog);
     const auto label = [](std::string l) {
         return DialogElements::text(std::move(l))

@@ -1,10 +1,11 @@
-#include "gui/app/update_effects.h"
+#include "gui/app/self_update_effects.h"
 
 #include <memory>
 
 namespace merovane::app {
 
-void register_update_effects(ui::EffectRegistry& registry, self_update::UpdateService service) {
+void register_self_update_effects(ui::EffectRegistry& registry,
+                                  self_update::UpdateService service) {
     auto shared = std::make_shared<const self_update::UpdateService>(std::move(service));
     registry.on<CheckForUpdates>(ui::Affinity::Background, [shared](const CheckForUpdates&) {
         return self_update::check_for_updates(*shared);

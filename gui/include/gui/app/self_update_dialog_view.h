@@ -3,12 +3,12 @@
 #pragma once
 
 #include "gui/self_update/update_dialog_content.h"
-#include "gui/vocabulary/update_dialog_message.h"
+#include "gui/vocabulary/self_update_dialog_message.h"
 #include "ui/element.h"
 
 namespace merovane::app {
 
-[[nodiscard]] ui::Element<UpdateDialogMessage>
-update_dialog_view(const self_update::UpdateDialogState& dialog);
+[[nodiscard]] ui::Element<SelfUpdateDialogMessage>
+self_update_dialog_view(const self_update::UpdateDialogState& dialog);
 
 } // namespace merovane::app

@@ -3,8 +3,8 @@
 #include "app_support.h"
 #include "base/log_capture.h"
 #include "gui/app/boot.h"
+#include "gui/app/self_update_messages.h"
 #include "gui/app/update.h"
-#include "gui/app/update_messages.h"
 #include "gui/self_update/url.h"
 
 #include <gtest/gtest.h>
@@ -113,22 +113,23 @@ TEST(UpdateWiring, TheDialogCopiesTheCommandAndOpensOnlyWebPages) {
     AppState s = plain_state();
     (void)update(s, ctx, AppMenu{menu::CheckForUpdates{}});
     Task copy = update(s, ctx,
-                       UpdateDialogInput{update_dialog_message::CopyUpgradeCommand{
+                       UpdateDialogInput{self_update_dialog_message::CopyUpgradeCommand{
                            "sudo apt install --only-upgrade merovane"}});
     EXPECT_EQ(copy.find_effect<ui::effect::WriteClipboard>(),
               (ui::effect::WriteClipboard{"sudo apt install --only-upgrade merovane"}));
     ASSERT_NE(open_dialog(s), nullptr);
 
-    Task open = update(
-        s, ctx,
-        UpdateDialogInput{update_dialog_message::OpenDownloadsPage{"https://velmora.example/dl"}});
+    Task open = update(s, ctx,
+                       UpdateDialogInput{self_update_dialog_message::OpenDownloadsPage{
+                           "https://velmora.example/dl"}});
     EXPECT_EQ(open.find_effect<ui::effect::OpenUrl>(),
               (ui::effect::OpenUrl{"https://velmora.example/dl"}));
 
     base::ScopedLogCapture logs;
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "not a url"})
-        EXPECT_TRUE(update(s, ctx, UpdateDialogInput{update_dialog_message::OpenDownloadsPage{bad}})
-                        .is_none())
+        EXPECT_TRUE(
+            update(s, ctx, UpdateDialogInput{self_update_dialog_message::OpenDownloadsPage{bad}})
+                .is_none())
             << bad;
     // Each refusal is logged and told, and the dialog stays.
     EXPECT_EQ(logs.with_message("Failed to open browser to show Merovane downloads page").size(),

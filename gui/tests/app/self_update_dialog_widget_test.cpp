@@ -77,7 +77,7 @@ TEST(UpdateDialogWindow, TheUpgradeCommandIsAReadOnlyFieldCopiedByItsButton) {
         EXPECT_TRUE(w.user().shown(text("Copy to clipboard")));
         ASSERT_TRUE(w.user().click(key(std::string(self_update::copy_upgrade_command_id))));
         const std::vector<ModalMessage> want{modal_message::ApplicationUpdate{
-            UpdateDialogMessage{update_dialog_message::CopyUpgradeCommand{command}}}};
+            SelfUpdateDialogMessage{self_update_dialog_message::CopyUpgradeCommand{command}}}};
         EXPECT_EQ(w.mount().sent<ModalMessage>(), want);
     }
 }

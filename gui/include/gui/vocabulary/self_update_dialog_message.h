@@ -6,7 +6,7 @@
 
 namespace merovane::app {
 
-namespace update_dialog_message {
+namespace self_update_dialog_message {
 // "Copy to clipboard": put the upgrade command on the clipboard.
 struct CopyUpgradeCommand {
     std::string command;
@@ -18,9 +18,9 @@ struct OpenDownloadsPage {
     std::string url;
     friend bool operator==(const OpenDownloadsPage&, const OpenDownloadsPage&) = default;
 };
-} // namespace update_dialog_message
+} // namespace self_update_dialog_message
 
-using UpdateDialogMessage = std::variant<update_dialog_message::CopyUpgradeCommand,
-                                         update_dialog_message::OpenDownloadsPage>;
+using SelfUpdateDialogMessage = std::variant<self_update_dialog_message::CopyUpgradeCommand,
+                                             self_update_dialog_message::OpenDownloadsPage>;
 
 } // namespace merovane::app
