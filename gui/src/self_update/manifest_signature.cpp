@@ -1,6 +1,6 @@
 #include "gui/self_update/manifest_signature.h"
 
-#include "curve_point.h"
+#include "ed25519_point_check.h"
 #include "gui/self_update/base64.h"
 #include "gui/self_update/white_space.h"
 
@@ -31,7 +31,7 @@ base::Result<void, ManifestError> verify_manifest_signature(std::span<const std:
     std::copy(key->begin(), key->end(), point.begin());
     // Our own decoding tells a key that is no curve point from a bad
     // signature, which the library's verify does not.
-    if (!is_curve_point(point))
+    if (!is_ed25519_point(point))
         return refuse(signature_reason::key_invalid);
     // libsodium's verify refuses S >= L, small-order R and A, and compares
     // [S]B - [k]A with R's bytes without the cofactor.

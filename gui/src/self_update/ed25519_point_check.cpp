@@ -1,4 +1,4 @@
-#include "curve_point.h"
+#include "ed25519_point_check.h"
 
 namespace merovane::self_update {
 
@@ -135,7 +135,7 @@ Fe invert(const Fe& a) {
 
 } // namespace
 
-bool is_curve_point(const std::array<std::uint8_t, 32>& encoded) {
+bool is_ed25519_point(const std::array<std::uint8_t, 32>& encoded) {
     bool x_sign = (encoded[31] & 0x80) != 0;
     std::array<std::uint8_t, 32> y_bytes = encoded;
     y_bytes[31] &= 0x7F;

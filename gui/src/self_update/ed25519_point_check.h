@@ -7,6 +7,6 @@
 
 namespace merovane::self_update {
 
-[[nodiscard]] bool is_curve_point(const std::array<std::uint8_t, 32>& encoded);
+[[nodiscard]] bool is_ed25519_point(const std::array<std::uint8_t, 32>& encoded);
 
 } // namespace merovane::self_update
