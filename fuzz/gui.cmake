@@ -16,7 +16,7 @@ endif()
 if(TARGET merovane_core)
   merovane_fuzz(gui_version_reply SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_version_reply.cpp"
     DEPS merovane_core)
-  merovane_fuzz(gui_update_manifest SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_update_manifest.cpp"
+  merovane_fuzz(gui_self_update_manifest SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_self_update_manifest.cpp"
     DEPS merovane_core)
   merovane_fuzz(gui_base64 SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/gui_base64.cpp"
     DEPS merovane_core)

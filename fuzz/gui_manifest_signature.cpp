@@ -4,8 +4,8 @@
 // manifest changed, so that both verdicts are reached. The check must accept
 // exactly what libsodium accepts, and may call a key no curve point only
 // where libsodium would not take it as a valid point either.
-#include "gui/update/base64.h"
-#include "gui/update/manifest_signature.h"
+#include "gui/self_update/base64.h"
+#include "gui/self_update/manifest_signature.h"
 
 #include <array>
 #include <cstddef>
@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace u = merovane::update;
+namespace u = merovane::self_update;
 
 struct Input {
     std::array<std::uint8_t, 32> key{};

@@ -3,7 +3,7 @@
 // space): trim, split at ".", read the first three pieces as "+"-optional
 // decimal numbers of at most 4,294,967,295. A version that reads must also
 // read the same from its own text form.
-#include "gui/check_for_application_updates/version.h"
+#include "gui/self_update/version.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace c = merovane::check_for_application_updates;
+namespace c = merovane::self_update;
 
 std::optional<std::uint32_t> piece_value(std::string_view piece) {
     if (piece.starts_with("+"))

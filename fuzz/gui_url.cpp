@@ -3,7 +3,7 @@
 // starts with its scheme, carries its host after "//", and
 // reads back as itself: the serialised form is what the browser and the
 // HTTP client are handed, so it must mean the same URL again.
-#include "gui/update/url.h"
+#include "gui/self_update/url.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    namespace u = merovane::update;
+    namespace u = merovane::self_update;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     auto url = u::parse_absolute_url(input);
     if (!url) {

@@ -2,7 +2,7 @@
 // VersionResponse or an error, a positional reply must read like the object
 // form it stands for, and of what may follow a valid reply only white space
 // is taken (a NUL byte is no end of the input).
-#include "gui/check_for_application_updates/version_response.h"
+#include "gui/self_update/version_response.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    namespace c = merovane::check_for_application_updates;
+    namespace c = merovane::self_update;
     std::string_view body(reinterpret_cast<const char*>(data), size);
     auto reply = c::parse_version_response(body);
     if (!reply)

@@ -57,8 +57,8 @@ void button_group_layout(ButtonGroupState& state, const ButtonGroupRecord& recor
     double widest = 0;
     double tallest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        state.labels[i].update(record.options[i].label, {"", default_text_size, false},
-                               LineHeightSpec::relative(1.3), measurer);
+        state.labels[i].refresh(record.options[i].label, {"", default_text_size, false},
+                                LineHeightSpec::relative(1.3), measurer);
         widest = std::max(widest, state.labels[i].width());
         tallest = std::max(tallest, state.labels[i].height());
     }

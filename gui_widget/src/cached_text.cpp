@@ -22,8 +22,8 @@ std::size_t next_boundary(const std::string& s, std::size_t i) {
 
 } // namespace
 
-bool CachedText::update(const std::string& text, const ui::FontSpec& font,
-                        LineHeightSpec line_height, const ui::TextMeasurer& measurer) {
+bool CachedText::refresh(const std::string& text, const ui::FontSpec& font,
+                         LineHeightSpec line_height, const ui::TextMeasurer& measurer) {
     if (measured_ && text == text_ && font == font_ && line_height == line_height_)
         return false;
     text_ = text;

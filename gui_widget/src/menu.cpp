@@ -190,8 +190,8 @@ void menu_layout(MenuState& s, const MenuRecord& r, const Limits& limits,
     double x = 0;
     double tallest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        s.entry_labels[i].update(r.entries[i].label, {"", default_text_size, false},
-                                 LineHeightSpec::relative(1.3), measurer);
+        s.entry_labels[i].refresh(r.entries[i].label, {"", default_text_size, false},
+                                  LineHeightSpec::relative(1.3), measurer);
         const Box slot{x, 4, s.entry_labels[i].width() + 20, s.entry_labels[i].height() + 10};
         s.entry_slots.push_back(slot);
         x += slot.w;
@@ -228,11 +228,11 @@ void menu_list_layout(MenuState& s, const MenuRecord& r, const Box& bar, Size wi
             y += separator_height;
             continue;
         }
-        l.labels[i].update(item.label, {"", default_text_size, false},
-                           LineHeightSpec::relative(1.3), measurer);
+        l.labels[i].refresh(item.label, {"", default_text_size, false},
+                            LineHeightSpec::relative(1.3), measurer);
         if (item.shortcut)
-            l.shortcuts[i].update(*item.shortcut, {"", shortcut_size, false},
-                                  LineHeightSpec::relative(1.3), measurer);
+            l.shortcuts[i].refresh(*item.shortcut, {"", shortcut_size, false},
+                                   LineHeightSpec::relative(1.3), measurer);
         else
             l.shortcuts[i] = {};
         const double h = l.labels[i].height() + 10;

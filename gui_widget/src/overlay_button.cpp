@@ -37,7 +37,7 @@ OverlayButtonStyle overlay_button_default_style(const Theme& theme, OverlayButto
 void overlay_button_layout(OverlayButtonState& s, const OverlayButtonRecord& r,
                            const Limits& limits, const ui::TextMeasurer& measurer) {
     const ui::FontSpec font = r.font();
-    s.label.update(r.label, font, r.text_line_height, measurer);
+    s.label.refresh(r.label, font, r.text_line_height, measurer);
     double slot_w = s.label.width();
     for (const std::string& t : r.width_labels)
         slot_w = std::max(slot_w, std::min(measurer.width(t, font), limits.max.w));
@@ -48,10 +48,10 @@ void overlay_button_layout(OverlayButtonState& s, const OverlayButtonRecord& r,
     s.chevron = {};
     if (r.show_chevron) {
         const ui::FontSpec icons{"icons", default_text_size, false};
-        s.open_chevron.update(utf8_3(chevron_up_code_point), icons, LineHeightSpec::relative(1.3),
-                              measurer);
-        s.closed_chevron.update(utf8_3(chevron_down_code_point), icons,
-                                LineHeightSpec::relative(1.3), measurer);
+        s.open_chevron.refresh(utf8_3(chevron_up_code_point), icons, LineHeightSpec::relative(1.3),
+                               measurer);
+        s.closed_chevron.refresh(utf8_3(chevron_down_code_point), icons,
+                                 LineHeightSpec::relative(1.3), measurer);
         const double cw = s.open_chevron.width();
         const double ch = s.open_chevron.height();
         content = {slot_w + r.spacing + cw, std::max(slot_h, ch)};

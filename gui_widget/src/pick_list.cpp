@@ -95,14 +95,14 @@ void pick_list_layout(PickListState& s, const PickListRecord& r, const Limits& l
     s.option_paragraphs.resize(r.options.size());
     double widest = 0;
     for (std::size_t i = 0; i < r.options.size(); ++i) {
-        s.option_paragraphs[i].update(r.options[i], font, r.text_line_height, measurer);
+        s.option_paragraphs[i].refresh(r.options[i], font, r.text_line_height, measurer);
         widest = std::max(widest, s.option_paragraphs[i].width());
     }
-    s.handle.update(utf8(pick_list_handle_code_point), {icon_font_family, r.size(), false},
-                    r.text_line_height, measurer);
+    s.handle.refresh(utf8(pick_list_handle_code_point), {icon_font_family, r.size(), false},
+                     r.text_line_height, measurer);
     const double hw = s.handle.width();
     const double hh = s.handle.height();
-    const bool label_changed = s.label.update(field_text, font, r.text_line_height, measurer);
+    const bool label_changed = s.label.refresh(field_text, font, r.text_line_height, measurer);
 
     const double needed = widest + 8 + hw;
     const ui::Padding& pad = r.padding;
@@ -135,10 +135,10 @@ void pick_list_layout(PickListState& s, const PickListRecord& r, const Limits& l
     // whenever the width changes.
     const double available = non_negative(w - hw - 8);
     if (label_changed || available != s.displayed_for_width) {
-        s.ellipsis.update("...", font, r.text_line_height, measurer);
+        s.ellipsis.refresh("...", font, r.text_line_height, measurer);
         const std::string shown =
             truncate_field_text(s.label, available, s.ellipsis.width(), measurer);
-        s.displayed.update(shown, font, r.text_line_height, measurer);
+        s.displayed.refresh(shown, font, r.text_line_height, measurer);
         s.displayed_for_width = available;
     }
     s.text_area = {pad.left, pad.top, s.label.width(), s.label.height()};

@@ -82,7 +82,7 @@ ToastCardLayout toast_card_layout(ToastCardState& state, const ToastCardRecord& 
     const double inner_w = non_negative(a - 20);
     const double inner_h = non_negative(window.h - 40);
 
-    state.glyph.update("x", toast_glyph_font(), LineHeightSpec::relative(line_factor), measurer);
+    state.glyph.refresh("x", toast_glyph_font(), LineHeightSpec::relative(line_factor), measurer);
     const double gw = std::min(state.glyph.width(), non_negative(inner_w - 6));
     const double gh = std::min(state.glyph.height(), non_negative(inner_h - 6));
     const double bw = gw + std::min(6.0, non_negative(inner_w - gw));

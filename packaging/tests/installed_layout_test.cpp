@@ -1,8 +1,8 @@
 // What `cmake --install --prefix /usr` puts under a scratch root, as the
 // Debian package installs it: the program where a package-managed copy is
 // recognised, the udev rule, the desktop entry, icons, metadata and notices.
-#include "gui/check_for_application_updates/install_method.h"
-#include "gui/check_for_application_updates/version.h"
+#include "gui/self_update/install_method.h"
+#include "gui/self_update/version.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace merovane::check_for_application_updates;
+using namespace merovane::self_update;
 
 const fs::path root = MEROVANE_INSTALL_ROOT;
 

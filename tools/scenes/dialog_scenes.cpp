@@ -5,12 +5,12 @@
 #include "dsp_protocol/global_settings.h"
 #include "gui/app/app_dialogs.h"
 #include "gui/app/view_helpers.h"
-#include "gui/check_for_application_updates/check_for_updates.h"
-#include "gui/check_for_application_updates/version.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/update/hand_off.h"
+#include "gui/self_update/hand_off.h"
+#include "gui/self_update/version.h"
+#include "gui/self_update/version_check.h"
 #include "gui/vocabulary/modal_message.h"
 #include "scene.h"
 
@@ -22,7 +22,7 @@ using merovane::testing::EmulatedApp;
 namespace app = merovane::app;
 namespace nm = merovane::screen::normal_mode;
 namespace modal = merovane::screen::modal;
-namespace update = merovane::update;
+namespace self_update = merovane::self_update;
 using dsp_protocol::Model;
 using DeviceIdentity = merovane::devices::DeviceIdentity;
 using namespace std::chrono_literals;
@@ -140,16 +140,16 @@ const Register about_none{{"dialog-about-no-unit", "About with no unit attached"
 
 // The update dialog with a newer release found and nothing downloaded.
 std::function<ui::Element<app::Message>(const app::AppState&)>
-update_dialog(update::InstallMethod method, update::DownloadState download = {}) {
+update_dialog(self_update::InstallMethod method, self_update::DownloadState download = {}) {
     return [method, download](const app::AppState& s) {
-        update::UpdateDialogState d;
+        self_update::UpdateDialogState d;
         d.install_method = method;
-        d.check = update::check_state::Checked{
-            update::VersionResponse{{26, 10, 0},
-                                    *update::parse_absolute_url("https://example.com/download")},
+        d.check = self_update::check_state::Checked{
+            self_update::VersionResponse{
+                {26, 10, 0}, *self_update::parse_absolute_url("https://example.com/download")},
             download};
         return modal::app_modal_view(
-                   app::modal::ApplicationUpdate{app::Boxed<update::UpdateDialogState>(d)}, s)
+                   app::modal::ApplicationUpdate{app::Boxed<self_update::UpdateDialogState>(d)}, s)
             .map([](app::ModalMessage m) {
                 return app::Message(app::BoxedMessage<app::Modal>(app::Modal{std::move(m)}));
             });
@@ -158,12 +158,12 @@ update_dialog(update::InstallMethod method, update::DownloadState download = {})
 
 // The update dialog after a check that gave `check`.
 std::function<ui::Element<app::Message>(const app::AppState&)>
-update_dialog_checked(update::UpdateCheckState check) {
+update_dialog_checked(self_update::UpdateCheckState check) {
     return [check](const app::AppState& s) {
-        update::UpdateDialogState d;
+        self_update::UpdateDialogState d;
         d.check = check;
         return modal::app_modal_view(
-                   app::modal::ApplicationUpdate{app::Boxed<update::UpdateDialogState>(d)}, s)
+                   app::modal::ApplicationUpdate{app::Boxed<self_update::UpdateDialogState>(d)}, s)
             .map([](app::ModalMessage m) {
                 return app::Message(app::BoxedMessage<app::Modal>(app::Modal{std::move(m)}));
             });
@@ -176,17 +176,16 @@ const Register update_failed{{"dialog-update-check-failed",
                               {},
                               {},
                               false,
-                              update_dialog_checked(update::check_state::CheckFailed{std::string(
-                                  merovane::check_for_application_updates::connection_failed)})}};
-const Register update_not_configured{
-    {"dialog-update-not-configured",
-     "the update check of a build without release hosts",
-     [](EmulatedApp&) {},
-     {},
-     {},
-     false,
-     update_dialog_checked(update::check_state::CheckFailed{
-         std::string(merovane::check_for_application_updates::not_configured)})}};
+                              update_dialog_checked(self_update::check_state::CheckFailed{
+                                  std::string(merovane::self_update::connection_failed)})}};
+const Register update_not_configured{{"dialog-update-not-configured",
+                                      "the update check of a build without release hosts",
+                                      [](EmulatedApp&) {},
+                                      {},
+                                      {},
+                                      false,
+                                      update_dialog_checked(self_update::check_state::CheckFailed{
+                                          std::string(merovane::self_update::not_configured)})}};
 const Register update_up_to_date{
     {"dialog-update-up-to-date",
      "the newest release is the one running",
@@ -194,10 +193,10 @@ const Register update_up_to_date{
      {},
      {},
      false,
-     update_dialog_checked(update::check_state::Checked{
-         update::VersionResponse{*merovane::check_for_application_updates::parse_version(
-                                     merovane::check_for_application_updates::running_version_text),
-                                 *update::parse_absolute_url("https://example.com/download")},
+     update_dialog_checked(self_update::check_state::Checked{
+         self_update::VersionResponse{
+             *merovane::self_update::parse_version(merovane::self_update::running_version_text),
+             *self_update::parse_absolute_url("https://example.com/download")},
          {}})}};
 
 const Register update_apt{{"dialog-update-apt",
@@ -206,31 +205,31 @@ const Register update_apt{{"dialog-update-apt",
                            {},
                            {},
                            false,
-                           update_dialog(update::InstallMethod::Apt)}};
+                           update_dialog(self_update::InstallMethod::Apt)}};
 const Register update_web{{"dialog-update-website",
                            "a newer release for a self-managed install",
                            [](EmulatedApp&) {},
                            {},
                            {},
                            false,
-                           update_dialog(update::InstallMethod::SelfManaged)}};
-const Register update_download{
-    {"dialog-update-downloading",
-     "a download of the newer release underway",
-     [](EmulatedApp&) {},
-     {},
-     {},
-     false,
-     update_dialog(update::InstallMethod::SelfManaged, update::download_state::Downloading{0.4F})}};
+                           update_dialog(self_update::InstallMethod::SelfManaged)}};
+const Register update_download{{"dialog-update-downloading",
+                                "a download of the newer release underway",
+                                [](EmulatedApp&) {},
+                                {},
+                                {},
+                                false,
+                                update_dialog(self_update::InstallMethod::SelfManaged,
+                                              self_update::download_state::Downloading{0.4F})}};
 
-const Register update_installing{
-    {"dialog-update-installing",
-     "the downloaded update being installed",
-     [](EmulatedApp&) {},
-     {},
-     {},
-     false,
-     update_dialog(update::InstallMethod::SelfManaged, update::download_state::Installing{})}};
+const Register update_installing{{"dialog-update-installing",
+                                  "the downloaded update being installed",
+                                  [](EmulatedApp&) {},
+                                  {},
+                                  {},
+                                  false,
+                                  update_dialog(self_update::InstallMethod::SelfManaged,
+                                                self_update::download_state::Installing{})}};
 const Register update_install_failed{
     {"dialog-update-install-failed",
      "an update that could not be installed",
@@ -239,8 +238,8 @@ const Register update_install_failed{
      {},
      false,
      update_dialog(
-         update::InstallMethod::SelfManaged,
-         update::download_state::Failed{"Merovane cannot update itself on this platform"})}};
+         self_update::InstallMethod::SelfManaged,
+         self_update::download_state::Failed{"Merovane cannot update itself on this platform"})}};
 
 const Register saving{drawn_scene("dialog-saving", "a profile being saved", [](nm::DeviceState& u) {
     u.busy = nm::BusyState{nm::busy::Saving{nm::TimedProgress::started(started, 4s)}, {}};

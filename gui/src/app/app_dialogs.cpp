@@ -1,15 +1,15 @@
 #include "gui/app/app_dialogs.h"
 
 #include "gui/app/device_selector.h"
+#include "gui/app/self_update_dialog_view.h"
 #include "gui/app/ui_styles.h"
-#include "gui/app/update_dialog_view.h"
-#include "gui/check_for_application_updates/version.h"
 #include "gui/devices/devices.h"
 #include "gui/screen/modal/about_view.h"
 #include "gui/screen/modal/dialog_buttons.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/third_party_notices.h"
-#include "gui/update/update_dialog_content.h"
+#include "gui/self_update/update_dialog_content.h"
+#include "gui/self_update/version.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 
@@ -83,13 +83,13 @@ std::vector<AboutUnit> about_units(const app::AppState& state) {
     return units;
 }
 
-ui::Element<app::ModalMessage> update_dialog(const update::UpdateDialogState& state) {
+ui::Element<app::ModalMessage> update_dialog(const self_update::UpdateDialogState& state) {
     using Msg = app_modal::ApplicationUpdate;
     using E = ui::Elements<Msg>;
     auto column = modal_header<Msg>(E::column().width(ui::Length::fill()), "Merovane Update",
                                     Msg{app::UpdateDialogClose{}});
-    column.push(app::update_dialog_view(state).map(
-        [](app::UpdateDialogMessage m) { return Msg{std::move(m)}; }));
+    column.push(app::self_update_dialog_view(state).map(
+        [](app::SelfUpdateDialogMessage m) { return Msg{std::move(m)}; }));
     return modal_frame<Msg>(column.spacing(24), standard_width).map([](Msg m) {
         return app::ModalMessage(std::move(m));
     });

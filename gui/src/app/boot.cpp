@@ -2,11 +2,11 @@
 
 #include "gui/app/delay.h"
 #include "gui/app/save_settings.h"
+#include "gui/app/self_update_effects.h"
+#include "gui/app/self_update_messages.h"
 #include "gui/app/subscription.h"
 #include "gui/app/unit_commands.h"
 #include "gui/app/update.h"
-#include "gui/app/update_effects.h"
-#include "gui/app/update_messages.h"
 #include "gui/app/view.h"
 #include "gui/devices/profile_files.h"
 #include "gui/file_ops/atomic_file.h"
@@ -132,9 +132,9 @@ std::pair<AppState, ui::Task<Message>> boot(config::Config config,
     tasks.push_back(std::move(prepare));
     // Its answer without the dialog open raises the new-version notice.
     if (state.config.app.check_for_updates_on_startup) {
-        update::HandOffEffects check;
+        self_update::HandOffEffects check;
         check.start_check = true;
-        tasks.push_back(update_tasks<Message>(check));
+        tasks.push_back(self_update_tasks<Message>(check));
     }
     return {std::move(state), ui::Task<Message>::batch(std::move(tasks))};
 }
@@ -155,7 +155,7 @@ void register_app_effects(ui::EffectRegistry& registry, ProfileFileServices file
     register_settings_saves(registry);
     register_delays(registry);
     register_profile_file_tasks(registry, std::move(files));
-    register_update_effects(registry);
+    register_self_update_effects(registry);
     register_unit_commands(registry);
     filter_editor::register_filter_editor_effects(registry);
     registry.on<PrepareResponses>(ui::Affinity::Background, [](const PrepareResponses&) {

@@ -1,6 +1,6 @@
 #include "gui/vocabulary/message.h"
 
-#include "gui/app/update_messages.h"
+#include "gui/app/self_update_messages.h"
 
 namespace merovane::app {
 

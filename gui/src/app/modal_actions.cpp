@@ -4,9 +4,9 @@
 #include "base/overloaded.h"
 #include "gui/app/closing.h"
 #include "gui/app/demo_units.h"
-#include "gui/check_for_application_updates/version.h"
-#include "gui/update/update_dialog_content.h"
-#include "gui/update/url.h"
+#include "gui/self_update/update_dialog_content.h"
+#include "gui/self_update/url.h"
+#include "gui/self_update/version.h"
 #include "log_target.h"
 #include "ui/effects.h"
 
@@ -27,14 +27,14 @@ std::string_view level_debug(config::LogLevel level) {
 }
 
 Task open_downloads_page(AppState& state, const AppContext& context, const std::string& text) {
-    auto url = update::parse_absolute_url(text);
+    auto url = self_update::parse_absolute_url(text);
     std::optional<std::string> page;
     if (!url)
         base::warn(target, "Failed to open browser to show Merovane downloads page",
                    base::field("error", url.error()));
     else
         // Refused (and logged) unless it is an http(s) page.
-        page = update::downloads_page_to_open(*url);
+        page = self_update::downloads_page_to_open(*url);
     if (!page) {
         (void)push_toast(state.toasts, std::string(downloads_page_failed_text),
                          context.new_toast_id);
@@ -167,8 +167,7 @@ std::string connection_problem_text(std::optional<dsp_protocol::Model> model,
                     "of Merovane to operate. You are running Merovane {}, which supports "
                     "firmware up to {}.\n\nPlease go to the Velmora website to download the "
                     "latest version of Merovane to continue using your DSP.",
-                    subject, dsp_protocol::to_string(e.firmware),
-                    check_for_application_updates::running_version_text,
+                    subject, dsp_protocol::to_string(e.firmware), self_update::running_version_text,
                     dsp_protocol::to_string(e.supported));
             },
             [&](const OpenError::UnsupportedModel&) {

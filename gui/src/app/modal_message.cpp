@@ -52,15 +52,16 @@ std::optional<ModalAction> about(AppModal& open, const AboutMessage& m) {
 std::optional<ModalAction> update_dialog(const modal_message::ApplicationUpdate& m) {
     if (std::holds_alternative<UpdateDialogClose>(m.message))
         return modal_action::Close{};
-    return std::visit(Overloaded{
-                          [](const update_dialog_message::CopyUpgradeCommand& c) -> ModalAction {
-                              return modal_action::CopyText{c.command};
-                          },
-                          [](const update_dialog_message::OpenDownloadsPage& o) -> ModalAction {
-                              return modal_action::OpenDownloadsPage{o.url};
-                          },
-                      },
-                      std::get<UpdateDialogMessage>(m.message));
+    return std::visit(
+        Overloaded{
+            [](const self_update_dialog_message::CopyUpgradeCommand& c) -> ModalAction {
+                return modal_action::CopyText{c.command};
+            },
+            [](const self_update_dialog_message::OpenDownloadsPage& o) -> ModalAction {
+                return modal_action::OpenDownloadsPage{o.url};
+            },
+        },
+        std::get<SelfUpdateDialogMessage>(m.message));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "dsp_device/session/session_event.h"
 #include "gui/app/filter_chart.h"
 #include "gui/devices/devices.h"
-#include "gui/update/hand_off.h"
+#include "gui/self_update/hand_off.h"
 #include "gui/widget/chart/chart_model.h"
 
 namespace merovane::app {

@@ -11,17 +11,17 @@
 #include "gui/app/filter_chart.h"
 #include "gui/app/modal_actions.h"
 #include "gui/app/save_settings.h"
+#include "gui/app/self_update_messages.h"
 #include "gui/app/session_events.h"
 #include "gui/app/telemetry_window_view.h"
 #include "gui/app/unit_controls.h"
 #include "gui/app/unit_messages.h"
-#include "gui/app/update_messages.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
 #include "gui/logger/panic_handler.h"
-#include "gui/update/hand_off.h"
-#include "gui/update/update_dialog_content.h"
-#include "gui/update/url.h"
+#include "gui/self_update/hand_off.h"
+#include "gui/self_update/update_dialog_content.h"
+#include "gui/self_update/url.h"
 #include "log_target.h"
 #include "ui/effects.h"
 
@@ -275,18 +275,18 @@ Task device_selector_input(AppState& state, const AppContext& context, const Dev
                       m);
 }
 
-update::HandOffEnvironment hand_off_environment(const AppState& state) {
-    update::HandOffEnvironment env;
+self_update::HandOffEnvironment hand_off_environment(const AppState& state) {
+    self_update::HandOffEnvironment env;
     env.download_folder = state.update_download_folder;
     if (state.install_probe)
         env.detect_install_method = [probe = *state.install_probe] {
-            return check_for_application_updates::detect_install_method(probe);
+            return self_update::detect_install_method(probe);
         };
     return env;
 }
 
 // The open update dialog's state, or nullptr.
-update::UpdateDialogState* open_update_dialog_state(AppState& state) {
+self_update::UpdateDialogState* open_update_dialog_state(AppState& state) {
     if (!state.modal)
         return nullptr;
     auto* dialog = std::get_if<modal::ApplicationUpdate>(&*state.modal);
@@ -295,16 +295,17 @@ update::UpdateDialogState* open_update_dialog_state(AppState& state) {
 
 // A hand-off step's toasts are pushed now; its tasks are returned.
 Task carry_out_hand_off(AppState& state, const AppContext& context,
-                        const update::HandOffEffects& effects) {
+                        const self_update::HandOffEffects& effects) {
     for (const std::string& text : effects.toasts)
         (void)push_toast(state.toasts, text, context.new_toast_id);
-    return update_tasks<Message>(effects);
+    return self_update_tasks<Message>(effects);
 }
 
 Task open_update_dialog(AppState& state, const AppContext& context) {
     auto [dialog, effects] =
-        update::open_update_dialog(*state.self_update, hand_off_environment(state));
-    state.modal = modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(std::move(dialog))};
+        self_update::open_update_dialog(*state.self_update, hand_off_environment(state));
+    state.modal =
+        modal::ApplicationUpdate{Boxed<self_update::UpdateDialogState>(std::move(dialog))};
     return carry_out_hand_off(state, context, effects);
 }
 
@@ -315,21 +316,21 @@ Task update_dialog_input(AppState& state, const AppContext& context,
                          const UpdateDialogInput& input) {
     return std::visit(
         Overloaded{
-            [](const update_dialog_message::CopyUpgradeCommand& m) -> Task {
+            [](const self_update_dialog_message::CopyUpgradeCommand& m) -> Task {
                 return Task::perform(
                     ui::effect::WriteClipboard{m.command},
                     [](const base::Result<void, std::string>& r) {
                         return Message(ClipboardWritten{"Upgrade command", r.has_value()});
                     });
             },
-            [&](const update_dialog_message::OpenDownloadsPage& m) -> Task {
-                auto url = update::parse_absolute_url(m.url);
+            [&](const self_update_dialog_message::OpenDownloadsPage& m) -> Task {
+                auto url = self_update::parse_absolute_url(m.url);
                 std::optional<std::string> page;
                 if (!url)
                     base::warn(target, browser_failed, base::field("error", url.error()));
                 else
                     // Refused (and logged) unless it is an http(s) page.
-                    page = update::downloads_page_to_open(*url);
+                    page = self_update::downloads_page_to_open(*url);
                 if (!page) {
                     (void)push_toast(state.toasts, std::string(downloads_page_failed_text),
                                      context.new_toast_id);
@@ -591,24 +592,24 @@ Task update_state(AppState& state, const AppContext& context, Message message) {
                 return {};
             },
             [&](BoxedMessage<UpdateCheckFinished>& m) -> Task {
-                update::SelfUpdateState& self = *state.self_update;
+                self_update::SelfUpdateState& self = *state.self_update;
                 return carry_out_hand_off(
                     state, context,
-                    update::on_check_finished(self, open_update_dialog_state(state), m->result,
-                                              hand_off_environment(state)));
+                    self_update::on_check_finished(self, open_update_dialog_state(state), m->result,
+                                                   hand_off_environment(state)));
             },
             [&](BoxedMessage<UpdateDownload>& m) -> Task {
-                update::SelfUpdateState& self = *state.self_update;
-                return carry_out_hand_off(state, context,
-                                          update::on_download_event(self,
-                                                                    open_update_dialog_state(state),
-                                                                    std::move(m->event)));
-            },
-            [&](BoxedMessage<UpdateStaged>& m) -> Task {
-                update::SelfUpdateState& self = *state.self_update;
+                self_update::SelfUpdateState& self = *state.self_update;
                 return carry_out_hand_off(
                     state, context,
-                    update::on_update_staged(self, open_update_dialog_state(state), m->result));
+                    self_update::on_download_event(self, open_update_dialog_state(state),
+                                                   std::move(m->event)));
+            },
+            [&](BoxedMessage<UpdateStaged>& m) -> Task {
+                self_update::SelfUpdateState& self = *state.self_update;
+                return carry_out_hand_off(state, context,
+                                          self_update::on_update_staged(
+                                              self, open_update_dialog_state(state), m->result));
             },
             [&](BoxedMessage<UpdateDialogInput>& m) -> Task {
                 return update_dialog_input(state, context, *m);

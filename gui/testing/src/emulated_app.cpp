@@ -12,8 +12,8 @@
 #include "gui/app/boot.h"
 #include "gui/app/device_layer.h"
 #include "gui/app/fonts.h"
+#include "gui/app/self_update_effects.h"
 #include "gui/app/unit_commands.h"
-#include "gui/app/update_effects.h"
 #include "gui/config/loader.h"
 #include "gui/config/location.h"
 #include "gui/devices/devices.h"
@@ -188,7 +188,7 @@ EmulatedApp::EmulatedApp(EmulatedAppOptions options)
     user_ = std::make_unique<ui::testing::User>(harness_->core(), [this] { step(); });
     app::register_app_effects(effects_);
     if (options.update_service)
-        app::register_update_effects(effects_, *options.update_service);
+        app::register_self_update_effects(effects_, *options.update_service);
     harness_->run(open);
     // The start-up's own background work answers at once.
     while (harness_->complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{})) {

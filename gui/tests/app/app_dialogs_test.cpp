@@ -14,7 +14,7 @@
 #include "gui/devices/routing.h"
 #include "gui/screen/modal/third_party_notices.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
-#include "gui/update/update_dialog_content.h"
+#include "gui/self_update/update_dialog_content.h"
 #include "gui/vocabulary/modal_message.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/spin_box_value.h"
@@ -92,8 +92,8 @@ TEST(ModalMessages, ActOnlyForTheirOwnDialog) {
              DeviceIdentity::physical(not_reconnected_serial, Model::Kestavo8)}},
          false},
         {"the downloads link after the update dialog closed", modal::Preferences{},
-         mm::ApplicationUpdate{
-             UpdateDialogMessage(update_dialog_message::OpenDownloadsPage{"https://x.example"})},
+         mm::ApplicationUpdate{SelfUpdateDialogMessage(
+             self_update_dialog_message::OpenDownloadsPage{"https://x.example"})},
          false},
     };
     for (const Case& c : cases) {
@@ -169,10 +169,10 @@ TEST(ModalActions, CautionCheckBoxAndPreferencesWriteOneSetting) {
 
 TEST(ModalActions, CopyingTheUpgradeCommandKeepsTheDialog) {
     AppState state;
-    state.modal =
-        modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})};
-    auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
-                                  update_dialog_message::CopyUpgradeCommand{"sudo apt"})}));
+    state.modal = modal::ApplicationUpdate{
+        Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})};
+    auto effects = run(state, modal_msg(mm::ApplicationUpdate{SelfUpdateDialogMessage(
+                                  self_update_dialog_message::CopyUpgradeCommand{"sudo apt"})}));
     ASSERT_EQ(count_effects<ui::effect::WriteClipboard>(effects), 1U);
     EXPECT_TRUE(state.modal);
     run(state, ClipboardWritten{std::string(upgrade_command_label), true});
@@ -459,11 +459,11 @@ TEST(ModalActions, TheDownloadsLinkOpensOnlyWebPages) {
     };
     for (const Case& c : cases) {
         AppState state;
-        state.modal =
-            modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})};
+        state.modal = modal::ApplicationUpdate{
+            Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})};
         base::ScopedLogCapture logs;
-        auto effects = run(state, modal_msg(mm::ApplicationUpdate{UpdateDialogMessage(
-                                      update_dialog_message::OpenDownloadsPage{c.url})}));
+        auto effects = run(state, modal_msg(mm::ApplicationUpdate{SelfUpdateDialogMessage(
+                                      self_update_dialog_message::OpenDownloadsPage{c.url})}));
         ASSERT_EQ(count_effects<ui::effect::OpenUrl>(effects), c.opens ? 1U : 0U) << c.url;
         if (c.opens) {
             EXPECT_EQ(effects[0].as<ui::effect::OpenUrl>()->url, c.url);
@@ -572,7 +572,8 @@ TEST(DialogViews, CloseButtonsWhereTheDialogsAllowThem) {
         {"unsaved", modal::UnsavedChanges{{DeviceIdentity::demo(Model::Kestavo8)}}, false, 400},
         {"about", modal::About{}, true, 450},
         {"update",
-         modal::ApplicationUpdate{Boxed<update::UpdateDialogState>(update::UpdateDialogState{})},
+         modal::ApplicationUpdate{
+             Boxed<self_update::UpdateDialogState>(self_update::UpdateDialogState{})},
          true, 400},
     };
     const AppState state;

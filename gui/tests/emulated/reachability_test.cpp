@@ -11,13 +11,13 @@
 // The kinds are enumerated, so a new one without a path fails here.
 #include "base/overloaded.h"
 #include "dsp_device/session/session_event.h"
-#include "gui/app/update_effects.h"
+#include "gui/app/self_update_effects.h"
 #include "gui/devices/device_message.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/app_action.h"
 #include "gui/vocabulary/modal_message.h"
+#include "self_update/https_test_server.h"
 #include "unit_lookup.h"
-#include "update/https_test_server.h"
 
 #include <QUrl>
 #include <filesystem>
@@ -181,8 +181,8 @@ std::string dialog_name(const app::ModalMessage& m) {
             [](const mm::ApplicationUpdate& u) -> std::string {
                 if (std::holds_alternative<app::UpdateDialogClose>(u.message))
                     return "Update:Close";
-                return std::holds_alternative<app::update_dialog_message::CopyUpgradeCommand>(
-                           std::get<app::UpdateDialogMessage>(u.message))
+                return std::holds_alternative<app::self_update_dialog_message::CopyUpgradeCommand>(
+                           std::get<app::SelfUpdateDialogMessage>(u.message))
                            ? "Update:CopyUpgradeCommand"
                            : "Update:OpenDownloadsPage";
             },
@@ -229,7 +229,7 @@ const std::vector<std::string>& every_dialog_control() {
     static_assert(std::variant_size_v<app::ModalMessage> == 9);
     static_assert(std::variant_size_v<app::PreferencesMessage> == 4);
     static_assert(std::variant_size_v<app::AboutMessage> == 5);
-    static_assert(std::variant_size_v<app::UpdateDialogMessage> == 2);
+    static_assert(std::variant_size_v<app::SelfUpdateDialogMessage> == 2);
     return all;
 }
 
@@ -386,10 +386,10 @@ Prepare with_log_folder() {
 
 // A loopback update service that offers a release newer than any build.
 constexpr std::string_view offered_downloads_page = "https://downloads.merovane.invalid/latest";
-update::testing::HttpsTestServer& update_server() {
-    static update::testing::HttpsTestServer server;
+self_update::testing::HttpsTestServer& update_server() {
+    static self_update::testing::HttpsTestServer server;
     static const bool routed = [] {
-        server.route(std::string(update::version_endpoint_path),
+        server.route(std::string(self_update::version_endpoint_path),
                      {200,
                       {},
                       R"({"version":{"major":99,"minor":0,"patch":0},"url":")" +
@@ -402,7 +402,7 @@ update::testing::HttpsTestServer& update_server() {
 Prepare with_newer_release(bool apt_installed) {
     return [apt_installed](EmulatedAppOptions& o) {
         auto& server = update_server();
-        update::UpdateService service;
+        self_update::UpdateService service;
         service.api_base = server.base_url();
         service.download_base = server.base_url();
         service.https.trusted_pem_for_tests = server.certificate_pem();
@@ -410,14 +410,12 @@ Prepare with_newer_release(bool apt_installed) {
         // A copy at the packaged path on a system whose apt sources hold
         // the maker's repository, or one the user unpacked themselves.
         const auto root = scratch(apt_installed ? "apt-root" : "self-managed-root");
-        check_for_application_updates::InstallProbe probe;
+        self_update::InstallProbe probe;
         probe.root = root;
-        probe.executable =
-            std::filesystem::path(check_for_application_updates::packaged_executable);
+        probe.executable = std::filesystem::path(self_update::packaged_executable);
         if (apt_installed) {
             const auto file =
-                root / std::filesystem::path(check_for_application_updates::apt_repository_file)
-                           .relative_path();
+                root / std::filesystem::path(self_update::apt_repository_file).relative_path();
             std::filesystem::create_directories(file.parent_path());
             std::ofstream(file) << "Types: deb\n";
         }
@@ -556,8 +554,7 @@ const std::vector<Path>& paths() {
          Start::StartCard,
          {click("Help"), click("Check for Updates"), update_check_answers(),
           click_key("copy-upgrade-command")},
-         asked_to_copy(*check_for_application_updates::upgrade_command(
-             check_for_application_updates::InstallMethod::Apt)),
+         asked_to_copy(*self_update::upgrade_command(self_update::InstallMethod::Apt)),
          with_newer_release(true)},
         {"Dialog:About:SelectUnit",
          Start::TwoPluggedUnits,

@@ -27,8 +27,8 @@ class CachedText {
 public:
     // Measures `text` again when it or the font or line height differs from
     // the last call; returns whether anything changed.
-    bool update(const std::string& text, const ui::FontSpec& font, LineHeightSpec line_height,
-                const ui::TextMeasurer& measurer);
+    bool refresh(const std::string& text, const ui::FontSpec& font, LineHeightSpec line_height,
+                 const ui::TextMeasurer& measurer);
 
     [[nodiscard]] const std::string& text() const { return text_; }
     [[nodiscard]] const ui::FontSpec& font() const { return font_; }

@@ -4,10 +4,10 @@
 // AppContext, so the state is plain data and can be copied in tests.
 #pragma once
 
-#include "gui/check_for_application_updates/install_method.h"
 #include "gui/config/config.h"
 #include "gui/devices/device_identity.h"
 #include "gui/screen/telemetry/telemetry_window.h"
+#include "gui/self_update/install_method.h"
 #include "gui/vocabulary/boxed.h"
 #include "gui/vocabulary/modal.h"
 #include "gui/vocabulary/response_calculations.h"
@@ -27,7 +27,7 @@ struct SessionHandle;
 namespace merovane::devices {
 struct Devices;
 }
-namespace merovane::update {
+namespace merovane::self_update {
 struct SelfUpdateState;
 }
 namespace merovane::chart {
@@ -107,12 +107,12 @@ struct AppState {
     // The unit the open file dialog was opened for, if any.
     std::optional<devices::DeviceIdentity> file_dialog_unit;
     // The downloaded update and the staging flag of the self-update.
-    Boxed<update::SelfUpdateState> self_update;
+    Boxed<self_update::SelfUpdateState> self_update;
     // The only folder a stale downloaded update may be deleted from.
     std::filesystem::path update_download_folder;
     // Where the update dialog reads how this copy was installed: the
     // running process and "/" when none (a scratch folder in tests).
-    std::optional<check_for_application_updates::InstallProbe> install_probe;
+    std::optional<self_update::InstallProbe> install_probe;
 };
 
 } // namespace merovane::app

@@ -26,7 +26,7 @@ struct DeviceMessage;
 
 namespace merovane::app {
 
-// The self-update's messages (update_messages.h); held boxed here so this
+// The self-update's messages (self_update_messages.h); held boxed here so this
 // header stays free of the self-update's headers.
 struct UpdateCheckFinished;
 struct UpdateDownload;

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace merovane::update {
+namespace merovane::self_update {
 struct UpdateDialogState;
 }
 
@@ -79,7 +79,7 @@ struct DeviceModified {
 
 // The update dialog: the check, the download and the install it offers.
 struct ApplicationUpdate {
-    Boxed<update::UpdateDialogState> dialog;
+    Boxed<self_update::UpdateDialogState> dialog;
     // Compares the dialogs' states; defined where the state is complete.
     friend bool operator==(const ApplicationUpdate& a, const ApplicationUpdate& b);
 };

@@ -5,7 +5,7 @@
 #include "dsp_protocol/types/model.h"
 #include "gui/config/config.h"
 #include "gui/vocabulary/modal.h"
-#include "gui/vocabulary/update_dialog_message.h"
+#include "gui/vocabulary/self_update_dialog_message.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -73,7 +73,7 @@ using AboutMessage =
     std::variant<about_message::SelectUnit, about_message::CopyReport, about_message::OpenLogFolder,
                  about_message::ShowLicenses, about_message::Close>;
 
-// The update dialog's close button; its other controls send UpdateDialogMessage.
+// The update dialog's close button; its other controls send SelfUpdateDialogMessage.
 struct UpdateDialogClose {
     friend bool operator==(const UpdateDialogClose&, const UpdateDialogClose&) = default;
 };
@@ -96,7 +96,7 @@ struct SafetyCaution {
     friend bool operator==(const SafetyCaution&, const SafetyCaution&) = default;
 };
 struct ApplicationUpdate {
-    std::variant<UpdateDialogMessage, UpdateDialogClose> message;
+    std::variant<SelfUpdateDialogMessage, UpdateDialogClose> message;
     friend bool operator==(const ApplicationUpdate&, const ApplicationUpdate&) = default;
 };
 // true: close the demo unit anyway.

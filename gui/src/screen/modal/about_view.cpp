@@ -1,9 +1,9 @@
 #include "gui/screen/modal/about_view.h"
 
-#include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/modal_frame.h"
 #include "gui/screen/modal/system_info_text.h"
-#include "gui/update/white_space.h"
+#include "gui/self_update/version.h"
+#include "gui/self_update/white_space.h"
 #include "gui_widget/tooltip.h"
 
 #include <fmt/format.h>
@@ -67,7 +67,7 @@ bool listed(const std::vector<AboutUnit>& units, const std::optional<DeviceIdent
 bool has_white_space(const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const std::string_view rest = std::string_view(s).substr(i);
-        if (update::trim_white_space(rest).data() != rest.data())
+        if (self_update::trim_white_space(rest).data() != rest.data())
             return true;
     }
     return false;
@@ -152,9 +152,8 @@ ui::Element<app::AboutMessage> application_section(const app::modal::About& stat
     return AboutElements::column(
                {heading("GUI", 20),
                 card(AboutElements::column(
-                         {text(fmt::format("Version:  {} ({})",
-                                           check_for_application_updates::running_version_text,
-                                           check_for_application_updates::build_revision())),
+                         {text(fmt::format("Version:  {} ({})", self_update::running_version_text,
+                                           self_update::build_revision())),
                           AboutElements::row({text("Log file:").width(ui::Length::fixed(70)), log})
                               .align_y(ui::Align::Center)
                               .width(ui::Length::fill())})

@@ -1,6 +1,6 @@
 #include "gui/screen/modal/system_info_text.h"
 
-#include "gui/check_for_application_updates/version.h"
+#include "gui/self_update/version.h"
 
 #include <fmt/format.h>
 
@@ -52,9 +52,8 @@ std::string system_info_text(const std::vector<UnitSummary>& units,
         }
         out += "\n]";
     }
-    out +=
-        fmt::format("\nGUI version: {} ({})", check_for_application_updates::running_version_text,
-                    check_for_application_updates::build_revision());
+    out += fmt::format("\nGUI version: {} ({})", self_update::running_version_text,
+                       self_update::build_revision());
     const auto opt = [](const std::optional<std::string>& t) { return t.value_or(""); };
     out += "\nOS Name: " + opt(s.os_name);
     out += "\nKernel: " + opt(s.kernel_version);

@@ -1,7 +1,7 @@
 // The system report About copies: the units block, the version line and the
 // nine system lines.
-#include "gui/check_for_application_updates/version.h"
 #include "gui/screen/modal/system_info_text.h"
+#include "gui/self_update/version.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ SystemInformationRecord host() {
 }
 
 std::string version_line() {
-    return "GUI version: 26.9.1 (" + std::string(check_for_application_updates::build_revision()) +
-           ")";
+    return "GUI version: 26.9.1 (" + std::string(self_update::build_revision()) + ")";
 }
 
 std::string entry(const char* model, const UnitSummary& u) {

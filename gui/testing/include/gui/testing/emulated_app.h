@@ -20,7 +20,7 @@
 #include "gui/app/context.h"
 #include "gui/app/state.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
-#include "gui/update/update_service.h"
+#include "gui/self_update/update_service.h"
 #include "gui/vocabulary/message.h"
 #include "ui/executor.h"
 #include "ui/testing/harness.h"
@@ -91,10 +91,10 @@ struct EmulatedAppOptions {
     std::optional<std::filesystem::path> log_directory;
     // The service the update check asks: the build's own (not configured)
     // unless given, e.g. a loopback server's.
-    std::optional<update::UpdateService> update_service;
+    std::optional<self_update::UpdateService> update_service;
     // Where the update dialog reads how this copy was installed: the test
     // process's own unless given (a scratch root holding a repository file).
-    std::optional<check_for_application_updates::InstallProbe> install_probe;
+    std::optional<self_update::InstallProbe> install_probe;
     // The USB test bed the units plug into, reached through libusb (the
     // process runs under umockdev's preload); the emulated bus when none.
     std::shared_ptr<dsp_device::usb_testbed::Testbed> usb_testbed;
