@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  # toolchain (binutils' nm: the check that the program holds no test code)
+  build-essential binutils cmake ninja-build ccache pkg-config git
   # links the test programs in a fifth of the time the default linker takes
   lld
   # base

@@ -66,7 +66,7 @@ base::Result<int, std::string> run_gui(const merovane::config::Environment& env,
     options.settings.text_size = 15.0;
     options.settings.antialiasing = true;
     // Test-only: the X server tests ask through this folder what the
-    // windows should show (ui/testing/window_probe.h).
+    // windows should show (ui/probe/window_probe.h).
     if (auto probe = env.non_empty("MEROVANE_TEST_PROBE"))
         options.probe_folder = std::filesystem::path(*probe);
     // Profile exports and imports wait on the pool for their dialog; the

@@ -1,5 +1,5 @@
 // The real application binary on a private X server, with a scratch home,
-// and what it answers through its test probe (ui/testing/window_probe.h):
+// and what it answers through its test probe (ui/probe/window_probe.h):
 // each shown window's id, kind and place, its fresh full render, and where
 // its elements and texts are.
 #pragma once

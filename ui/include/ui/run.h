@@ -4,10 +4,9 @@
 #pragma once
 
 #include "base/result.h"
+#include "ui/probe/window_probe.h"
 #include "ui/qt_services.h"
 #include "ui/runtime.h"
-
-#include "ui/testing/window_probe.h"
 
 #include <QApplication>
 #include <filesystem>
@@ -23,9 +22,9 @@ struct RunOptions {
     EffectRegistry effects;
     // Where background effects run; a small thread pool when empty.
     std::shared_ptr<BackgroundExecutor> background;
-    // Test-only: the folder through which a test in another process asks
-    // what the windows should show (ui/testing/window_probe.h). Never set
-    // in a user's run.
+    // For the X server tests: the folder through which a test in another
+    // process asks what the windows should show (ui/probe/window_probe.h).
+    // Never set in a user's run.
     std::optional<std::filesystem::path> probe_folder;
 };
 
@@ -52,7 +51,7 @@ base::Result<int, std::string> run(ui::Program<State, Msg> program, Boot boot,
     Runtime<State, Msg> runtime(std::move(program), std::move(first.first), std::move(env));
     runtime.run(first.second);
     runtime.core().start();
-    std::optional<testing::WindowProbe> probe;
+    std::optional<probe::WindowProbe> probe;
     if (options.probe_folder)
         probe.emplace(runtime.core(), *options.probe_folder);
     return runtime.core().exec();

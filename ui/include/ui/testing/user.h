@@ -59,6 +59,7 @@
 // layer's timer, as a user would wait.
 #pragma once
 
+#include "ui/probe/painted_texts.h"
 #include "ui/reconciler.h"
 #include "ui/runtime.h"
 
@@ -103,16 +104,9 @@ struct Place {
     [[nodiscard]] QPoint at(int x, int y) const { return at(QPoint(x, y)); }
 };
 
-// A text some widget of a window painted, where it painted it.
-struct PaintedText {
-    std::string text;
-    QRect rect;                // in the window's pixels, less what is clipped away
-    QWidget* widget = nullptr; // the widget that painted it
-    QFont font;                // the face it was drawn in
-    QRect drawn;               // the whole text as drawn, clipped or not (window pixels)
-};
-// Every text the window's shown widgets paint, parents before children.
-[[nodiscard]] std::vector<PaintedText> painted_texts(QWidget& window);
+// Every text the window's shown widgets paint (ui/probe/painted_texts.h).
+using probe::painted_texts;
+using probe::PaintedText;
 
 class User {
 public:

@@ -1,8 +1,8 @@
-#include "ui/testing/window_probe.h"
+#include "ui/probe/window_probe.h"
 
+#include "ui/probe/painted_texts.h"
 #include "ui/reconciler.h"
 #include "ui/shell.h"
-#include "ui/testing/user.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-namespace ui::testing {
+namespace ui::probe {
 
 namespace {
 
@@ -157,4 +157,4 @@ WindowProbe::WindowProbe(RuntimeCore& core, std::filesystem::path folder)
 
 WindowProbe::~WindowProbe() = default;
 
-} // namespace ui::testing
+} // namespace ui::probe

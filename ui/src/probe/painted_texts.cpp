@@ -1,8 +1,8 @@
-// Which texts a window shows, and where: the window is rendered into a
-// device whose engine paints nothing and keeps every text item with its
-// place, so the texts of widgets that paint their own (a menu bar, a list, a
-// segmented control) can be found as a user reads them.
-#include "ui/testing/user.h"
+// The texts are found by rendering each widget into a device whose engine
+// paints nothing and keeps every text item with its place, so the texts of
+// widgets that paint their own (a menu bar, a list, a segmented control)
+// are found as a user reads them.
+#include "ui/probe/painted_texts.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -10,7 +10,7 @@
 #include <QTextItem>
 #include <QWidget>
 
-namespace ui::testing {
+namespace ui::probe {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::vector<PaintedText> painted_texts(QWidget& window) {
     return out;
 }
 
-} // namespace ui::testing
+} // namespace ui::probe

@@ -1,7 +1,11 @@
-// Test-only: lets a test in another process (the X server tests) see what
-// the running program's windows should show. It is installed only when the
-// program is started with a probe folder (see ui::RunOptions::probe_folder);
-// a user's run never has one.
+// The window probe: a part of the program, not of the test library, that
+// lets a test in another process see what the running program's windows
+// should show. Its user is the X server tests (gui/tests/x11), which run the
+// real program, press through the X server, and compare what the server
+// holds with the probe's answers. It is installed only when the program is
+// started with a probe folder (ui::RunOptions::probe_folder; the application
+// takes it from MEROVANE_TEST_PROBE); a user's run never has one, and then
+// it costs nothing.
 //
 // The test asks by writing `<folder>/request` (a number N, written
 // elsewhere and renamed into place); the program answers between events, so
@@ -25,7 +29,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace ui::testing {
+namespace ui::probe {
 
 class WindowProbe {
 public:
@@ -40,4 +44,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace ui::testing
+} // namespace ui::probe
