@@ -57,7 +57,7 @@ bool in_view(const ui::testing::Mount& mount, int tab) {
 
 TEST(SidewaysScroll, IsAsTallAsItsContentAndItsBarOnlyWhileTheBarShows) {
     struct Case {
-        int width;
+        double width;
         double zoom;
         bool bar;
     };
