@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <sodium.h>
 #include <vector>
 
@@ -68,10 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string key_text =
         u::encode_base64(std::vector<std::uint8_t>(in.key.begin(), in.key.end()));
-    const std::string signature_text =
-        " " +
-        u::encode_base64(std::vector<std::uint8_t>(in.signature.begin(), in.signature.end())) +
-        "\r\n";
+    const std::string signature_text = fmt::format(
+        " {}\r\n",
+        u::encode_base64(std::vector<std::uint8_t>(in.signature.begin(), in.signature.end())));
     const auto verdict = u::verify_manifest_signature(in.manifest, signature_text, key_text);
     const bool sodium_accepts = crypto_sign_verify_detached(in.signature.data(), in.manifest.data(),
                                                             in.manifest.size(), in.key.data()) == 0;

@@ -24,6 +24,10 @@ void check(bool condition) {
         std::abort();
 }
 
+// The plain reading's integer: wider than any the box holds. A compiler
+// extension, which __extension__ says is meant.
+__extension__ typedef __int128 wide;
+
 // "[+-]digits.digits" with one to n fraction digits, within 64 bits; a
 // number of zeros only is zero however many fraction digits it has.
 std::optional<std::int64_t> plain_reading(std::string_view text, unsigned n) {
@@ -48,13 +52,13 @@ std::optional<std::int64_t> plain_reading(std::string_view text, unsigned n) {
         return 0;
     if (fraction.size() > n)
         return std::nullopt;
-    __int128 value = 0;
+    wide value = 0;
     for (const std::string_view part : {integer, fraction})
         for (const char c : part) {
             if (c < '0' || c > '9')
                 return std::nullopt;
             value = value * 10 + (c - '0');
-            if (value > (static_cast<__int128>(1) << 64))
+            if (value > (static_cast<wide>(1) << 64))
                 return std::nullopt;
         }
     for (std::size_t i = fraction.size(); i < n; ++i)

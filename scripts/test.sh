@@ -9,8 +9,9 @@ jobs=$(nproc)
 # traces need and leaves out the variable locations, which cost about a
 # quarter of the compile time and half of the objects' size. -Og compiles a
 # fifth faster than -O1 and runs the tests as fast.
+# A warning fails the build, so none slips in unnoticed.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
-  -DMEROVANE_SANITIZE=ON -DMEROVANE_BUILD_TESTS=ON
+  -DMEROVANE_SANITIZE=ON -DMEROVANE_BUILD_TESTS=ON -DMEROVANE_WERROR=ON
 cmake --build build/asan -j "$jobs"
 # The test programs give the offscreen platform a 1920 x 1080 screen of its
 # own (ui/testing/offscreen_screen.h), so windows keep the sizes tests ask for.

@@ -80,8 +80,9 @@ TEST(CascadeResponse, ReusedOnANewGridEqualsTheWholeEvaluationBitForBit) {
     EXPECT_GT(partners, after.size() / 2);
     EXPECT_LT(partners, after.size()) << "the stepped points have no partner";
     for (std::size_t i = 0; i < shared.size(); ++i)
-        if (shared[i] != no_shared_point)
+        if (shared[i] != no_shared_point) {
             EXPECT_EQ((*after.frequencies())[i], (*before.frequencies())[shared[i]]) << i;
+        }
 
     const Response on_before = cascade_response(sections, before);
     const Response reused = cascade_response_reusing(sections, after, shared, on_before);

@@ -53,9 +53,10 @@ TEST(CalibrationData, DecodesEachFieldFromItsOffsetInBothForms) {
             EXPECT_EQ(r->dnr[i], 0x8000 + 52 + 2 * i);
         }
         ASSERT_EQ(r->full_scale.has_value(), n == 100);
-        if (r->full_scale)
+        if (r->full_scale) {
             for (std::size_t i = 0; i < 8; ++i)
                 EXPECT_EQ((*r->full_scale)[i], 0.25f * float(i + 1));
+        }
     }
 }
 

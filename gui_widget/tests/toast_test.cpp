@@ -118,8 +118,9 @@ TEST(ToastCard, APathTooLongForALineBreaksAfterItsSeparators) {
     std::string joined;
     for (std::size_t i = 0; i < s.lines.size(); ++i) {
         joined += (i == 0 ? "" : (joined.back() == '/' ? "" : " ")) + s.lines[i];
-        if (i + 1 < s.lines.size() && s.lines[i].find('/') != std::string::npos)
+        if (i + 1 < s.lines.size() && s.lines[i].find('/') != std::string::npos) {
             EXPECT_EQ(s.lines[i].back(), '/') << "line " << i << ": " << s.lines[i];
+        }
     }
     EXPECT_EQ(joined, "Saved to " + path) << "nothing lost or added";
     EXPECT_TRUE(s.lines.back().ends_with("/living-room.dat")) << s.lines.back();
@@ -240,8 +241,9 @@ TEST(ToastLayer, CardsKeepClearOfDialogsAndOfTheWindowsHeadAndFoot) {
             const Box card{20, *c.tops[i], toast_card_width, 50};
             for (const Box& d : c.dialogs)
                 EXPECT_FALSE(card.intersects(d));
-            if (!c.dialogs.empty())
+            if (!c.dialogs.empty()) {
                 EXPECT_GE(card.y, c.top_offset);
+            }
             EXPECT_LE(card.bottom(), 600 - c.foot_height);
         }
     }

@@ -105,7 +105,7 @@ struct Setup {
     bool phase = false;
     bool all_traces = false;
     bool chain = false;
-    std::optional<Bounds> view;
+    std::optional<Bounds> view{};
 };
 
 std::shared_ptr<DemoChart> demo(const Setup& s) {
@@ -219,22 +219,30 @@ std::vector<gallery::Sample> chart_samples(gallery::PageEnv&) {
     constexpr double h = 400;
     const Bounds zoomed{60.0F, 900.0F, 0};
     std::vector<gallery::Sample> out;
-    out.push_back(chart_sample("EQ, phase off", {EditorType::Eq}, w, h));
-    out.push_back(chart_sample("EQ, phase on", {EditorType::Eq, true}, w, h));
-    out.push_back(chart_sample("EQ, all traces", {EditorType::Eq, false, true}, w, h));
+    out.push_back(chart_sample("EQ, phase off", {.editor = EditorType::Eq}, w, h));
+    out.push_back(chart_sample("EQ, phase on", {.editor = EditorType::Eq, .phase = true}, w, h));
     out.push_back(
-        chart_sample("EQ, all traces and chain", {EditorType::Eq, true, true, true}, w, h));
+        chart_sample("EQ, all traces", {.editor = EditorType::Eq, .all_traces = true}, w, h));
+    out.push_back(chart_sample(
+        "EQ, all traces and chain",
+        {.editor = EditorType::Eq, .phase = true, .all_traces = true, .chain = true}, w, h));
+    out.push_back(chart_sample("Crossover, chain",
+                               {.editor = EditorType::Crossover, .all_traces = true, .chain = true},
+                               w, h));
+    out.push_back(chart_sample("FIR, phase", {.editor = EditorType::Fir, .phase = true}, w, h));
+    out.push_back(chart_sample(
+        "EQ, zoomed and panned",
+        {.editor = EditorType::Eq, .phase = true, .all_traces = true, .view = zoomed}, w, h));
     out.push_back(
-        chart_sample("Crossover, chain", {EditorType::Crossover, false, true, true}, w, h));
-    out.push_back(chart_sample("FIR, phase", {EditorType::Fir, true}, w, h));
-    out.push_back(
-        chart_sample("EQ, zoomed and panned", {EditorType::Eq, true, true, false, zoomed}, w, h));
-    out.push_back(chart_sample("Options pop-up open", {EditorType::Eq, true, true, true}, w, h,
-                               open_options));
-    out.push_back(chart_sample("Small, phase, all traces and chain",
-                               {EditorType::Eq, true, true, true}, 420, 220));
+        chart_sample("Options pop-up open",
+                     {.editor = EditorType::Eq, .phase = true, .all_traces = true, .chain = true},
+                     w, h, open_options));
+    out.push_back(chart_sample(
+        "Small, phase, all traces and chain",
+        {.editor = EditorType::Eq, .phase = true, .all_traces = true, .chain = true}, 420, 220));
     // Last: there is one pointer, and later stages would move it away.
-    out.push_back(chart_sample("EQ, read-out under the pointer", {EditorType::Eq, true, true}, w, h,
+    out.push_back(chart_sample("EQ, read-out under the pointer",
+                               {.editor = EditorType::Eq, .phase = true, .all_traces = true}, w, h,
                                [](QWidget& x) { hover_plot(x, 0.37, 0.42); }));
     return out;
 }
@@ -245,9 +253,10 @@ std::vector<gallery::Sample> small_chart_samples(gallery::PageEnv&) {
     static const int registered = merovane::app::register_fonts();
     (void)registered;
     std::vector<gallery::Sample> out;
-    out.push_back(chart_sample("Minimum height, read-out",
-                               {EditorType::Crossover, true, true, true}, 380, 211,
-                               [](QWidget& x) { hover_plot(x, 0.55, 0.35); }));
+    out.push_back(chart_sample(
+        "Minimum height, read-out",
+        {.editor = EditorType::Crossover, .phase = true, .all_traces = true, .chain = true}, 380,
+        211, [](QWidget& x) { hover_plot(x, 0.55, 0.35); }));
     return out;
 }
 

@@ -20,8 +20,8 @@ using gallery::qcolor;
 
 // A strip of colour swatches, or a gradient when `gradient` is set.
 struct SwatchRecord {
-    std::vector<gui_widget::PaletteSlot> cells;
-    std::optional<gui_widget::Gradient> gradient;
+    std::vector<gui_widget::PaletteSlot> cells{};
+    std::optional<gui_widget::Gradient> gradient{};
 };
 
 class Swatches final : public QWidget, public ui::CustomWidget {
@@ -63,7 +63,9 @@ private:
 gallery::Sample swatch_sample(std::string label, SwatchRecord record) {
     gallery::Sample s;
     s.label = std::move(label);
-    s.view = [record] { return ui::Elements<NoMessage>::custom<Swatches>(record).node(); };
+    s.view = [record = std::move(record)] {
+        return ui::Elements<NoMessage>::custom<Swatches>(record).node();
+    };
     return s;
 }
 
@@ -71,13 +73,14 @@ std::vector<gallery::Sample> colour_samples(gallery::PageEnv&) {
     const auto& p = gui_widget::Theme::dark().extended();
     std::vector<gallery::Sample> out;
     out.push_back(swatch_sample("Background shades",
-                                SwatchRecord{{p.background.begin(), p.background.end()}, {}}));
-    out.push_back(swatch_sample("Primary, weak, strong",
-                                SwatchRecord{{p.primary, p.primary_weak, p.primary_strong}, {}}));
+                                SwatchRecord{.cells = {p.background.begin(), p.background.end()}}));
+    out.push_back(
+        swatch_sample("Primary, weak, strong",
+                      SwatchRecord{.cells = {p.primary, p.primary_weak, p.primary_strong}}));
     const auto green = gui_widget::to_oklch(ui::Color::rgb8(40, 200, 90));
     const auto red = gui_widget::to_oklch(ui::Color::rgb8(230, 40, 40));
     out.push_back(swatch_sample("OkLCh mix, green to red",
-                                SwatchRecord{{}, gui_widget::mix_oklch(0.0F, green, red)}));
+                                SwatchRecord{.gradient = gui_widget::mix_oklch(0.0F, green, red)}));
     return out;
 }
 

@@ -143,12 +143,15 @@ std::optional<std::uint64_t> count_cpu_cores(std::string_view cpuinfo) {
     std::set<std::pair<std::string, std::string>> cores;
     std::uint64_t processors = 0;
     std::string physical;
-    std::optional<std::string> core;
+    // Whether the entry named its core, and which (an empty id is one).
+    bool has_core = false;
+    std::string core;
     const auto end_entry = [&] {
-        if (core)
-            cores.emplace(physical, *core);
+        if (has_core)
+            cores.emplace(physical, core);
         physical.clear();
-        core.reset();
+        has_core = false;
+        core.clear();
     };
     for_each_line(cpuinfo, [&](std::string_view line) {
         const auto colon = line.find(':');
@@ -163,8 +166,10 @@ std::optional<std::uint64_t> count_cpu_cores(std::string_view cpuinfo) {
             ++processors;
         else if (key == "physical id")
             physical = value;
-        else if (key == "core id")
+        else if (key == "core id") {
+            has_core = true;
             core = value;
+        }
     });
     end_entry();
     if (!cores.empty())

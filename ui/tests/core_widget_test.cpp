@@ -13,6 +13,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace core_widget_tests {
@@ -252,7 +253,7 @@ TEST(WidgetCore, KeepsItsTreeStateAcrossViewsAndPublishesThroughTheMapChain) {
         auto col = ui::Elements<Outer>::column();
         for (int v : order)
             col.push(ui::widget<CounterCore, Changed>(counter(v))
-                         .key("c" + std::to_string(v))
+                         .key(fmt::format("c{}", v))
                          .map([](Changed c) { return Outer{c}; }));
         return col;
     };

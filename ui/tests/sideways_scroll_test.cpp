@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -57,7 +58,7 @@ bool in_view(const ui::testing::Mount& mount, int tab) {
 
 TEST(SidewaysScroll, IsAsTallAsItsContentAndItsBarOnlyWhileTheBarShows) {
     struct Case {
-        int width;
+        double width;
         double zoom;
         bool bar;
     };
@@ -74,6 +75,31 @@ TEST(SidewaysScroll, IsAsTallAsItsContentAndItsBarOnlyWhileTheBarShows) {
         EXPECT_EQ(mount.widget<QWidget>("tab-0")->height(), tab) << "never squeezed";
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), false);
     }
+}
+
+// Where a mount places a tab is where a user finds it: the part the
+// scroll area's view shows (a tab cut by its edge shows in part, one past
+// it not at all).
+TEST(SidewaysScroll, AMountPlacesATabWhereTheUserFindsIt) {
+    ui::testing::Mount mount(ui::ScreenSize{400, 300});
+    mount.show(tabs(0));
+    for (const int tab : {0, 3, 5}) {
+        SCOPED_TRACE(tab);
+        const std::string name = fmt::format("tab-{}", tab);
+        const auto element = mount.find_key(name);
+        ASSERT_TRUE(element);
+        const ui::testing::Place place = mount.place(*element);
+        EXPECT_EQ(place.rect.size(), mount.widget<QWidget>(name)->size());
+        if (const auto found = mount.user().find(key(name))) {
+            EXPECT_FALSE(place.shown.isEmpty());
+            EXPECT_EQ(place.shown, found->shown);
+        } else {
+            EXPECT_TRUE(place.shown.isEmpty());
+        }
+    }
+    const auto cut = mount.find_key("tab-3");
+    ASSERT_TRUE(cut);
+    EXPECT_LT(mount.place(*cut).shown.width(), mount.place(*cut).rect.width());
 }
 
 TEST(SidewaysScroll, TheVerticalWheelScrollsItSideways) {

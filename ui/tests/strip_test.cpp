@@ -149,7 +149,7 @@ TEST(Strip, TheFocusedItemKeepsItsWidgetScrolledOutOfView) {
 TEST(Strip, ItsItemsPaintAsTheSameItemsInAScrollingRow) {
     const auto card = [](int i) {
         return E::container(E::text("card " + std::to_string(i)))
-            .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0})
+            .style(ui::ContainerStyle{.background = ui::Color{1, 1, 1, 0.2F}})
             .width(ui::Length::fixed(item_width))
             .height(ui::Length::fill())
             .key("card-" + std::to_string(i));
@@ -158,7 +158,7 @@ TEST(Strip, ItsItemsPaintAsTheSameItemsInAScrollingRow) {
         return E::container(
                    std::move(
                        list.key("list").width(ui::Length::fill()).height(ui::Length::fixed(60))))
-            .style(ui::ContainerStyle{ui::Color::rgb8(24, 26, 30), std::nullopt, 0, 0})
+            .style(ui::ContainerStyle{.background = ui::Color::rgb8(24, 26, 30)})
             .width(ui::Length::fill())
             .height(ui::Length::fill());
     };

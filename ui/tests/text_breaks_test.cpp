@@ -131,8 +131,9 @@ TEST(TextBreaks, ARunLongerThanItsLineBreaksWhereAReaderExpectsAndStaysInside) {
                 for (const auto& b : breaks) {
                     EXPECT_GT(s.metrics.horizontalAdvance(b.run), s.room)
                         << "\"" << b.run.toStdString() << "\" fits a line yet is broken";
-                    if (!c.letters_only)
+                    if (!c.letters_only) {
                         EXPECT_TRUE(expected_place(b)) << "\"" << b.shown().toStdString() << "\"";
+                    }
                 }
             }
 }

@@ -69,8 +69,9 @@ TEST(TextRuns, EachRunIsDrawnInItsFaceAndTheRestInTheElementsFont) {
         ASSERT_NE(it, texts.end());
         EXPECT_EQ(it->font.weight(), c.weight);
         EXPECT_EQ(it->font.italic(), c.italic);
-        if (c.face == TextFace::SemiBoldItalic)
+        if (c.face == TextFace::SemiBoldItalic) {
             EXPECT_EQ(it->text, "must") << "the run is drawn alone in its face";
+        }
     }
 }
 

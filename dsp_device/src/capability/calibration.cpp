@@ -90,9 +90,11 @@ asio::awaitable<DeviceResult<void>> calibration_write_value(const device::Device
 }
 
 asio::awaitable<DeviceResult<void>> calibration_mode_enter(const device::Device& device) {
-    base::ByteBuilder w;
-    w.put<std::uint32_t>(cal_mode_arming_word);
-    co_return co_await send(device, transport::Request::CalModeEnter, 0, std::move(w).take());
+    // Written in place: g++ 12 sees a fresh builder's first append as an
+    // overflow of its empty buffer.
+    base::Bytes word(sizeof(std::uint32_t));
+    (void)base::ByteWriter(word).write_at<std::uint32_t>(0, cal_mode_arming_word);
+    co_return co_await send(device, transport::Request::CalModeEnter, 0, std::move(word));
 }
 asio::awaitable<DeviceResult<void>> calibration_mode_set(const device::Device& device,
                                                          const CalModeRecord& record) {

@@ -24,6 +24,7 @@ FilterChartSource filter_chart_source(const AppState& state) {
     return source;
 }
 
+#ifndef NDEBUG
 bool same_request(const std::optional<chart::ChartRequest>& a,
                   const std::optional<chart::ChartRequest>& b) {
     if (!a || !b)
@@ -31,6 +32,7 @@ bool same_request(const std::optional<chart::ChartRequest>& a,
     return a->selection == b->selection && a->input == b->input && a->chain == b->chain &&
            a->show_chain == b->show_chain && a->options == b->options && a->emphasis == b->emphasis;
 }
+#endif
 
 // Debug builds check that the kept request is the one a build from the
 // state gives now: a message that changed a unit without bumping the

@@ -147,7 +147,7 @@ Task system_information(AppState& state, ui::SystemInfo info) {
 }
 
 Task show_about(AppState& state, ui::SystemInfo info) {
-    state.modal = modal::About{std::move(info), state.log_directory};
+    state.modal = modal::About{.system = std::move(info), .log_directory = state.log_directory};
     return {};
 }
 

@@ -183,7 +183,7 @@ struct MainContent {
     // body at its least and the unit bar: the menu bar stands, and `content`
     // is the body, which scrolls with the bar under it at `scrolled_height`,
     // so nothing in it is squeezed.
-    std::optional<ui::Element<Message>> menu;
+    std::optional<ui::Element<Message>> menu{};
     double scrolled_height = 0;
 };
 
@@ -208,26 +208,29 @@ MainContent main_content(const AppState& state, ui::Size view) {
                 unit_bar_view_height(controlled ? unit_bar_form(view.width) : UnitBarForm::OneLine);
             const double below_menu = nm::normal_mode_body_least_height() + bar;
             if (view.height >= gui_widget::menu_bar_height + below_menu)
-                return {normal_mode_screen(state, *unit), controlled,
-                        nm::normal_mode_head_height()};
+                return {.content = normal_mode_screen(state, *unit),
+                        .controlled = controlled,
+                        .head = nm::normal_mode_head_height()};
             const float zoom = state.config.window.scale_factor;
-            return {
-                map_element_with_key(nm::normal_mode_body(*unit, normal_mode_dialog(*unit)),
-                                     unit->unit.identity()),
-                controlled, nm::normal_mode_head_height(),
-                map_element_with_key(nm::normal_mode_menu_bar(*unit, zoom), unit->unit.identity()),
-                below_menu};
+            return {.content =
+                        map_element_with_key(nm::normal_mode_body(*unit, normal_mode_dialog(*unit)),
+                                             unit->unit.identity()),
+                    .controlled = controlled,
+                    .head = nm::normal_mode_head_height(),
+                    .menu = map_element_with_key(nm::normal_mode_menu_bar(*unit, zoom),
+                                                 unit->unit.identity()),
+                    .scrolled_height = below_menu};
         }
         if (!id.is_demo())
             if (auto r = state.devices->recovery_units.find(id.serial);
                 r != state.devices->recovery_units.end())
-                return {fill(recovery_screen(state, r->second)), nullptr,
-                        gui_widget::menu_bar_height};
-        return {fill(E::text(""))};
+                return {.content = fill(recovery_screen(state, r->second)),
+                        .head = gui_widget::menu_bar_height};
+        return {.content = fill(E::text(""))};
     }
     if (waiting_for_update(state))
-        return {fill(E::space())};
-    return {empty_state(state), nullptr, gui_widget::menu_bar_height};
+        return {.content = fill(E::space())};
+    return {.content = empty_state(state), .head = gui_widget::menu_bar_height};
 }
 
 // The main window shows every toast 10 px above its unit bar, `bar` px

@@ -189,7 +189,8 @@ ui::Element<EqFiltersMessage> eq_filter_cards(const EqCardsShown& shown) {
             .height(ui::Length::fill())
             .align_x(ui::Align::Center)
             .align_y(ui::Align::Center)
-            .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 0.2F}, 1, 4});
+            .style(ui::ContainerStyle{
+                .border_color = ui::Color{1, 1, 1, 0.2F}, .border_width = 1, .radius = 4});
     // A view that leaves the list as it was (most of those an edit brings)
     // costs one comparison of the kept list, however many cards there are.
     return EqFiltersElements::lazy(shown, [](const EqCardsShown& s) { return card_strip(s); });
@@ -216,21 +217,23 @@ import_notice_dialog(const filter_import::ImportNotice& notice) {
                         .style(ui::ScrollableStyleFn(screen::modal::slim_scroll_style))
                         .width(ui::Length::fill())
                         .key("import-report-lines");
-        auto body = EqFiltersElements::column(
-                        {EqFiltersElements::text(report->summary).wrap(),
-                         EqFiltersElements::container(list)
-                             .width(ui::Length::fill())
-                             .max_height(450)
-                             .padding(ui::Padding::all(10))
-                             .style(ui::ContainerStyle{std::nullopt, ui::Color{1, 1, 1, 1}, 1, 4})})
-                        .spacing(12);
+        auto body =
+            EqFiltersElements::column(
+                {EqFiltersElements::text(report->summary).wrap(),
+                 EqFiltersElements::container(list)
+                     .width(ui::Length::fill())
+                     .max_height(450)
+                     .padding(ui::Padding::all(10))
+                     .style(ui::ContainerStyle{
+                         .border_color = ui::Color{1, 1, 1, 1}, .border_width = 1, .radius = 4})})
+                .spacing(12);
         return ok_dialog("Warning", std::move(body), 450.0F);
     }
     return std::nullopt;
 }
 
 ui::Element<EqFiltersMessage>
-eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+eq_filters_strip(const EqFiltersEditor& editor, std::size_t maximum,
                  const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards) {
     auto card = new_filter_card(editor, maximum, report).map([](NewFilterMessage m) {
         return EqFiltersMessage(eq_filters::NewFilter{std::move(m)});
@@ -239,7 +242,7 @@ eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, 
                     EqFiltersElements::space(ui::Length::fixed(2), ui::Length::fill()))
                     .width(ui::Length::fixed(2))
                     .height(ui::Length::fill())
-                    .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0});
+                    .style(ui::ContainerStyle{.background = ui::Color{1, 1, 1, 0.2F}});
     return EqFiltersElements::container(EqFiltersElements::row({card, rule, eq_filter_cards(cards)})
                                             .spacing(20)
                                             .width(ui::Length::fill())
@@ -250,12 +253,12 @@ eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, 
 ui::Element<EqFiltersMessage>
 eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
                  const std::optional<chart::EqStabilityReport>& report) {
-    return eq_filters_strip(editor, supports_disabled_filters, maximum, report,
+    return eq_filters_strip(editor, maximum, report,
                             eq_cards_shown(editor, supports_disabled_filters, report));
 }
 
 ui::Element<EqFiltersMessage> eq_filters_editor_view(
-    const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+    const EqFiltersEditor& editor, std::size_t maximum,
     const std::shared_ptr<chart::ChartStore>& chart, const chart::ChartOptions& options,
     const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards) {
     auto chart_area = chart::editor_chart<EqFiltersMessage>(
@@ -263,8 +266,7 @@ ui::Element<EqFiltersMessage> eq_filters_editor_view(
         [](chart::ChartOptions o) { return EqFiltersMessage(eq_filters::ChartOptions{o}); },
         EqFiltersMessage(eq_filters::ChartViewChanged{}));
     auto content =
-        EqFiltersElements::column({chart_area, eq_filters_strip(editor, supports_disabled_filters,
-                                                                maximum, report, cards)})
+        EqFiltersElements::column({chart_area, eq_filters_strip(editor, maximum, report, cards)})
             .spacing(24)
             .align_x(ui::Align::Center)
             .width(ui::Length::fill())
@@ -284,8 +286,7 @@ eq_filters_editor_view(const EqFiltersEditor& editor, bool supports_disabled_fil
                        std::size_t maximum, const std::shared_ptr<chart::ChartStore>& chart,
                        const chart::ChartOptions& options,
                        const std::optional<chart::EqStabilityReport>& report) {
-    return eq_filters_editor_view(editor, supports_disabled_filters, maximum, chart, options,
-                                  report,
+    return eq_filters_editor_view(editor, maximum, chart, options, report,
                                   eq_cards_shown(editor, supports_disabled_filters, report));
 }
 

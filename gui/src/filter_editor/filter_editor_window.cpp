@@ -83,8 +83,7 @@ std::optional<ui::Element<DeviceMessage>> editor_area(const devices::Devices& d,
     const auto eq_view = [&](const EqFiltersEditor& eq, std::size_t maximum) {
         const auto report = report_of<chart::EqStabilityReport>(model);
         return eq_cards
-                   ? eq_filters_editor_view(eq, supports, maximum, model.store, options, report,
-                                            *eq_cards)
+                   ? eq_filters_editor_view(eq, maximum, model.store, options, report, *eq_cards)
                    : eq_filters_editor_view(eq, supports, maximum, model.store, options, report);
     };
     // A selection left past the shown lists (another unit, another slot)

@@ -702,13 +702,15 @@ TEST(AppActions, RestartsAndAbandonedTransfersAreLoggedEachOnItsOwn) {
                 c.summary, {1, 9}, DeviceIdentity::physical(serial_a, Model::Kestavo8)});
         const auto r = logs.with_message(restarted);
         EXPECT_EQ(r.size(), c.restarts);
-        if (!r.empty())
+        if (!r.empty()) {
             EXPECT_EQ(base::field_text(*r[0].find("reason")), c.reason);
+        }
         const auto a = logs.with_message(abandoned);
         ASSERT_EQ(a.size(), c.abandons);
-        if (!a.empty())
+        if (!a.empty()) {
             EXPECT_EQ(base::field_text(*a[0].find("abandoned")),
                       std::to_string(c.summary.abandoned));
+        }
     }
     EXPECT_EQ(app_action::self_reset_summary(std::nullopt), app_action::SelfResetSummary{});
     EXPECT_EQ(app_action::self_reset_summary(

@@ -97,9 +97,10 @@ TEST_P(NarrowWindowDialog, ReadsWholeInsideTheWindow) {
     }
     // Its bars, where it scrolls, are the slim ones, never Qt's default.
     for (const QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
-        if (bar->isVisible())
+        if (bar->isVisible()) {
             EXPECT_EQ(bar->orientation() == Qt::Vertical ? bar->width() : bar->height(),
                       static_cast<int>(std::lround(10 * zoom)));
+        }
 }
 
 const DialogCase dialog_cases[] = {

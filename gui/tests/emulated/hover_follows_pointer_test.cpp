@@ -92,8 +92,9 @@ TEST(HoverFollowsPointer, AFieldTheZoomMovesFromUnderTheStillPointerLosesItsHove
             << "the zoom moved the field from under the pointer";
         const QImage resting = field->grab().toImage();
         app.run_for(1500ms);
-        if (c.tip)
+        if (c.tip) {
             EXPECT_FALSE(app.user().shown(ui::testing::text(c.tip))) << "no tooltip for it";
+        }
 
         // The same look as with the pointer elsewhere, at this zoom.
         app.user().move_to(main, QPoint(2, field->window()->height() / 2));
@@ -103,8 +104,9 @@ TEST(HoverFollowsPointer, AFieldTheZoomMovesFromUnderTheStillPointerLosesItsHove
         app.user().move_to(main, centre_in_window(field));
         EXPECT_NE(field->grab().toImage(), resting);
         app.run_for(1500ms);
-        if (c.tip)
+        if (c.tip) {
             EXPECT_TRUE(app.user().shown(ui::testing::text(c.tip)));
+        }
     }
 }
 

@@ -166,14 +166,16 @@ TEST(DacFilterShape, TheListShowsEveryNameWholeAndRestingOnTheFieldNamesTheChoic
     for (const char* name :
          {"Linear Phase Fast Roll Off Apodising", "Linear Phase Fast Roll Off"}) {
         SCOPED_TRACE(name);
-        if (!app.user().shown(text(name)))
+        if (!app.user().shown(text(name))) {
             ASSERT_TRUE(app.user().click(text(cut_before)));
+        }
         ASSERT_TRUE(app.user().click(text(name)));
         const std::string cut = cut_shape(app);
         ASSERT_FALSE(cut.empty()) << "the field cuts the name";
         EXPECT_FALSE(app.user().shown(text(name)));
-        if (!cut_before.empty())
+        if (!cut_before.empty()) {
             EXPECT_EQ(cut, cut_before) << "the two read alike in the field";
+        }
         cut_before = cut;
         ASSERT_TRUE(app.user().hover(text(cut)));
         app.run_for(1100ms);

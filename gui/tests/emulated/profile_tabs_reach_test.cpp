@@ -29,10 +29,6 @@ struct Case {
     bool long_names;
 };
 
-std::string name(const Case& c) {
-    return fmt::format("600x600 at zoom {}{}", c.zoom, c.long_names ? " with long names" : "");
-}
-
 struct NarrowTabs {
     EmulatedApp app;
 

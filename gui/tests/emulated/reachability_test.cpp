@@ -322,11 +322,6 @@ Step click_key(std::string key) {
     s.click_key = std::move(key);
     return s;
 }
-Step press(Qt::Key key) {
-    Step s;
-    s.key = key;
-    return s;
-}
 
 // What shows that an action was carried out, where no message names it; it
 // must not hold before the path is walked.
@@ -684,8 +679,9 @@ TEST_P(ReachabilityPath, WalkingItSendsWhatItReaches) {
     }
     app.run_for(100ms);
     sent.clear();
-    if (path.done)
+    if (path.done) {
         ASSERT_FALSE(path.done(app, sent)) << path.reaches << " holds before the path";
+    }
     for (const Step& step : path.steps) {
         if (step.answer == Answer::SystemInfo)
             ASSERT_TRUE(app.gui().complete<ui::effect::QuerySystemInfo>(ui::SystemInfo{}));

@@ -102,7 +102,7 @@ inline std::vector<std::string> unreadable_parts(QWidget& root) {
         if (!label->isVisibleTo(top) || label->text().isEmpty() ||
             label->textFormat() == Qt::RichText)
             continue;
-        const std::string name = "\"" + label->text().left(40).toStdString() + "\"";
+        const std::string name = fmt::format("\"{}\"", label->text().left(40).toStdString());
         const int room = label->contentsRect().width();
         if (label->wordWrap() && room + 1 < longest_word(*label))
             out.push_back(fmt::format("{} breaks a word: {} px wide, its longest word {}", name,

@@ -17,11 +17,11 @@ using ui::testing::key;
 
 const PluggedKestavo8 short_unit{"00000000000000C3"};
 
-class ShortWindow : public ::testing::TestWithParam<QSize> {};
+class ShortWindow : public ::testing::TestWithParam<ui::ScreenSize> {};
 
 TEST_P(ShortWindow, TheScreenScrollsUnderTheMenuBarAndKeepsTheEditorsRoom) {
     EmulatedAppOptions o;
-    o.window_size = ui::ScreenSize{GetParam().width(), GetParam().height()};
+    o.window_size = GetParam();
     o.real_text_measurer = true;
     EmulatedApp app(o);
     app.plug(emulated_kestavo8(short_unit.serial));
@@ -59,8 +59,9 @@ TEST_P(ShortWindow, TheScreenScrollsUnderTheMenuBarAndKeepsTheEditorsRoom) {
     };
     EXPECT_FALSE(whole());
     for (int i = 0; i < 80 && !whole(); ++i)
-        if (!app.user().scroll(key("unit-bar"), -1))
+        if (!app.user().scroll(key("unit-bar"), -1)) {
             ASSERT_TRUE(app.user().scroll(key("profile-editor"), -1));
+        }
     ASSERT_TRUE(whole()) << "the wheel does not bring the unit bar in";
     ASSERT_TRUE(app.user().click(key("active-profile")));
     app.run_for(100ms);
@@ -72,10 +73,10 @@ TEST_P(ShortWindow, TheScreenScrollsUnderTheMenuBarAndKeepsTheEditorsRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtZoomThree, ShortWindow,
-                         ::testing::Values(QSize(600, 600), QSize(1024, 768)),
-                         [](const ::testing::TestParamInfo<QSize>& i) {
-                             return std::to_string(i.param.width()) + "x" +
-                                    std::to_string(i.param.height());
+                         ::testing::Values(ui::ScreenSize{600, 600}, ui::ScreenSize{1024, 768}),
+                         [](const ::testing::TestParamInfo<ui::ScreenSize>& i) {
+                             return std::to_string(static_cast<int>(i.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(i.param.height));
                          });
 
 } // namespace

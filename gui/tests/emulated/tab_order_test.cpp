@@ -151,8 +151,9 @@ TEST(EmulatedTabOrder, DeviceSettingsCyclesThroughItsControlsInReadingOrder) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), stops[i].widget), 0) << i;
         seen.push_back(stops[i].widget);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(stops[i].rect.bottom(), stops[i - 1].rect.top()) << "stop " << i;
+        }
     }
     const std::vector<Stop> back = cycle(app, true);
     ASSERT_EQ(back.size(), stops.size()) << describe(back);

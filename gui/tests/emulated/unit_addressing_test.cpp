@@ -34,8 +34,9 @@ void choose_unit(EmulatedApp& app, const std::string& label, const PluggedKestav
     ASSERT_TRUE(app.user().click(key("device-selector-button")));
     ASSERT_TRUE(app.user().click(text(label)));
     ASSERT_TRUE(app.user().click(key("device-selector-button")));
-    if (expected)
+    if (expected) {
         ASSERT_EQ(app.state().selected_device, expected->id());
+    }
 }
 
 // The unit bar's mute button of the shown unit.

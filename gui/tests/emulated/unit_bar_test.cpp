@@ -29,7 +29,7 @@ struct Bar {
     EmulatedUnit unit = emulated_kestavo8(bar_unit.serial);
     EmulatedApp app;
 
-    explicit Bar(int width) : Bar(ui::ScreenSize{width, 700}, 1.0F) {}
+    explicit Bar(double width) : Bar(ui::ScreenSize{width, 700}, 1.0F) {}
     Bar(ui::ScreenSize size, float zoom)
         : app(EmulatedAppOptions{.window_size = size, .zoom = zoom, .real_text_measurer = true}) {
         app.plug(unit);

@@ -59,9 +59,10 @@ TEST(WrappedLabels, AboutsLicencesButtonWrapsBetweenItsWordsInsideTheDialogAtZoo
     // Each line inside the button, and the button inside the dialog's view.
     const QRect button_rect(button->mapTo(top, QPoint(0, 0)), button->size());
     for (const auto& t : ui::testing::painted_texts(*top))
-        if (t.widget == button)
+        if (t.widget == button) {
             EXPECT_TRUE(button_rect.contains(t.drawn))
                 << "\"" << t.text << "\" is drawn past the button's edge";
+        }
     const QRect view = view_around(*button, *top);
     EXPECT_GE(button_rect.left(), view.left() - 1);
     EXPECT_LE(button_rect.right(), view.right() + 1) << "the button lies right of the dialog";

@@ -260,8 +260,9 @@ TEST(OpenNormalMode, PlansTheFactoryRebaseForAFactoryImageThatIsNoLongerAFallbac
         EXPECT_FALSE(s.busy) << c.line;
         EXPECT_FALSE(s.rebase_plan) << c.line;
         EXPECT_FALSE(s.deferred_command) << c.line;
-        if (!c.line.empty())
+        if (!c.line.empty()) {
             EXPECT_EQ(log.with_message(c.line).size(), 1U) << c.line;
+        }
     }
 }
 

@@ -40,7 +40,7 @@ DeviceState unit_of(Model model, bool demo, dsp_protocol::FwVersion firmware = {
     std::optional<dsp_protocol::SerialNumber> serial;
     if (!demo)
         serial = dsp_protocol::SerialNumber{0x1234};
-    return new_device_state(UnitInfo{serial, caps}, std::move(profiles),
+    return new_device_state(UnitInfo{.serial = serial, .capabilities = caps}, std::move(profiles),
                             dsp_protocol::GlobalSettings{}, 0, std::nullopt, {1, 8}, std::nullopt);
 }
 

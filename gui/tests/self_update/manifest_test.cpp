@@ -1,5 +1,6 @@
 #include "gui/self_update/manifest.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace merovane::self_update {
@@ -9,7 +10,7 @@ constexpr std::string_view file_json =
     R"({"url":"https://downloads.example.com/m.tar.gz","name":"m.tar.gz","size":123,"sha256":"ab"})";
 
 std::string manifest_with(std::string_view members) {
-    return "{" + std::string(members) + "}";
+    return fmt::format("{{{}}}", members);
 }
 
 TEST(Manifest, ReadsTheFullManifest) {

@@ -55,10 +55,6 @@ struct Screen {
     Shown window = Shown::Main;
 };
 
-void PrintTo(const Screen& s, std::ostream* os) {
-    *os << s.name;
-}
-
 void click_text(EmulatedApp& app, const std::string& t) {
     ASSERT_TRUE(app.user().click(text(t))) << "\"" << t << "\" is not shown";
     app.run_for(50ms);

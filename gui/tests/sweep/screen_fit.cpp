@@ -78,7 +78,7 @@ std::string name_of(const ui::ElementRef& e) {
     if (!e.key.empty())
         return e.key;
     if (!e.node->text.empty())
-        return "\"" + first_words(e.node->text) + "\"";
+        return fmt::format("\"{}\"", first_words(e.node->text));
     return std::string(ui::detail::kind_name(e.node->kind));
 }
 

@@ -118,12 +118,13 @@ RunningApp::RunningApp(XSession& x, std::filesystem::path home)
     std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(probe_);
     process_ = Child({MEROVANE_APP_BINARY},
-                     {"DISPLAY=" + x.display_name(), "QT_QPA_PLATFORM=xcb",
-                      "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                      "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
-                      "XDG_CACHE_HOME=" + (home_ / ".cache").string(),
-                      "XDG_RUNTIME_DIR=" + (home_ / "run").string(), "NO_AT_BRIDGE=1",
-                      "QT_ACCESSIBILITY=0", "MEROVANE_TEST_PROBE=" + probe_.string()},
+                     {fmt::format("DISPLAY={}", x.display_name()), "QT_QPA_PLATFORM=xcb",
+                      fmt::format("HOME={}", home_.string()),
+                      fmt::format("XDG_CONFIG_HOME={}", (home_ / ".config").string()),
+                      fmt::format("XDG_DATA_HOME={}", (home_ / ".local/share").string()),
+                      fmt::format("XDG_CACHE_HOME={}", (home_ / ".cache").string()),
+                      fmt::format("XDG_RUNTIME_DIR={}", (home_ / "run").string()), "NO_AT_BRIDGE=1",
+                      "QT_ACCESSIBILITY=0", fmt::format("MEROVANE_TEST_PROBE={}", probe_.string())},
                      -1, log().string());
 }
 

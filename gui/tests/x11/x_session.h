@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <chrono>
+#include <fmt/format.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,7 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    [[nodiscard]] std::string display_name() const { return ":" + std::to_string(number_); }
+    [[nodiscard]] std::string display_name() const { return fmt::format(":{}", number_); }
     // The window that has the keyboard.
     [[nodiscard]] unsigned long focus() const;
 

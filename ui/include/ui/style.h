@@ -65,14 +65,14 @@ struct Shadow {
 // outside the pop-up.
 // Only a container's fixed style has a shadow; controls draw none.
 struct ContainerStyle {
-    std::optional<Color> background;
-    std::optional<Color> border_color;
+    std::optional<Color> background{};
+    std::optional<Color> border_color{};
     double border_width = 0;
     double radius = 0;
-    std::optional<Radii> radii;       // per corner; overrides `radius`
-    std::optional<Gradient> gradient; // drawn instead of `background`
-    std::optional<Color> text;        // the colour of texts inside (containers)
-    std::optional<Shadow> shadow;     // containers only
+    std::optional<Radii> radii{};       // per corner; overrides `radius`
+    std::optional<Gradient> gradient{}; // drawn instead of `background`
+    std::optional<Color> text{};        // the colour of texts inside (containers)
+    std::optional<Shadow> shadow{};     // containers only
     friend bool operator==(const ContainerStyle&, const ContainerStyle&) = default;
 };
 

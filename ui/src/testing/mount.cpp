@@ -106,7 +106,13 @@ std::optional<ElementRef> Mount::find_text(std::string_view text) const {
 
 Place Mount::place(const ElementRef& element) const {
     const QWidget& w = *element.widget;
-    return Place{window_, QRect(w.mapTo(&window(), QPoint(0, 0)), w.size())};
+    const QRect rect(w.mapTo(&window(), QPoint(0, 0)), w.size());
+    // Every widget around it clips it (a scroll area's view among them), and
+    // the window too.
+    QRect shown = rect & window().rect();
+    for (const QWidget* p = w.parentWidget(); p && p != &window(); p = p->parentWidget())
+        shown &= QRect(p->mapTo(&window(), QPoint(0, 0)), p->size());
+    return Place{.window = window_, .rect = rect, .shown = shown};
 }
 
 detail::TaskPtr Mount::update(std::any message) {

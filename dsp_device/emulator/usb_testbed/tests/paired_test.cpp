@@ -138,7 +138,8 @@ std::shared_ptr<Unit> upgradable_unit() {
 void poll_telemetry(base::Runtime& rt, const device::Device& device,
                     const std::shared_ptr<emulator::FirmwareState>& fw) {
     auto events = base::mpsc::channel<session::SessionEvent>(64);
-    session::TaskContext context{device, device.serial_number, std::move(events.sender)};
+    session::TaskContext context{
+        .unit = device, .serial_number = device.serial_number, .events = std::move(events.sender)};
     session::PollState state;
     for (int tick = 0; tick < 5; ++tick) {
         auto frame = finished(rt.block_on(session::poll_telemetry(context, state)));

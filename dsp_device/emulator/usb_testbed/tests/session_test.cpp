@@ -28,9 +28,10 @@ protected:
         // its interface back once the runtime runs it; a task left waiting
         // on a transfer would outlive the runtime and be destroyed later on
         // the host's thread.
-        if (testbed)
+        if (testbed) {
             for (const auto& unit : plugged)
                 EXPECT_TRUE(released(unit)) << "a unit's task ended with its session";
+        }
         OnTheTestbed::TearDown();
     }
     // Plugs the unit in, remembering it for the end of the test.

@@ -92,7 +92,7 @@ struct LoadFailed {
 struct Telemetry {
     std::shared_ptr<const dsp_protocol::DspPollData> frame;
     // The response as received, for the diagnostics that show its bytes.
-    std::shared_ptr<const base::Bytes> response;
+    std::shared_ptr<const base::Bytes> response{};
 };
 struct AdspStatus {
     PollHealth status;

@@ -15,9 +15,9 @@ struct TaskContext {
     device::Device unit; // its capabilities are unit.capabilities
     dsp_protocol::SerialNumber serial_number;
     base::mpsc::Sender<SessionEvent> events;
-    PendingSettings pending;
+    PendingSettings pending{};
     bool polling_enabled = true; // switched by SetTelemetryPolling
-    ReadPlan read_plan;
+    ReadPlan read_plan{};
 };
 
 } // namespace dsp_device::session

@@ -50,10 +50,21 @@ template <class Msg>
             ui::Task<Msg>::perform(DownloadUpdate{*effects.start_download}, [](auto event) {
                 return Msg(UpdateDownload{std::move(event)});
             }));
-    if (effects.start_staging)
+    if (effects.start_staging) {
+        // g++ 12 at -O3 takes the pointer a staging result may hold for one
+        // left uninitialised as the result moves into its message, though
+        // std::variant moves only the alternative it holds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
         tasks.push_back(ui::Task<Msg>::perform(
             StageUpdate{effects.start_staging->path, effects.start_staging->version},
             [](auto result) { return Msg(UpdateStaged{std::move(result)}); }));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    }
     return ui::Task<Msg>::batch(std::move(tasks));
 }
 

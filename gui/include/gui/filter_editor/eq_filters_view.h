@@ -50,14 +50,14 @@ import_notice_dialog(const filter_import::ImportNotice& notice);
 // `cards` is what the rows' cards show (eq_cards_shown of the same editor,
 // flag and report), gathered now when not given.
 [[nodiscard]] ui::Element<EqFiltersMessage>
-eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+eq_filters_strip(const EqFiltersEditor& editor, std::size_t maximum,
                  const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards);
 [[nodiscard]] ui::Element<EqFiltersMessage>
 eq_filters_strip(const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
                  const std::optional<chart::EqStabilityReport>& report);
 
 [[nodiscard]] ui::Element<EqFiltersMessage> eq_filters_editor_view(
-    const EqFiltersEditor& editor, bool supports_disabled_filters, std::size_t maximum,
+    const EqFiltersEditor& editor, std::size_t maximum,
     const std::shared_ptr<chart::ChartStore>& chart, const chart::ChartOptions& options,
     const std::optional<chart::EqStabilityReport>& report, const EqCardsShown& cards);
 [[nodiscard]] ui::Element<EqFiltersMessage>

@@ -114,7 +114,7 @@ ui::Element<Msg> horizontal_rule() {
     return E::container(E::space(ui::Length::fill(), ui::Length::fixed(1)))
         .width(ui::Length::fill())
         .height(ui::Length::fixed(1))
-        .style(ui::ContainerStyle{ui::Color{1, 1, 1, 0.2F}, std::nullopt, 0, 0});
+        .style(ui::ContainerStyle{.background = ui::Color{1, 1, 1, 0.2F}});
 }
 
 template <class Msg>
@@ -132,7 +132,7 @@ ui::Element<Msg> colour_swatch(ui::Color colour) {
     return E::container(E::space(ui::Length::fixed(12), ui::Length::fixed(12)))
         .width(ui::Length::fixed(12))
         .height(ui::Length::fixed(12))
-        .style(ui::ContainerStyle{colour, std::nullopt, 0, 3});
+        .style(ui::ContainerStyle{.background = colour, .radius = 3});
 }
 
 // Switch at the left edge, the title centred, swatch and trailing widgets

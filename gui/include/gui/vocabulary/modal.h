@@ -30,9 +30,9 @@ struct Preferences {
 // it is open, and the log folder it can open.
 struct About {
     ui::SystemInfo system;
-    std::optional<std::filesystem::path> log_directory;
+    std::optional<std::filesystem::path> log_directory{};
     // The unit whose tab was last pressed; none until one is.
-    std::optional<devices::DeviceIdentity> picked_unit;
+    std::optional<devices::DeviceIdentity> picked_unit{};
     friend bool operator==(const About&, const About&) = default;
 };
 

@@ -134,8 +134,9 @@ DeviceState physical_kestavo8() {
     profiles.firmware = {1, 9};
     for (auto id : ProfileId::iter())
         profiles.at(id) = slot::Loaded{editor::new_profile_editor(id, Model::Kestavo8)};
-    return new_device_state(UnitInfo{dsp_protocol::SerialNumber{0x1234}, caps}, std::move(profiles),
-                            dsp_protocol::GlobalSettings{}, 0, std::nullopt, {1, 8}, std::nullopt);
+    return new_device_state(
+        UnitInfo{.serial = dsp_protocol::SerialNumber{0x1234}, .capabilities = caps},
+        std::move(profiles), dsp_protocol::GlobalSettings{}, 0, std::nullopt, {1, 8}, std::nullopt);
 }
 
 UpdateResult send(DeviceState& s, NormalModeMessage m) {

@@ -304,8 +304,9 @@ TEST(FactoryResetView, TheComparisonMarksWhatTheResetChanges) {
         });
         ASSERT_NE(comparison, nullptr);
         walk(*comparison, [](const Node& n) {
-            if (n.kind == Kind::Text)
+            if (n.kind == Kind::Text) {
                 EXPECT_FALSE(n.wrap) << n.text;
+            }
         });
         EXPECT_EQ(count_of(view, arrow), c.arrows);
         for (const auto& text : c.shown)

@@ -33,13 +33,12 @@ TEST(TelemetryPageContent, PagesOfAReportingUnit) {
     // A frame whose magic is wrong has settings but no decoded ADSP part.
     testing::FrameFields broken;
     broken.magic = {0, 0};
-    TelemetryUnitData unit{
-        kestavo4,
-        {},
-        std::make_shared<TelemetryRecord>(telemetry_record_from(testing::make_frame(103, broken))),
-        {},
-        SignalGeneratorState{},
-        ConnectDiagnostics{}};
+    TelemetryUnitData unit;
+    unit.unit = kestavo4;
+    unit.record =
+        std::make_shared<TelemetryRecord>(telemetry_record_from(testing::make_frame(103, broken)));
+    unit.signal_generator = SignalGeneratorState{};
+    unit.diagnostics = ConnectDiagnostics{};
     EXPECT_TRUE(unit.record->settings.has_value());
     EXPECT_FALSE(unit.record->adsp.has_value());
     const FaultCounterBaseline none;

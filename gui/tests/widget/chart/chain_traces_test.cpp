@@ -238,8 +238,9 @@ TEST_F(ChainTraces, TheChainMemoKeepsTwoAndDropsTheLeastRecentlyUsed) {
         ChainResponseCache memo;
         memo.insert(a, grid, {});
         memo.insert(b, grid, {});
-        if (t.touch_first)
+        if (t.touch_first) {
             EXPECT_NE(memo.find(a, grid), nullptr);
+        }
         memo.insert(c, grid, {});
         EXPECT_EQ(memo.size(), 2U);
         EXPECT_EQ(memo.find(*t.dropped, grid), nullptr);

@@ -198,8 +198,9 @@ TEST_F(Refresh, AViewChangeReusesEveryRowsBuffersAndGivesTheTracesMadeFromNothin
             EXPECT_EQ(t.magnitude_db, db.magnitude_db);
             EXPECT_EQ(t.phase_deg, db.phase_deg);
             EXPECT_TRUE(s->trace_paths[i].built);
-            if (model.grid.size() <= full_size)
+            if (model.grid.size() <= full_size) {
                 EXPECT_EQ(t.response.data(), storage[i]) << "the row's buffer was kept";
+            }
         }
         TotalBlocks blocks;
         const dsp::Response total = total_product(blocks, s->traces, nullptr,

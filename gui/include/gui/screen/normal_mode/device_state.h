@@ -38,7 +38,7 @@ struct UnitInfo {
     std::optional<dsp_protocol::SerialNumber> serial; // none for a demo unit
     dsp_device::capability::Capabilities capabilities;
     // A demo unit's own settings, which its setting changes write.
-    dsp_protocol::GlobalSettings demo_settings;
+    dsp_protocol::GlobalSettings demo_settings{};
     std::uint8_t demo_overview_mode = 0;
     [[nodiscard]] bool is_demo() const { return !serial; }
     [[nodiscard]] devices::DeviceIdentity identity() const {

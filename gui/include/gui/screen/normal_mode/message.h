@@ -158,7 +158,7 @@ struct SetAudioSource {
 struct Telemetry {
     std::shared_ptr<const dsp_protocol::DspPollData> frame;
     // The response as received; none when the sender kept no bytes.
-    std::shared_ptr<const base::Bytes> response;
+    std::shared_ptr<const base::Bytes> response{};
 };
 struct SettingsChanged {
     dsp_protocol::GlobalSettings settings;

@@ -66,20 +66,20 @@ struct EmulatedAppOptions {
     // Window effects run for real (offscreen) unless captured.
     bool capture_window_effects = false;
     // Applied to the main window before the first view (screen pixels).
-    std::optional<ui::ScreenSize> window_size;
+    std::optional<ui::ScreenSize> window_size{};
     // The zoom the application starts at, as if read from its settings.
-    std::optional<float> zoom;
+    std::optional<float> zoom{};
     // The XDG_CONFIG_HOME the application finds its settings file under:
     // read at start as at home, and saved to when a test performs the
     // application's SaveSettings. None: the defaults, with no file.
-    std::optional<std::filesystem::path> config_home;
+    std::optional<std::filesystem::path> config_home{};
     // The firmware a recovery-mode unit may be reflashed with; the build's
     // own (none) unless given.
-    std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware;
+    std::optional<screen::recovery_mode::CarriedFirmware> carried_firmware{};
     // Whether the window system places the windows and reports their moves
     // (ui::WindowPositions): the offscreen platform's own (it does) unless
     // given, NotGiven to run as under Wayland.
-    std::optional<ui::WindowPositions> window_positions;
+    std::optional<ui::WindowPositions> window_positions{};
     // Custom widgets measure their texts with the real fonts, as in the
     // application, instead of the harness's fixed-width fake.
     bool real_text_measurer = false;
@@ -88,16 +88,16 @@ struct EmulatedAppOptions {
     std::function<void(const app::Message&)> on_message = {};
     // The folder file logging found, as About shows it; the tests log to
     // none unless given.
-    std::optional<std::filesystem::path> log_directory;
+    std::optional<std::filesystem::path> log_directory{};
     // The service the update check asks: the build's own (not configured)
     // unless given, e.g. a loopback server's.
-    std::optional<self_update::UpdateService> update_service;
+    std::optional<self_update::UpdateService> update_service{};
     // Where the update dialog reads how this copy was installed: the test
     // process's own unless given (a scratch root holding a repository file).
-    std::optional<self_update::InstallProbe> install_probe;
+    std::optional<self_update::InstallProbe> install_probe{};
     // The USB test bed the units plug into, reached through libusb (the
     // process runs under umockdev's preload); the emulated bus when none.
-    std::shared_ptr<dsp_device::usb_testbed::Testbed> usb_testbed;
+    std::shared_ptr<dsp_device::usb_testbed::Testbed> usb_testbed{};
 };
 
 // The generated test images as the application carries firmware.

@@ -25,7 +25,7 @@ inline constexpr std::uint8_t bus_number = 1;
 
 struct PlugOptions {
     // The device address on bus 1; the next one not used yet when absent.
-    std::optional<std::uint8_t> address;
+    std::optional<std::uint8_t> address{};
     // Opening the device node fails with EACCES, as it does for a user that
     // no udev rule grants the node to.
     bool refuse_open = false;

@@ -66,12 +66,12 @@ struct Evaluator {
     // the row at its place takes that row's response.
     const ItemTraces* items = nullptr;
     // shared_points(grid, *before), made when first needed.
-    std::optional<std::vector<std::size_t>> shared;
+    std::optional<std::vector<std::size_t>> shared{};
     // Runs independent evaluations, such as the rows of an EQ editor.
     RunSideBySide run = run_in_order;
     // `grid`, shared by the rows whose responses are left out until read;
     // made when first needed unless the caller keeps one across refreshes.
-    std::shared_ptr<const dsp::Grid> grid_shared;
+    std::shared_ptr<const dsp::Grid> grid_shared{};
 
     [[nodiscard]] const std::shared_ptr<const dsp::Grid>& shared_grid();
 
