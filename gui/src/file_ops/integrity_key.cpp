@@ -1,8 +1,8 @@
-#include "gui/config/integrity_key.h"
+#include "gui/file_ops/integrity_key.h"
 
 #include <string>
 
-namespace merovane::config {
+namespace merovane::file_ops {
 namespace {
 
 // Drawn once from a CSPRNG. Never change it: every exported profile file
@@ -52,4 +52,4 @@ std::string IntegrityKey::to_hex() const {
     return out;
 }
 
-} // namespace merovane::config
+} // namespace merovane::file_ops

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace merovane::config {
+namespace merovane::file_ops {
 
 // A 32-byte HMAC-SHA256 key. The built-in value is the same in every
 // installation so that files move between them; it therefore detects damaged
@@ -33,4 +33,4 @@ private:
     std::array<std::uint8_t, size> bytes_;
 };
 
-} // namespace merovane::config
+} // namespace merovane::file_ops
