@@ -9,7 +9,7 @@
 #include "gui/check_for_application_updates/version.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 #include "gui/update/hand_off.h"
 #include "gui/vocabulary/modal_message.h"
 #include "scene.h"

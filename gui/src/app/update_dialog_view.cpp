@@ -2,7 +2,7 @@
 
 #include "gui/app/styles.h"
 #include "gui/check_for_application_updates/version.h"
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 #include "gui_widget/style.h"

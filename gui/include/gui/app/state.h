@@ -6,8 +6,8 @@
 
 #include "gui/check_for_application_updates/install_method.h"
 #include "gui/config/config.h"
-#include "gui/devices/device_identity.h"
 #include "gui/screen/telemetry/telemetry_window.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/boxed.h"
 #include "gui/vocabulary/modal.h"
 #include "gui/vocabulary/response_calculations.h"

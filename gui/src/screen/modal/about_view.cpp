@@ -1,7 +1,7 @@
 #include "gui/screen/modal/about_view.h"
 
 #include "gui/check_for_application_updates/version.h"
-#include "gui/screen/modal/modal_frame.h"
+#include "gui/dialogs/modal_frame.h"
 #include "gui/screen/modal/system_info_text.h"
 #include "gui/update/white_space.h"
 #include "gui_widget/tooltip.h"

@@ -1,8 +1,8 @@
-#include "gui/screen/modal/reset_required.h"
+#include "gui/dialogs/reset_required.h"
 
 #include "base/log.h"
 #include "dsp_device/session/session_event.h"
-#include "gui/screen/normal_mode/log_notation.h"
+#include "gui/unit/log_notation.h"
 
 #include <array>
 #include <fmt/format.h>

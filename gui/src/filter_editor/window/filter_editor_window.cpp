@@ -1,13 +1,13 @@
-#include "gui/filter_editor/filter_editor_window.h"
+#include "gui/filter_editor/window/filter_editor_window.h"
 
+#include "gui/dialogs/dialog_look.h"
 #include "gui/filter_editor/crossover_view.h"
 #include "gui/filter_editor/editor_chart.h"
 #include "gui/filter_editor/eq_filters_view.h"
 #include "gui/filter_editor/filter_card.h"
 #include "gui/filter_editor/fir_view.h"
 #include "gui/screen/editor/profile_conversion.h"
-#include "gui/screen/modal/dialog_look.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui_widget/style.h"
 #include "ui/style.h"
 

@@ -3,7 +3,7 @@
 // dialog's centred "Retry".
 #pragma once
 
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "ui/element.h"
 
 #include <optional>

@@ -2,10 +2,10 @@
 // upgrade's progress and result, and the standby notice.
 #include "base/overloaded.h"
 #include "dsp_protocol/upgrade_status.h"
-#include "gui/screen/modal/dialog_look.h"
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/screen/modal/remaining_time.h"
+#include "gui/dialogs/dialog_look.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/dialogs/remaining_time.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 
 #include <algorithm>
 #include <cmath>

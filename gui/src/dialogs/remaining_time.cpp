@@ -1,4 +1,4 @@
-#include "gui/screen/modal/remaining_time.h"
+#include "gui/dialogs/remaining_time.h"
 
 #include <algorithm>
 #include <cmath>

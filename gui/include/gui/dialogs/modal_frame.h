@@ -4,7 +4,7 @@
 // the same tree. Laying the panel over the window is the screen's job.
 #pragma once
 
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "ui/element.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 // The Copy Profile dialog: From and To among the loaded slots, then Apply.
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"

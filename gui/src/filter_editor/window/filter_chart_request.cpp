@@ -1,4 +1,4 @@
-#include "gui/filter_editor/filter_chart_request.h"
+#include "gui/filter_editor/window/filter_chart_request.h"
 
 #include "gui/filter_editor/eq_row_chain.h"
 #include "gui/widget/chart/editor_emphasis.h"

@@ -1,9 +1,9 @@
 // The Device Settings dialog: display brightness and timeout on sliders
 // that reach the unit while they move, the overview layout and full-scale
 // voltage lists, and the volume mode, sent only on "Apply".
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/screen/modal/select_callback.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/dialogs/select_callback.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"

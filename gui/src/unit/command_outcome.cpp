@@ -1,4 +1,4 @@
-#include "gui/screen/normal_mode/command_outcome.h"
+#include "gui/unit/command_outcome.h"
 
 #include "base/overloaded.h"
 

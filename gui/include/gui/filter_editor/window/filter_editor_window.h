@@ -6,8 +6,8 @@
 
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
-#include "gui/filter_editor/channel_selector.h"
 #include "gui/filter_editor/eq_cards_shown.h"
+#include "gui/filter_editor/window/channel_selector.h"
 #include "gui/widget/chart/chart_model.h"
 #include "ui/element.h"
 
@@ -18,8 +18,6 @@
 namespace merovane::filter_editor {
 
 inline constexpr const char* recovery_notice_text = "Filter editing not available in Recovery Mode";
-inline constexpr std::size_t input_biquad_limit = 60;
-inline constexpr std::size_t output_biquad_limit = 64;
 
 // The most taps the FIR pane of the channel may apply on `unit` at `rate`.
 [[nodiscard]] std::size_t fir_tap_limit(dsp_protocol::Model model,

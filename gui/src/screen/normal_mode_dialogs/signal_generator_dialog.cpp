@@ -1,7 +1,7 @@
 // The Signal Generator dialog: the six choices, the notes that apply, the
 // state the unit last reported, and Enable or Disable.
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/pick_list.h"
 #include "gui_widget/placed_widget.h"

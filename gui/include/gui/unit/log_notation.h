@@ -8,7 +8,6 @@
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/profile_id.h"
 #include "gui/file_ops/profile_load_error.h"
-#include "gui/screen/editor/profile_conversion.h"
 
 #include <cstdint>
 #include <optional>
@@ -73,11 +72,6 @@ struct ProfileValidationError {
 };
 // "[LimitExceeded(LimitViolation { ... }), InvalidDacFilterShape(MinimumPhase)]".
 [[nodiscard]] std::string debug_text(const std::vector<ProfileValidationError>& errors);
-
-// The `error` field of a refused save or export: the errors in the notation
-// above; a name or coefficient the profile cannot hold reads
-// "InvalidName(Profile name)" or "NonFiniteFirCoefficient(Input 1)".
-[[nodiscard]] std::string debug_text(const std::vector<editor::ProfileLimitError>& errors);
 
 // "a", "a and b", "a, b and c"; empty for none.
 [[nodiscard]] std::string join_with_and(const std::vector<std::string>& items);

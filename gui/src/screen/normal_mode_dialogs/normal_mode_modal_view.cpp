@@ -1,8 +1,8 @@
 // Picks the open normal-mode dialog's builder.
 #include "base/overloaded.h"
-#include "gui/screen/modal/dialog_look.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/screen/modal/reset_required_view.h"
+#include "gui/dialogs/dialog_look.h"
+#include "gui/dialogs/reset_required_view.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 
 namespace merovane::screen::modal {
 

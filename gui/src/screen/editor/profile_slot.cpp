@@ -1,4 +1,4 @@
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 
 #include "dsp/section.h"
 #include "dsp_protocol/default_profile.h"

@@ -1,9 +1,9 @@
 // The dialogs that stop a save before anything is written: typed but
 // unapplied filter values, filters that turn unstable on the unit, and a
 // profile heavier than the DSP can run.
-#include "gui/screen/modal/dialog_buttons.h"
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/dialogs/dialog_buttons.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 
 #include <cmath>
 #include <fmt/format.h>

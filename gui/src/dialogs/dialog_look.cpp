@@ -1,4 +1,4 @@
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 
 #include "gui_widget/style.h"
 

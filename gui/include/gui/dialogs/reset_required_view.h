@@ -4,9 +4,9 @@
 // 3 FinishLater) into the caller's message.
 #pragma once
 
-#include "gui/screen/modal/dialog_buttons.h"
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/reset_required.h"
+#include "gui/dialogs/dialog_buttons.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/dialogs/reset_required.h"
 
 #include <cstdint>
 #include <string>

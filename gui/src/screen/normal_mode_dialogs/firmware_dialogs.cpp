@@ -1,9 +1,9 @@
 // The Firmware dialog (the unit's version, the recommended upgrade and the
 // other carried versions) and the confirmation before an upgrade starts.
 #include "dsp_device/capability/firmware/bundle.h"
-#include "gui/screen/modal/dialog_buttons.h"
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/dialogs/dialog_buttons.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "gui/filter_editor/channel_selector.h"
+#include "gui/filter_editor/window/channel_selector.h"
 
 #include "gui/filter_editor/filter_card.h"
 #include "gui_widget/feedback_cores.h"

@@ -1,6 +1,6 @@
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 
-#include "gui/screen/normal_mode/log_notation.h"
+#include "gui/unit/log_notation.h"
 
 #include <fmt/format.h>
 
