@@ -6,7 +6,7 @@
 #include "dsp/fft_plans.h"
 #include "dsp_protocol/types/model.h"
 #include "gui/filter_editor/eq_filters_view.h"
-#include "gui/filter_editor/filter_chart_request.h"
+#include "gui/filter_editor/window/filter_chart_request.h"
 #include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/editor/profile_editor_construction.h"
 #include "gui/widget/chart/chain_traces.h"

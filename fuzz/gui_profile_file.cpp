@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace merovane;
-    const auto key = config::IntegrityKey::built_in();
+    const auto key = file_ops::IntegrityKey::built_in();
     base::ByteSpan input(data, size);
     for (auto model : {dsp_protocol::Model::Kestavo8, dsp_protocol::Model::Kestavo4}) {
         (void)file_ops::read_profile_file(input, model, key);

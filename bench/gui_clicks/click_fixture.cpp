@@ -2,8 +2,8 @@
 
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/device_state.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "ui/testing/offscreen_screen.h"
 #include "ui/testing/user.h"
 

@@ -5,9 +5,9 @@
 // and the counts.
 #include "click_fixture.h"
 #include "gui/devices/devices.h"
-#include "gui/filter_editor/channel_selector.h"
 #include "gui/filter_editor/eq_filter_row_view.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
+#include "gui/filter_editor/window/channel_selector.h"
 #include "gui_widget/pick_list.h"
 
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "gui/app/view_helpers.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 #include "gui/self_update/hand_off.h"
 #include "gui/self_update/version.h"
 #include "gui/self_update/version_check.h"

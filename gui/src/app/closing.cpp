@@ -4,7 +4,7 @@
 #include "gui/app/device_selector.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/routing.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "log_target.h"
 #include "ui/effects.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/panic.h"
 #include "dsp_device/session/session_event.h"
-#include "gui/filter_editor/filter_chart_request.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/filter_editor/window/filter_chart_request.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/widget/chart/serial_fill.h"
 
 namespace merovane::app {

@@ -1,7 +1,7 @@
 #include "gui/app/self_update_dialog_view.h"
 
 #include "gui/app/styles.h"
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "gui/self_update/version.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"

@@ -5,7 +5,7 @@
 #include "gui/app/ui_styles.h"
 #include "gui/app/view_helpers.h"
 #include "gui/devices/devices.h"
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/overlay_button_widget.h"

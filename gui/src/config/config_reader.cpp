@@ -89,17 +89,17 @@ base::Result<std::uint32_t, std::string> schema_version_of(const toml::table& ta
 
 namespace {
 
-IntegrityKey read_profile_file_key(const toml::table& app) {
+file_ops::IntegrityKey read_profile_file_key(const toml::table& app) {
     const toml::node* node = app.get("profile_file_key");
     if (node == nullptr)
-        return IntegrityKey::built_in();
+        return file_ops::IntegrityKey::built_in();
     if (const auto* text = node->as_string())
-        if (auto key = IntegrityKey::from_hex(text->get()))
+        if (auto key = file_ops::IntegrityKey::from_hex(text->get()))
             return *key;
     // The value itself is never logged.
     base::warn("merovane::config",
                "profile_file_key is not 64 hexadecimal digits; using the built-in key");
-    return IntegrityKey::built_in();
+    return file_ops::IntegrityKey::built_in();
 }
 
 base::Result<App, std::string> read_app(const toml::table& table) {

@@ -4,7 +4,7 @@
 #include "gui/config/config_reader.h"
 #include "gui/config/legacy.h"
 #include "gui/config/location.h"
-#include "gui/config/migrations/migrations.h"
+#include "gui/config/migrations.h"
 #include "gui/file_ops/atomic_file.h"
 
 #include <fmt/format.h>

@@ -6,10 +6,11 @@
 #include "gui/devices/device_events.h"
 #include "gui/file_ops/atomic_file.h"
 #include "gui/screen/editor/profile_conversion.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/editor/saved_baseline.h"
-#include "gui/screen/normal_mode/log_notation.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/normal_mode/profile_limit_notation.h"
 #include "gui/screen/normal_mode/update.h"
+#include "gui/unit/log_notation.h"
 #include "log_target.h"
 
 #include <fmt/format.h>

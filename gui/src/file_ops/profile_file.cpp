@@ -24,17 +24,17 @@ std::uint8_t channel_count_byte(dsp_protocol::Model model) {
 
 } // namespace
 
-IntegrityTag integrity_tag(base::ByteSpan data, const config::IntegrityKey& key) {
+IntegrityTag integrity_tag(base::ByteSpan data, const file_ops::IntegrityKey& key) {
     ensure_sodium();
     static_assert(crypto_auth_hmacsha256_BYTES == integrity_tag_size);
-    static_assert(crypto_auth_hmacsha256_KEYBYTES == config::IntegrityKey::size);
+    static_assert(crypto_auth_hmacsha256_KEYBYTES == file_ops::IntegrityKey::size);
     IntegrityTag tag{};
     crypto_auth_hmacsha256(tag.data(), data.data(), data.size(), key.bytes().data());
     return tag;
 }
 
 base::Bytes build_profile_file(base::ByteSpan image, dsp_protocol::Model model,
-                               const config::IntegrityKey& key) {
+                               const file_ops::IntegrityKey& key) {
     base::ByteBuilder file;
     file.put<std::uint8_t>(profile_file_format);
     file.put<std::uint8_t>(channel_count_byte(model));
@@ -46,7 +46,7 @@ base::Bytes build_profile_file(base::ByteSpan image, dsp_protocol::Model model,
 
 base::Result<base::ByteSpan, ProfileLoadError>
 checked_profile_image(base::ByteSpan file, dsp_protocol::Model expected,
-                      const config::IntegrityKey& key) {
+                      const file_ops::IntegrityKey& key) {
     if (file.size() < min_profile_file_size)
         return base::Err(ProfileLoadError(Decode{}));
     const auto body = file.first(file.size() - integrity_tag_size);
@@ -70,7 +70,7 @@ checked_profile_image(base::ByteSpan file, dsp_protocol::Model expected,
 
 base::Result<dsp_protocol::DeviceProfile, ProfileLoadError>
 read_profile_file(base::ByteSpan file, dsp_protocol::Model expected,
-                  const config::IntegrityKey& key) {
+                  const file_ops::IntegrityKey& key) {
     const auto image = BASE_TRY(checked_profile_image(file, expected, key));
     auto profile = dsp_protocol::parse_profile(image, expected);
     if (!profile)

@@ -18,7 +18,7 @@ std::filesystem::path with_dat_extension(const std::filesystem::path& path) {
 
 ExportOutcome export_profile(FileDialogs& dialogs, FileStore& files, dsp_protocol::Model model,
                              base::ByteSpan image, std::string_view base_name,
-                             const config::IntegrityKey& key) {
+                             const file_ops::IntegrityKey& key) {
     const base::Bytes file = build_profile_file(image, model, key);
     SaveDialog dialog = profile_save_dialog(base_name);
     std::filesystem::path path;
@@ -44,7 +44,7 @@ ExportOutcome export_profile(FileDialogs& dialogs, FileStore& files, dsp_protoco
 }
 
 ImportOutcome import_profile(FileDialogs& dialogs, FileStore& files, dsp_protocol::Model expected,
-                             const config::IntegrityKey& key) {
+                             const file_ops::IntegrityKey& key) {
     auto chosen = dialogs.open_file(profile_open_dialog());
     if (!chosen)
         return ImportCancelled{};

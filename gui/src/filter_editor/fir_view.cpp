@@ -1,10 +1,10 @@
 #include "gui/filter_editor/fir_view.h"
 
+#include "gui/dialogs/dialog_look.h"
 #include "gui/filter_editor/coefficient_text_editor.h"
 #include "gui/filter_editor/editor_chart.h"
 #include "gui/filter_editor/filter_card.h"
 #include "gui/filter_editor/pane_toasts.h"
-#include "gui/screen/modal/dialog_look.h"
 #include "gui/screen/telemetry/text_formats.h"
 #include "gui_widget/style.h"
 #include "ui/style.h"

@@ -189,7 +189,7 @@ TEST(ProfileFileTasks, ExportWritesTheChosenFileAndImportReadsItBack) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
     ui::EffectRegistry registry;
     register_app_effects(registry, {dialogs, std::make_shared<file_ops::LocalFileStore>(),
-                                    config::IntegrityKey::built_in()});
+                                    file_ops::IntegrityKey::built_in()});
     auto profile = dsp_protocol::default_channels(Model::Kestavo8);
     profile.outputs[3].gain = -42;
 
@@ -232,7 +232,7 @@ TEST(ProfileFileTasks, WithoutDialogsOrAnImageEveryTaskEndsAsAFailureAtOnce) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
     ui::EffectRegistry with;
     register_app_effects(with, {dialogs, std::make_shared<file_ops::LocalFileStore>(),
-                                config::IntegrityKey::built_in()});
+                                file_ops::IntegrityKey::built_in()});
     auto no_image = export_of(profile);
     no_image.image = nullptr;
     EXPECT_TRUE(std::holds_alternative<file_ops::ExportFailed>(

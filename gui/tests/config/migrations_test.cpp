@@ -1,6 +1,6 @@
 #include "gui/config/config_reader.h"
 #include "gui/config/legacy.h"
-#include "gui/config/migrations/migrations.h"
+#include "gui/config/migrations.h"
 #include "test_support.h"
 
 #include <sstream>

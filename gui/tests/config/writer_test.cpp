@@ -79,7 +79,7 @@ TEST(ConfigWriter, SaveThenLoadGivesTheRecordBack) {
     config.window.scale_factor = 1.05F;
     std::array<std::uint8_t, 32> key{};
     key[0] = 0xAB;
-    config.app.profile_file_key = IntegrityKey(key);
+    config.app.profile_file_key = file_ops::IntegrityKey(key);
 
     TempFolder tmp;
     auto env = Environment::fixed({{"XDG_CONFIG_HOME", tmp.str()}});
@@ -114,7 +114,7 @@ TEST(ConfigWriter, ASaveRemovesTheLeftoversOfKilledSaves) {
 TEST(ConfigWriter, OnlyAChangedIntegrityKeyIsWritten) {
     Config config;
     EXPECT_EQ(config_to_toml(config).find("profile_file_key"), std::string::npos);
-    auto custom = IntegrityKey::from_hex(std::string(64, 'f'));
+    auto custom = file_ops::IntegrityKey::from_hex(std::string(64, 'f'));
     ASSERT_TRUE(custom);
     config.app.profile_file_key = *custom;
     EXPECT_NE(config_to_toml(config).find("profile_file_key = \"" + std::string(64, 'f') + "\""),

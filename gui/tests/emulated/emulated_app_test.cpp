@@ -7,7 +7,7 @@
 #include "dsp_device/emulator/fault.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/overlay_button_widget.h"
 #include "gui_widget/spin_box_widget.h"

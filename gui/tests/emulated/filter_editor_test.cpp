@@ -9,7 +9,7 @@
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_import/import_report.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/response_calculations.h"
 #include "gui/widget/chart/chart_model.h"

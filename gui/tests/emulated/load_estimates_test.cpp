@@ -1,8 +1,8 @@
 // The processing-load estimates of the shown slot through edits and a save:
 // the draft follows every edit, the unit's own column changes only when
 // what the unit holds does, and both always equal estimates made afresh.
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/load_estimates.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 

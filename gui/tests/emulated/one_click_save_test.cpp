@@ -6,7 +6,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/parse_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "gui_widget/spin_box_widget.h"
 #include "output_filter_buttons.h"

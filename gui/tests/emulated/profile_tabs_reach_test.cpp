@@ -2,7 +2,7 @@
 // zoom): the vertical wheel over the row scrolls it sideways, Tab and the
 // row's keys bring the tab they pick into view, and the bar that shows
 // under the tabs is as thick as the other slim bars.
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 

@@ -5,10 +5,10 @@
 #include "base/log_capture.h"
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/parse_profile.h"
-#include "gui/config/integrity_key.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/devices/profile_files.h"
+#include "gui/file_ops/integrity_key.h"
 #include "gui/file_ops/profile_file.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
 #include "gui/testing/emulated_app.h"
@@ -201,7 +201,7 @@ TEST(RecoveryMode, ProfilesExportedFromTheDumpImportAgain) {
     ASSERT_TRUE(job);
     EXPECT_EQ(job->stem, "profile_2");
     EXPECT_TRUE(app.state().file_dialog_open);
-    const auto key = config::IntegrityKey::built_in();
+    const auto key = file_ops::IntegrityKey::built_in();
     const auto file = file_ops::build_profile_file(*job->image, Model::Kestavo8, key);
     auto imported = file_ops::read_profile_file(file, Model::Kestavo8, key);
     ASSERT_TRUE(imported);

@@ -2,7 +2,7 @@
 // window: a fifteenth character, a character outside ASCII, an input
 // method's text. A refused edit leaves the text, the caret and the
 // selection as they were, so the next key edits where the user chose.
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "unit_lookup.h"
 

@@ -8,7 +8,7 @@
 #include "gui/app/state.h"
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/vocabulary/message.h"
 
 #include <memory>

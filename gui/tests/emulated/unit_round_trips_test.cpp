@@ -6,8 +6,8 @@
 // screen.
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/normal_mode_view.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "sharc_cycles/load_check.h"
 #include "unit_lookup.h"

@@ -11,7 +11,7 @@ namespace {
 using dsp_protocol::Model;
 using merovane::testing::TempFolder;
 
-const config::IntegrityKey key = config::IntegrityKey::built_in();
+const file_ops::IntegrityKey key = file_ops::IntegrityKey::built_in();
 
 dsp_protocol::DeviceProfile sample_profile(Model model) {
     dsp_protocol::DeviceProfile profile;
@@ -116,7 +116,7 @@ TEST(ProfileFile, LayoutAndTag) {
     // "Jefe" and 28 zero bytes is.
     auto tag = integrity_tag(
         base::ByteSpan(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-        config::IntegrityKey(jefe));
+        file_ops::IntegrityKey(jefe));
     const std::array<std::uint8_t, 32> expected{0x5b, 0xdc, 0xc1, 0x46, 0xbf, 0x60, 0x75, 0x4e,
                                                 0x6a, 0x04, 0x24, 0x26, 0x08, 0x95, 0x75, 0xc7,
                                                 0x5a, 0x00, 0x3f, 0x08, 0x9d, 0x27, 0x39, 0x83,
@@ -152,7 +152,7 @@ TEST(ProfileFile, AnyChangedByteFailsTheIntegrityCheck) {
         EXPECT_EQ(merovane::testing::field_of(warnings[0], "error"), "MAC tag mismatch");
     }
     // Another key is a foreign file.
-    auto other = config::IntegrityKey::from_hex(std::string(64, '0'));
+    auto other = file_ops::IntegrityKey::from_hex(std::string(64, '0'));
     base::ScopedLogCapture capture;
     EXPECT_EQ(error_text(read_profile_file(clean, Model::Kestavo8, *other)), "Decode");
 }

@@ -3,8 +3,8 @@
 // dialogs laid over it, and the messages its controls send.
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/default_profile.h"
-#include "gui/filter_editor/filter_editor_window.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/filter_editor/window/filter_editor_window.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/update.h"
 #include "ui/style.h"
 #include "view_tree.h"

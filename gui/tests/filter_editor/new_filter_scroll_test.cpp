@@ -5,7 +5,7 @@
 #include "gui/devices/device_message.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/eq_filter_row.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/testing/emulated_app.h"
 #include "gui/vocabulary/response_calculations.h"
 #include "gui_widget/pick_list.h"

@@ -1,11 +1,11 @@
 // The FIR editor card and the EQ pane's strip and notices as element
 // trees: what they show in each state and the messages they send.
+#include "gui/dialogs/dialog_look.h"
+#include "gui/dialogs/modal_frame.h"
 #include "gui/filter_editor/eq_filters_view.h"
 #include "gui/filter_editor/filter_card.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
 #include "gui/filter_editor/fir_view.h"
-#include "gui/screen/modal/dialog_look.h"
-#include "gui/screen/modal/modal_frame.h"
 #include "view_tree.h"
 
 #include <gtest/gtest.h>

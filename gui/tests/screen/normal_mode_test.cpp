@@ -4,11 +4,11 @@
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_device/device/factory_release.h"
 #include "dsp_device/session/session_event.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/screen/modal/reset_required.h"
-#include "gui/screen/normal_mode/command_outcome.h"
-#include "gui/screen/normal_mode/log_notation.h"
+#include "gui/dialogs/reset_required.h"
 #include "gui/screen/normal_mode/open_normal_mode.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
+#include "gui/unit/command_outcome.h"
+#include "gui/unit/log_notation.h"
 
 #include <gtest/gtest.h>
 

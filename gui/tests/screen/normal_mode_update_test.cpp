@@ -7,9 +7,9 @@
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/default_profile.h"
 #include "gui/screen/editor/profile_edit.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/update.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

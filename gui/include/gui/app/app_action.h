@@ -5,7 +5,7 @@
 #include "gui/app/context.h"
 #include "gui/app/state.h"
 #include "gui/config/config.h"
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/app_action.h"
 #include "gui/vocabulary/message.h"
 #include "ui/task.h"

@@ -68,7 +68,7 @@ refused_settings_notice(bool rejected, const std::optional<std::filesystem::path
 struct ProfileFileServices {
     std::shared_ptr<file_ops::FileDialogs> dialogs;
     std::shared_ptr<file_ops::FileStore> files;
-    config::IntegrityKey key = config::IntegrityKey::built_in();
+    file_ops::IntegrityKey key = file_ops::IntegrityKey::built_in();
 };
 
 // The performers of the application's own effect kinds (settings saves,

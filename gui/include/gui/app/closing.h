@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/app/update.h"
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 
 #include <cstddef>
 #include <string_view>

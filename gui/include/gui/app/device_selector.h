@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/app/state.h"
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 
 #include <string>
 #include <vector>

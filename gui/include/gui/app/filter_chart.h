@@ -6,10 +6,10 @@
 
 #include "gui/app/state.h"
 #include "gui/config/chart_settings.h"
-#include "gui/devices/device_identity.h"
 #include "gui/devices/devices.h"
 #include "gui/filter_editor/eq_cards_shown.h"
 #include "gui/filter_editor/eq_row_chain.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/message.h"
 #include "gui/widget/chart/chart_model.h"
 

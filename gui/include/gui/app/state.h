@@ -5,9 +5,9 @@
 #pragma once
 
 #include "gui/config/config.h"
-#include "gui/devices/device_identity.h"
 #include "gui/screen/telemetry/telemetry_window.h"
 #include "gui/self_update/install_method.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/boxed.h"
 #include "gui/vocabulary/modal.h"
 #include "gui/vocabulary/response_calculations.h"

@@ -4,7 +4,7 @@
 // translate them. Also the view helpers the screens share.
 #pragma once
 
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 
 #include <array>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "gui/app/styles.h"
-#include "gui/devices/device_identity.h"
 #include "gui/screen/normal_mode/message.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/message.h"
 #include "ui/element.h"
 

@@ -5,10 +5,10 @@
 // one way to address one.
 #pragma once
 
-#include "gui/devices/device_identity.h"
 #include "gui/file_ops/profile_transfer.h"
 #include "gui/screen/normal_mode/message.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/message.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 
 #include "dsp_device/session/session_event.h"
 #include "gui/config/chart_settings.h"
-#include "gui/devices/device_identity.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/recovery_mode/recovery_mode_state.h"
+#include "gui/unit/device_identity.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -6,9 +6,9 @@
 #include "base/bytes.h"
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/profile_id.h"
-#include "gui/devices/device_identity.h"
 #include "gui/devices/devices.h"
 #include "gui/file_ops/profile_transfer.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/app_action.h"
 
 #include <memory>

@@ -15,6 +15,10 @@
 
 namespace merovane::filter_editor {
 
+// The EQ pane's biquad limits on an input and on an output channel.
+inline constexpr std::size_t input_biquad_limit = 60;
+inline constexpr std::size_t output_biquad_limit = 64;
+
 // The card under the pointer. The chart only compares it with what it last
 // drew, so a stale row index does no harm.
 struct HoveredFilter {

@@ -10,7 +10,7 @@
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/serial_number.h"
 #include "gui/config/chart_settings.h"
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/menu_action.h"
 #include "gui/vocabulary/message.h"
 #include "gui/vocabulary/unit_command.h"

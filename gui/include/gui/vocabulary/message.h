@@ -2,7 +2,7 @@
 // the application as one of these.
 #pragma once
 
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/boxed.h"
 #include "gui/vocabulary/menu_action.h"
 #include "gui/vocabulary/response_calculations.h"

@@ -4,7 +4,7 @@
 
 #include "dsp_protocol/types/model.h"
 #include "dsp_protocol/types/serial_number.h"
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/boxed.h"
 #include "ui/services.h"
 

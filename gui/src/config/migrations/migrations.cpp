@@ -1,4 +1,4 @@
-#include "gui/config/migrations/migrations.h"
+#include "gui/config/migrations.h"
 
 namespace merovane::config::migrations {
 

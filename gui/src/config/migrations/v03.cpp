@@ -1,6 +1,6 @@
 // Schema 3 added the update check and renamed the start-up message switch to
 // the safety message switch.
-#include "gui/config/migrations/migrations.h"
+#include "gui/config/migrations.h"
 
 namespace merovane::config::migrations {
 

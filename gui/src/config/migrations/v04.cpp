@@ -1,5 +1,5 @@
 // Schema 4 added the telemetry window's geometry.
-#include "gui/config/migrations/migrations.h"
+#include "gui/config/migrations.h"
 #include "gui/config/toml_numbers.h"
 
 namespace merovane::config::migrations {

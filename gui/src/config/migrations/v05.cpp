@@ -1,5 +1,5 @@
 // Schema 5 added the log level.
-#include "gui/config/migrations/migrations.h"
+#include "gui/config/migrations.h"
 
 #include <string>
 

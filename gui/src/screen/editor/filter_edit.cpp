@@ -1,9 +1,9 @@
 #include "gui/screen/editor/filter_edit.h"
 
 #include "base/overloaded.h"
+#include "gui/filter_editor/eq_filters_editor.h"
 #include "gui/filter_editor/filter_editor_tasks.h"
-#include "gui/filter_editor/filter_editor_window.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 
 namespace merovane::screen::editor {
 namespace {

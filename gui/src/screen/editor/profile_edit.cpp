@@ -2,7 +2,7 @@
 
 #include "base/overloaded.h"
 #include "gui/screen/editor/profile_conversion.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 
 namespace merovane::screen::editor {
 namespace {

@@ -1,6 +1,6 @@
 #include "gui/screen/editor/profile_settings_view.h"
 
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui_widget/pick_list.h"
 #include "panel_look.h"
 

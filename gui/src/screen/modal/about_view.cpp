@@ -1,6 +1,6 @@
 #include "gui/screen/modal/about_view.h"
 
-#include "gui/screen/modal/modal_frame.h"
+#include "gui/dialogs/modal_frame.h"
 #include "gui/screen/modal/system_info_text.h"
 #include "gui/self_update/version.h"
 #include "gui/self_update/white_space.h"

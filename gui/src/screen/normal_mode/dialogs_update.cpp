@@ -1,7 +1,7 @@
 // The normal-mode dialogs' logic: which control opens which dialog, and what
 // each message of the open dialog does. A message for another dialog than
 // the open one changes nothing.
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "update_internal.h"
 
 #include <fmt/format.h>

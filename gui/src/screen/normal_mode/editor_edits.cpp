@@ -2,7 +2,7 @@
 // of a loaded slot (applied to its editor, linked channels mirrored there).
 #include "gui/screen/editor/filter_edit.h"
 #include "gui/screen/editor/profile_edit.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "update_internal.h"
 
 namespace merovane::screen::normal_mode::detail {

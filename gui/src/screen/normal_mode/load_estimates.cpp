@@ -1,8 +1,8 @@
 #include "gui/screen/normal_mode/load_estimates.h"
 
 #include "dsp_protocol/workload.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/device_state.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "sharc_cycles/calibration.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "gui/screen/normal_mode/normal_mode_view.h"
 
+#include "gui/dialogs/dialog_look.h"
 #include "gui/screen/editor/profile_settings_view.h"
-#include "gui/screen/modal/dialog_look.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 

@@ -4,9 +4,9 @@
 #include "base/overloaded.h"
 #include "dsp_device/capability/firmware/bundle.h"
 #include "dsp_device/device/factory_release.h"
-#include "gui/devices/device_identity.h"
 #include "gui/screen/normal_mode/board_calibration.h"
-#include "gui/screen/normal_mode/log_notation.h"
+#include "gui/unit/device_identity.h"
+#include "gui/unit/log_notation.h"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 // unit waits for, upgrade phases, the overlay's end on the animation tick,
 // the deferred rebase and the repair start.
 #include "dsp_protocol/upgrade_status.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/editor/saved_baseline.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "update_internal.h"
 
 #include <algorithm>

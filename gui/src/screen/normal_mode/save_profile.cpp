@@ -2,7 +2,7 @@
 // write with its pending operation, busy record and prompt; and the one exit
 // of every command, send_command.
 #include "dsp/stability.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "update_internal.h"
 
 #include <array>

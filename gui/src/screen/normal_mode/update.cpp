@@ -2,8 +2,8 @@
 
 #include "dsp_protocol/default_profile.h"
 #include "gui/screen/editor/filter_edit.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/import_profile_file.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/screen/telemetry/audio_io_page.h"
 #include "gui/screen/telemetry/telemetry_record.h"
 #include "gui/screen/telemetry/wire_page.h"

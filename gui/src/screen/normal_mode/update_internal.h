@@ -6,8 +6,9 @@
 #include "base/log.h"
 #include "base/overloaded.h"
 #include "gui/screen/editor/profile_conversion.h"
-#include "gui/screen/normal_mode/log_notation.h"
+#include "gui/screen/normal_mode/profile_limit_notation.h"
 #include "gui/screen/normal_mode/update.h"
+#include "gui/unit/log_notation.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "gui/screen/recovery_mode/recovery_mode_view.h"
 
 #include "dsp_protocol/profile/parse_error.h"
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 #include "gui_widget/feedback_cores.h"
 #include "gui_widget/placed_widget.h"
 

@@ -4,8 +4,8 @@
 #include "base/overloaded.h"
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/serialise_profile.h"
-#include "gui/screen/normal_mode/log_notation.h"
 #include "gui/screen/recovery_mode/recovery_mode_view.h"
+#include "gui/unit/log_notation.h"
 
 #include <fmt/format.h>
 

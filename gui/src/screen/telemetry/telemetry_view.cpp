@@ -1,7 +1,7 @@
 #include "gui/screen/telemetry/telemetry_view.h"
 
 #include "base/overloaded.h"
-#include "gui/screen/modal/dialog_look.h"
+#include "gui/dialogs/dialog_look.h"
 
 #include <fmt/format.h>
 

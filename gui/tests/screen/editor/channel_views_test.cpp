@@ -5,7 +5,7 @@
 #include "gui/screen/editor/channel_views.h"
 #include "gui/screen/editor/profile_editor_construction.h"
 #include "gui/screen/editor/profile_settings_view.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui_widget/button_group.h"
 #include "gui_widget/peak_meter.h"
 #include "gui_widget/spin_box_widget.h"

@@ -2,7 +2,7 @@
 // asks an edit hands back.
 #include "gui/screen/editor/profile_edit.h"
 #include "gui/screen/editor/profile_editor_construction.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

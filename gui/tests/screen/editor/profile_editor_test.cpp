@@ -5,8 +5,8 @@
 #include "dsp_protocol/profile/serialise_profile.h"
 #include "gui/screen/editor/profile_conversion.h"
 #include "gui/screen/editor/profile_editor_construction.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/editor/saved_baseline.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "profile/sample_profile.h"
 #include "test_support.h"
 

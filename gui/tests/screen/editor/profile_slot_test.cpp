@@ -3,7 +3,7 @@
 #include "dsp_protocol/default_profile.h"
 #include "dsp_protocol/profile/parse_profile.h"
 #include "gui/screen/editor/profile_editor_construction.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "profile/sample_profile.h"
 #include "test_support.h"
 

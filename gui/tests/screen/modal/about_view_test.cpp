@@ -1,8 +1,8 @@
 // The About dialog: which unit's card is shown, the tabs, the log folder
 // and the system rows, and the messages its controls send.
 #include "element_tree.h"
+#include "gui/dialogs/dialog_look.h"
 #include "gui/screen/modal/about_view.h"
-#include "gui/screen/modal/dialog_look.h"
 
 #include <gtest/gtest.h>
 

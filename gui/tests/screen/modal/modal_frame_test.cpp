@@ -1,7 +1,7 @@
 #include "element_tree.h"
-#include "gui/screen/modal/dialog_buttons.h"
-#include "gui/screen/modal/modal_frame.h"
-#include "gui/screen/modal/remaining_time.h"
+#include "gui/dialogs/dialog_buttons.h"
+#include "gui/dialogs/modal_frame.h"
+#include "gui/dialogs/remaining_time.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -3,10 +3,10 @@
 #include "dsp_device/capability/capabilities.h"
 #include "dsp_protocol/default_profile.h"
 #include "element_tree.h"
-#include "gui/screen/modal/dialog_look.h"
-#include "gui/screen/modal/normal_mode_dialogs.h"
-#include "gui/screen/modal/select_callback.h"
-#include "gui/screen/normal_mode/profile_slot.h"
+#include "gui/dialogs/dialog_look.h"
+#include "gui/dialogs/select_callback.h"
+#include "gui/screen/editor/profile_slot.h"
+#include "gui/screen/normal_mode_dialogs/normal_mode_dialogs.h"
 #include "gui_widget/pick_list.h"
 
 #include <gtest/gtest.h>

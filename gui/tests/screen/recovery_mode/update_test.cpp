@@ -363,7 +363,7 @@ TEST(ExportProfiles, ADamagedSlotIsExportedAsItLiesAndTheImporterRefusesItCleanl
     ASSERT_EQ(bytes->size(), 0x37C00U);
     const auto dump = r.state.load->dump.bytes();
     EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), dump.begin() + 3 * 0x40000));
-    const auto key = config::IntegrityKey::built_in();
+    const auto key = file_ops::IntegrityKey::built_in();
     const auto file = file_ops::build_profile_file(*bytes, Model::Kestavo8, key);
     auto read = file_ops::read_profile_file(file, Model::Kestavo8, key);
     EXPECT_FALSE(read);

@@ -3,7 +3,7 @@
 
 #include "base/enum_text.h"
 #include "gui/config/chart_settings.h"
-#include "gui/config/integrity_key.h"
+#include "gui/file_ops/integrity_key.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +52,7 @@ struct App {
     ChartSettings chart_options;
     // The key of the profile files' integrity tag. Written to the file only
     // when it differs from the built-in key, so default files stay as they are.
-    IntegrityKey profile_file_key = IntegrityKey::built_in();
+    file_ops::IntegrityKey profile_file_key = file_ops::IntegrityKey::built_in();
 
     friend bool operator==(const App&, const App&) = default;
 };

@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "dsp_protocol/profile/device_profile.h"
 #include "dsp_protocol/types/model.h"
-#include "gui/config/integrity_key.h"
+#include "gui/file_ops/integrity_key.h"
 #include "gui/file_ops/profile_load_error.h"
 
 #include <array>
@@ -30,12 +30,12 @@ inline constexpr std::size_t max_profile_file_size = 1024 * 1024;
 using IntegrityTag = std::array<std::uint8_t, integrity_tag_size>;
 
 // HMAC-SHA256 of `data` under `key`.
-[[nodiscard]] IntegrityTag integrity_tag(base::ByteSpan data, const config::IntegrityKey& key);
+[[nodiscard]] IntegrityTag integrity_tag(base::ByteSpan data, const file_ops::IntegrityKey& key);
 
 // The whole file for `image` (a serialised profile, or the raw bytes of a
 // slot) of a unit of `model`: format byte 1, channel count, image, tag.
 [[nodiscard]] base::Bytes build_profile_file(base::ByteSpan image, dsp_protocol::Model model,
-                                             const config::IntegrityKey& key);
+                                             const file_ops::IntegrityKey& key);
 
 // The image inside a file meant for `expected`, checked in this order: at
 // least 100 bytes (else Decode); the tag over everything before it, compared
@@ -44,11 +44,11 @@ using IntegrityTag = std::array<std::uint8_t, integrity_tag_size>;
 // expected model's count. Does not parse the image.
 [[nodiscard]] base::Result<base::ByteSpan, ProfileLoadError>
 checked_profile_image(base::ByteSpan file, dsp_protocol::Model expected,
-                      const config::IntegrityKey& key);
+                      const file_ops::IntegrityKey& key);
 
 // The checks above, then parse_profile of the image for `expected`.
 [[nodiscard]] base::Result<dsp_protocol::DeviceProfile, ProfileLoadError>
 read_profile_file(base::ByteSpan file, dsp_protocol::Model expected,
-                  const config::IntegrityKey& key);
+                  const file_ops::IntegrityKey& key);
 
 } // namespace merovane::file_ops

@@ -6,9 +6,9 @@
 #include "base/bytes.h"
 #include "dsp_protocol/profile/device_profile.h"
 #include "dsp_protocol/types/model.h"
-#include "gui/config/integrity_key.h"
 #include "gui/file_ops/file_dialogs.h"
 #include "gui/file_ops/file_store.h"
+#include "gui/file_ops/integrity_key.h"
 #include "gui/file_ops/profile_load_error.h"
 
 #include <filesystem>
@@ -53,12 +53,12 @@ using ImportOutcome = std::variant<ImportCancelled, ImportReadFailed, ImportReje
 [[nodiscard]] ExportOutcome export_profile(FileDialogs& dialogs, FileStore& files,
                                            dsp_protocol::Model model, base::ByteSpan image,
                                            std::string_view base_name,
-                                           const config::IntegrityKey& key);
+                                           const file_ops::IntegrityKey& key);
 
 // Asks for a file, reads at most 1 MiB of it (a larger file is Decode) and
 // checks and decodes it for `expected`.
 [[nodiscard]] ImportOutcome import_profile(FileDialogs& dialogs, FileStore& files,
                                            dsp_protocol::Model expected,
-                                           const config::IntegrityKey& key);
+                                           const file_ops::IntegrityKey& key);
 
 } // namespace merovane::file_ops

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dsp_protocol/types/fw_version.h"
-#include "gui/devices/device_identity.h"
+#include "gui/unit/device_identity.h"
 #include "gui/vocabulary/modal.h"
 #include "gui/vocabulary/modal_message.h"
 #include "ui/element.h"

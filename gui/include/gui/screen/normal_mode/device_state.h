@@ -12,14 +12,14 @@
 #include "dsp_protocol/global_settings.h"
 #include "dsp_protocol/telemetry.h"
 #include "dsp_protocol/types/profile_id.h"
-#include "gui/devices/device_identity.h"
-#include "gui/screen/modal/reset_required.h"
+#include "gui/dialogs/reset_required.h"
+#include "gui/screen/editor/profile_slot.h"
 #include "gui/screen/normal_mode/load_estimates.h"
 #include "gui/screen/normal_mode/normal_mode_modal.h"
 #include "gui/screen/normal_mode/operations.h"
-#include "gui/screen/normal_mode/profile_slot.h"
 #include "gui/screen/telemetry/board_page.h"
 #include "gui/screen/telemetry/telemetry_record.h"
+#include "gui/unit/device_identity.h"
 
 #include <array>
 #include <chrono>

@@ -15,7 +15,7 @@
 #include "dsp_protocol/types/serial_number.h"
 #include "gui/file_ops/profile_transfer.h"
 #include "gui/screen/editor/profile_edit.h"
-#include "gui/screen/normal_mode/command_outcome.h"
+#include "gui/unit/command_outcome.h"
 #include "gui/vocabulary/menu_action.h"
 #include "gui/vocabulary/unit_command.h"
 

@@ -6,7 +6,7 @@
 #include "dsp_device/capability/siggen.h"
 #include "dsp_protocol/types/fw_version.h"
 #include "dsp_protocol/types/profile_id.h"
-#include "gui/screen/modal/reset_required.h"
+#include "gui/dialogs/reset_required.h"
 #include "sharc_cycles/load_check.h"
 
 #include <array>

@@ -7,9 +7,9 @@
 #include "dsp_device/session/command_rejection.h"
 #include "dsp_protocol/types/profile_id.h"
 #include "gui/file_ops/profile_transfer.h"
-#include "gui/screen/normal_mode/command_outcome.h"
 #include "gui/screen/recovery_mode/recovery_modal.h"
 #include "gui/screen/recovery_mode/timed_progress.h"
+#include "gui/unit/command_outcome.h"
 #include "gui/vocabulary/menu_action.h"
 
 #include <variant>

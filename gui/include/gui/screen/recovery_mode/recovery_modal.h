@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dsp_protocol/types/profile_id.h"
-#include "gui/screen/modal/reset_required.h"
+#include "gui/dialogs/reset_required.h"
 #include "gui/screen/recovery_mode/settings_snapshot.h"
 
 #include <cstdint>

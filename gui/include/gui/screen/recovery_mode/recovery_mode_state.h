@@ -13,7 +13,7 @@
 #include "dsp_protocol/profile/device_profile.h"
 #include "dsp_protocol/types/profile_id.h"
 #include "dsp_protocol/types/serial_number.h"
-#include "gui/screen/modal/reset_required.h"
+#include "gui/dialogs/reset_required.h"
 #include "gui/screen/normal_mode/device_state.h"
 #include "gui/screen/recovery_mode/message.h"
 #include "gui/screen/recovery_mode/recovery_modal.h"
